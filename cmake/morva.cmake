@@ -1,0 +1,71 @@
+# shared build settings and helpers for every deliverable, test and benchmark
+
+add_library(morva_options INTERFACE)
+target_compile_options(morva_options INTERFACE -Wall -Wextra -fno-exceptions)
+target_include_directories(morva_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(MORVA_SANITIZE)
+  target_compile_options(morva_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(morva_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Options for test code: the engine builds without exceptions, GoogleTest needs them.
+add_library(morva_test_options INTERFACE)
+target_compile_options(morva_test_options INTERFACE -Wall -Wextra)
+target_include_directories(morva_test_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(MORVA_SANITIZE)
+  target_compile_options(morva_test_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(morva_test_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# A shared library beside the host (mvcore, mvshared, gfxcommon ...).
+function(morva_shared_library name)
+  add_library(${name} SHARED ${ARGN})
+  target_link_libraries(${name} PRIVATE morva_options)
+  set_target_properties(${name} PROPERTIES
+    BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+endfunction()
+
+# A plug-in loaded by name at run time: lib/<name>.so, no "lib" prefix.
+function(morva_plugin name)
+  add_library(${name} MODULE ${ARGN} $<TARGET_OBJECTS:mvcore_alloc_ops>)
+  target_link_libraries(${name} PRIVATE morva_options)
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${MORVA_RUN_DIR}/lib
+    BUILD_RPATH "$ORIGIN;$ORIGIN/.." INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
+endfunction()
+
+# A program in the run folder.
+function(morva_program name)
+  add_executable(${name} ${ARGN} $<TARGET_OBJECTS:mvcore_alloc_ops>)
+  target_link_libraries(${name} PRIVATE morva_options)
+  set_target_properties(${name} PROPERTIES
+    BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN" ENABLE_EXPORTS ON)
+endfunction()
+
+# A GoogleTest program: its cases are found by gtest_discover_tests and carry
+# the program's name as their CTest label, so "ctest -L <name>" runs it alone.
+# Pass DISPLAY to label the cases "display" as well (they need an X server).
+function(morva_test name)
+  cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:mvcore_alloc_ops>)
+  target_link_libraries(${name} PRIVATE morva_test_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    BUILD_RPATH "${MORVA_RUN_DIR}" ENABLE_EXPORTS ON)
+  set(labels ${name})
+  if(T_DISPLAY)
+    list(APPEND labels display)
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES LABELS "${labels}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A Google Benchmark program in bench/.
+function(morva_bench name)
+  add_executable(${name} ${ARGN} $<TARGET_OBJECTS:mvcore_alloc_ops>)
+  target_link_libraries(${name} PRIVATE morva_test_options benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench BUILD_RPATH "${MORVA_RUN_DIR}")
+endfunction()
