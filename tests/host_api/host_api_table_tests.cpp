@@ -1,5 +1,8 @@
 // the host interface table: completeness, families, binder groups and C linkage of the exports
 #include "host_api/host_api_exports.h"
+// The real classes next to the interface's forward declarations of them: both must agree.
+#include "mvcore/collections/arrays/array.h"
+#include "mvcore/strings/string.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
