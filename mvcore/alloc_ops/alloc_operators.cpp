@@ -11,17 +11,21 @@
 
 namespace {
 
-void* hooked_alloc(mvcore_alloc_fn_t hook, size_t size)
+// The hooks are read at every call, atomically: threads of other libraries allocate
+// while the host stores them.
+void* hooked_alloc(mvcore_alloc_fn_t& slot, size_t size)
 {
     if (size == 0)
         size = 1;
+    mvcore_alloc_fn_t hook = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
     return hook ? hook(size) : malloc(size);
 }
 
-void hooked_free(mvcore_free_fn_t hook, void* block)
+void hooked_free(mvcore_free_fn_t& slot, void* block)
 {
     if (!block)
         return;
+    mvcore_free_fn_t hook = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
     if (hook)
         hook(block);
     else

@@ -147,6 +147,7 @@ public:
     string_dyn_t(const string& source) { copy(source); }
     string_dyn_t(const char* source) { copy(string(source)); }
     string_dyn_t(const string_dyn_t& source) : mstring_t() { copy(source); }
+    string_dyn_t(string_dyn_t&& source) : mstring_t() { source.move_to(this); }
     ~string_dyn_t() override
     {
         if (m_str != NUL_CHAR)
@@ -157,6 +158,11 @@ public:
     string_dyn_t& operator=(const string& source)
     {
         copy(source);
+        return *this;
+    }
+    string_dyn_t& operator=(const char* source)
+    {
+        copy(string(source));
         return *this;
     }
     string_dyn_t& operator=(const string_dyn_t& source)
@@ -219,6 +225,11 @@ public:
     string_fixed_t& operator=(const string& source)
     {
         copy(source);
+        return *this;
+    }
+    string_fixed_t& operator=(const char* source)
+    {
+        copy(string(source));
         return *this;
     }
     string_fixed_t& operator=(const string_fixed_t& source)

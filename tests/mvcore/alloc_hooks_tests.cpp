@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,4 +58,47 @@ TEST(alloc_hooks, falls_back_to_malloc_before_installation_and_frees_after)
         EXPECT_EQ(new_calls, 0);
         EXPECT_EQ(delete_calls, 1);
     }
+}
+
+namespace {
+
+std::atomic<long> threaded_news, threaded_deletes;
+
+void* threaded_new(size_t size)
+{
+    threaded_news.fetch_add(1, std::memory_order_relaxed);
+    return malloc(size);
+}
+
+void threaded_delete(void* p)
+{
+    threaded_deletes.fetch_add(1, std::memory_order_relaxed);
+    free(p);
+}
+
+}  // namespace
+
+TEST(alloc_hooks, threads_of_other_libraries_allocate_through_the_hooks)
+{
+    threaded_news = threaded_deletes = 0;
+    mvcore_system_new = mvcore_system_new_vector = threaded_new;
+    mvcore_system_delete = mvcore_system_delete_vector = threaded_delete;
+    constexpr int threads = 4, rounds = 5000;
+    {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([] {
+                for (int i = 0; i < rounds; ++i) {
+                    delete new int(i);
+                    delete[] new char[i % 64 + 1];
+                }
+            });
+        }
+        for (auto& w : workers)
+            w.join();
+    }
+    mvcore_system_new = mvcore_system_new_vector = nullptr;
+    mvcore_system_delete = mvcore_system_delete_vector = nullptr;
+    EXPECT_GE(threaded_news.load(), 2L * threads * rounds);
+    EXPECT_GE(threaded_deletes.load(), 2L * threads * rounds);
 }

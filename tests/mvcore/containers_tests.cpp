@@ -6,6 +6,7 @@
 #include "mvcore/collections/arrays/array.h"
 #include "mvcore/collections/block_pool.h"
 #include "mvcore/collections/list.h"
+#include "mvcore/strings/string.h"
 
 using namespace morva;
 
@@ -59,9 +60,50 @@ TEST(arrays, assignment_copies_elements)
     EXPECT_EQ(b[2], 6);
 }
 
-TEST(arrays_death, index_overflow_stops)
+TEST(arrays, elements_with_storage_are_built_moved_and_destroyed)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Sanitizers report leaks or double frees if growth, removal or clearing mishandle them.
+    array_dyn_t<string_dyn_t<>> a;
+    for (int i = 0; i < 20; ++i) {
+        string_dyn_t<> text;
+        text.printf("item %d", i);
+        ASSERT_TRUE(a.append(text));
+    }
+    EXPECT_STREQ(a[19].c_str(), "item 19");
+    a.remove(0);
+    EXPECT_STREQ(a[0].c_str(), "item 1");
+    ASSERT_TRUE(a.append(a[0]));  // an element of the array itself, while it grows
+    EXPECT_STREQ(a.last().c_str(), "item 1");
+    unsigned capacity = a.get_capacity();
+    a.clear();
+    EXPECT_EQ(a.count(), 0u);
+    EXPECT_EQ(a.get_capacity(), capacity);
+    EXPECT_TRUE(a.resize(3));
+    EXPECT_STREQ(a[2].c_str(), "");
+}
+
+TEST(arrays, fixed_array_copies_into_its_own_storage)
+{
+    array_fixed_t<int, 4> a;
+    a.append(1);
+    a.append(2);
+    array_fixed_t<int, 4> b(a);
+    b[0] = 5;
+    EXPECT_EQ(a[0], 1);
+    EXPECT_EQ(b[1], 2);
+    int sum = 0;
+    for (int v : b)
+        sum += v;
+    EXPECT_EQ(sum, 7);
+}
+
+class arrays_death : public testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(arrays_death, index_overflow_stops)
+{
     EXPECT_DEATH(
         {
             morva::message_stdio_t console;
@@ -70,6 +112,28 @@ TEST(arrays_death, index_overflow_stops)
             (void)a[1];
         },
         "\\[array_t\\] boundary check failed - index overflow");
+}
+
+TEST_F(arrays_death, iterator_outside_the_elements_stops)
+{
+    using small_t = array_fixed_t<int, 4>;
+    EXPECT_DEATH(
+        {
+            morva::message_stdio_t console;
+            small_t a;
+            a.append(1);
+            a.check_iterator(a.begin());
+            a.check_iterator(a.begin() - 1);
+        },
+        "iterator underflow");
+    EXPECT_DEATH(
+        {
+            morva::message_stdio_t console;
+            small_t a;
+            a.append(1);
+            a.check_iterator(a.end());
+        },
+        "iterator overflow");
 }
 
 TEST(block_pool, blocks_round_to_the_pointer_size_and_pages_fill_in_order)
@@ -86,6 +150,15 @@ TEST(block_pool, blocks_round_to_the_pointer_size_and_pages_fill_in_order)
     EXPECT_TRUE(blocks[4] < blocks[0] || blocks[4] >= blocks[0] + 64);
     pool.free(blocks[2]);
     EXPECT_EQ(pool.alloc(), blocks[2]);
+}
+
+TEST(block_pool, tiny_blocks_hold_a_pointer)
+{
+    bmem_manager_t pool;
+    pool.set_pars(1, 2);
+    EXPECT_EQ(pool.get_block_size(), sizeof(void*));
+    pool.set_pars(24, 2);
+    EXPECT_EQ(pool.get_block_size(), 24u);
 }
 
 namespace {
@@ -135,5 +208,202 @@ TEST(ptr_list, sort_moves_pointers_and_keeps_nodes)
     unsigned i = 0;
     for (vptrlist_node_t* n = list.get_first(); n; n = n->next)
         EXPECT_EQ(n, nodes[i++]);
+    list.remove_all();
+}
+
+TEST(ptr_list, relinking_removing_and_finding)
+{
+    bmem_manager_t pool;
+    vptrlist_t list;
+    list.init_mm(4, &pool);
+    EXPECT_EQ(pool.get_block_size(), sizeof(vptrlist_node_t));
+    int v[] = {0, 1, 2, 3, 4};
+    vptrlist_node_t* n1 = list.append(&v[1]);
+    list.append(&v[2]);
+    vptrlist_node_t* n3 = list.append(&v[3]);
+    list.insert(&v[0]);
+    list.append(n3, &v[4]);
+    EXPECT_EQ(values(list), (std::vector<int>{0, 1, 2, 3, 4}));
+    list.insert(n1, &v[4]);
+    EXPECT_EQ(values(list), (std::vector<int>{0, 4, 1, 2, 3, 4}));
+
+    vptrlist_node_t* first4 = list.find_ptr(&v[4]);
+    ASSERT_NE(first4, nullptr);
+    EXPECT_EQ(first4->next, n1);
+    EXPECT_EQ(list.find_ptr(&v[4], first4->next), list.get_last());
+    EXPECT_EQ(list.find_ptr(&list), nullptr);
+
+    EXPECT_EQ(list.remove_pos(first4), &v[4]);
+    list.move_to_end(n1);
+    list.move_to_start(n3);
+    EXPECT_EQ(values(list), (std::vector<int>{3, 0, 2, 4, 1}));
+    EXPECT_EQ(list.remove_first(), &v[3]);
+    EXPECT_EQ(list.remove_last(), &v[1]);
+    EXPECT_EQ(values(list), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(list.get_count(), 3u);
+    list.remove_all();
+    EXPECT_EQ(list.get_first(), nullptr);
+    EXPECT_EQ(list.get_last(), nullptr);
+}
+
+TEST(ptr_list, moving_all_nodes_between_lists_keeps_their_order)
+{
+    bmem_manager_t pool;
+    vptrlist_t a, b;
+    a.init_mm(4, &pool);
+    b.init_mm(4, &pool);
+    int v[] = {0, 1, 2, 3, 4, 5};
+    a.append(&v[2]);
+    a.append(&v[3]);
+    b.append(&v[0]);
+    b.append(&v[1]);
+    a.minsert_all(&b);
+    EXPECT_EQ(values(a), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(b.get_count(), 0u);
+    EXPECT_EQ(b.get_first(), nullptr);
+    b.append(&v[4]);
+    b.append(&v[5]);
+    a.mappend_all(&b);
+    EXPECT_EQ(values(a), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(a.get_count(), 6u);
+    a.remove_all();
+}
+
+namespace {
+
+struct record_t {
+    int key;
+    char tag;
+};
+
+std::vector<int> keys(const vdatalist_t& list)
+{
+    std::vector<int> out;
+    for (vdatalist_node_t* n = list.get_first(); n; n = n->next)
+        out.push_back(static_cast<record_t*>(n->data())->key);
+    return out;
+}
+
+vdatalist_node_t* add(vdatalist_t& list, int key, bool back = true)
+{
+    vdatalist_node_t* node = back ? list.append() : list.insert();
+    *static_cast<record_t*>(node->data()) = {key, static_cast<char>('a' + key)};
+    return node;
+}
+
+int compare_records(const void* a, const void* b)
+{
+    int x = static_cast<record_t*>((*static_cast<vdatalist_node_t* const*>(a))->data())->key;
+    int y = static_cast<record_t*>((*static_cast<vdatalist_node_t* const*>(b))->data())->key;
+    return (x > y) - (x < y);
+}
+
+}  // namespace
+
+TEST(data_list, records_live_inside_their_nodes)
+{
+    bmem_manager_t pool;
+    vdatalist_t list;
+    list.init_mm(sizeof(record_t), 3, &pool);
+    EXPECT_EQ(pool.get_block_size(), sizeof(vdatalist_node_t) + 8);
+    vdatalist_node_t* n2 = add(list, 2);
+    add(list, 0, false);
+    add(list, 3);
+    vdatalist_node_t* n1 = list.insert(n2);
+    *static_cast<record_t*>(n1->data()) = {1, 'b'};
+    EXPECT_EQ(keys(list), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(list.find_data(n2->data()), n2);
+    EXPECT_EQ(list.find_data(&list), nullptr);
+    EXPECT_EQ(vdatalist_node_t::of_data(n2->data()), n2);
+
+    list.remove_first();
+    list.remove_last();
+    EXPECT_EQ(keys(list), (std::vector<int>{1, 2}));
+    list.remove_pos(n1);
+    EXPECT_EQ(list.get_count(), 1u);
+    list.remove_all();
+    EXPECT_EQ(list.get_first(), nullptr);
+}
+
+TEST(data_list, transfers_move_nodes_without_the_pool)
+{
+    bmem_manager_t pool;
+    vdatalist_t a, b;
+    a.init_mm(sizeof(record_t), 4, &pool);
+    b.init_mm(sizeof(record_t), 4, &pool);
+    vdatalist_node_t* n[6];
+    for (int i = 0; i < 6; ++i)
+        n[i] = add(a, i);
+
+    vdatalist_node_t* first = a.tremove_first();
+    vdatalist_node_t* last = a.tremove_last();
+    EXPECT_EQ(first, n[0]);
+    EXPECT_EQ(last, n[5]);
+    a.tremove_pos(n[2]);
+    EXPECT_EQ(keys(a), (std::vector<int>{1, 3, 4}));
+    a.tappend(first);
+    a.tinsert(last);
+    EXPECT_EQ(keys(a), (std::vector<int>{5, 1, 3, 4, 0}));
+    a.tinsert(n[3], n[2]);
+    a.tappend(nullptr, a.tremove_last());  // after none: at the front
+    EXPECT_EQ(keys(a), (std::vector<int>{0, 5, 1, 2, 3, 4}));
+    a.tinsert(nullptr, a.tremove_first());  // before none: at the back
+    a.tappend(n[1], a.tremove_first());
+    EXPECT_EQ(keys(a), (std::vector<int>{1, 5, 2, 3, 4, 0}));
+
+    b.minsert(&a, n[3]);
+    b.mappend(&a, n[4]);
+    b.minsert(&a, n[0]);
+    EXPECT_EQ(keys(b), (std::vector<int>{0, 3, 4}));
+    EXPECT_EQ(keys(a), (std::vector<int>{1, 5, 2}));
+    EXPECT_EQ(a.get_count() + b.get_count(), 6u);
+    a.move_to_start(n[5]);
+    a.move_to_end(n[1]);
+    EXPECT_EQ(keys(a), (std::vector<int>{5, 2, 1}));
+    a.remove_all();
+    b.remove_all();
+}
+
+TEST(data_list, sort_moves_the_nodes_with_their_records)
+{
+    bmem_manager_t pool;
+    vdatalist_t list;
+    list.init_mm(sizeof(record_t), 2, &pool);
+    vdatalist_node_t* nodes[5];
+    int order[] = {4, 1, 3, 0, 2};
+    for (int i = 0; i < 5; ++i)
+        nodes[i] = add(list, order[i]);
+    list.sort(compare_records);
+    EXPECT_EQ(keys(list), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(list.get_first(), nodes[3]);
+    EXPECT_EQ(list.get_last(), nodes[0]);
+    EXPECT_EQ(list.get_first()->prev, nullptr);
+    EXPECT_EQ(static_cast<record_t*>(nodes[0]->data())->tag, 'e');
+    // Links run both ways after the sort.
+    std::vector<int> backwards;
+    for (vdatalist_node_t* n = list.get_last(); n; n = n->prev)
+        backwards.push_back(static_cast<record_t*>(n->data())->key);
+    EXPECT_EQ(backwards, (std::vector<int>{4, 3, 2, 1, 0}));
+    list.remove_all();
+}
+
+TEST(lists, sorting_a_long_list_uses_no_stack_array)
+{
+    // Far more nodes than a stack array could hold safely.
+    bmem_manager_t pool;
+    vptrlist_t list;
+    list.init_mm(4096, &pool);
+    std::vector<int> v(200000);
+    for (size_t i = 0; i < v.size(); ++i) {
+        v[i] = static_cast<int>((i * 7919) % v.size());
+        list.append(&v[i]);
+    }
+    list.sort(compare_pointed_ints);
+    int previous = -1;
+    for (vptrlist_node_t* n = list.get_first(); n; n = n->next) {
+        int value = *static_cast<int*>(n->ptr);
+        ASSERT_LT(previous, value);
+        previous = value;
+    }
     list.remove_all();
 }

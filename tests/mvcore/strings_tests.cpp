@@ -78,6 +78,38 @@ TEST(strings, appending_a_string_to_itself_survives_growth)
     EXPECT_STREQ(s.c_str(), "abcdabcd");
 }
 
+TEST(strings, copy_range_and_ownership_transfer)
+{
+    string_dyn_t<> s;
+    EXPECT_TRUE(s.copy_range("abcdef", 1, 3));
+    EXPECT_STREQ(s.c_str(), "bcd");
+    EXPECT_TRUE(s.copy_range("abcdef", 4, ~0u));
+    EXPECT_STREQ(s.c_str(), "ef");
+
+    string_dyn_t<> target("old");
+    const char* buffer = s.c_str();
+    s.move_to(&target);
+    EXPECT_EQ(target.c_str(), buffer);
+    EXPECT_EQ(s.c_str(), string::NUL_CHAR);
+    EXPECT_EQ(s.get_capacity(), 0u);
+
+    string_dyn_t<> copied(target);  // copies: two buffers
+    EXPECT_NE(copied.c_str(), target.c_str());
+    EXPECT_TRUE(copied == target);
+    string_dyn_t<> moved(static_cast<string_dyn_t<>&&>(copied));
+    EXPECT_STREQ(moved.c_str(), "ef");
+    EXPECT_EQ(copied.c_str(), string::NUL_CHAR);
+}
+
+TEST(strings, capacity_never_shrinks)
+{
+    string_dyn_t<> s("a long text to start with");
+    unsigned capacity = s.get_capacity();
+    s = "short";
+    EXPECT_EQ(s.get_capacity(), capacity);
+    EXPECT_STREQ(s.c_str(), "short");
+}
+
 TEST(strings, fixed_string_cuts_and_fails)
 {
     string_fixed_t<8> s;

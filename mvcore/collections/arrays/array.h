@@ -72,6 +72,11 @@ public:
 
     bool append(const T& value)
     {
+        // An element of this array would move when the storage grows: copy it first.
+        if (&value >= m_data && &value < m_data + m_count && get_capacity() <= m_count) {
+            T copy(value);
+            return append(copy);
+        }
         if (!resize(m_count + 1))
             return false;
         m_data[m_count - 1] = value;
