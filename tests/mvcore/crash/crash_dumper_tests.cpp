@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -121,6 +122,12 @@ TEST_F(crash_dumper, failed_assertion_logs_then_reports_an_access_violation)
     const std::string messages = read_file(message_log_);
     EXPECT_NE(messages.find("Assertion `1 + 1 == 3' failed."), std::string::npos) << messages;
 
+    // The message was on disk before the report was started.
+    struct stat ms, cs;
+    ASSERT_EQ(stat(message_log_.c_str(), &ms), 0);
+    ASSERT_EQ(stat(crash_log_.c_str(), &cs), 0);
+    EXPECT_LE(ms.st_mtim.tv_sec * 1000000000ll + ms.st_mtim.tv_nsec, cs.st_mtim.tv_sec * 1000000000ll + cs.st_mtim.tv_nsec);
+
     const std::string report = read_file(crash_log_);
     EXPECT_EQ(report.rfind(DASHES, 0), 0u) << report;
     EXPECT_NE(report.find("Crash log created on: "), std::string::npos);
@@ -150,7 +157,7 @@ TEST_F(crash_dumper, a_second_crash_appends_a_second_report)
     EXPECT_EQ(count_of(read_file(message_log_), "giving up"), 2u);
 }
 
-TEST_F(crash_dumper, division_by_zero_and_illegal_instructions_are_named)
+TEST_F(crash_dumper, faults_are_named_by_their_code)
 {
     EXPECT_DEATH(
         {
@@ -173,6 +180,17 @@ TEST_F(crash_dumper, division_by_zero_and_illegal_instructions_are_named)
     EXPECT_NE(report.find("RIP preamble: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"), std::string::npos)
         << report;
     EXPECT_NE(report.find("RIP bytecode: 0F 0B"), std::string::npos);
+
+    // A code outside the table takes the system's text for the signal.
+    unlink(crash_log_.c_str());
+    EXPECT_DEATH(
+        {
+            start_child();
+            abort();
+        },
+        "");
+    EXPECT_NE(read_file(crash_log_).find("Exception code: 40000015 Aborted\n"), std::string::npos)
+        << read_file(crash_log_);
 }
 
 namespace {
