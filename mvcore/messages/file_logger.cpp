@@ -3,6 +3,7 @@
 
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/file.h"
+#include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/strings/string.h"
 #include "mvcore/strings/v_chars.h"
 
@@ -29,6 +30,13 @@ void local_time(char* out, size_t size, const char* format)
 }
 
 }  // namespace
+
+file_logger_t::file_logger_t(const string& path, unsigned limit) : m_limit(limit)
+{
+    // An empty path or a file that cannot be created leaves a registered, silent logger.
+    if (!path.is_empty())
+        start(fs_create(path, FS_REALM_SYSTEM).release());
+}
 
 file_logger_t::file_logger_t(file_t* file, unsigned limit) : m_limit(limit)
 {
