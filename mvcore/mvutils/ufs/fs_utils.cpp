@@ -1,18 +1,13 @@
 // file utilities: copying files, text files as lines, finding files by extension
 #include "mvcore/mvutils/ufs/fs_utils.h"
 
+#include "mvcore/strings/v_path.h"
+
 namespace morva {
 
 namespace {
 
 constexpr uint32_t COPY_PIECE = 4096;
-
-bool ends_with(const string& name, const string& extension)
-{
-    const unsigned n = name.length();
-    const unsigned e = extension.length();
-    return e <= n && memcmp(name.c_str() + (n - e), extension.c_str(), e) == 0;
-}
 
 void match_into(fs_dirlist_t* result, const string& folder, fs_realm_t realm, const string& extension,
                 bool recursive)
@@ -22,7 +17,7 @@ void match_into(fs_dirlist_t* result, const string& folder, fs_realm_t realm, co
         return;
     for (const fs_direntry_t& entry : *listing) {
         if (entry.type == FS_TYPE_FILE) {
-            if (extension.is_empty() || ends_with(entry.name, extension))
+            if (extension.is_empty() || v_check_extension(entry.name, extension))
                 result->append(entry);
         } else if (entry.type == FS_TYPE_DIRECTORY && recursive) {
             match_into(result, entry.name, realm, extension, recursive);

@@ -201,7 +201,11 @@ fs_dirlist_t* ufs_device_t::read_dir_in(const string& path, bool full_names, ufs
 bool ufs_device_t::mount(fs_device_t* device, const string& mount_point, int32_t priority)
 {
     mount_t entry;
-    if (!device || !ufs_normalize_path(&entry.mount_point, mount_point)) {
+    if (!device) {
+        error("[fs] cannot mount at \"%s\": no device", mount_point.c_str());
+        return false;
+    }
+    if (!ufs_normalize_path(&entry.mount_point, mount_point)) {
         error("[fs] cannot mount at \"%s\": not an absolute union path", mount_point.c_str());
         return false;
     }

@@ -341,5 +341,11 @@ TEST_F(union_fs_t, rename_replaces_the_target_within_one_device)
 TEST_F(union_fs_t, bad_mount_point_is_refused)
 {
     EXPECT_FALSE(ufs_mount_device(folder("home"), "home/../x", 1));
-    EXPECT_FALSE(m_messages.entries.empty());
+    EXPECT_FALSE(ufs_mount_device(folder("home"), "/a/../b", 1));
+    EXPECT_FALSE(ufs_mount_device(nullptr, "/x", 1));
+    EXPECT_EQ(m_messages.entries.size(), 3u);
+    // A trailing '/' is folded: "/home/" mounts at "/home".
+    write_native("home/a.txt", "a");
+    ASSERT_TRUE(ufs_mount_device(folder("home"), "/home/", 1));
+    EXPECT_TRUE(fs_file_exists("/home/a.txt", FS_REALM_UFS));
 }
