@@ -260,3 +260,8 @@ TEST_F(messages_death, assert_macro_names_the_expression)
         "Assertion `loads == 1' failed");
     V_ASSERT(loads == 0);  // a true expression passes
 }
+
+TEST_F(messages_death, debug_break_without_a_debugger_ends_the_process)
+{
+    EXPECT_DEATH(v_debug_break(), "");
+}
