@@ -124,27 +124,23 @@ TEST_F(output, disk_driver_receives_the_mixed_frames)
     ASSERT_EQ(plat::audio_open_device(&device), audio_result_t::ok);
     plat::audio_buffer_t* b = looping_tone(device, 12345);
     ASSERT_NE(b, nullptr);
-    EXPECT_TRUE(eventually([&] {
+    // The output runs before the buffer starts, and longer so on a loaded machine:
+    // wait until the tone shows up anywhere in what was written.
+    auto tone_samples = [&] {
+        size_t tone = 0, n = 0;
         FILE* in = fopen(file.c_str(), "rb");
         if (!in)
-            return false;
-        fseek(in, 0, SEEK_END);
-        long size = ftell(in);
+            return tone;
+        std::vector<int16_t> samples(1 << 16);
+        while ((n = fread(samples.data(), 2, samples.size(), in)) > 0)
+            for (size_t i = 0; i < n; ++i)
+                tone += samples[i] == 12345;
         fclose(in);
-        return size >= 44100;
-    }));
+        return tone;
+    };
+    EXPECT_TRUE(eventually([&] { return tone_samples() >= 4410; }));
     b->release();
     device->release();
-
-    FILE* in = fopen(file.c_str(), "rb");
-    ASSERT_NE(in, nullptr);
-    std::vector<int16_t> samples(8192);
-    size_t n = fread(samples.data(), 2, samples.size(), in);
-    fclose(in);
-    size_t tone = 0;
-    for (size_t i = 0; i < n; ++i)
-        tone += samples[i] == 12345;
-    EXPECT_GT(tone, n / 2);
 }
 
 TEST_F(output, no_usable_device_is_a_reported_failure)
