@@ -2,9 +2,11 @@
 #include <cmath>
 #include <vector>
 
+#include "mvcore/alloc_hooks.h"
 #include "mvcore/math/curves.h"
 #include "mvcore/math/fft.h"
 #include "tests/mvcore/math/math_test_util.h"
+#include "tests/mvcore/message_capture.h"
 
 using namespace morva;
 using morva_test::near_vec;
@@ -143,6 +145,21 @@ TEST(fft, two_dimensional)
     fft2d(&single, 0, 0, FFT_INVERSE);
     EXPECT_EQ(single.re, 3.0f);
     EXPECT_EQ(single.im, -2.0f);
+}
+
+// Refuses exactly the block of one 512-element column; everything else is served.
+void* refuse_column_buffer(size_t size) { return size == 512 * sizeof(cfloat) ? nullptr : malloc(size); }
+
+TEST(fft, two_dimensional_without_memory_changes_nothing)
+{
+    const std::vector<cfloat> original = sample_signal(512);
+    std::vector<cfloat> v = original;
+    message_capture_t messages;
+    mvcore_system_new_vector = refuse_column_buffer;
+    fft2d(v.data(), 9, 0, FFT_FORWARD);
+    mvcore_system_new_vector = nullptr;
+    EXPECT_TRUE(messages.has("[fft]"));
+    expect_near(v, original, 0);
 }
 
 }  // namespace
