@@ -1,6 +1,9 @@
 // platform debugger output: standard error while a tracer is attached
 #include "platform/sys/sys_debug.h"
 
+#include "platform/sys/sys.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +29,16 @@ bool sys_debugger_attached()
 
 void sys_debug_output(const char* text)
 {
-    if (sys_debugger_attached())
+    // Looking the tracer up costs a file read: do it at most once a second.
+    static uint32_t checked_at;
+    static bool checked, attached;
+    uint32_t now = sys_milliseconds();
+    if (!checked || now - checked_at >= 1000) {
+        attached = sys_debugger_attached();
+        checked_at = now;
+        checked = true;
+    }
+    if (attached)
         fputs(text, stderr);
 }
 

@@ -140,6 +140,14 @@ TEST(messages, console_prefixes_warnings_and_errors_on_standard_error)
     EXPECT_EQ(err, "*** WARNING *** : w\r\n*** ERROR *** : e\r\n");
 }
 
+TEST(messages, debug_logger_is_silent_without_a_debugger)
+{
+    debug_logger_t debugger;
+    testing::internal::CaptureStderr();
+    error("for a debugger");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(file_logger, header_lines_and_verbose_messages)
 {
     std::string log;
