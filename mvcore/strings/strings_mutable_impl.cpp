@@ -30,6 +30,7 @@ bool mstring_t::bounded_copy(const char* source, unsigned position, unsigned fir
 bool mstring_t::copy(const string& source, unsigned position, unsigned first, unsigned count)
 {
     const char* src = source.c_str();
+    V_ASSERT(position == 0 || position < get_capacity());
     if (count == 0)
         return bounded_copy(src, position, first, 0);
     unsigned capacity = get_capacity();
@@ -113,7 +114,7 @@ bool mstring_t::vprintf(const char* format, va_list args)
 
 void mstring_t::remove(unsigned first, unsigned end)
 {
-    if (end <= first || get_capacity() == 0)
+    if (end <= first || first >= get_capacity())
         return;
     char* out = text();
     if (strnlen(out, end) < end) {
