@@ -57,7 +57,8 @@ void hbmp_flip(hbmp_type_t type, uint32_t width, uint32_t height, void* data);
 // When `in` already has power-of-two sides (equal ones with `square`), returns false and
 // leaves `out` alone. Otherwise gives `out` the next power-of-two sides (with `square`
 // both the one of the larger side), one level and the same type, and returns true; the
-// caller then resamples into it.
+// caller then resamples into it. Sides above 32768 give 32768, the largest power of two
+// the 16-bit fields hold.
 bool hbmp_build_compatible(hbmp_t* out, hbmp_t* in, bool square);
 // Builds the mip chain of a type 1 to 4 image in place behind its first level; the buffer
 // must hold every level. Each pixel is the truncated mean of its 2x2 parent pixels.

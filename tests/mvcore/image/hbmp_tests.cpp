@@ -48,6 +48,7 @@ TEST(hbmp_sizes, build_compatible)
         {256, 128, true, true, 256, 256},
         {64, 64, true, false, 0, 0},
         {1, 3, false, true, 1, 4},
+        {40000, 100, false, true, 32768, 128},  // 65536 does not fit 16 bits
     };
     for (auto const& c : cases) {
         uint8_t pixels[4] = {};

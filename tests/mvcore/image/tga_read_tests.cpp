@@ -13,13 +13,13 @@ namespace {
 
 using bytes = std::vector<uint8_t>;
 
-struct tga_spec_t {
+struct tga_fields_t {
     uint8_t image_type, depth, map_type = 0, entry_bits = 0;
     uint16_t map_length = 0, width = 3, height = 2;
     uint8_t id_length = 0;
 };
 
-bytes make_tga(tga_spec_t const& s, bytes const& body)
+bytes make_tga(tga_fields_t const& s, bytes const& body)
 {
     bytes t(18 + s.id_length, 0);
     t[0] = s.id_length;
@@ -80,7 +80,7 @@ TEST(tga_read, true_colour_runs_across_rows_equal_the_plain_twin)
 
     // 32-bit pixels, a raw packet across the rows, an ID field before the pixels
     bytes rle32 = {0x03, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 0x81, 5, 5, 5, 5};
-    tga_spec_t s{10, 32};
+    tga_fields_t s{10, 32};
     s.id_length = 5;
     bytes out = decode(make_tga(s, rle32), 24);
     EXPECT_EQ(out[12], 4);
@@ -94,7 +94,7 @@ TEST(tga_read, colour_mapped_plain_and_runs)
     bytes plain_body = map, rle_body = map;
     for (uint8_t i : {2, 2, 0, 1, 1, 1}) plain_body.push_back(i);
     for (uint8_t b : {0x81, 2, 0x00, 0, 0x82, 1}) rle_body.push_back(b);
-    tga_spec_t s{1, 8, 1, 24, 3};
+    tga_fields_t s{1, 8, 1, 24, 3};
     bytes const plain = decode(make_tga(s, plain_body), 18);
     EXPECT_EQ(plain, (bytes{30, 31, 32, 30, 31, 32, 10, 11, 12, 20, 21, 22, 20, 21, 22, 20, 21, 22}));
     s.image_type = 9;
