@@ -69,3 +69,15 @@ function(morva_bench name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench BUILD_RPATH "${MORVA_RUN_DIR}")
 endfunction()
+
+# A plug-in that only tests load: <tests>/lib/<name>.so beside the test programs, never
+# in the run folder. Built like a real plug-in (engine options, no "lib" prefix).
+function(morva_test_plugin name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  add_library(${name} MODULE ${P_SOURCES} $<TARGET_OBJECTS:mvcore_alloc_ops>)
+  target_link_libraries(${name} PRIVATE morva_options ${P_LIBS})
+  target_compile_definitions(${name} PRIVATE ${P_DEFINITIONS})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/lib
+    BUILD_RPATH "${MORVA_RUN_DIR}")
+endfunction()
