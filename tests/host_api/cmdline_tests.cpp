@@ -1,5 +1,7 @@
 // the command line store: options and their parameters, limits of the store
 #include "mvcore/cmdline/cmdline.h"
+#include "mvcore/messages.h"
+#include "mvcore/strings/string.h"
 
 #include <gtest/gtest.h>
 
@@ -97,11 +99,19 @@ TEST(cmdline, words_past_the_128th_are_not_kept)
 
 TEST(cmdline, words_that_overflow_the_store_are_not_kept)
 {
+    struct warnings_t : morva::message_handler_t {
+        void process_message(const morva::string&, morva::message_t::type_t type) override
+        {
+            count += type == morva::message_t::WARNING;
+        }
+        int count = 0;
+    } warnings;
     // Nine words of 255 characters fill 2304 bytes: only eight fit in 2048.
     std::vector<std::string> words = {"morvane"};
     for (char c = 'a'; c < 'a' + 9; ++c)
         words.push_back("-" + std::string(254, c));
     init(words);
+    EXPECT_EQ(warnings.count, 1);
     EXPECT_EQ(cdl_param(words[7].c_str(), 1), 7u);
     EXPECT_EQ(cdl_param(words[8].c_str(), 1), ~0u);
     EXPECT_EQ(cdl_param(words[9].c_str(), 1), ~0u);

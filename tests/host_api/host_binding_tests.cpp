@@ -100,6 +100,29 @@ TEST_F(dl_lib_fixture, path_and_entry_point_follow_the_name)
     EXPECT_EQ(test_host_events, (events_t{"symbols", "register", "unregister"}));
 }
 
+// Relative paths are taken from the program's folder, whatever the working folder is;
+// absolute paths are used as they are.
+TEST_F(dl_lib_fixture, relative_paths_start_at_the_program_folder)
+{
+    char saved[PATH_MAX];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir("/"), 0);
+    dl_lib_t relative(morva::string("lib/testmod_ok"));
+    bool registered = relative.register_only();
+    EXPECT_TRUE(registered);
+    if (registered) {
+        EXPECT_TRUE(relative.unregister());
+    }
+    ASSERT_EQ(chdir(saved), 0);
+
+    const std::string absolute = program_dir() + "/lib/testmod_ok";
+    if (absolute.size() + 3 < morva::DL_PATH_SIZE) {
+        dl_lib_t lib{morva::string(absolute.c_str())};
+        ASSERT_TRUE(lib.register_only());
+        EXPECT_TRUE(lib.unregister());
+    }
+}
+
 TEST_F(dl_lib_fixture, failed_register_unloads_without_unregister)
 {
     dl_lib_t lib(morva::string("lib/testmod_noreg"));
