@@ -79,6 +79,8 @@ public:
     // sets *length to the number copied.
     bool ptr2key(void* value, void* buffer, unsigned* length) const;
     static void* entry2ptr(const vdatalist_node_t* entry);
+    // The stored pointers in the order their keys were first put.
+    const vptrlist_t& values() const { return m_values; }
 
 protected:
     void release_value(vdatalist_node_t* entry) override;

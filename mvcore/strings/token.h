@@ -1,0 +1,24 @@
+// tokens: identifiers of up to 12 characters packed into one 64-bit number
+#pragma once
+#include <cstdint>
+
+#include "mvcore/strings/string.h"
+
+namespace morva {
+
+// Base 38, first character least significant; digit 0 ends the text, then "0"-"9",
+// "a"-"z" and "_". Every valid token is below 38^12, so bit 63 is never part of one.
+typedef uint64_t token_t;
+
+// Most characters a token holds.
+constexpr unsigned TOKEN_LENGTH_MAX = 12;
+
+// Converts a text of at most 12 digits, letters (either case) and underscores; the
+// empty text is 0. On failure out is left unchanged.
+bool string_to_token(token_t* out, const string& text);
+// Writes the text of a token in small letters, ignoring bit 63; the result is the copy's.
+bool token_to_string(mstring_t* out, token_t value);
+// True when string_to_token would accept the text.
+bool is_valid_token(const string& text);
+
+}  // namespace morva

@@ -1,0 +1,326 @@
+// unit names: the process-wide tree of dotted names, lookups and printable names
+#include <cinttypes>
+#include <cstdio>
+#include <strings.h>
+
+#include "mvcore/collections/block_pool.h"
+#include "mvcore/units/unit_base.h"
+
+namespace morva {
+
+// A node of the tree: one component of the names below it.
+struct unit_name_node_t {
+    unit_name_node_t* parent;  // null at the top level
+    unit_name_node_t* next;    // circular list of siblings
+    unit_name_node_t* prev;
+    token_t token;
+    unit_name_node_t* children;  // head of the child nodes
+    unit_name_t* units;          // head of the units named one level below
+};
+
+namespace {
+
+constexpr unsigned NODES_PER_BLOCK = 256;
+
+bmem_manager_t* g_nodes = nullptr;
+unit_name_node_t* g_root_children = nullptr;
+unit_name_t* g_root_units = nullptr;
+
+// A component of a dotted name: runs of dots separate, empty components do not exist.
+struct name_cursor_t {
+    const char* at;
+
+    explicit name_cursor_t(const string& name) : at(name.c_str()) { skip_dots(); }
+    void skip_dots()
+    {
+        while (*at == '.')
+            ++at;
+    }
+    bool done() const { return *at == 0; }
+    // The next component into text (at most 12 characters fit a token; a longer one is
+    // cut to 13 so the conversion refuses it).
+    void next(char (&text)[TOKEN_LENGTH_MAX + 2])
+    {
+        unsigned n = 0;
+        for (; *at && *at != '.'; ++at)
+            if (n <= TOKEN_LENGTH_MAX)
+                text[n++] = *at;
+        text[n] = 0;
+        skip_dots();
+    }
+};
+
+unit_name_node_t*& child_head(unit_name_node_t* node)
+{
+    return node ? node->children : g_root_children;
+}
+
+unit_name_t*& unit_head(unit_name_node_t* node)
+{
+    return node ? node->units : g_root_units;
+}
+
+unit_name_node_t* find_node(unit_name_node_t* head, token_t token)
+{
+    if (unit_name_node_t* n = head) {
+        do {
+            if (n->token == token)
+                return n;
+            n = n->next;
+        } while (n != head);
+    }
+    return nullptr;
+}
+
+template <class T>
+void list_insert_head(T*& head, T* item)
+{
+    if (!head) {
+        item->next = item->prev = item;
+    } else {
+        item->next = head;
+        item->prev = head->prev;
+        head->prev->next = item;
+        head->prev = item;
+    }
+    head = item;
+}
+
+template <class T>
+void list_remove(T*& head, T* item)
+{
+    if (item->next == item) {
+        head = nullptr;
+    } else {
+        item->prev->next = item->next;
+        item->next->prev = item->prev;
+        if (head == item)
+            head = item->next;
+    }
+    item->next = item->prev = nullptr;
+}
+
+// Gives back the nodes from node upwards that hold neither child nodes nor units.
+void prune(unit_name_node_t* node)
+{
+    while (node && !node->children && !node->units) {
+        unit_name_node_t* parent = node->parent;
+        list_remove(child_head(parent), node);
+        g_nodes->free(node);
+        node = parent;
+    }
+}
+
+bool compose_path(mstring_t* out, const unit_name_node_t* node)
+{
+    if (!node)
+        return true;
+    string_fixed_t<TOKEN_LENGTH_MAX + 2> text;
+    return compose_path(out, node->parent) && token_to_string(&text, node->token) && out->append(text) &&
+           out->append('.');
+}
+
+}  // namespace
+
+// The lists of units use the name part's own links under the names the helpers expect.
+struct unit_name_tree_t {
+    static unit_name_t* find(unit_name_t* head, token_t token)
+    {
+        if (unit_name_t* n = head) {
+            do {
+                if (n->m_token == token)
+                    return n;
+                n = n->m_next;
+            } while (n != head);
+        }
+        return nullptr;
+    }
+    static void insert_head(unit_name_t*& head, unit_name_t* item)
+    {
+        if (!head) {
+            item->m_next = item->m_prev = item;
+        } else {
+            item->m_next = head;
+            item->m_prev = head->m_prev;
+            head->m_prev->m_next = item;
+            head->m_prev = item;
+        }
+        head = item;
+    }
+    static void remove(unit_name_t*& head, unit_name_t* item)
+    {
+        if (item->m_next == item) {
+            head = nullptr;
+        } else {
+            item->m_prev->m_next = item->m_next;
+            item->m_next->m_prev = item->m_prev;
+            if (head == item)
+                head = item->m_next;
+        }
+        item->m_next = item->m_prev = nullptr;
+    }
+};
+
+void unit_name_t::tree_setup()
+{
+    g_nodes = new bmem_manager_t;
+    g_nodes->set_pars(sizeof(unit_name_node_t), NODES_PER_BLOCK);
+    g_root_children = nullptr;
+    g_root_units = nullptr;
+}
+
+void unit_name_t::tree_teardown()
+{
+    delete g_nodes;
+    g_nodes = nullptr;
+    g_root_children = nullptr;
+    g_root_units = nullptr;
+}
+
+unit_t* unit_name_t::find_unit(const string& name)
+{
+    name_cursor_t cursor(name);
+    if (cursor.done())
+        return nullptr;
+    unit_name_node_t* node = nullptr;
+    char text[TOKEN_LENGTH_MAX + 2];
+    for (;;) {
+        cursor.next(text);
+        token_t token;
+        if (!string_to_token(&token, string(text)))
+            return nullptr;
+        if (cursor.done()) {
+            unit_name_t* found = unit_name_tree_t::find(unit_head(node), token);
+            return found ? unit_t::from_name(found) : nullptr;
+        }
+        node = find_node(child_head(node), token);
+        if (!node)
+            return nullptr;
+    }
+}
+
+bool unit_name_t::set_name(const string& name, bool ban_nameless)
+{
+    token_t tokens[64];
+    unsigned count = 0;
+    {
+        name_cursor_t cursor(name);
+        char text[TOKEN_LENGTH_MAX + 2];
+        while (!cursor.done()) {
+            cursor.next(text);
+            if (count == sizeof(tokens) / sizeof(tokens[0]) || !string_to_token(&tokens[count], string(text)))
+                return false;
+            if (count == 0 && ban_nameless && strcasecmp(text, "_nameless") == 0)
+                return false;
+            ++count;
+        }
+    }
+    if (count == 0 || !g_nodes)
+        return false;
+    if (unit_t* found = find_unit(name))
+        return static_cast<unit_name_t*>(found) == this;
+
+    unlink();
+    unit_name_node_t* node = nullptr;
+    for (unsigned i = 0; i + 1 < count; ++i) {
+        unit_name_node_t* child = find_node(child_head(node), tokens[i]);
+        if (!child) {
+            child = static_cast<unit_name_node_t*>(g_nodes->alloc());
+            if (!child) {
+                prune(node);
+                return false;
+            }
+            *child = unit_name_node_t{node, nullptr, nullptr, tokens[i], nullptr, nullptr};
+            list_insert_head(child_head(node), child);
+        }
+        node = child;
+    }
+    m_token = tokens[count - 1];
+    m_parent = node;
+    unit_name_tree_t::insert_head(unit_head(node), this);
+    return true;
+}
+
+void unit_name_t::unlink()
+{
+    if (!m_next)
+        return;
+    unit_name_node_t* parent = m_parent;
+    m_token = 0;
+    unit_name_tree_t::remove(unit_head(parent), this);
+    m_parent = nullptr;
+    if (!unit_head(parent))
+        prune(parent);
+}
+
+void unit_name_t::take_name_from(unit_name_t* source)
+{
+    if (source == this)
+        return;
+    V_ASSERT(source->m_next != nullptr);
+    unlink();
+    m_token = source->m_token;
+    m_parent = source->m_parent;
+    if (source->m_next == source) {
+        m_next = m_prev = this;
+    } else {
+        m_next = source->m_next;
+        m_prev = source->m_prev;
+        m_prev->m_next = this;
+        m_next->m_prev = this;
+    }
+    unit_head(m_parent) = this;
+    source->m_next = source->m_prev = nullptr;
+    source->m_parent = nullptr;
+    source->m_token = 0;
+}
+
+bool unit_name_t::compose_name(mstring_t* out) const
+{
+    string_fixed_t<TOKEN_LENGTH_MAX + 2> text;
+    return out->copy(string::EMPTY) && compose_path(out, m_parent) && token_to_string(&text, m_token) &&
+           out->append(text);
+}
+
+namespace {
+
+// The address as upper-case hex digits, every digit of the pointer.
+void address_digits(char (&digits)[2 * sizeof(void*) + 1], const unit_base_t* unit)
+{
+    snprintf(digits, sizeof(digits), "%0*" PRIXPTR, static_cast<int>(2 * sizeof(void*)),
+             reinterpret_cast<uintptr_t>(unit));
+}
+
+}  // namespace
+
+bool unit_name_t::compose_nameless(mstring_t* out, const unit_base_t* unit)
+{
+    char digits[2 * sizeof(void*) + 1];
+    address_digits(digits, unit);
+    char text[sizeof("_nameless") + sizeof(digits) * 2];
+    unsigned length = sizeof(digits) - 1;
+    unsigned n = 0;
+    for (const char* p = "_nameless"; *p; ++p)
+        text[n++] = *p;
+    // The first group takes the remainder when the length is not a multiple of 4.
+    unsigned group = length % 4 ? length % 4 : 4;
+    for (unsigned i = 0; i < length;) {
+        text[n++] = '.';
+        for (unsigned k = 0; k < group; ++k)
+            text[n++] = digits[i++];
+        group = 4;
+    }
+    text[n] = 0;
+    return out->copy(string(text));
+}
+
+token_t unit_name_t::compose_nameless_suffix(const unit_base_t* unit)
+{
+    char digits[2 * sizeof(void*) + 1];
+    address_digits(digits, unit);
+    token_t token = 0;
+    string_to_token(&token, string(digits + sizeof(digits) - 1 - 4));
+    return token;
+}
+
+}  // namespace morva
