@@ -6,11 +6,8 @@
 #include "mvcore/units/unit_ptr.h"
 #include "mvcore/units/unit_resource_tie.h"
 
-#if __has_include("mvcore/math/placement.h")
 #include "mvcore/math/placement.h"
 #include "mvcore/math/shapes.h"
-#define MV_UNIT_GEOMETRY_TYPES 1
-#endif
 
 namespace morva::unit_fields {
 
@@ -45,7 +42,6 @@ bool with_element_type(uint32_t code, F&& f)
         return f(type_tag<mat4>{});
     case UA_QUAT:
         return f(type_tag<quat_t>{});
-#ifdef MV_UNIT_GEOMETRY_TYPES
     case UA_PLACEMENT:
         return f(type_tag<placement_t>{});
     case UA_PLACEMENT_SCALE:
@@ -58,7 +54,6 @@ bool with_element_type(uint32_t code, F&& f)
         return f(type_tag<sphere_t>{});
     case UA_BOX:
         return f(type_tag<aabox_t>{});
-#endif
     case UA_INT:
     case UA_INT2:
     case UA_ENUM:

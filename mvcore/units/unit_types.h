@@ -3,18 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "mvcore/math/mat_sq.h"
 #include "mvcore/math/rotations.h"
-#include "mvcore/math/vec.h"
+#include "mvcore/math/vec_names.h"
 #include "mvcore/strings/string.h"
 
 namespace morva {
-
-// The short names the geometry code uses (the same aliases may be declared elsewhere).
-using vec2 = vec_t<float, 2>;
-using vec3 = vec_t<float, 3>;
-using vec4 = vec_t<float, 4>;
-using mat4 = mat_sq_t<float, 4>;
 
 class unit_base_t;
 class unit_system_t;

@@ -362,3 +362,45 @@ TEST_F(unit_accessors, resource_ties_go_to_the_handler)
                                                     "request_capacity", "remove_value"}));
     EXPECT_EQ(resource->get_ref_count(), 1u);  // only the fixture holds it
 }
+
+TEST_F(unit_accessors, geometry_values)
+{
+    const placement_t place(vec3(1, 2, 3), quat_t(0, 0, 1, 0));
+    ASSERT_TRUE(probe->set_value(attr("place"), place));
+    placement_t read_place;
+    ASSERT_TRUE(probe->get_value(attr("place"), &read_place));
+    EXPECT_EQ(read_place.position.y, 2.0f);
+    EXPECT_EQ(read_place.orientation, place.orientation);
+    EXPECT_FALSE(probe->set_value(attr("scaled"), place));
+    EXPECT_EQ(probe->check_value(attr("places"), place), UCR_OK);
+    EXPECT_EQ(probe->check_value(attr("plane"), place), UCR_WRONG_KIND);
+
+    ASSERT_TRUE(probe->set_value(attr("scaled"), placement_scale_t(vec3(0, 0, 0), 4, quat_t(1, 0, 0, 0))));
+    EXPECT_EQ(probe->scaled.scale, 4.0f);
+    ASSERT_TRUE(probe->set_value(attr("stretched"), placement_nonuniform_t(vec3(0, 0, 0), vec3(1, 2, 3), quat_t(1, 0, 0, 0))));
+    EXPECT_EQ(probe->stretched.scale.z, 3.0f);
+    ASSERT_TRUE(probe->set_value(attr("plane"), plane_t(vec3(0, 0, 1), -2)));
+    EXPECT_EQ(probe->plane.d, -2.0f);
+    ASSERT_TRUE(probe->set_value(attr("sphere"), sphere_t(vec3(1, 1, 1), 5)));
+    EXPECT_EQ(probe->sphere.radius, 5.0f);
+
+    const aabox_t a(vec3(0, 0, 0), vec3(1, 1, 1));
+    const aabox_t b(vec3(-1, -1, -1), vec3(2, 2, 2));
+    ASSERT_TRUE(probe->append_value(attr("boxes"), UNIT_INDEX_END, a));
+    ASSERT_TRUE(probe->prepend_value(attr("boxes"), 0, b));
+    aabox_t read_box;
+    ASSERT_TRUE(probe->get_value(attr("boxes"), 1, &read_box));
+    EXPECT_EQ(read_box.max.x, 1.0f);
+    array_dyn_t<aabox_t> copy;
+    ASSERT_TRUE(probe->get_value(attr("boxes"), &copy));
+    ASSERT_EQ(copy.count(), 2u);
+    EXPECT_EQ(copy[0].min.x, -1.0f);
+    ASSERT_TRUE(probe->append_value(attr("spheres"), UNIT_INDEX_END, sphere_t(vec3(0, 0, 0), 2)));
+    ASSERT_TRUE(probe->append_value(attr("planes"), UNIT_INDEX_END, plane_t(vec3(1, 0, 0), 0)));
+    ASSERT_TRUE(probe->append_value(attr("stretcheds"), UNIT_INDEX_END, probe->stretched));
+    ASSERT_TRUE(probe->append_value(attr("scaleds"), UNIT_INDEX_END, probe->scaled));
+    ASSERT_TRUE(probe->append_value(attr("places"), UNIT_INDEX_END, place));
+    const array_t<placement_t>* places = nullptr;
+    ASSERT_TRUE(probe->get_value(attr("places"), &places));
+    EXPECT_EQ(places, &probe->places);
+}

@@ -28,6 +28,9 @@ TEST_F(unit_clone, values_are_copied_owned_units_cloned_and_references_shared)
     source->mode = 2;
     source->matrix = mat4(3.0f);
     source->token = 467;
+    source->place = placement_t(vec3(5, 6, 7), quat_t(0, 1, 0, 0));
+    source->box = aabox_t(vec3(-2, -2, -2), vec3(3, 3, 3));
+    source->spheres.append(sphere_t(vec3(1, 2, 3), 4));
     item_u* owned[3];
     for (item_u*& u : owned) {
         u = new_item(system);
@@ -52,6 +55,11 @@ TEST_F(unit_clone, values_are_copied_owned_units_cloned_and_references_shared)
     EXPECT_EQ(c->mode, 2);
     EXPECT_EQ(c->matrix, mat4(3.0f));
     EXPECT_EQ(c->token, 467u);
+    EXPECT_EQ(c->place.position.z, 7.0f);
+    EXPECT_EQ(c->place.orientation, quat_t(0, 1, 0, 0));
+    EXPECT_EQ(c->box.min.y, -2.0f);
+    ASSERT_EQ(c->spheres.count(), 1u);
+    EXPECT_EQ(c->spheres[0].radius, 4.0f);
 
     ASSERT_EQ(c->owned_list.count(), 3u);
     for (unsigned i = 0; i < 3; ++i) {
@@ -113,6 +121,8 @@ TEST_F(unit_destroy, every_kind_is_released_texts_are_kept)
     probe->real = 4;
     for (float f : {1.0f, 2.0f, 3.0f})
         probe->reals.append(f);
+    probe->boxes.append(aabox_t(vec3(0, 0, 0), vec3(1, 1, 1)));
+    probe->sphere.radius = 8;
     const unsigned capacity = probe->reals.get_capacity();
     item_u* owned = new_item(system);
     probe->owned.set(owned);
@@ -130,6 +140,8 @@ TEST_F(unit_destroy, every_kind_is_released_texts_are_kept)
     EXPECT_EQ(probe->real, 4.0f);
     EXPECT_EQ(probe->reals.count(), 0u);
     EXPECT_EQ(probe->reals.get_capacity(), capacity);
+    EXPECT_EQ(probe->boxes.count(), 0u);
+    EXPECT_EQ(probe->sphere.radius, 8.0f);
     EXPECT_EQ(probe->owned.raw(), nullptr);
     EXPECT_FALSE(owned->is_alive());
     EXPECT_EQ(probe->ref.raw(), nullptr);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mvcore/math/placement.h"
+#include "mvcore/math/shapes.h"
 #include "mvcore/units/unit_declare.h"
 #include "mvcore/units/unit_proxy.h"
 #include "mvcore/units/unit_resource_tie.h"
@@ -71,6 +73,18 @@ public:
     array_dyn_t<mat4> matrices;
     quat_t quat{1, 0, 0, 0};
     array_dyn_t<quat_t> quats;
+    placement_t place{vec3(0, 0, 0), quat_t(1, 0, 0, 0)};
+    array_dyn_t<placement_t> places;
+    placement_scale_t scaled{vec3(0, 0, 0), 1, quat_t(1, 0, 0, 0)};
+    array_dyn_t<placement_scale_t> scaleds;
+    placement_nonuniform_t stretched{vec3(0, 0, 0), vec3(1, 1, 1), quat_t(1, 0, 0, 0)};
+    array_dyn_t<placement_nonuniform_t> stretcheds;
+    plane_t plane{vec3(0, 1, 0), 0};
+    array_dyn_t<plane_t> planes;
+    sphere_t sphere{vec3(0, 0, 0), 1};
+    array_dyn_t<sphere_t> spheres;
+    aabox_t box{vec3(0, 0, 0), vec3(1, 1, 1)};
+    array_dyn_t<aabox_t> boxes;
     int32_t i32 = 0;
     array_dyn_t<int32_t> i32s;
     uint32_t u32 = 0;
