@@ -104,12 +104,11 @@ TEST_F(unit_clone, a_unit_that_cannot_be_cloned_fails_the_clone)
 
     // The copy of the owning array is emptied again.
     probe_u* other = make<probe_u>();
-    probe_u* target = make<probe_u>();
     ASSERT_TRUE(other->append_value(attr("owned_list"), UNIT_INDEX_END, new_item(system)));
     ASSERT_TRUE(other->append_value(attr("owned_list"), UNIT_INDEX_END, system->create_unit("stubborn")));
-    target->owned_list.resize(1);
-    EXPECT_FALSE(other->clone() != nullptr);
+    EXPECT_EQ(other->clone(), nullptr);
     EXPECT_EQ(item_u::destroyed, 1);  // the clone of the first element, destroyed with the half clone
+    EXPECT_TRUE(static_cast<item_u*>(other->owned_list[0].raw())->is_alive());
 }
 
 TEST_F(unit_destroy, every_kind_is_released_texts_are_kept)
