@@ -1,0 +1,84 @@
+// unit loader: reads a unit text file into a unit system, all or nothing
+#pragma once
+#include "mvcore/collections/arrays/array.h"
+#include "mvcore/mvutils/ufs/file.h"
+#include "mvcore/units/unit_ptr.h"
+#include "mvcore/units/unit_system.h"
+
+namespace morva {
+
+class unit_scanner_t;
+class unit_proxy_u;
+
+// Reads one unit text file: creates every unit it declares by type name, names it, sets
+// its attributes, connects the unit pointers (also those that name a unit before its
+// definition), runs the load hooks and keeps the roots, the units no owning attribute of
+// the file took over, in the order their names were first met. Any failure destroys
+// every unit the load created.
+class unit_load_t {
+public:
+    unit_load_t(file_t& file, unit_system_t& system);
+    ~unit_load_t();
+    unit_load_t(const unit_load_t&) = delete;
+    unit_load_t& operator=(const unit_load_t&) = delete;
+
+    // Reads the whole file; on success the roots are in get_roots().
+    bool load();
+    // Loads a file that must hold exactly one root and hands it out; null otherwise.
+    owner_ptr_ret_t<unit_base_t> load_tree_generic();
+    // Loads and hands out the last root whose dotted name equals name, ignoring case.
+    owner_ptr_ret_t<unit_base_t> load_named_tree_generic(const string& name);
+    // load_tree_generic, keeping the root only when its class is or derives from
+    // expected; another class is reported and the root destroyed.
+    owner_ptr_ret_t<unit_base_t> load_tree_as(const unit_descriptor_t& expected);
+    // Releases the scanner and the placeholders and destroys the remaining roots.
+    void reset();
+    // Reports that a root of the file has another class than the caller expected.
+    void report_bad_type(const unit_base_t* unit, const unit_descriptor_t* expected);
+
+    // The roots after a successful load; callers move out those they want.
+    array_t<owner_ptr_t<>>& get_roots() { return m_roots; }
+
+private:
+    bool read_units();
+    bool read_unit(const string& type_name);
+    bool read_attribute(const string& attribute_name);
+    bool read_value(const unit_attribute_t* attr);
+    bool read_unit_value(const unit_attribute_t* attr);
+    bool read_resource_value(const unit_attribute_t* attr);
+    bool read_enum_value(const unit_attribute_t* attr);
+    unit_base_t* bind_name(const string& name, unit_base_t* defined);
+    bool resolve();
+    bool resolve_references(unit_base_t* unit);
+    bool take_owned(unit_base_t* unit);
+    bool call_post_load();
+    template <class V>
+    bool store(const unit_attribute_t* attr, const V& value);
+    template <class V>
+    bool check_and_store(const unit_attribute_t* attr, const V& value, const char* shown);
+    void report_rejected(const unit_attribute_t* attr, const char* shown);
+    bool accept_resolved(unit_base_t* unit, const unit_attribute_t* attr, unit_base_t* placeholder, unit_base_t* value);
+    void report_dangling(unit_base_t* unit, const unit_attribute_t* attr, unit_base_t* placeholder);
+    void destroy_created();
+
+    file_t& m_file;
+    unit_system_t& m_system;
+    unit_scanner_t* m_scanner = nullptr;
+    array_dyn_t<owner_ptr_t<>> m_roots;
+    array_dyn_t<unit_base_t*> m_created;
+    array_dyn_t<ref_ptr_t<>> m_placeholders;
+    array_dyn_t<string_dyn_t<>> m_placeholder_names;
+    unit_base_t* m_unit = nullptr;
+    string_dyn_t<> m_unit_name;
+    const unit_attribute_t* m_attr = nullptr;
+    bool m_element = false;
+    uint32_t m_index = 0;
+    char* m_buffer = nullptr;
+};
+
+// Opens path in the union file system and loads its one unit tree into the default unit
+// system; with expected, the root must be of that class or derive from it. Null, with a
+// message naming the path, when the file cannot be opened or holds no such tree.
+owner_ptr_ret_t<unit_base_t> load_unit_tree(const string& path, const unit_descriptor_t* expected = nullptr);
+
+}  // namespace morva

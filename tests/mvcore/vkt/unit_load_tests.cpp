@@ -1,0 +1,389 @@
+// unit loader: names, references, ownership, roots, hooks and the all-or-nothing rule
+#include "mvcore/units/unit_load.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../message_capture.h"
+#include "../ufs/fs_test_support.h"
+#include "../ufs/mem_file.h"
+#include "mvcore/auto_ptr.h"
+#include "mvcore/mvutils/ufs/dir_device.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/units/unit_proxy.h"
+#include "vkt_test_units.h"
+
+using namespace morva;
+using namespace vkt_test;
+
+namespace {
+
+class unit_load_test_t : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unit_resource_tie_t::destroy_instance();
+        handler = new tie_handler_t;
+        bank.reset(new unit_bank_t);
+        register_all(*bank);
+        system.reset(new unit_system_t(*bank));
+        system->set_default();
+        hook_log.clear();
+    }
+    void TearDown() override
+    {
+        loader.reset();
+        unit_system_t::clean_garbage();
+        system.reset();
+        bank.reset();
+        unit_resource_tie_t::destroy_instance();
+    }
+
+    // Loads text as a file named "t.vkt"; the roots stay in the loader.
+    bool load(const std::string& text)
+    {
+        file.reset(new fs_test::mem_file_t(text, "t.vkt"));
+        loader.reset(new unit_load_t(*file, *system));
+        return loader->load();
+    }
+    unit_base_t* root(unsigned i) { return loader->get_roots()[i].get(); }
+    unsigned root_count() { return loader->get_roots().count(); }
+    std::string name_of(const unit_base_t* unit)
+    {
+        string_dyn_t<> name;
+        unit->get_name(&name);
+        return name.c_str();
+    }
+    // Drops the loader and frees what it left behind.
+    void finish()
+    {
+        loader.reset();
+        unit_system_t::clean_garbage();
+    }
+
+    tie_handler_t* handler = nullptr;
+    std::unique_ptr<unit_bank_t> bank;
+    std::unique_ptr<unit_system_t> system;
+    std::unique_ptr<fs_test::mem_file_t> file;
+    std::unique_ptr<unit_load_t> loader;
+    message_capture_t messages;
+};
+
+const char* HEAD = "VktNunit\n{\n";
+
+}  // namespace
+
+TEST_F(unit_load_test_t, forward_references_resolve_and_roots_follow_first_mention)
+{
+    ASSERT_TRUE(load(std::string(HEAD) +
+                     "node : a { ref: c\n owned: b }\n"
+                     "node : b { value: 2 }\n"
+                     "node : c { value: 3 ref: a }\n}\n"))
+        << messages.all();
+    ASSERT_EQ(root_count(), 2u);
+    node_u* a = static_cast<node_u*>(root(0));
+    node_u* c = static_cast<node_u*>(root(1));
+    EXPECT_EQ(name_of(a), "a");
+    EXPECT_EQ(name_of(c), "c");
+    EXPECT_EQ(a->ref.get(), c);
+    EXPECT_EQ(c->ref.get(), a);
+    ASSERT_NE(a->owned.get(), nullptr);
+    EXPECT_EQ(name_of(a->owned.get()), "b");
+    EXPECT_EQ(static_cast<node_u*>(a->owned.get())->value, 2);
+    EXPECT_EQ(unit_system_t::find_unit("B"), a->owned.get());
+    EXPECT_FALSE(a->owned.get()->is_proxy());
+    finish();
+    unit_system_t::clean_garbage();
+    EXPECT_EQ(unit_system_t::find_unit("a"), nullptr);
+}
+
+TEST_F(unit_load_test_t, failures_destroy_every_unit_of_the_file)
+{
+    struct case_t {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        // A reference that is never defined: the warning, then the error.
+        {"node : a { ref: ghost }\n}", "has dangling pointer (to 'ghost') in the attribute named 'ref'"},
+        {"node : a { owned: c }\nnode : b { owned: c }\nnode : c { }\n}", "is already owned by something else."},
+        {"node : a { }\nnode : a { }\n}", "[unit] The unit name 'a' is already taken by an existing unit (of type 'node')."},
+        {"node : a { }\n}\nnode", "Expecting end of file, found 'node'"},
+        {"node : a { }\n}}", "Expecting end of file, found '}'"},
+        {"abstract : a { }\n}", "abstract"},
+        {"nothing : a { }\n}", "[unit] The 'nothing' is not a unit type name."},
+        {"node : a { size: 1 }\n}", "[unit] The unit 'a' of type 'node' has no attribute named 'size'."},
+        {"kinds : a { reals: 1\n reals[1]: 2 }\n}", "must be specified in order - trying to set the element 1 of array of size 0."},
+        {"kinds : a { i32: 101 }\n}", "[unit] The requested value 101 of the attribute 'i32' of unit 'a' (of type 'kinds') is out of the attribute domain."},
+        {"kinds : a { mode: 3 }\n}", "[unit] The requested value '3' is outside the domain of the attribute 'mode'"},
+        {"kinds : a { mode: Radio }\n}", "[unit] The requested value 'Radio' is outside the domain of the attribute 'mode'"},
+        {"kinds : a { child: k }\nkinds : k { }\n}", "[unit] The requested value 'k' of the attribute 'child' of unit 'a' (of type 'kinds') is out of the attribute domain."},
+        {"node : a..b. { }\nnode : c { value: x }\n}", "Expecting integral value, found 'x'"},
+        {"node : bad-name { }\n}", "Expecting '{', found '-name'"},
+        {"node : abcdefghijklm { }\n}", "[unit] The unit name 'abcdefghijklm' is in wrong format."},
+    };
+    for (const case_t& c : cases) {
+        message_capture_t local;
+        EXPECT_FALSE(load(std::string(HEAD) + c.body)) << c.body;
+        EXPECT_TRUE(local.has(c.message)) << c.body << "\n" << local.all();
+        EXPECT_EQ(root_count(), 0u);
+        EXPECT_EQ(unit_system_t::find_unit("a"), nullptr) << c.body;
+        EXPECT_EQ(unit_system_t::find_unit("c"), nullptr) << c.body;
+        finish();
+    }
+}
+
+TEST_F(unit_load_test_t, dangling_reference_warns_then_fails)
+{
+    EXPECT_FALSE(load(std::string(HEAD) + "node : a { ref: ghost }\n}"));
+    EXPECT_TRUE(messages.has("[unit] The pointer to 'ghost' looks like dangling pointer.", message_t::WARNING));
+    EXPECT_TRUE(messages.has("[unit] File 't.vkt':"));
+    EXPECT_FALSE(messages.has("[unit] File 't.vkt', line"));
+}
+
+TEST_F(unit_load_test_t, names_outside_the_file)
+{
+    owner_ptr_t<> outside;
+    outside.set(system->create_unit(node_u::unit_descriptor));
+    ASSERT_TRUE(static_cast<node_u*>(outside.get())->set_name("out.side"));
+    {
+        message_capture_t local;
+        EXPECT_FALSE(load(std::string(HEAD) + "node : out.side { }\n}"));
+        EXPECT_TRUE(local.has("[unit] The unit name 'out.side' is already taken by an existing unit (of type 'node')."));
+        finish();
+    }
+    {
+        message_capture_t local;
+        EXPECT_FALSE(load(std::string(HEAD) + "node : a { owned: OUT.side }\n}"));
+        EXPECT_TRUE(local.has("[unit] The unit name 'OUT.side', referenced in the attribute 'owned' of unit 'a' (of type "
+                              "'node') is already taken."))
+            << local.all();
+        finish();
+    }
+    ASSERT_TRUE(load(std::string(HEAD) + "node : a { ref: out.side }\n}"));
+    EXPECT_EQ(static_cast<node_u*>(root(0))->ref.get(), outside.get());
+    finish();
+    EXPECT_TRUE(outside.get()->is_alive());
+}
+
+TEST_F(unit_load_test_t, leading_dot_and_nameless_names_stay_nameless)
+{
+    ASSERT_TRUE(load(std::string(HEAD) +
+                     "node : top { owned: .0001.AB30\n ref: _nameless.77 }\n"
+                     "node : .0001.AB30 { value: 5 }\n"
+                     "node : _nameless.77 { value: 7 ref: .0001.ab30 }\n}\n"))
+        << messages.all();
+    ASSERT_EQ(root_count(), 2u);
+    node_u* top = static_cast<node_u*>(root(0));
+    node_u* child = static_cast<node_u*>(top->owned.get());
+    node_u* other = static_cast<node_u*>(root(1));
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->is_nameless());
+    EXPECT_TRUE(other->is_nameless());
+    EXPECT_EQ(child->value, 5);
+    EXPECT_EQ(top->ref.get(), other);
+    EXPECT_EQ(other->ref.get(), child);
+    EXPECT_EQ(unit_system_t::find_unit("_nameless.0001.ab30"), nullptr);
+}
+
+TEST_F(unit_load_test_t, hooks_run_at_creation_and_after_resolution_in_creation_order)
+{
+    ASSERT_TRUE(load(std::string(HEAD) +
+                     "hook : b { tag: 2 ref: a }\nhook : a { tag: 1 }\nhook : c { tag: 3 ref: b }\n}\n"))
+        << messages.all();
+    std::vector<std::string> expected = {"pre_load", "pre_load", "pre_load", "post_load 2", "post_load 1", "post_load 3"};
+    EXPECT_EQ(hook_log, expected);
+    finish();
+
+    hook_log.clear();
+    EXPECT_FALSE(load(std::string(HEAD) +
+                      "hook : a { tag: 1 }\nhook : b { tag: 2 fail_post_load: yes }\nhook : c { tag: 3 }\n}\n"));
+    EXPECT_TRUE(messages.has("[unit] The unit 'b' of type 'hook' failed in its post-load hook."));
+    expected = {"pre_load", "pre_load", "pre_load", "post_load 1", "post_load 2"};
+    EXPECT_EQ(hook_log, expected);
+    EXPECT_EQ(root_count(), 0u);
+    EXPECT_EQ(unit_system_t::find_unit("a"), nullptr);
+    EXPECT_EQ(unit_system_t::find_unit("c"), nullptr);
+}
+
+TEST_F(unit_load_test_t, arrays_count_lines_indices_and_appends)
+{
+    ASSERT_TRUE(load(std::string(HEAD) +
+                     "kinds : a {\n reals: 3\n reals[0]: 1\n reals[ 1 ]: 2\n reals[]: &3f000000\n"
+                     " texts[]: one\n texts[]: \"two words\"\n children: 2\n children[0]: b\n children[]: c\n"
+                     " links[]: c\n links[]: null\n}\nnode : b { }\nnode : c { }\n}\n"))
+        << messages.all();
+    ASSERT_EQ(root_count(), 1u);
+    kinds_u* a = static_cast<kinds_u*>(root(0));
+    ASSERT_EQ(a->reals.count(), 3u);
+    EXPECT_EQ(a->reals[2], 0.5f);
+    ASSERT_EQ(a->texts.count(), 2u);
+    EXPECT_STREQ(a->texts[1].c_str(), "two words");
+    ASSERT_EQ(a->children.count(), 2u);
+    EXPECT_EQ(name_of(a->children.get(1)), "c");
+    ASSERT_EQ(a->links.count(), 2u);
+    EXPECT_EQ(a->links.get(0), a->children.get(1));
+    EXPECT_EQ(a->links.get(1), nullptr);
+}
+
+TEST_F(unit_load_test_t, matrices_are_read_as_four_columns)
+{
+    ASSERT_TRUE(load(std::string(HEAD) +
+                     "kinds : a { matrix:\n  (1, 2, 3, 4)\n  (5, 6, 7, 8)\n  (9, 10, 11, 12)\n  (13, 14, 15, 16)\n}\n}\n"))
+        << messages.all();
+    const mat4& m = static_cast<kinds_u*>(root(0))->matrix;
+    // Column k holds the stored elements k, 4 + k, 8 + k and 12 + k.
+    EXPECT_EQ(m[0], 1.0f);
+    EXPECT_EQ(m[4], 2.0f);
+    EXPECT_EQ(m[12], 4.0f);
+    EXPECT_EQ(m[1], 5.0f);
+    EXPECT_EQ(m[3], 13.0f);
+    EXPECT_EQ(m[15], 16.0f);
+}
+
+TEST_F(unit_load_test_t, resource_ties_go_through_the_handler)
+{
+    ASSERT_TRUE(load(std::string(HEAD) + "kinds : a { res: \"/x/y.tobj\" }\nkinds : b { res: null }\n}\n"));
+    kinds_u* a = static_cast<kinds_u*>(root(0));
+    ASSERT_NE(a->res.get(), nullptr);
+    EXPECT_STREQ(static_cast<resource_u*>(a->res.get())->path.c_str(), "/x/y.tobj");
+    EXPECT_EQ(static_cast<kinds_u*>(root(1))->res.get(), nullptr);
+    EXPECT_EQ(handler->loaded, 1);
+}
+
+TEST_F(unit_load_test_t, file_checks)
+{
+    struct case_t {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"VktNuni", "[unit] The file 't.vkt' does not contain serialised units. (reported size 7 < 8)"},
+        {"vktnunit {}", "[unit] The file 't.vkt' does not contain serialised units - missing magic mark."},
+        {"VktNunitx {}", "(scan_file_magic)"},
+        {"VktNunit x", "(scan_open)"},
+        {"VktNunit {", "Unexpected end of file."},
+    };
+    for (const case_t& c : cases) {
+        message_capture_t local;
+        EXPECT_FALSE(load(c.text)) << c.text;
+        EXPECT_TRUE(local.has(c.message)) << c.text << "\n" << local.all();
+    }
+    EXPECT_TRUE(load("VktNunit{}"));
+    EXPECT_EQ(root_count(), 0u);
+}
+
+TEST_F(unit_load_test_t, single_and_named_trees)
+{
+    const std::string two = std::string(HEAD) + "node : one { }\nnode : two.b { value: 2 }\n}\n";
+    {
+        fs_test::mem_file_t f(two, "t.vkt");
+        unit_load_t l(f, *system);
+        EXPECT_FALSE(l.load_tree_generic());
+        EXPECT_TRUE(messages.has("[unit] There are multiple unit trees in the file 't.vkt'."));
+    }
+    unit_system_t::clean_garbage();
+    EXPECT_EQ(unit_system_t::find_unit("one"), nullptr);
+    {
+        fs_test::mem_file_t f(two, "t.vkt");
+        unit_load_t l(f, *system);
+        owner_ptr_t<> found(l.load_named_tree_generic("TWO.B"));
+        ASSERT_NE(found.get(), nullptr);
+        EXPECT_EQ(static_cast<node_u*>(found.get())->value, 2);
+    }
+    {
+        fs_test::mem_file_t f(two, "t.vkt");
+        unit_load_t l(f, *system);
+        EXPECT_FALSE(l.load_named_tree_generic(".0012"));
+        EXPECT_TRUE(messages.has("[unit] Can not filter nameless units based on name."));
+    }
+    {
+        fs_test::mem_file_t f(std::string(HEAD) + "node : n { }\n}\n", "t.vkt");
+        unit_load_t l(f, *system);
+        EXPECT_FALSE(l.load_tree_as(kinds_u::unit_descriptor));
+        EXPECT_TRUE(messages.has("[unit] The unit 'n' in file 't.vkt' has type 'node', but the code expected 'kinds' type."));
+    }
+    {
+        fs_test::mem_file_t f(std::string(HEAD) + "node : n { }\n}\n", "t.vkt");
+        unit_load_t l(f, *system);
+        owner_ptr_t<> n(l.load_tree_as(node_u::unit_descriptor));
+        EXPECT_NE(n.get(), nullptr);
+    }
+    {
+        fs_test::mem_file_t f(std::string(HEAD) + "}\n", "t.vkt");
+        unit_load_t l(f, *system);
+        EXPECT_FALSE(l.load_tree_generic());
+        EXPECT_TRUE(messages.has("[unit] There were no units in the file 't.vkt'."));
+    }
+}
+
+namespace {
+
+// Unit files in a scratch folder, reached as native paths and through the union.
+class unit_load_files_test_t : public fs_test::fs_fixture_t {
+protected:
+    void SetUp() override
+    {
+        fs_fixture_t::SetUp();
+        sysfs_change_root(string(m_dir.c_str()));
+        unit_resource_tie_t::destroy_instance();
+        new tie_handler_t;
+        bank.reset(new unit_bank_t);
+        register_all(*bank);
+        system.reset(new unit_system_t(*bank));
+        system->set_default();
+    }
+    void TearDown() override
+    {
+        unit_system_t::clean_garbage();
+        system.reset();
+        bank.reset();
+        unit_resource_tie_t::destroy_instance();
+        sysfs_change_root(string::EMPTY);
+        fs_fixture_t::TearDown();
+    }
+
+    std::unique_ptr<unit_bank_t> bank;
+    std::unique_ptr<unit_system_t> system;
+};
+
+}  // namespace
+
+TEST_F(unit_load_files_test_t, an_error_in_an_included_file_names_both_files)
+{
+    write_native("units/top.vkt", "VktNunit\n{\nnode : a { value: 1 }\n@include \"part.vkt\"\n}\n");
+    write_native("units/part.vkt", "node : b {\n value: 2\n value: oops\n}\n");
+    auto_ptr_t<file_t> file(fs_open("units/top.vkt", FS_REALM_SYSTEM));
+    ASSERT_TRUE(file);
+    message_capture_t local;
+    unit_load_t loader(*file, *system);
+    EXPECT_FALSE(loader.load());
+    ASSERT_GE(local.entries.size(), 3u);
+    EXPECT_EQ(local.entries[0].text, "[unit] File 'units/part.vkt', line 3:");
+    EXPECT_EQ(local.entries[1].text, "Included at 'units/top.vkt', line 4:");
+    EXPECT_EQ(local.entries[2].text, "Expecting integral value, found 'oops'");
+    EXPECT_EQ(unit_system_t::find_unit("a"), nullptr);
+}
+
+TEST_F(unit_load_files_test_t, load_unit_tree_reads_a_root_of_the_expected_class)
+{
+    write_native("ui/main.vkt", "VktNunit\n{\nnode : main.frame {\n value: 4\n}\n}\n");
+    dir_device_t device(string(m_dir.c_str()), true);
+    ASSERT_TRUE(ufs_mount_device(&device, string("/"), 10));
+    {
+        owner_ptr_t<> root(load_unit_tree("/ui/main.vkt", &node_u::unit_descriptor));
+        ASSERT_NE(root.get(), nullptr);
+        EXPECT_EQ(static_cast<node_u*>(root.get())->value, 4);
+    }
+    unit_system_t::clean_garbage();
+    message_capture_t local;
+    EXPECT_EQ(load_unit_tree("/ui/main.vkt", &kinds_u::unit_descriptor).get(), nullptr);
+    EXPECT_TRUE(local.has("[unit] The unit 'main.frame' in file '/ui/main.vkt' has type 'node', but the code expected "
+                          "'kinds' type."))
+        << local.all();
+    EXPECT_TRUE(local.has("load_unit_tree() - Failed to load unit tree from file (/ui/main.vkt)"));
+    EXPECT_EQ(load_unit_tree("/ui/none.vkt").get(), nullptr);
+    EXPECT_TRUE(local.has("load_unit_tree() - Failed to open file (/ui/none.vkt)"));
+    unit_system_t::clean_garbage();
+    ufs_unmount_device(&device);
+}
