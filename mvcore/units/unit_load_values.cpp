@@ -1,0 +1,392 @@
+// unit loader: attribute lines and their values, checked and stored through the accessors
+#include "mvcore/units/unit_load.h"
+#include "mvcore/units/unit_load_detail.h"
+
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "mvcore/auto_ptr.h"
+#include "mvcore/math/geometry_planes.h"
+#include "mvcore/math/placement.h"
+#include "mvcore/math/shapes.h"
+#include "mvcore/messages.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/strings/token.h"
+#include "mvcore/units/unit_proxy.h"
+#include "mvcore/units/unit_resource_tie.h"
+#include "mvcore/units/unit_scanner.h"
+
+namespace morva {
+
+using unit_load_detail::NAMELESS;
+using unit_load_detail::rewrite_name;
+using unit_load_detail::type_of;
+
+bool unit_load_t::read_attribute(const string& attribute_name)
+{
+    const char* type_name = type_of(m_unit);
+    const unit_attribute_t* attr = unit_system_t::get_attribute_descriptor(m_unit->get_descriptor(), attribute_name);
+    if (!attr) {
+        m_scanner->report_location();
+        error("[unit] The unit '%s' of type '%s' has no attribute named '%s'.", m_unit_name.c_str(), type_name,
+              attribute_name.c_str());
+        return false;
+    }
+    m_attr = attr;
+    bool array = ua_is_array(attr->type) && attr->type <= UA_CODE_MAX;
+    bool present = false;
+    uint32_t index = 0;
+    if (array) {
+        if (!m_scanner->scan_index(&present, &index))
+            return false;
+        if (present && index != UNIT_SCAN_APPEND) {
+            unsigned size = 0;
+            if (!m_unit->get_size(attr, &size)) {
+                m_scanner->report_location();
+                error("[unit] Failed to get the size of array attribute '%s' of unit '%s' (of type '%s').", attr->name,
+                      m_unit_name.c_str(), type_name);
+                return false;
+            }
+            if (index != size) {
+                m_scanner->report_location();
+                error("[unit] The values in array attribute '%s' of unit '%s' (of type '%s') must be specified in order - "
+                      "trying to set the element %u of array of size %u.",
+                      attr->name, m_unit_name.c_str(), type_name, index, size);
+                return false;
+            }
+        }
+    }
+    if (!m_scanner->scan_colon())
+        return false;
+    if (array && !present) {
+        uint64_t count = 0;
+        if (!m_scanner->scan_uint(&count))
+            return false;
+        if (count >> 32) {
+            m_scanner->report_location();
+            error("[unit] The requested length of the array attribute '%s' of unit '%s' (of type '%s') is too large.",
+                  attr->name, m_unit_name.c_str(), type_name);
+            return false;
+        }
+        // Every element needs a line of its own: reserving more than the file's bytes
+        // only wastes memory.
+        uint64_t limit = m_file.size();
+        if (count > limit)
+            count = limit;
+        if (!m_unit->request_capacity(attr, static_cast<unsigned>(count))) {
+            m_scanner->report_location();
+            error("[unit] Failed to set the requested length of the array attribute '%s' of unit '%s' (of type '%s').",
+                  attr->name, m_unit_name.c_str(), type_name);
+            return false;
+        }
+        return true;
+    }
+    m_element = array;
+    m_index = index;
+    return read_value(attr);
+}
+
+void unit_load_t::report_rejected(const unit_attribute_t* attr, const char* shown)
+{
+    m_scanner->report_location();
+    if (shown)
+        error("[unit] The requested value %s of the attribute '%s' of unit '%s' (of type '%s') is out of the attribute "
+              "domain.",
+              shown, attr->name, m_unit_name.c_str(), type_of(m_unit));
+    else
+        error("[unit] The requested value of the attribute '%s' of unit '%s' (of type '%s') is out of the attribute "
+              "domain.",
+              attr->name, m_unit_name.c_str(), type_of(m_unit));
+}
+
+template <class V>
+bool unit_load_t::store(const unit_attribute_t* attr, const V& value)
+{
+    bool ok = m_element ? m_unit->append_value(attr, UNIT_INDEX_END, value) : m_unit->set_value(attr, value);
+    if (ok)
+        return true;
+    m_scanner->report_location();
+    if (m_element) {
+        unsigned index = m_index;
+        if (index == UNIT_SCAN_APPEND && !m_unit->get_size(attr, &index))
+            index = 0;
+        error("[unit] The unit '%s' (of type '%s') could not set the value of attribute '%s[%u].", m_unit_name.c_str(),
+              type_of(m_unit), attr->name, index);
+    } else {
+        error("[unit] The unit '%s' (of type '%s') could not set the value of attribute '%s'.", m_unit_name.c_str(),
+              type_of(m_unit), attr->name);
+    }
+    return false;
+}
+
+template <class V>
+bool unit_load_t::check_and_store(const unit_attribute_t* attr, const V& value, const char* shown)
+{
+    if (m_unit->check_value(attr, value) != UCR_OK) {
+        report_rejected(attr, shown);
+        return false;
+    }
+    return store(attr, value);
+}
+
+bool unit_load_t::read_value(const unit_attribute_t* attr)
+{
+    char shown[192];
+    uint32_t type = ua_element(attr->type);
+    switch (type) {
+    case UA_TEXT:
+    case UA_TOKEN: {
+        string_dyn_t<> text;
+        if (!m_scanner->scan_string(&text))
+            return false;
+        string_dyn_t<> quoted("'");
+        quoted.append(text);
+        quoted.append('\'');
+        return check_and_store(attr, static_cast<const string&>(text), quoted.c_str());
+    }
+    case UA_REAL: {
+        float v = 0;
+        if (!m_scanner->scan_real(&v))
+            return false;
+        snprintf(shown, sizeof(shown), "'%g'", v);
+        return check_and_store(attr, v, shown);
+    }
+    case UA_VEC2: {
+        vec2 v;
+        if (!m_scanner->scan_vec2(&v))
+            return false;
+        snprintf(shown, sizeof(shown), "'(%g, %g)'", v.x, v.y);
+        return check_and_store(attr, v, shown);
+    }
+    case UA_VEC3: {
+        vec3 v;
+        if (!m_scanner->scan_vec3(&v))
+            return false;
+        snprintf(shown, sizeof(shown), "'(%g, %g, %g)'", v.x, v.y, v.z);
+        return check_and_store(attr, v, shown);
+    }
+    case UA_VEC4: {
+        vec4 v;
+        if (!m_scanner->scan_vec4(&v))
+            return false;
+        snprintf(shown, sizeof(shown), "'(%g, %g, %g, %g)'", v.x, v.y, v.z, v.w);
+        return check_and_store(attr, v, shown);
+    }
+    case UA_MATRIX: {
+        // Four vectors, each a column of the row-major matrix.
+        mat4 m;
+        for (unsigned k = 0; k < 4; k++) {
+            vec4 column;
+            if (!m_scanner->scan_vec4(&column))
+                return false;
+            for (unsigned r = 0; r < 4; r++)
+                m[r * 4 + k] = column[r];
+        }
+        return check_and_store(attr, m, nullptr);
+    }
+    case UA_QUAT: {
+        quat_t q;
+        if (!m_scanner->scan_quat(&q))
+            return false;
+        snprintf(shown, sizeof(shown), "'(%g; %g, %g, %g)'", q.w, q.x, q.y, q.z);
+        return check_and_store(attr, q, shown);
+    }
+    case UA_PLACEMENT: {
+        placement_t p;
+        if (!m_scanner->scan_vec3(&p.position) || !m_scanner->scan_quat(&p.orientation))
+            return false;
+        return check_and_store(attr, p, nullptr);
+    }
+    case UA_PLACEMENT_SCALE: {
+        placement_scale_t p;
+        if (!m_scanner->scan_vec3(&p.position) || !m_scanner->scan_real(&p.scale) || !m_scanner->scan_quat(&p.orientation))
+            return false;
+        return check_and_store(attr, p, nullptr);
+    }
+    case UA_PLACEMENT_NONUNIFORM: {
+        placement_nonuniform_t p;
+        if (!m_scanner->scan_vec3(&p.position) || !m_scanner->scan_vec3(&p.scale) || !m_scanner->scan_quat(&p.orientation))
+            return false;
+        return check_and_store(attr, p, nullptr);
+    }
+    case UA_PLANE: {
+        plane_t p;
+        if (!m_scanner->scan_vec3(&p.normal) || !m_scanner->scan_real(&p.d))
+            return false;
+        vec4 equation = p.as_vec4();
+        plane_normalize(&equation, equation);
+        p = plane_t(vec3(equation.x, equation.y, equation.z), equation.w);
+        return check_and_store(attr, p, nullptr);
+    }
+    case UA_SPHERE: {
+        sphere_t s;
+        if (!m_scanner->scan_vec3(&s.center) || !m_scanner->scan_real(&s.radius))
+            return false;
+        return check_and_store(attr, s, nullptr);
+    }
+    case UA_BOX: {
+        aabox_t b;
+        if (!m_scanner->scan_vec3(&b.min) || !m_scanner->scan_vec3(&b.max))
+            return false;
+        return check_and_store(attr, b, nullptr);
+    }
+    case UA_INT:
+    case UA_INT2:
+    case UA_INT64: {
+        int64_t v = 0;
+        if (!m_scanner->scan_int(&v))
+            return false;
+        snprintf(shown, sizeof(shown), "%" PRId64, v);
+        if (m_unit->check_value(attr, v) != UCR_OK) {
+            report_rejected(attr, shown);
+            return false;
+        }
+        return type == UA_INT64 ? store(attr, v) : store(attr, static_cast<int>(v));
+    }
+    case UA_UINT:
+    case UA_UINT2:
+    case UA_UINT_PLAIN:
+    case UA_UINT64: {
+        uint64_t v = 0;
+        if (!m_scanner->scan_uint(&v))
+            return false;
+        snprintf(shown, sizeof(shown), "%" PRIu64, v);
+        if (m_unit->check_value(attr, v) != UCR_OK) {
+            report_rejected(attr, shown);
+            return false;
+        }
+        return type == UA_UINT64 ? store(attr, v) : store(attr, static_cast<unsigned>(v));
+    }
+    case UA_BOOL: {
+        bool v = false;
+        if (!m_scanner->scan_bool(&v))
+            return false;
+        return check_and_store(attr, v, v ? "'true'" : "'false'");
+    }
+    case UA_ENUM:
+        return read_enum_value(attr);
+    case UA_OWNED:
+    case UA_REF:
+        return read_unit_value(attr);
+    case UA_RESOURCE:
+        return read_resource_value(attr);
+    default:
+        m_scanner->report_location();
+        error("[unit] Unknown unit attribute type.");
+        return false;
+    }
+}
+
+bool unit_load_t::read_enum_value(const unit_attribute_t* attr)
+{
+    unit_scan_enum_t v;
+    if (!m_scanner->scan_enum(&v))
+        return false;
+    const unit_attr_t<UA_ENUM>* domain = attr->get_domain<UA_ENUM>();
+    int value = 0;
+    if (v.is_symbol) {
+        if (!unit_base_t::lookup_enum_value(domain, v.symbol, &value)) {
+            m_scanner->report_location();
+            error("[unit] The requested value '%s' is outside the domain of the attribute '%s' of unit '%s' (of type "
+                  "'%s').",
+                  v.symbol.c_str(), attr->name, m_unit_name.c_str(), type_of(m_unit));
+            return false;
+        }
+    } else {
+        if (v.value < INT_MIN || v.value > INT_MAX) {
+            m_scanner->report_location();
+            error("[unit] The requested value %" PRId64 " of the attribute '%s' of unit '%s' (of type '%s') is too large.",
+                  v.value, attr->name, m_unit_name.c_str(), type_of(m_unit));
+            return false;
+        }
+        value = static_cast<int>(v.value);
+        // Without a symbol table every number is a value (the writer writes them so).
+        bool has_table = domain && domain->count && domain->by_value;
+        if (has_table && !unit_base_t::lookup_enum_symbol(domain, value)) {
+            m_scanner->report_location();
+            error("[unit] The requested value '%d' is outside the domain of the attribute '%s' of unit '%s' (of type "
+                  "'%s').",
+                  value, attr->name, m_unit_name.c_str(), type_of(m_unit));
+            return false;
+        }
+    }
+    char shown[32];
+    snprintf(shown, sizeof(shown), "%d", value);
+    return check_and_store(attr, value, shown);
+}
+
+bool unit_load_t::read_unit_value(const unit_attribute_t* attr)
+{
+    string_dyn_t<> name;
+    bool quoted = false;
+    if (!m_scanner->scan_unit_name(&name, &quoted))
+        return false;
+    unit_base_t* unit = nullptr;
+    if (!(name == string("null") && !quoted)) {
+        rewrite_name(&name);
+        unit = bind_name(name, nullptr);
+        if (!unit)
+            return false;
+    }
+    string_dyn_t<> shown("'");
+    shown.append(name);
+    shown.append('\'');
+    if ((!unit || !unit->is_proxy()) && m_unit->check_value(attr, unit) != UCR_OK) {
+        report_rejected(attr, shown.c_str());
+        return false;
+    }
+    if (unit && ua_element(attr->type) == UA_OWNED) {
+        if (!unit->is_proxy()) {
+            m_scanner->report_location();
+            error("[unit] The unit name '%s', referenced in the attribute '%s' of unit '%s' (of type '%s') is already "
+                  "taken.",
+                  name.c_str(), attr->name, m_unit_name.c_str(), type_of(m_unit));
+            return false;
+        }
+        if (unit->is_owned()) {
+            m_scanner->report_location();
+            error("[unit] The unit '%s', referenced in the attribute '%s' of unit '%s' (of type '%s') is already owned by "
+                  "something else.",
+                  name.c_str(), attr->name, m_unit_name.c_str(), type_of(m_unit));
+            return false;
+        }
+    }
+    return store(attr, unit);
+}
+
+bool unit_load_t::read_resource_value(const unit_attribute_t* attr)
+{
+    string_dyn_t<> text;
+    bool quoted = false;
+    if (!m_scanner->scan_string(&text, &quoted))
+        return false;
+    // "null" stores no tie and never reaches the handler.
+    if (text == string("null") && !quoted) {
+        if (m_unit->check_value(attr, static_cast<unit_base_t*>(nullptr)) != UCR_OK) {
+            report_rejected(attr, "'null'");
+            return false;
+        }
+        return true;
+    }
+    unit_resource_tie_t* handler = unit_resource_tie_t::current();
+    const string& as_string = text;
+    unit_base_t* resource = handler->load_resource(&as_string, m_unit, attr);
+    string_dyn_t<> shown("'");
+    shown.append(text);
+    shown.append('\'');
+    if (m_unit->check_value(attr, resource) != UCR_OK) {
+        report_rejected(attr, shown.c_str());
+        handler->unload_resource(resource, m_unit, attr);
+        return false;
+    }
+    if (!store(attr, resource)) {
+        handler->unload_resource(resource, m_unit, attr);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace morva
