@@ -83,6 +83,31 @@ bool shell_make_private_temp_dir(char* out, size_t size)
     return copy_out(pattern, out, size);
 }
 
+bool shell_path_has_link(const char* root, const char* path)
+{
+    if (!root || !path)
+        return false;
+    std::string native = root;
+    for (const char* p = path; *p;) {
+        while (*p == '/')
+            ++p;
+        const char* end = p;
+        while (*end && *end != '/')
+            ++end;
+        if (end == p)
+            break;
+        native += "/";
+        native.append(p, end);
+        struct stat st;
+        if (lstat(native.c_str(), &st) != 0)
+            return false;  // nothing further exists, so nothing further is a link
+        if (S_ISLNK(st.st_mode))
+            return true;
+        p = end;
+    }
+    return false;
+}
+
 bool shell_remove_tree(const char* path)
 {
     if (!path || !*path)

@@ -13,6 +13,10 @@ bool shell_documents_dir(char* out, size_t size);
 // its path. False when it cannot be made or the path does not fit.
 bool shell_make_private_temp_dir(char* out, size_t size);
 
+// True when a component of the path below the folder `root` (every existing one, the
+// last included) is a symbolic link.
+bool shell_path_has_link(const char* root, const char* path);
+
 // Removes a folder and everything under it without following symbolic links.
 bool shell_remove_tree(const char* path);
 

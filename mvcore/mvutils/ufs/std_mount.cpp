@@ -3,12 +3,14 @@
 
 #include "mvcore/auto_ptr.h"
 #include "mvcore/messages.h"
+#include "mvcore/mvutils/ufs/dir_device.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/mvutils/ufs/fs_mount.h"
 #include "mvcore/mvutils/ufs/zip_device.h"
 #include "platform/shell/shell_folders.h"
 
 #include <algorithm>
+#include <new>
 #include <strings.h>
 
 namespace morva {
@@ -87,6 +89,30 @@ void log_overrides(fs_device_t* module, const string& module_name, const string&
             message("Module (%s) overrides '%s'", module_name.c_str(), e.name.c_str());
     }
 }
+
+// The temporary folder's device: files are never created or appended through a link.
+class temp_dir_device_t : public dir_device_t {
+public:
+    explicit temp_dir_device_t(const string& root) : dir_device_t(root, false) {}
+
+    file_t* create(const string& path) override
+    {
+        return refuses(path) ? nullptr : dir_device_t::create(path);
+    }
+    file_t* append(const string& path) override
+    {
+        return refuses(path) ? nullptr : dir_device_t::append(path);
+    }
+
+private:
+    bool refuses(const string& path) const
+    {
+        if (!plat::shell_path_has_link(m_root.c_str(), path.c_str()))
+            return false;
+        error("[ufs] refusing to write through a link in the temporary folder (%s)", path.c_str());
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -179,14 +205,16 @@ bool std_mount_t::mount_temp()
     if (!usr_get_tempdir(&path))
         return false;
     verbose("Temp directory: '%s'", path.c_str());
-    const std_mount_record_t temp = {temp_slot, 0, FS_DEVICE_DIRECTORY, path, "/temp", 0, 1};
     // The slot's earlier folder goes first, so only the new one stays on disk.
     empty_slot(temp_slot);
-    if (!mount_record(temp)) {
+    temp_dir_device_t* device = new (std::nothrow) temp_dir_device_t(path);
+    if (!device || !device->is_valid() || !ufs_mount_device(device, "/temp", 1)) {
+        delete device;
         plat::shell_remove_tree(path.c_str());
         error("Temp directory mount failed!");
         return false;
     }
+    m_slots[temp_slot] = device;
     m_temp_folder = path;
     return true;
 }

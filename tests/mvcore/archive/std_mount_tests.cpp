@@ -6,6 +6,7 @@
 #include "mvcore/mvutils/ufs/std_mount.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,8 +140,16 @@ TEST_F(std_mount_tests, temp_folder_is_private_and_removed_when_unmounted)
         auto_ptr_t<file_t> f = fs_create("/temp/scratch.txt", FS_REALM_UFS);
         ASSERT_TRUE(f);
     }
+    // A link planted in the folder is never written through.
+    write_native("outside.txt", "keep");
+    ASSERT_EQ(symlink(native("outside.txt").c_str(), (folder + "/link.txt").c_str()), 0);
+    EXPECT_FALSE(fs_create("/temp/link.txt", FS_REALM_UFS));
+    EXPECT_FALSE(fs_append("/temp/link.txt", FS_REALM_UFS));
+    EXPECT_EQ(read_native("outside.txt"), "keep");
+    EXPECT_TRUE(m_log.has("[ufs] refusing to write through a link in the temporary folder (/link.txt)")) << m_log.all();
     mounts.unmount_temp();
     EXPECT_NE(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(read_native("outside.txt"), "keep");
     EXPECT_FALSE(fs_file_exists("/temp/scratch.txt", FS_REALM_UFS));
 }
 
