@@ -119,9 +119,9 @@ TEST(unit_scanner, reals)
             EXPECT_TRUE(messages.has("Expecting real number")) << c.text;
         }
     }
-    scan_t special("&7f800000 &7fc00000 &80000000");
+    scan_t extreme("&7f800000 &7fc00000 &80000000");
     float inf = 0, nan = 0, negative_zero = 0;
-    ASSERT_TRUE(special->scan_real(&inf) && special->scan_real(&nan) && special->scan_real(&negative_zero));
+    ASSERT_TRUE(extreme->scan_real(&inf) && extreme->scan_real(&nan) && extreme->scan_real(&negative_zero));
     EXPECT_TRUE(std::isinf(inf));
     EXPECT_TRUE(std::isnan(nan));
     EXPECT_TRUE(std::signbit(negative_zero));
