@@ -2,6 +2,7 @@
 #include "mvshared/mvshared_init.h"
 
 #include "host_api/host_api_binder.h"
+#include "mvshared/resource/resource_tie.h"
 
 namespace morva {
 
@@ -17,6 +18,13 @@ void mvshared_init(void* host)
     host_api_bind_oswindow(host);
     host_api_bind_dll(host);
     host_api_bind_process(host);
+    // From here on resource-tie attributes of every module refer to host items.
+    resource_tie_install();
+}
+
+void mvshared_shutdown()
+{
+    resource_tie_uninstall();
 }
 
 }  // namespace morva

@@ -8,4 +8,8 @@ namespace morva {
 // library is initialised and before any process exists.
 void mvshared_init(void* host);
 
+// Puts the core library's default resource-tie handler back; called once by the host
+// after every process has ended.
+void mvshared_shutdown();
+
 }  // namespace morva
