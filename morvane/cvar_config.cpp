@@ -1,0 +1,58 @@
+// configuration file: the stored cvars written as uset lines, replacing the old file only when complete
+#include <cstring>
+
+#include "host_api/host_api_exports.h"
+#include "mvcore/messages.h"
+#include "mvcore/mvutils/ufs/file.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/strings/string.h"
+#include "mvshared/cvar/cvar.h"
+
+using namespace morva;
+
+namespace {
+
+const char CONFIG_HEADER[] = "# morvane variable config data\r\n\r\n";
+
+// Writes the header and one line per stored real cvar, most recently registered first.
+bool write_config(file_t& file)
+{
+    if (!file.write(CONFIG_HEADER, sizeof(CONFIG_HEADER) - 1))
+        return false;
+    for (cvar_t* cvar = cvar_get_list(); cvar; cvar = cvar->next) {
+        if (!cvar->stored || cvar->shadow)
+            continue;
+        if (!cvar->store(file))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The file is written under a temporary name in the same folder and renamed over the old
+// one, so that a failed write leaves the previous configuration as it was.
+bool process_store_cfg(string const& path)
+{
+    string_dyn_t<> temporary;
+    if (!temporary.printf("%s.tmp", path.c_str()))
+        return false;
+    {
+        auto_ptr_t<file_t> file(fs_create(temporary, FS_REALM_UFS));
+        if (!file)
+            return false;
+        verbose("storing cvars");
+        if (!write_config(*file)) {
+            file.reset();
+            fs_remove(temporary, FS_REALM_UFS);
+            error("[cvar] Unable to write cvar file '%s'.", path.c_str());
+            return false;
+        }
+    }
+    if (!fs_rename(temporary, path, FS_REALM_UFS)) {
+        fs_remove(temporary, FS_REALM_UFS);
+        error("[cvar] Unable to replace cvar file '%s'.", path.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,36 @@
+// bindery: one function of a module registers and unregisters its cvars and commands
+#include "mvshared/bindery/bindery.h"
+
+#include "host_api/host_api_binder.h"
+
+namespace morva {
+
+bindery_t::bindery_t(bindery_phase_t bindery_phase) : phase(bindery_phase)
+{
+    bindery_action_t action = BINDERY_NOTHING;
+    if (phase == BINDERY_REGISTER)
+        action = BINDERY_DO_REGISTER;
+    else if (phase == BINDERY_UNREGISTER)
+        action = BINDERY_DO_UNREGISTER;
+    cvar_action = command_action = unit_action = action;
+}
+
+bool bindery_t::update_cvar(cvar_t& cvar)
+{
+    if (cvar_action == BINDERY_DO_REGISTER && _cvar_register_variable)
+        _cvar_register_variable(&cvar, false);
+    else if (cvar_action == BINDERY_DO_UNREGISTER && cvar_unregister_variable)
+        cvar_unregister_variable(&cvar);
+    return true;
+}
+
+bool bindery_t::update_command(cmd_t& command, uint32_t queue)
+{
+    if (command_action == BINDERY_DO_REGISTER && _cmd_register_command)
+        _cmd_register_command(&command, queue);
+    else if (command_action == BINDERY_DO_UNREGISTER && cmd_unregister_command)
+        cmd_unregister_command(&command);
+    return true;
+}
+
+}  // namespace morva

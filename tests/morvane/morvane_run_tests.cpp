@@ -1,0 +1,95 @@
+// runs of the host program itself: command-line handling, exit codes and the log
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/morvane/host_test_support.h"
+
+extern char** environ;
+
+namespace {
+
+class morvane_run_test_t : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/morvane_run_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        m_log = m_folder + "/run.log";
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    // Runs the program with the words after its name; the exit code, or -1.
+    int run(std::vector<std::string> words)
+    {
+        std::vector<char*> argv;
+        std::string program = MORVANE_PROGRAM;
+        argv.push_back(program.data());
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+            return -1;
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+    std::string log()
+    {
+        std::ifstream in(m_log, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string m_folder;
+    std::string m_log;
+};
+
+TEST_F(morvane_run_test_t, without_exec_the_program_ends_with_a_failure_code)
+{
+    EXPECT_NE(run({"-log", m_log, "-env", "x=1", "y", "-env", "z=3"}), 0);
+    std::string text = log();
+    EXPECT_NE(text.find("log created on"), std::string::npos);
+    EXPECT_NE(text.find("invalid env: y"), std::string::npos);
+    EXPECT_EQ(text.find("invalid env: x=1"), std::string::npos);
+    EXPECT_NE(text.find("[sys] process shutdown"), std::string::npos);
+}
+
+TEST_F(morvane_run_test_t, exec_of_the_test_module_runs_its_script_and_exits_cleanly)
+{
+    // The program works in its own folder; the module is found relative to it.
+    EXPECT_EQ(run({"-log", m_log, "-exec", "../tests/lib/testmod", "-lenv", "t_script=/s1.txt"}), 0);
+    std::string text = log();
+    size_t exec_line = text.find("[testmod] frame 3: exec /t.cfg");
+    size_t ran = text.find("t.cfg ran");
+    size_t quit_line = text.find("[testmod] frame 5: quit");
+    EXPECT_NE(exec_line, std::string::npos) << text;
+    EXPECT_NE(ran, std::string::npos);
+    EXPECT_NE(quit_line, std::string::npos);
+    EXPECT_LT(exec_line, ran);
+    EXPECT_LT(ran, quit_line);
+    EXPECT_NE(text.find("[sys] process shutdown"), std::string::npos);
+}
+
+TEST_F(morvane_run_test_t, exec_with_two_libraries_is_refused)
+{
+    EXPECT_NE(run({"-log", m_log, "-exec", "a", "b"}), 0);
+    EXPECT_NE(log().find("can exec only one DLL!"), std::string::npos);
+}
+
+TEST_F(morvane_run_test_t, env_words_with_control_characters_are_refused)
+{
+    EXPECT_NE(run({"-log", m_log, "-env", "a=1\x01"}), 0);
+    EXPECT_NE(log().find("invalid env: a=1"), std::string::npos);
+}
+
+}  // namespace
