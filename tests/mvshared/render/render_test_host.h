@@ -1,0 +1,19 @@
+// the test host's render record allocation: counts of what the shared library asked it to create and free
+#pragma once
+
+namespace morva {
+class r_buffer_t;
+}
+
+struct render_test_host_t {
+    int buffers_alive = 0;
+    int packets_alive = 0;
+    int protos_alive = 0;
+    int default_buffer_frees = 0;  // gfx_free_buffer calls on the default buffer
+};
+extern render_test_host_t render_test_host;
+
+// The host's default buffer.
+morva::r_buffer_t* render_test_default_buffer();
+// Binds the shared library to this test program and sets up the math kernels, once.
+void render_test_bind();
