@@ -1,0 +1,26 @@
+// platform windows: the window record and slot table shared by the window sources (windowing library inside)
+#pragma once
+#include <SDL.h>
+
+#include "platform/window/window.h"
+
+namespace plat {
+
+struct window_t {
+    SDL_Window* native = nullptr;
+    int slot = -1;
+    bool attached = false;
+    bool opengl = false;
+    bool fullscreen = false;
+    bool captured = false;
+    void* user = nullptr;
+    char title[256] = {};
+};
+
+namespace window_internal {
+
+window_t* by_native_id(uint32_t window_id);
+void set_failure(const char* text);
+
+}  // namespace window_internal
+}  // namespace plat
