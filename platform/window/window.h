@@ -32,7 +32,7 @@ const char* window_failure_detail();
 // Calling it again while started does nothing and succeeds.
 window_result_t window_system_init(const char* title);
 // Destroys every window still open (attached ones are only forgotten), the default window
-// last, and stops the video system.
+// last. The video system itself keeps running until the process ends.
 void window_system_shutdown();
 bool window_system_ready();
 

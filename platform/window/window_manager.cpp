@@ -10,6 +10,7 @@ namespace {
 
 struct window_state_t {
     bool ready = false;
+    bool video_started = false;
     window_t slots[window_slots];
     uint32_t mask = 0;
     window_t* default_window = nullptr;
@@ -96,9 +97,14 @@ const char* window_failure_detail() {
 
 window_result_t window_system_init(const char* title) {
     if (state.ready) return window_result_t::ok;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        window_internal::set_failure(SDL_GetError());
-        return window_result_t::no_video;
+    // The video system starts once and runs until the process ends: stopping and starting it
+    // again leaves the display queries and the OpenGL library in a broken state.
+    if (!state.video_started) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            window_internal::set_failure(SDL_GetError());
+            return window_result_t::no_video;
+        }
+        state.video_started = true;
     }
     // Closing the last window is a close request for the program to answer, and the
     // screen saver stays off while the program runs.
@@ -114,7 +120,6 @@ window_result_t window_system_init(const char* title) {
     state.default_window = window_create(desc, &result);
     if (!state.default_window) {
         state.ready = false;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return result;
     }
     SDL_MinimizeWindow(state.default_window->native);
@@ -132,7 +137,9 @@ void window_system_shutdown() {
     state.default_window = nullptr;
     state.mask = 0;
     if (mouse_is_relative()) mouse_set_relative(false);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // Events left for windows that are gone are dropped.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     state.ready = false;
 }
 
