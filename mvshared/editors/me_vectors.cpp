@@ -17,6 +17,16 @@ const float* floats(const void* object, const evalue_def_t* def, unsigned index)
     return static_cast<const float*>(me_element(object, def, index));
 }
 
+// Stores n parsed components into the member and marks it changed.
+bool store_floats(void* object, evalue_def_t* def, unsigned index, const float* v, unsigned n)
+{
+    float* target = floats(object, def, index);
+    for (unsigned i = 0; i < n; ++i)
+        target[i] = v[i];
+    me_mark_change(object, def, 6);
+    return true;
+}
+
 }  // namespace
 
 // point: three floats as "< x y z >"
@@ -33,11 +43,7 @@ bool me_point_set(void* object, evalue_def_t* def, unsigned index, const char* t
     float v[3];
     if (sscanf(text, "%c %f %f %f %c", &open, &v[0], &v[1], &v[2], &close) != 5 || open != '<' || close != '>')
         return false;
-    float* target = floats(object, def, index);
-    for (unsigned i = 0; i < 3; ++i)
-        target[i] = v[i];
-    me_mark_change(object, def, 6);
-    return true;
+    return store_floats(object, def, index, v, 3);
 }
 
 bool me_point_brestore(void* object, evalue_def_t* def, unsigned index, void* context, me_read_fn read)
@@ -63,11 +69,7 @@ bool me_point4_set(void* object, evalue_def_t* def, unsigned index, const char* 
     if (sscanf(text, "%c %f %f %f %f %c", &open, &v[0], &v[1], &v[2], &v[3], &close) != 6 || open != '<' ||
         close != '>')
         return false;
-    float* target = floats(object, def, index);
-    for (unsigned i = 0; i < 4; ++i)
-        target[i] = v[i];
-    me_mark_change(object, def, 6);
-    return true;
+    return store_floats(object, def, index, v, 4);
 }
 
 bool me_point4_brestore(void* object, evalue_def_t* def, unsigned index, void* context, me_read_fn read)
@@ -90,11 +92,7 @@ bool me_rect_set(void* object, evalue_def_t* def, unsigned index, const char* te
     float v[4];
     if (sscanf(text, "%f %f %f %f", &v[0], &v[2], &v[1], &v[3]) != 4)
         return false;
-    float* target = floats(object, def, index);
-    for (unsigned i = 0; i < 4; ++i)
-        target[i] = v[i];
-    me_mark_change(object, def, 6);
-    return true;
+    return store_floats(object, def, index, v, 4);
 }
 
 bool me_rect_brestore(void* object, evalue_def_t* def, unsigned index, void* context, me_read_fn read)
@@ -118,11 +116,7 @@ bool me_uirect_set(void* object, evalue_def_t* def, unsigned index, const char* 
     float v[4];
     if (sscanf(text, "%f %f %f %f", &v[0], &v[3], &v[1], &v[2]) != 4)
         return false;
-    float* target = floats(object, def, index);
-    for (unsigned i = 0; i < 4; ++i)
-        target[i] = v[i];
-    me_mark_change(object, def, 6);
-    return true;
+    return store_floats(object, def, index, v, 4);
 }
 
 bool me_uirect_brestore(void* object, evalue_def_t* def, unsigned index, void* context, me_read_fn read)
