@@ -74,6 +74,10 @@ bool me_gen_insert(void* object, evalue_def_t* def, unsigned first, unsigned cou
     } else if (def->capacity < 0 || after > unsigned(def->capacity)) {
         return false;
     }
+    // Every slot of an inline array is a live element (its owner built them all): the
+    // slots the move overwrites are torn down first, so no element is lost or shared.
+    if (!(def->flags & ME_FLAG_HEAP_ARRAY))
+        def->destr(object, def, old, count);
     char* base = array_base(object, def);
     size_t size = def->element_size;
     memmove(base + (first + count) * size, base + first * size, (old - first) * size);
@@ -95,6 +99,10 @@ void me_gen_remove(void* object, evalue_def_t* def, unsigned first, unsigned cou
     size_t size = def->element_size;
     memmove(base + first * size, base + (first + count) * size, (old - first - count) * size);
     *n = old - count;
+    // The slots an inline array's move leaves behind hold copies of moved elements: they
+    // are built afresh, so the owner finds every slot a live element of its own.
+    if (!(def->flags & ME_FLAG_HEAP_ARRAY))
+        def->constr(object, def, old - count, count);
     me_mark_change(object, def, 4);
 }
 
