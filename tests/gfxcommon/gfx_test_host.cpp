@@ -8,6 +8,8 @@
 
 morva::mm_manager_t* gfx_host_manager = nullptr;
 std::vector<morva::vprocess_t*> gfx_host_processes;
+std::vector<int> gfx_host_hw_free_all_kinds;
+std::vector<std::pair<int, int>> gfx_host_window_sizes;
 
 morva::c_item_t* _mm_obtain_resource(uint32_t kind, morva::string const& name, morva::unit_descriptor_t const* type,
                                      int32_t flags)
@@ -48,3 +50,14 @@ morva::vprocess_t* process_add(morva::vprocess_t* process, morva::vprocess_t*)
 void process_mm_lock() {}
 
 void process_mm_unlock() {}
+
+void _mm_hw_free_all(int32_t kind, morva::unit_descriptor_t const*) { gfx_host_hw_free_all_kinds.push_back(kind); }
+
+void* mem_sys_alloc(size_t size) { return malloc(size); }
+
+void mem_sys_free(void* block) { free(block); }
+
+void oswindow_set_properties(morva::oswindow_t*, int32_t width, int32_t height)
+{
+    gfx_host_window_sizes.emplace_back(width, height);
+}
