@@ -1,7 +1,9 @@
-// bindery: one function of a module registers and unregisters its cvars and commands
+// bindery: one function of a module registers and unregisters its cvars, commands and unit classes
 #include "mvshared/bindery/bindery.h"
 
 #include "host_api/host_api_binder.h"
+#include "mvcore/messages.h"
+#include "mvcore/units/unit_system.h"
 
 namespace morva {
 
@@ -31,6 +33,22 @@ bool bindery_t::update_command(cmd_t& command, uint32_t queue)
     else if (command_action == BINDERY_DO_UNREGISTER && cmd_unregister_command)
         cmd_unregister_command(&command);
     return true;
+}
+
+bool bindery_t::update_unit(const unit_descriptor_t& descriptor, unit_bank_t* bank)
+{
+    if (unit_action != BINDERY_DO_REGISTER && unit_action != BINDERY_DO_UNREGISTER)
+        return true;
+    if (!bank) {
+        unit_system_t* usystem = unit_system_t::get_default();
+        if (!usystem) {
+            error("[bindery] no default unit system for the unit class '%s'",
+                  descriptor.class_name ? descriptor.class_name->c_str() : "");
+            return false;
+        }
+        bank = &usystem->get_bank();
+    }
+    return unit_action == BINDERY_DO_REGISTER ? bank->register_class(descriptor) : bank->unregister_class(descriptor);
 }
 
 }  // namespace morva

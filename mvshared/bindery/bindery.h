@@ -1,4 +1,4 @@
-// bindery: one function of a module registers and unregisters its cvars and commands
+// bindery: one function of a module registers and unregisters its cvars, commands and unit classes
 #pragma once
 #include <cstdint>
 
@@ -6,6 +6,8 @@ namespace morva {
 
 class cvar_t;
 class cmd_t;
+class unit_bank_t;
+class unit_descriptor_t;
 
 enum bindery_phase_t : uint32_t { BINDERY_REGISTER = 0, BINDERY_UNREGISTER = 1 };
 enum bindery_action_t : uint32_t { BINDERY_NOTHING = 0, BINDERY_DO_REGISTER = 1, BINDERY_DO_UNREGISTER = 2 };
@@ -23,7 +25,9 @@ public:
     bool update_cvar(cvar_t& cvar);
     // Registers the command for a queue (all ones: at once) or unregisters it; true.
     bool update_command(cmd_t& command, uint32_t queue);
-    // Unit classes join the bindery with the unit bank.
+    // Registers the unit class with the bank or unregisters it; a null bank is the bank
+    // of the default unit system. The bank's result, or true when there is nothing to do.
+    bool update_unit(const unit_descriptor_t& descriptor, unit_bank_t* bank);
 
     bindery_phase_t phase;
     bindery_action_t cvar_action;
