@@ -7,12 +7,12 @@
 #include "drivers/sndcommon/snd_common.h"
 #include "host_api/host_api_exports.h"
 #include "morvane/host.h"
-#include "mvcore/alloc_hooks.h"
+#include "morvane/mm_process.h"
 #include "mvcore/cmdline/cmdline.h"
 #include "mvcore/cpu/cpu_info.h"
 #include "mvcore/crash/crash_dumper.h"
 #include "mvcore/messages.h"
-#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvcore_init.h"
 #include "mvshared/mvshared_init.h"
 #include "platform/sys/sys.h"
 
@@ -23,33 +23,6 @@ namespace {
 constexpr unsigned WORKING_FOLDER_SIZE = 256;
 // The exit code of a run without a successful "-exec".
 constexpr int EXIT_NO_EXEC = 1;
-
-// The host's allocators behind every module's memory until the memory pool takes over.
-void* host_alloc(size_t size)
-{
-    return malloc(size);
-}
-
-void host_free(void* block)
-{
-    free(block);
-}
-
-// The core library with the host's allocators; CPU detection unless "-nocpu".
-void core_startup(bool detect_cpu)
-{
-    mvcore_system_new = host_alloc;
-    mvcore_system_new_vector = host_alloc;
-    mvcore_system_delete = host_free;
-    mvcore_system_delete_vector = host_free;
-    cpu_init(detect_cpu);
-    fs_init_roots();
-}
-
-void core_shutdown()
-{
-    fs_shutdown_roots();
-}
 
 // "-log": none, FILE, or FILE LIMIT (a C integer literal).
 void open_log()
@@ -103,7 +76,8 @@ int host_main(int argc, const char* const* argv)
     char program_folder[WORKING_FOLDER_SIZE];
     if (plat::sys_program_dir(program_folder, sizeof(program_folder)))
         plat::sys_change_dir(program_folder);
-    core_startup(cdl_param("-nocpu", 1) == ~0u);
+    // From here on every module's memory comes from the host's system allocator.
+    mvcore_init(mem_sys_alloc, mem_sys_alloc, mem_sys_free, mem_sys_free, cdl_param("-nocpu", 1) == ~0u);
 
     // Engine start-up.
     open_log();
@@ -118,8 +92,8 @@ int host_main(int argc, const char* const* argv)
     sys_startup();
     cmd_register_builtins();
     host_apply_env("-lenv");
-    // The memory and resource manager process "mm" is created here, then the shared
-    // library's start-up and the input, graphics and sound set-up follow.
+    mm_process_create();
+    // The shared library's start-up and the input, graphics and sound set-up follow here.
     load_libraries();
     bool executed = exec_library();
     if (!executed)
@@ -130,12 +104,12 @@ int host_main(int argc, const char* const* argv)
     // Shutdown: sound and graphics teardown come first once they are set up.
     sys_shutdown();
     snd_common_shutdown();
-    // The shared library's shutdown follows here.
+    mvshared_shutdown();
     message("[sys] process shutdown");
     cmd_unregister_builtins();
     cvar_delete_shadows();
     host_log_close();
-    core_shutdown();
+    mvcore_shutdown();
     if (have_working_folder)
         plat::sys_change_dir(working_folder);
     dumper_shutdown();

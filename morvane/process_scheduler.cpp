@@ -5,6 +5,7 @@
 #include "morvane/host.h"
 #include "mvcore/collections/block_pool.h"
 #include "mvcore/messages.h"
+#include "mvcore/units/unit_system.h"
 #include "mvshared/process/vprocess.h"
 
 using namespace morva;
@@ -217,7 +218,8 @@ uint32_t host_frame()
         visit(node);
         node = next;
     }
-    // The unit garbage list is emptied here once the unit system is part of the host.
+    // Units released during the frame are freed once every process has run.
+    unit_system_t::clean_garbage();
     dll_unload_queued();
     return list.count;
 }

@@ -9,6 +9,8 @@
 
 #include "morvane/mm_manager.h"
 #include "morvane/mm_plain.h"
+#include "host_api/host_api_exports.h"
+#include "mvshared/process/vprocess.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/units/unit_system.h"
@@ -45,9 +47,26 @@ MV_UNIT_DEFINE(special_probe_u)
 
 namespace {
 
+// Plain resources hold the host's "mm" process while bound. The manager under test is
+// not that process's, so a process of that name stands in the scheduler for the holds.
+struct mm_hold_target_t : vprocess_t {
+    mm_hold_target_t() : vprocess_t(0)
+    {
+        set_name("mm");
+        process_add(this, nullptr);
+    }
+};
+
+int mm_holds()
+{
+    static mm_hold_target_t* target = new mm_hold_target_t;
+    return target->hold_count;
+}
+
 struct mm_manager_test_t : ::testing::Test {
     void SetUp() override
     {
+        mm_holds();
         char pattern[] = "/tmp/mm_manager_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
@@ -98,18 +117,6 @@ struct mm_manager_test_t : ::testing::Test {
 
 }  // namespace
 
-// The host's "mm" lock: plain resources hold it while bound. This program has no
-// scheduler, so the holds are only counted.
-int g_mm_holds = 0;
-extern "C" void process_mm_lock()
-{
-    ++g_mm_holds;
-}
-extern "C" void process_mm_unlock()
-{
-    --g_mm_holds;
-}
-
 TEST_F(mm_manager_test_t, kind_5_twice_counts_two_and_unshared_gives_a_new_item)
 {
     c_item_t* a = manager->obtain(5, string("/a.probe"), &probe_u::unit_descriptor, 0);
@@ -142,17 +149,18 @@ TEST_F(mm_manager_test_t, anonymous_kind_gives_a_new_item_each_time)
 TEST_F(mm_manager_test_t, unknown_extension_gets_the_file_bytes_through_the_fallback)
 {
     write("data.bin", "hello pool");
+    const int holds = mm_holds();
     c_item_t* item = manager->obtain(7, string("/data.bin"), nullptr, 0);
     ASSERT_NE(item, nullptr);
     EXPECT_STREQ(item->unit->get_descriptor()->class_name->c_str(), "plain");
     ASSERT_TRUE(item->has(CI_MEM_VALID));
     EXPECT_EQ(std::string(static_cast<char*>(item->data), item->data_size), "hello pool");
-    EXPECT_EQ(g_mm_holds, 1);
+    EXPECT_EQ(mm_holds(), holds + 1);
     item->release();
     manager->mem_free_unreferenced(-1, nullptr);
     manager->remove_unreferenced(-1, nullptr);
     EXPECT_EQ(manager->item_count(), 0u);
-    EXPECT_EQ(g_mm_holds, 0);
+    EXPECT_EQ(mm_holds(), holds);
 }
 
 TEST_F(mm_manager_test_t, kind_3_for_an_unreadable_file_returns_null_and_leaves_no_item)

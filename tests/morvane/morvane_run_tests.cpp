@@ -92,4 +92,19 @@ TEST_F(morvane_run_test_t, env_words_with_control_characters_are_refused)
     EXPECT_NE(log().find("invalid env: a=1"), std::string::npos);
 }
 
+TEST_F(morvane_run_test_t, memory_commands_of_a_script_report_the_pool_the_items_and_the_system_total)
+{
+    EXPECT_EQ(run({"-log", m_log, "-exec", "../tests/lib/testmod", "-lenv", "t_script=/s2.txt"}), 0);
+    std::string text = log();
+    size_t check = text.find("[mem] integrity check passed!");
+    size_t items = text.find("Items in memory manager ");
+    size_t system = text.find("system memory usage : ");
+    EXPECT_NE(check, std::string::npos) << text;
+    EXPECT_NE(items, std::string::npos);
+    EXPECT_NE(system, std::string::npos);
+    EXPECT_LT(check, items);
+    EXPECT_LT(items, system);
+    EXPECT_NE(text.find("[sys] process shutdown"), std::string::npos);
+}
+
 }  // namespace

@@ -1,9 +1,14 @@
-// the test host of the resource tests: a resource manager behind the host's resource functions
+// the test host of the resource tests: the host's own "mm" process on a small pool
 #pragma once
+#include <cstddef>
 
 namespace morva {
 class mm_manager_t;
 }
 
-// The manager that the host's _mm_obtain_resource of this program serves from.
-extern morva::mm_manager_t* test_host_manager;
+// Starts the host's system services and its "mm" process with a pool of pool_size
+// bytes from the heap; the manager serves the host's resource functions.
+morva::mm_manager_t* test_host_mm_start(size_t pool_size);
+// Terminates every process and runs frames until none is left; "mm" frees what nobody
+// holds and gives its pool back.
+void test_host_mm_stop();

@@ -36,15 +36,9 @@ struct resource_test_t : ::testing::Test {
     {
         fs_init_roots();
         mvshared_init(plat::dl_program());
-        resource_unit_u::register_class(bank);
-        plain_u::register_class(bank);
         holder_u::register_class(bank);
         usystem = new unit_system_t(bank);
-        manager = new mm_manager_t;
-        manager->set_usystem(usystem);
-        memory.resize(1 << 16);
-        manager->pool().add_pool(memory.data(), memory.size());
-        test_host_manager = manager;
+        manager = test_host_mm_start(1 << 16);
         for (int i = 0; i < 3; ++i) {
             std::string name = "/r" + std::to_string(i);
             items[i] = manager->obtain(5, string(name.c_str()), &resource_unit_u::unit_descriptor, 0);
@@ -58,9 +52,7 @@ struct resource_test_t : ::testing::Test {
         holder->release_owned();
         for (c_item_t* item : items)
             item->release();
-        manager->remove_unreferenced(-1, nullptr);
-        test_host_manager = nullptr;
-        delete manager;
+        test_host_mm_stop();
         unit_system_t::clean_garbage();
         delete usystem;
         mvshared_shutdown();
@@ -74,7 +66,6 @@ struct resource_test_t : ::testing::Test {
     unit_bank_t bank;
     unit_system_t* usystem = nullptr;
     mm_manager_t* manager = nullptr;
-    std::vector<char> memory;
     c_item_t* items[3] = {};
     unit_base_t* resources[3] = {};
     holder_u* holder = nullptr;

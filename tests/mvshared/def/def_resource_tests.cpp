@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host_api/host_api_exports.h"
 #include "morvane/mm_manager.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/def/data_cipher.h"
@@ -28,7 +29,7 @@ std::string written(const def_pool_t* pool)
 
 }  // namespace
 
-// A resource manager serving the host's resource functions, with the ".def" loader
+// The host's "mm" process serving the resource functions, with the ".def" loader
 // registered as the shared library's start-up will do.
 class def_resource : public def_fs_fixture_t {
 protected:
@@ -36,15 +37,9 @@ protected:
     {
         def_fs_fixture_t::SetUp();
         mvshared_init(plat::dl_program());
-        resource_unit_u::register_class(m_bank);
-        def_u::register_class(m_bank);
-        m_usystem = new unit_system_t(m_bank);
-        m_manager = new mm_manager_t;
-        m_manager->set_usystem(m_usystem);
-        m_memory.resize(1 << 16);
-        m_manager->pool().add_pool(m_memory.data(), m_memory.size());
+        m_manager = test_host_mm_start(1 << 16);
+        def_u::register_class(*get_engine_ubank());
         ASSERT_TRUE(m_manager->register_loader(&m_loader));
-        test_host_manager = m_manager;
     }
     void TearDown() override
     {
@@ -57,10 +52,7 @@ protected:
         }
         EXPECT_EQ(m_manager->item_count(), 0u);
         m_manager->unregister_loader(&m_loader);
-        test_host_manager = nullptr;
-        delete m_manager;
-        unit_system_t::clean_garbage();
-        delete m_usystem;
+        test_host_mm_stop();
         mvshared_shutdown();
         def_fs_fixture_t::TearDown();
     }
@@ -74,10 +66,7 @@ protected:
     }
     static def_pool_t* pool_of(c_item_t* item) { return static_cast<def_pool_t*>(item->data); }
 
-    unit_bank_t m_bank;
-    unit_system_t* m_usystem = nullptr;
     mm_manager_t* m_manager = nullptr;
-    std::vector<char> m_memory;
     resource_loader_t m_loader{".def", &def_u::unit_descriptor};
     std::vector<c_item_t*> m_held;
 };

@@ -1,4 +1,4 @@
-// the test host's render record allocation: counts of what the shared library asked it to create and free
+// the test host's render record allocation: counts of what the shared library asked the host to create and free
 #pragma once
 
 namespace morva {
@@ -9,9 +9,11 @@ struct render_test_host_t {
     int buffers_alive = 0;
     int packets_alive = 0;
     int protos_alive = 0;
-    int default_buffer_frees = 0;  // gfx_free_buffer calls on the default buffer
+    int default_buffer_frees = 0;  // frees of the default buffer that reached the host: none may
 };
-extern render_test_host_t render_test_host;
+// The host's counts at the moment of the call.
+render_test_host_t render_test_host_counts();
+#define render_test_host (render_test_host_counts())
 
 // The host's default buffer.
 morva::r_buffer_t* render_test_default_buffer();
