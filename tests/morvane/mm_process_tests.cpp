@@ -1,4 +1,7 @@
 // the "mm" process in a real host: its commands, the engine unit system, tear-down under holds, the garbage list
+#include <cstdlib>
+#include <cstring>
+
 #include "host_api/host_api_exports.h"
 #include "morvane/host.h"
 #include "morvane/mm_process.h"
@@ -67,6 +70,24 @@ TEST_F(mm_process_test_t, a_resource_still_held_at_shutdown_is_listed_once_and_w
     EXPECT_LT(run_until_empty(), 10u);
     EXPECT_EQ(process_get("mm"), nullptr);
     EXPECT_EQ(m_messages.count_of("[mem] Number of safe iterations exceeded"), 1u);
+}
+
+TEST_F(mm_process_test_t, a_pool_still_in_use_at_the_end_is_kept_with_its_memory)
+{
+    const size_t size = 1 << 16;
+    mm_pool_memory_t memory;
+    memory.memory = malloc(size);
+    memory.size = size;
+    memory.from_heap = true;
+    mm_proc_t* mm = new mm_proc_t(memory);
+    char* block = static_cast<char*>(mm_alloc_mem(100));
+    ASSERT_NE(block, nullptr);
+    memset(block, 0x5a, 100);
+    delete mm;
+    EXPECT_TRUE(m_messages.has("[mem] The memory pool is still in use and is not released."));
+    // Still readable: the memory was not handed back while a block lived in it.
+    EXPECT_EQ(block[99], 0x5a);
+    free(memory.memory);
 }
 
 class garbage_probe_u : public unit_t {
