@@ -8,6 +8,7 @@
 #include "host_api/host_api_exports.h"
 #include "morvane/host.h"
 #include "morvane/mm_process.h"
+#include "morvane/snd_host.h"
 #include "mvcore/cmdline/cmdline.h"
 #include "mvcore/cpu/cpu_info.h"
 #include "mvcore/crash/crash_dumper.h"
@@ -93,7 +94,8 @@ int host_main(int argc, const char* const* argv)
     cmd_register_builtins();
     host_apply_env("-lenv");
     mm_process_create();
-    // The shared library's start-up and the input, graphics and sound set-up follow here.
+    // The shared library's start-up and the input and graphics set-up follow here.
+    snd_setup();
     load_libraries();
     bool executed = exec_library();
     if (!executed)
@@ -101,7 +103,8 @@ int host_main(int argc, const char* const* argv)
 
     host_run_loop();
 
-    // Shutdown: sound and graphics teardown come first once they are set up.
+    // Shutdown: sound teardown, then graphics teardown once it is set up.
+    snd_teardown();
     sys_shutdown();
     snd_common_shutdown();
     mvshared_shutdown();

@@ -190,7 +190,8 @@ void streamer_t::finish()
         m_decoded = m_position - m_position % m_block_align;
     }
     bool rewound = false;
-    while (m_count > 0) {
+    // The decoder hands out whole sample frames only: a request ends on one.
+    while (m_count >= m_block_align) {
         int bitstream = 0;
         int want = m_count > INT_MAX ? INT_MAX : static_cast<int>(m_count);
         long got = ov_read(vf, reinterpret_cast<char*>(m_destination), want, 0, 2, 1, &bitstream);
@@ -215,6 +216,8 @@ void streamer_t::finish()
         update_request(static_cast<uint32_t>(got));
         m_decoded += static_cast<uint64_t>(got);
     }
+    if (m_count > 0)
+        memset(m_destination, 0, m_count);
     cleanup_request();
 }
 

@@ -95,18 +95,29 @@ void buffer_t::unregister_channel(channel_t* channel)
 
 uint32_t buffer_t::stream_data(void* destination, uint32_t bytes)
 {
+    uint8_t* out = static_cast<uint8_t*>(destination);
     uint32_t decoded = 0;
     if (decoded_bytes < total_bytes && streamer) {
         uint64_t remaining = total_bytes - decoded_bytes;
         decoded = remaining < bytes ? static_cast<uint32_t>(remaining) : bytes;
-        streamer->request_data(destination, decoded_bytes, decoded);
+        streamer->request_data(out, decoded_bytes, decoded);
         streamer->finish();
         decoded_bytes += decoded;
         if (streamer->has_failed())
             decoded_bytes = total_bytes;
     }
+    // A looping stream goes on from the start of its file once all of it was decoded.
+    bool looping = (flags & SOUND_STREAMED) && (flags & SOUND_LOOP);
+    while (looping && decoded < bytes && total_bytes > 0 && streamer && !streamer->has_failed()) {
+        uint64_t left = total_bytes - loop_position;
+        uint32_t n = left < bytes - decoded ? static_cast<uint32_t>(left) : bytes - decoded;
+        streamer->request_data(out + decoded, loop_position, n);
+        streamer->finish();
+        decoded += n;
+        loop_position = (loop_position + n) % total_bytes;
+    }
     if (decoded < bytes)
-        generate_silence(static_cast<uint8_t*>(destination) + decoded, bytes - decoded);
+        generate_silence(out + decoded, bytes - decoded);
     return decoded;
 }
 

@@ -44,8 +44,9 @@ public:
     void unregister_channel(channel_t* channel);
 
     // Decodes the next min(bytes, undecoded) bytes of the file into destination and
-    // fills the rest with silence; returns the bytes decoded. A stream that cannot be
-    // decoded any further counts as fully decoded, so its sound ends.
+    // fills the rest with silence; returns the bytes decoded. A looping stream goes on
+    // decoding from the start of its file instead of the silence. A stream that cannot
+    // be decoded any further counts as fully decoded, so its sound ends.
     uint32_t stream_data(void* destination, uint32_t bytes);
     bool is_fully_decoded() const { return decoded_bytes >= total_bytes; }
     // A quarter second of the file's data in bytes.
@@ -61,6 +62,7 @@ public:
     format_t format;
     uint64_t total_bytes = 0;
     uint64_t decoded_bytes = 0;
+    uint64_t loop_position = 0;  // where a looping stream's next pass has got to
     streamer_t* streamer = nullptr;  // owned
     uint32_t use_count = 0;          // kept by the device
     buffer_t* device_prev = nullptr; // the device's open buffers
