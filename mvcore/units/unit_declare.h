@@ -191,8 +191,9 @@ public:
         parent_cls::destroy();                           \
     }
 
-// An abstract class: no create function, no clone of its own.
-#define MV_UNIT_ABSTRACT_CLASS(cls, parent_cls)                                                      \
+// An abstract class: no create function, no clone of its own. The core form leaves
+// destroy to the class, as MV_UNIT_CLASS_CORE does.
+#define MV_UNIT_ABSTRACT_CLASS_CORE(cls, parent_cls)                                                 \
 public:                                                                                              \
     typedef cls unit_self_t;                                                                         \
     typedef parent_cls unit_parent_t;                                                                \
@@ -204,11 +205,6 @@ public:                                                                         
     static bool register_class(::morva::unit_bank_t& bank) { return bank.register_class(unit_descriptor); } \
     static void destroy_instance(::morva::unit_base_t* unit, ::morva::unit_system_t*) { delete unit; } \
     const ::morva::unit_descriptor_t* get_descriptor() const override { return &unit_descriptor; }  \
-    void destroy() override                                                                          \
-    {                                                                                                \
-        _destroy_attributes(unit_descriptor);                                                        \
-        parent_cls::destroy();                                                                       \
-    }                                                                                                \
                                                                                                      \
 protected:                                                                                           \
     bool _clone_to(cls* target) const                                                                \
@@ -217,6 +213,14 @@ protected:                                                                      
     }                                                                                                \
                                                                                                      \
 public:
+
+#define MV_UNIT_ABSTRACT_CLASS(cls, parent_cls)          \
+    MV_UNIT_ABSTRACT_CLASS_CORE(cls, parent_cls)         \
+    void destroy() override                              \
+    {                                                    \
+        _destroy_attributes(unit_descriptor);            \
+        parent_cls::destroy();                           \
+    }
 
 // One attribute: the field (its name is the name in files), the type code, the domain
 // record or nullptr. Used inside MV_UNIT_DEFINE.

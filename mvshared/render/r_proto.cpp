@@ -6,6 +6,8 @@
 
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
+#include "mvshared/render/material.h"
+#include "mvshared/resource/resource_ptr.h"
 
 namespace morva {
 
@@ -24,11 +26,29 @@ void r_proto_t::set_ipacket(r_packet_t* packet)
         packet->add_ref();
 }
 
+void r_proto_t::set_material(c_item_t* item)
+{
+    if (item && !item->add_ref())
+        return;
+    c_item_t* old = material;
+    material = item;
+    if (old)
+        old->release();
+}
+
+void r_proto_t::set_material(material_u* unit)
+{
+    set_material(unit ? unit->get_item() : nullptr);
+}
+
+resource_tie_t<material_u> r_proto_t::get_material() const
+{
+    return resource_tie_t<material_u>::from_item(material);
+}
+
 void r_proto_t::free()
 {
-    // The material is counted through its memory-manager item; protos get one only
-    // through the material setters of the resource layer.
-    material = nullptr;
+    set_material(static_cast<c_item_t*>(nullptr));
     r_packet_t** slots[] = {&vpacket[0], &vpacket[1], &ipacket};
     for (r_packet_t** slot : slots) {
         if (*slot)

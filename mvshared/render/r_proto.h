@@ -9,6 +9,9 @@ namespace morva {
 template <typename T>
 class array_t;
 class parameter_packet_u;
+class material_u;
+template <class T>
+class resource_tie_t;
 
 // Primitive kinds.
 enum : uint32_t {
@@ -44,6 +47,13 @@ public:
     // allocation: a packet already in the slot is not released.
     void set_vpacket(unsigned index, r_packet_t* packet);
     void set_ipacket(r_packet_t* packet);
+    // Counts the new material item, stores it and drops one count of the old one. The
+    // unit form stores the unit's bound item.
+    void set_material(c_item_t* item);
+    void set_material(material_u* unit);
+    // A tie on the material item's bound unit, holding one count of the item; empty
+    // without a material.
+    resource_tie_t<material_u> get_material() const;
 
     // Releases the material, then vertex packet 0, vertex packet 1 and the index packet,
     // each destroyed at its last count, and clears them.
