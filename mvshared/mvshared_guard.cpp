@@ -5,6 +5,7 @@
 
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
+#include "mvshared/def/def_unit.h"
 #include "mvshared/render/effect_manager.h"
 #include "mvshared/render/material.h"
 #include "mvshared/render/r_texobj.h"
@@ -22,7 +23,7 @@ mvshared_guard_proc_t* guard = nullptr;
 resource_loader_t esc_loader(".esc", &entity_u::unit_descriptor);
 resource_loader_t font_loader(".font", &font_u::unit_descriptor);
 resource_loader_t mat_loader(".mat", &material_u::unit_descriptor);
-resource_loader_t def_loader(".def", nullptr);
+resource_loader_t def_loader(".def", &def_u::unit_descriptor);
 resource_loader_t tobj_loader(".tobj", &r_texobj_u::unit_descriptor);
 resource_loader_t rfx_loader(".rfx", &rfx_u::unit_descriptor);
 resource_loader_t ts_loader(".ts", &t_state_u::unit_descriptor);
@@ -36,15 +37,16 @@ static_assert(sizeof loaders / sizeof loaders[0] == MVSHARED_LOADER_COUNT);
 resource_loader_t* const unregister_order[] = {&tobj_loader, &def_loader, &mat_loader, &font_loader,
                                                &esc_loader,  &ts_loader,  &rfx_loader};
 
+// The host's results are not needed: a refusal is reported by the host.
 void register_loader(resource_loader_t* loader)
 {
-    if (loader->get_type() && mm_register_loader)
+    if (mm_register_loader)
         mm_register_loader(loader);
 }
 
 void unregister_loader(resource_loader_t* loader)
 {
-    if (loader->get_type() && mm_unregister_loader)
+    if (mm_unregister_loader)
         mm_unregister_loader(loader);
 }
 
@@ -54,8 +56,6 @@ enum free_order_t { MEMORY_ONLY, HARDWARE_FIRST, MEMORY_FIRST };
 // items themselves.
 void free_class(const unit_descriptor_t* type, free_order_t order)
 {
-    if (!type)
-        return;
     if (order == HARDWARE_FIRST && _mm_hw_free_unreferenced)
         _mm_hw_free_unreferenced(-1, type);
     if (_mm_mem_free_unreferenced)
@@ -74,7 +74,7 @@ void free_unreferenced()
     free_class(&font_u::unit_descriptor, HARDWARE_FIRST);
     free_class(&r_texobj_u::unit_descriptor, HARDWARE_FIRST);
     free_class(&material_u::unit_descriptor, MEMORY_FIRST);
-    free_class(def_loader.get_type(), HARDWARE_FIRST);
+    free_class(&def_u::unit_descriptor, HARDWARE_FIRST);
     free_class(&rfx_u::unit_descriptor, HARDWARE_FIRST);
     free_class(&t_state_u::unit_descriptor, HARDWARE_FIRST);
 }
