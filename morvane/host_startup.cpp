@@ -94,7 +94,8 @@ int host_main(int argc, const char* const* argv)
     cmd_register_builtins();
     host_apply_env("-lenv");
     mm_process_create();
-    // The shared library's start-up and the input and graphics set-up follow here.
+    mvshared_startup();
+    // The input and graphics set-up follow here.
     snd_setup();
     load_libraries();
     bool executed = exec_library();
