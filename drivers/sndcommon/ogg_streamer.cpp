@@ -92,8 +92,9 @@ bool ogg_read_format(file_t* file, format_t* out)
     }
     uint64_t channels = info->channels > 0 ? static_cast<uint64_t>(info->channels) : 0;
     uint64_t bytes = static_cast<uint64_t>(samples) * channels * 2;
-    // Lengths are 32-bit throughout the sound drivers.
-    if (channels == 0 || info->rate <= 0 || bytes > UINT32_MAX) {
+    uint64_t second = info->rate > 0 ? static_cast<uint64_t>(info->rate) * channels * 2 : 0;
+    // Lengths are 32-bit throughout the sound drivers, a streamed file's second of data included.
+    if (channels == 0 || second == 0 || bytes > UINT32_MAX || second > UINT32_MAX) {
         report_file_error(file, "[ogg] Unsupported stream (%d channels, %ld Hz, %lld samples).", info->channels,
                           info->rate, static_cast<long long>(samples));
         ov_clear(vf);

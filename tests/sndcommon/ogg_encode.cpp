@@ -117,3 +117,27 @@ std::vector<uint8_t> ogg_decode_all(const std::vector<uint8_t>& file)
     ov_clear(&vf);
     return out;
 }
+
+bool ogg_set_rate(std::vector<uint8_t>* file, uint32_t rate)
+{
+    std::vector<uint8_t>& f = *file;
+    if (f.size() < 27 || memcmp(f.data(), "OggS", 4) != 0)
+        return false;
+    size_t segments = f[26];
+    size_t header = 27 + segments;
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i)
+        body += f[27 + i];
+    // The identification packet: type 1, "vorbis", version (4 bytes), channels (1), rate (4).
+    if (f.size() < header + body || body < 16 || f[header] != 1 || memcmp(&f[header + 1], "vorbis", 6) != 0)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        f[header + 12 + i] = static_cast<uint8_t>(rate >> (8 * i));
+    ogg_page page;
+    page.header = f.data();
+    page.header_len = static_cast<long>(header);
+    page.body = f.data() + header;
+    page.body_len = static_cast<long>(body);
+    ogg_page_checksum_set(&page);
+    return true;
+}

@@ -13,3 +13,6 @@ std::vector<uint8_t> ogg_tone(unsigned channels, unsigned rate, unsigned frames,
 // Every decoded byte (16-bit signed little-endian, interleaved) of the file, decoded
 // straight through.
 std::vector<uint8_t> ogg_decode_all(const std::vector<uint8_t>& file);
+// Writes a new sample rate into the stream's identification header (and the checksum of
+// its page); false when the file does not start with one.
+bool ogg_set_rate(std::vector<uint8_t>* file, uint32_t rate);

@@ -173,6 +173,17 @@ TEST_F(sound_test_t, file_that_is_not_ogg_gives_no_buffer)
     EXPECT_EQ(m_device->buffer_count(), 0u);
 }
 
+TEST_F(sound_test_t, stream_whose_second_of_data_passes_32_bits_is_refused)
+{
+    // A valid stream whose header claims about 4.3 GHz: one second of it needs 16 GB.
+    std::vector<uint8_t> file = ogg_tone(2, 44100, 4410);
+    ASSERT_TRUE(ogg_set_rate(&file, 0xFFFFFFF0u));
+    write_bytes("fast.ogg", file);
+    EXPECT_EQ(m_device->open_channel("/fast.ogg", SOUND_STREAMED), nullptr);
+    EXPECT_TRUE(m_messages.has("[ogg] Unsupported stream"));
+    EXPECT_EQ(m_device->buffer_count(), 0u);
+}
+
 TEST_F(sound_test_t, damaged_stream_is_reported_once_and_ends_in_silence)
 {
     std::vector<uint8_t> file = ogg_tone(1, 22050, 22050 * 4);
