@@ -1,6 +1,7 @@
 // effects, the effect manager and render queues: from description files to the calls a context receives
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,12 @@ using namespace morva;
 
 namespace {
 
-std::string rfx_file(const char* effect_class, const char* path = "arb2")
+std::string rfx_file(const char* effect_class, const char* path = "arb2", const char* texture_setup = "/fx/e.ts")
 {
     return std::string("effect \"e\" { render { class : \"") + effect_class +
            "\" technique_count : 1\n technique { predicate { path : " + path +
-           " } pass_count : 1\n  pass { class : \"test_pass\" state_setup : \"\" texture_setup : \"/fx/e.ts\" "
-           "vertex_setup : \"\" fragment_setup : \"/fx/e.fp\" } } } }\n";
+           " } pass_count : 1\n  pass { class : \"test_pass\" state_setup : \"\" texture_setup : \"" + texture_setup +
+           "\" vertex_setup : \"\" fragment_setup : \"/fx/e.fp\" } } } }\n";
 }
 
 // Vertex data of the tests: fibre 0 in one packet, fibres 0 and 2 in another.
@@ -194,6 +195,41 @@ TEST_F(effect_test_t, fibres_come_from_packet_one_first_and_a_missing_one_is_war
 
     pass->fragment_state_parametrize(&sc, &proto);
     EXPECT_EQ(sc.uniforms.back(), test_tint);
+
+    // An empty parameter packet slot has no values: its uniform is skipped.
+    params[0] = nullptr;
+    sc.uniforms.clear();
+    pass->vertex_state_parametrize(&sc, &proto);
+    EXPECT_TRUE(sc.uniforms.empty());
+    params[0] = camera;
+    r_effect_shutdown();
+}
+
+TEST_F(effect_test_t, bindings_outside_the_material_and_a_missing_texture_state_bind_nothing)
+{
+    write_file("fx/big.ts", "diffuse_map : material.texture[9]\nbump_map : material.normalmap[3]\n"
+                            "plain_map : material.texture[1]\n");
+    write_file("fx/e.rfx", rfx_file("test_effect", "arb2", ""));
+    r_effect_register_directory(string("/fx"));
+    r_effect_init(&rc, 5);
+    use_material("/m/x.mat");
+    c_item_ptr_t state_item;
+    state_item.attach(manager->obtain(MM_LOAD | MM_KEEP_REF, string("/fx/big.ts"), nullptr, 0));
+    ASSERT_TRUE(state_item) << messages.all();
+    t_state_u* state = static_cast<t_state_u*>(state_item->unit);
+    EXPECT_EQ(state->resolve_binding(&proto, 0), nullptr);
+    EXPECT_EQ(state->resolve_binding(&proto, 1), nullptr);
+    ASSERT_NE(state->resolve_binding(&proto, 2), nullptr);
+    EXPECT_STREQ(state->resolve_binding(&proto, 2)->get_name(), "/m/a.tobj");
+
+    // A pass without a texture state draws without samplers.
+    gfx_queue_proto(&proto);
+    rc.calls.clear();
+    gfx_queue_render(&rc, &test_effect_queue);
+    std::vector<std::string> calls = drawn();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "draw:0"), 1);
+    for (const std::string& call : calls)
+        EXPECT_NE(call.rfind("sampler_texture", 0), 0u) << call;
     r_effect_shutdown();
 }
 
