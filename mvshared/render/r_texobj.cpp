@@ -280,6 +280,9 @@ void r_texobj_u::hw_unload()
 {
     if (m_item && gfx_hw_free)
         gfx_hw_free(m_item);
+    // Whatever the driver answered, the item holds no hardware copy afterwards: a copy
+    // whose context is gone cannot be freed, and must not keep the item forever.
+    resource_unit_u::hw_unload();
 }
 
 int32_t r_texobj_u::refresh_item()

@@ -74,6 +74,7 @@ public:
     bool load_memory() override;
     // Releases the maps, then the memory.
     void unload_memory() override;
+    // Uploading and freeing go through the host to the current render context.
     void hw_load() override;
     void hw_unload() override;
     // Reads the file again and refreshes its maps; 0, the first failing map's result, or

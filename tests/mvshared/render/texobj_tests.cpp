@@ -50,6 +50,13 @@ TEST_F(texobj_test_t, a_two_dimensional_map_loads_with_its_header_and_map)
     EXPECT_EQ(h, 32u);
     EXPECT_EQ(d, 1u);
 
+    // Without a render context the hardware copy is still gone after freeing.
+    item->flags |= CI_HW_VALID;
+    item->hw_size = 64;
+    item->unit->hw_unload();
+    EXPECT_FALSE(item->has(CI_HW_VALID));
+    EXPECT_EQ(item->hw_size, 0u);
+
     item->unit->unload_memory();  // releases the map
     EXPECT_EQ(map->ref_count, 0u);
     item->release();
