@@ -22,6 +22,15 @@ size_t heap_size(void* block)
     return block ? malloc_usable_size(block) : 0;
 }
 
+// Blocks taken from the heap before the host's allocators were installed may be given
+// back through them: the total stops at zero instead of wrapping round.
+void subtract(size_t size)
+{
+    size_t total = system_total.load(std::memory_order_relaxed);
+    while (!system_total.compare_exchange_weak(total, total > size ? total - size : 0, std::memory_order_relaxed)) {
+    }
+}
+
 }  // namespace
 
 namespace morva {
@@ -55,7 +64,7 @@ void* mem_sys_realloc(void* block, size_t size)
     // A failed reallocation leaves the old block alive, and so its share of the total.
     if (!moved && block && size != 0)
         return nullptr;
-    system_total.fetch_sub(old_size, std::memory_order_relaxed);
+    subtract(old_size);
     system_total.fetch_add(heap_size(moved), std::memory_order_relaxed);
     return moved;
 }
@@ -64,6 +73,6 @@ void mem_sys_free(void* block)
 {
     if (!block)
         return;
-    system_total.fetch_sub(heap_size(block), std::memory_order_relaxed);
+    subtract(heap_size(block));
     free(block);
 }

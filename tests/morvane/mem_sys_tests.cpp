@@ -1,6 +1,7 @@
 // system allocation: the running total of heap blocks, and the shared library's strings counted in it
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "host_api/host_api_exports.h"
@@ -31,6 +32,15 @@ TEST(mem_sys, the_total_follows_every_block_and_returns_to_its_start)
     mem_sys_free(a);
     mem_sys_free(nullptr);
     EXPECT_EQ(mem_sys_total(), start);
+}
+
+TEST(mem_sys, a_block_from_before_the_allocators_never_wraps_the_total)
+{
+    void* outside = malloc(1 << 20);
+    ASSERT_NE(outside, nullptr);
+    const size_t before = mem_sys_total();
+    mem_sys_free(outside);
+    EXPECT_LE(mem_sys_total(), before);
 }
 
 TEST(mem_sys, dynamic_strings_of_the_shared_library_take_the_host_allocator)
