@@ -334,6 +334,11 @@ TEST_F(frontend_test_t, cache_allocations_fit_exactly_and_an_overflow_grows_the_
     EXPECT_EQ(gfx_cache_size(), 786432u);
     gfx_cache_pop();  // no push: refused
     EXPECT_TRUE(messages.has("[r_cache] cache pop without a push")) << messages.all();
+    // The mark stack is bounded: a push too deep is refused, the marks below stay.
+    for (int i = 0; i < 40; ++i)
+        gfx_cache_push();
+    EXPECT_TRUE(messages.has("[r_cache] more than 32 nested cache marks")) << messages.all();
+    gfx_cache_sweep();
 }
 
 TEST_F(frontend_test_t, cache_data_copies_the_named_arrays_behind_a_record)

@@ -17,95 +17,16 @@
 #include "mvcore/units/unit_system.h"
 #include "mvshared/process/vprocess.h"
 #include "mvshared/resource/resource_unit.h"
+#include "tests/loaders/image_fixtures.h"
 #include "tests/loaders/loader_test_host.h"
 #include "tests/mvcore/message_capture.h"
 
 using namespace morva;
+using namespace image_fixtures;
 
 namespace {
 
-using bytes_t = std::vector<uint8_t>;
-
 const uint8_t magenta[4] = {0xFF, 0x00, 0xFF, 0xFF};
-
-void put16(bytes_t& b, size_t at, uint32_t v)
-{
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-
-void put32(bytes_t& b, size_t at, uint32_t v)
-{
-    put16(b, at, v);
-    put16(b, at + 2, v >> 16);
-}
-
-// A DDS file: the header with its code, sides and level count, then data_size bytes.
-bytes_t make_dds(const char* code, uint32_t width, uint32_t height, uint32_t levels, size_t data_size)
-{
-    bytes_t b(128 + data_size);
-    memcpy(b.data(), "DDS ", 4);
-    put32(b, 4, 124);
-    put32(b, 12, height);
-    put32(b, 16, width);
-    put32(b, 28, levels);
-    memcpy(b.data() + 84, code, 4);
-    for (size_t i = 0; i < data_size; ++i)
-        b[128 + i] = uint8_t(i);
-    return b;
-}
-
-// An uncompressed true-colour Targa of BGR pixels in file order; the descriptor gives the
-// row order (0x20: top row first).
-bytes_t make_tga(uint32_t width, uint32_t height, uint8_t descriptor, const bytes_t& pixels)
-{
-    bytes_t b(18);
-    b[2] = 2;
-    put16(b, 12, width);
-    put16(b, 14, height);
-    b[16] = 24;
-    b[17] = descriptor;
-    b.insert(b.end(), pixels.begin(), pixels.end());
-    return b;
-}
-
-struct png_recipe_t {
-    uint32_t width, height;
-    int colour_type, bit_depth;
-    bytes_t rows;           // packed rows as libpng takes them
-    bytes_t palette;        // RGB triples
-    bytes_t transparency;   // tRNS entries of a palette image
-};
-
-bytes_t make_png(const png_recipe_t& recipe)
-{
-    bytes_t out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, size_t n) {
-            bytes_t* o = static_cast<bytes_t*>(png_get_io_ptr(p));
-            o->insert(o->end(), data, data + n);
-        },
-        nullptr);
-    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bit_depth, recipe.colour_type, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < recipe.palette.size(); i += 3)
-        palette.push_back({recipe.palette[i], recipe.palette[i + 1], recipe.palette[i + 2]});
-    if (!palette.empty())
-        png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!recipe.transparency.empty())
-        png_set_tRNS(png, info, recipe.transparency.data(), int(recipe.transparency.size()), nullptr);
-    png_write_info(png, info);
-    const size_t row = recipe.rows.size() / recipe.height;
-    for (uint32_t y = 0; y < recipe.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(recipe.rows.data() + y * row));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
 
 struct image_loader_test_t : ::testing::Test {
     void SetUp() override
@@ -305,6 +226,12 @@ TEST_F(image_loader_test_t, bottom_up_targa_is_flipped_and_top_down_kept)
     EXPECT_EQ(up->type, hbmp_bgr);
     EXPECT_EQ(pixels(up, 12), (bytes_t{2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(pixels(down, 12), file_rows);
+    // Grey images are flipped as well.
+    write("grey.tga", make_tga(2, 2, 0x00, {1, 1, 2, 2}, true));
+    const hbmp_t* grey = load("/grey.tga");
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(grey->type, hbmp_alpha);
+    EXPECT_EQ(pixels(grey, 4), (bytes_t{2, 2, 1, 1}));
 }
 
 TEST_F(image_loader_test_t, a_moved_image_points_at_its_new_pixels)
