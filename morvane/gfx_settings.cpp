@@ -79,6 +79,8 @@ void gfx_startup()
 
 void gfx_teardown()
 {
+    // The driver libraries are gone by now: no buffer is handed to a device any more.
+    gfx_drivers_reset();
     gfx_buffers_teardown();
     gfx_settings_teardown();
 }
