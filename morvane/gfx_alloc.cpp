@@ -1,10 +1,12 @@
-// render records of the host: the buffer list with its default buffer, and the proto and packet pools
+// render records of the host: the buffer list with its default buffer across device changes, and the proto and packet pools
 #include "morvane/gfx_alloc.h"
 
 #include <cstring>
 #include <new>
 
+#include "drivers/gfxcommon/r_device.h"
 #include "host_api/host_api_exports.h"
+#include "morvane/gfx_frontend.h"
 #include "mvcore/collections/block_pool.h"
 #include "mvcore/messages.h"
 #include "mvshared/render/r_buffer.h"
@@ -17,20 +19,19 @@ namespace {
 
 constexpr unsigned RECORDS_PER_PAGE = 256;
 
-// The least form of the host's render records until the graphics front end is part of the
-// host: the buffer list is circular around a sentinel with the default buffer always in
-// it, and as no rendering device exists no buffer has a driver-side part.
+// The buffer list is circular around a sentinel; the default buffer is in it from the
+// graphics set-up (or the first use) to the teardown. The rendering device, when there is
+// one, holds the driver-side part of every buffer in the list.
 struct gfx_records_t {
     gfx_records_t()
     {
         protos.set_pars(sizeof(r_proto_t), RECORDS_PER_PAGE);
         packets.set_pars(sizeof(r_packet_t), RECORDS_PER_PAGE);
-        memset(&sentinel, 0, sizeof(sentinel));
+        memset(static_cast<void*>(&sentinel), 0, sizeof(sentinel));
         sentinel.next = sentinel.prev = &sentinel;
-        memset(&default_buffer, 0, sizeof(default_buffer));
+        memset(static_cast<void*>(&default_buffer), 0, sizeof(default_buffer));
         default_buffer.flags = R_BUFFER_KIND_MASK;
-        default_buffer.ref_count = 1;
-        append(&default_buffer);
+        add_default();
     }
 
     void append(r_buffer_t* buffer)
@@ -46,6 +47,14 @@ struct gfx_records_t {
         buffer->prev->next = buffer->next;
         buffer->next->prev = buffer->prev;
         buffer->next = buffer->prev = nullptr;
+    }
+
+    void add_default()
+    {
+        if (default_buffer.next)
+            return;
+        default_buffer.ref_count = 1;
+        append(&default_buffer);
     }
 
     r_buffer_t sentinel;
@@ -70,6 +79,26 @@ gfx_record_counts_t gfx_record_counts()
     return records().counts;
 }
 
+void gfx_buffers_startup()
+{
+    records().add_default();
+}
+
+void gfx_buffers_teardown()
+{
+    r_buffer_t* buffer = &records().default_buffer;
+    if (!buffer->next)
+        return;
+    if (r_device_t* device = gfx_rendering_device())
+        device->buffer_destroy(buffer);
+    gfx_records_t::unlink(buffer);
+    buffer->ref_count = 0;
+}
+
+r_buffer_t* gfx_buffer_list_first() { return records().sentinel.next; }
+
+r_buffer_t* gfx_buffer_list_end() { return &records().sentinel; }
+
 }  // namespace morva
 
 r_buffer_t* gfx_alloc_buffer(uint32_t size, uint32_t flags)
@@ -83,6 +112,8 @@ r_buffer_t* gfx_alloc_buffer(uint32_t size, uint32_t flags)
     buffer->flags = flags;
     records().append(buffer);
     ++records().counts.buffers;
+    if (r_device_t* device = gfx_rendering_device())
+        device->buffer_create(buffer);
     return buffer;
 }
 
@@ -91,6 +122,8 @@ void gfx_free_buffer(r_buffer_t* buffer)
 {
     if (!buffer || buffer == &records().default_buffer)
         return;
+    if (r_device_t* device = gfx_rendering_device())
+        device->buffer_destroy(buffer);
     gfx_records_t::unlink(buffer);
     --records().counts.buffers;
     mem_sys_free(buffer);

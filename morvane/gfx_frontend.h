@@ -22,8 +22,8 @@ class r_device_t;
 void gfx_drivers_reset();
 r_device_t* gfx_rendering_device();
 
-// Buffers (gfx_buffers.cpp): the list's set-up and teardown, and a walk over every live
-// buffer, the default one included.
+// Buffers (gfx_alloc.cpp): the default buffer into the list at the set-up and out of it at
+// the teardown, and a walk over every live buffer, the default one included.
 void gfx_buffers_startup();
 void gfx_buffers_teardown();
 template <typename F>

@@ -6,6 +6,7 @@
 #include "drivers/inpcommon/inp_common.h"
 #include "drivers/sndcommon/snd_common.h"
 #include "host_api/host_api_exports.h"
+#include "morvane/gfx_frontend.h"
 #include "morvane/host.h"
 #include "morvane/mm_process.h"
 #include "morvane/snd_host.h"
@@ -95,7 +96,8 @@ int host_main(int argc, const char* const* argv)
     host_apply_env("-lenv");
     mm_process_create();
     mvshared_startup();
-    // The input and graphics set-up follow here.
+    // The input set-up follows here.
+    gfx_startup();
     snd_setup();
     load_libraries();
     bool executed = exec_library();
@@ -104,8 +106,9 @@ int host_main(int argc, const char* const* argv)
 
     host_run_loop();
 
-    // Shutdown: sound teardown, then graphics teardown once it is set up.
+    // Shutdown: sound teardown, then graphics teardown.
     snd_teardown();
+    gfx_teardown();
     sys_shutdown();
     snd_common_shutdown();
     mvshared_shutdown();

@@ -1,29 +1,19 @@
 // graphics front end tests: drivers and devices, buffers across device changes, render cvars, captures and the immediate cache
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "drivers/gfxcommon/gfx_common.h"
 #include "drivers/gfxcommon/rend_proc.h"
 #include "host_api/gfx_cache_data.h"
 #include "host_api/host_api_exports.h"
 #include "morvane/gfx_frontend.h"
 #include "morvane/gfx_immediate.h"
-#include "morvane/mm_manager.h"
 #include "morvane/mm_plain.h"
 #include "mvcore/math/shapes.h"
-#include "mvcore/mvutils/ufs/dir_device.h"
-#include "mvcore/mvutils/ufs/fs.h"
-#include "mvcore/units/unit_system.h"
 #include "mvshared/cvar/cvar.h"
-#include "mvshared/mvshared_init.h"
-#include "mvshared/process/vprocess.h"
 #include "mvshared/render/r_proto.h"
-#include "platform/dl/dl.h"
-#include "tests/gfxcommon/gfx_test_host.h"
+#include "tests/gfxcommon/gfx_test_support.h"
 #include "tests/gfxcommon/recording_driver.h"
 #include "tests/mvcore/message_capture.h"
 
@@ -32,25 +22,10 @@ using namespace morva_test;
 
 namespace {
 
-struct frontend_test_t : ::testing::Test {
+struct frontend_test_t : gfx_host_test_t {
     void SetUp() override
     {
-        char pattern[] = "/tmp/gfx_frontend_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs_init_roots();
-        folder_device = new dir_device_t(string(folder.c_str()), true);
-        ASSERT_TRUE(ufs_mount_device(folder_device, string(""), 100));
-        mvshared_init(plat::dl_program());
-        gfx_common_init(plat::dl_program());
-        plain_u::register_class(bank);
-        usystem = new unit_system_t(bank);
-        manager = new mm_manager_t;
-        manager->set_usystem(usystem);
-        memory.resize(1 << 16);
-        manager->pool().add_pool(memory.data(), memory.size());
-        gfx_host_manager = manager;
-        gfx_host_hw_free_all_kinds.clear();
+        gfx_host_test_t::SetUp();
         gfx_startup();
     }
 
@@ -61,26 +36,7 @@ struct frontend_test_t : ::testing::Test {
         for (r_driver_t* driver : registered)
             gfx_driver_unregister(driver);
         gfx_teardown();
-        // The render process made by gfx_init_devices ends with the test.
-        for (vprocess_t* process : gfx_host_processes) {
-            process->state = VPROCESS_TERMINATING;
-            process->system();
-            process->state = VPROCESS_FINISHED;
-            process->system();
-            delete process;
-        }
-        gfx_host_processes.clear();
-        manager->mem_free_unreferenced(-1, nullptr);
-        manager->remove_unreferenced(-1, nullptr);
-        gfx_host_manager = nullptr;
-        delete manager;
-        unit_system_t::clean_garbage();
-        delete usystem;
-        mvshared_shutdown();
-        ufs_unmount_device(folder_device);
-        delete folder_device;
-        fs_shutdown_roots();
-        EXPECT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
+        gfx_host_test_t::TearDown();
     }
 
     void add_driver(r_driver_t* driver)
@@ -89,12 +45,6 @@ struct frontend_test_t : ::testing::Test {
         registered.push_back(driver);
     }
 
-    std::string folder;
-    dir_device_t* folder_device = nullptr;
-    unit_bank_t bank;
-    unit_system_t* usystem = nullptr;
-    mm_manager_t* manager = nullptr;
-    std::vector<char> memory;
     std::vector<r_driver_t*> registered;
     call_log_t log;
     recording_device_t first{"first", &log};
@@ -208,10 +158,19 @@ TEST_F(frontend_test_t, texture_settings_read_clamped_and_reload_textures_once)
     EXPECT_EQ(gfx_get_texture_detail(), 0);
     EXPECT_FALSE(gfx_quirks_enabled());
 
+    // A texture's hardware copy goes at the next swap, once.
+    write_file("t.bin", "x");
+    c_item_t* texture = _mm_obtain_resource(7, string("/t.bin"), nullptr, 0);
+    ASSERT_NE(texture, nullptr);
+    texture->hw_kind = 5;
+    texture->flags |= CI_HW_VALID;
     EXPECT_TRUE(gfx_swapbuffers(&first.context));
+    EXPECT_FALSE(texture->has(CI_HW_VALID));
+    texture->flags |= CI_HW_VALID;
     EXPECT_TRUE(gfx_swapbuffers(&first.context));
-    EXPECT_EQ(gfx_host_hw_free_all_kinds, (std::vector<int>{5}));
+    EXPECT_TRUE(texture->has(CI_HW_VALID));
     EXPECT_EQ(log.count_of("first.swap_buffers"), 2u);
+    texture->release();
 }
 
 TEST_F(frontend_test_t, desktop_mode_falls_back_without_a_display_and_active_flag_is_kept)
@@ -293,10 +252,8 @@ TEST_F(frontend_test_t, forwards_reach_the_device_context_and_drawable)
     EXPECT_FALSE(gfx_is_path_available(&first, 4));
 
     // Hardware uploads go to the rendering device's current context.
-    FILE* f = fopen((folder + "/t.bin").c_str(), "wb");
-    fputs("x", f);
-    fclose(f);
-    c_item_t* item = manager->obtain(7, string("/t.bin"), &plain_u::unit_descriptor, 0);
+    write_file("t.bin", "x");
+    c_item_t* item = _mm_obtain_resource(7, string("/t.bin"), &plain_u::unit_descriptor, 0);
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(gfx_hw_load(item));  // no current context yet
     first.context.make_current();
@@ -304,8 +261,6 @@ TEST_F(frontend_test_t, forwards_reach_the_device_context_and_drawable)
     EXPECT_TRUE(gfx_hw_free(item));
     EXPECT_EQ(log.count_of("hw_load(/t.bin)") + log.count_of("hw_free(/t.bin)"), 2u);
 
-    gfx_set_win_properties(nullptr, 640, 480);
-    EXPECT_EQ(gfx_host_window_sizes.back(), (std::pair<int, int>(640, 480)));
     item->release();
 }
 
@@ -428,10 +383,8 @@ TEST_F(frontend_test_t, layouts_follow_texture_normal_and_colour_flags)
 TEST_F(frontend_test_t, bitmap_gives_four_corners_and_keeps_no_reference)
 {
     gfx_init_devices();
-    FILE* f = fopen((folder + "/m.mat").c_str(), "wb");
-    fputs("material", f);
-    fclose(f);
-    c_item_t* item = manager->obtain(1, string("/m.mat"), &plain_u::unit_descriptor, 0);
+    write_file("m.mat", "material");
+    c_item_t* item = _mm_obtain_resource(1, string("/m.mat"), &plain_u::unit_descriptor, 0);
     ASSERT_NE(item, nullptr);
     const rect_t rect = {10.0f, 266.0f, 20.0f, 148.0f};
     r_proto_t* proto = gfx_bitmap(item, &rect, 0x11223344);
@@ -457,7 +410,7 @@ TEST_F(frontend_test_t, bitmap_gives_four_corners_and_keeps_no_reference)
     }
     proto->release();
 
-    c_item_t* missing = manager->obtain(1, string("/none.mat"), &plain_u::unit_descriptor, 0);
+    c_item_t* missing = _mm_obtain_resource(1, string("/none.mat"), &plain_u::unit_descriptor, 0);
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(gfx_bitmap(missing, &rect, 0), nullptr);
     EXPECT_EQ(missing->ref_count, 0u);

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "drivers/gfxcommon/gfx_common.h"
-#include "platform/dl/dl.h"
+#include "tests/gfxcommon/gfx_test_support.h"
 #include "tests/gfxcommon/recording_driver.h"
 #include "tests/mvcore/message_capture.h"
 
@@ -73,9 +72,8 @@ TEST(render_context, current_context_and_kept_statistics)
         EXPECT_EQ(device.context.stats[i], expected[i]) << i;
 }
 
-// The mip chain allocates its work buffer through the host.
-struct mip_test_t : ::testing::Test {
-    void SetUp() override { gfx_common_init(plat::dl_program()); }
+// The mip chain allocates its work buffer through the host's memory manager.
+struct mip_test_t : gfx_host_test_t {
     call_log_t log;
     recording_device_t device{"d", &log};
     r_context_base_t& context() { return device.context; }

@@ -1,6 +1,5 @@
 // render-state tests: the ".rs" language, render-state items and how a context applies them
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,13 +9,9 @@
 #include "drivers/gfxcommon/r_state.h"
 #include "drivers/gfxcommon/r_state_unit.h"
 #include "drivers/gfxcommon/rend_proc.h"
-#include "morvane/mm_manager.h"
-#include "mvcore/mvutils/ufs/dir_device.h"
-#include "mvcore/mvutils/ufs/fs.h"
-#include "mvcore/units/unit_system.h"
+#include "host_api/host_api_exports.h"
 #include "mvshared/process/vprocess.h"
-#include "platform/dl/dl.h"
-#include "tests/gfxcommon/gfx_test_host.h"
+#include "tests/gfxcommon/gfx_test_support.h"
 #include "tests/gfxcommon/recording_driver.h"
 #include "tests/mvcore/message_capture.h"
 
@@ -155,68 +150,24 @@ TEST_F(apply_test_t, constant_colour_factors_fall_back_when_the_device_lacks_the
     }
 }
 
-// Render-state files through the render process's loader and a resource manager.
-struct state_item_test_t : ::testing::Test {
+// Render-state files through the render process's loader and the host's resource manager.
+struct state_item_test_t : gfx_host_test_t {
     void SetUp() override
     {
-        char pattern[] = "/tmp/render_state_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs_init_roots();
-        device = new dir_device_t(string(folder.c_str()), true);
-        ASSERT_TRUE(ufs_mount_device(device, string(""), 100));
-        gfx_common_init(plat::dl_program());
-        usystem = new unit_system_t(bank);
-        manager = new mm_manager_t;
-        manager->set_usystem(usystem);
-        memory.resize(1 << 16);
-        manager->pool().add_pool(memory.data(), memory.size());
-        gfx_host_manager = manager;
+        gfx_host_test_t::SetUp();
         rend_proc_init();
         ASSERT_NE(rend_proc_get(), nullptr);
     }
-    void TearDown() override
-    {
-        vprocess_t* process = rend_proc_get();
-        process->state = VPROCESS_TERMINATING;
-        process->system();
-        EXPECT_EQ(process->hold_count, 0);
-        process->state = VPROCESS_FINISHED;
-        process->system();
-        EXPECT_EQ(rend_proc_get(), nullptr);
-        delete process;
-        gfx_host_processes.clear();
-        EXPECT_EQ(manager->loader_count(), 0u);
-        gfx_host_manager = nullptr;
-        delete manager;
-        unit_system_t::clean_garbage();
-        delete usystem;
-        ufs_unmount_device(device);
-        delete device;
-        fs_shutdown_roots();
-        EXPECT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
-    }
-    void write(const char* name, const char* text)
-    {
-        FILE* f = fopen((folder + "/" + name).c_str(), "wb");
-        fputs(text, f);
-        fclose(f);
-    }
-    std::string folder;
-    dir_device_t* device = nullptr;
-    unit_bank_t bank;
-    unit_system_t* usystem = nullptr;
-    mm_manager_t* manager = nullptr;
-    std::vector<char> memory;
 };
 
 TEST_F(state_item_test_t, an_empty_file_loads_with_every_test_off_and_colour_writes_on)
 {
-    write("empty.rs", "");
-    EXPECT_EQ(gfx_host_processes.size(), 1u);
+    write_file("empty.rs", "");
+    vprocess_t* process = rend_proc_get();
     rend_proc_init();  // one render process only
-    EXPECT_EQ(gfx_host_processes.size(), 1u);
-    c_item_t* item = manager->obtain(7, string("/empty.rs"), nullptr, 0);
+    EXPECT_EQ(rend_proc_get(), process);
+    EXPECT_EQ(process_get("__rend_proc"), process);
+    c_item_t* item = _mm_obtain_resource(7, string("/empty.rs"), nullptr, 0);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(rend_proc_get()->hold_count, 1);
     r_state_u* unit = r_state_u::from(item);
@@ -229,17 +180,20 @@ TEST_F(state_item_test_t, an_empty_file_loads_with_every_test_off_and_colour_wri
     EXPECT_EQ(log.calls, (std::vector<std::string>{"disable(1)", "disable(0)", "color_mask(1,1,1,1)", "disable(2)",
                                                    "disable(4)"}));
     item->release();
-    manager->remove_unreferenced(-1, nullptr);
+    // The render process ends once nothing holds it, and takes the items of its class along.
+    process_terminate_all();
+    run_until_empty();
+    EXPECT_EQ(rend_proc_get(), nullptr);
 }
 
 TEST_F(state_item_test_t, a_syntax_error_reports_both_messages_and_does_not_load)
 {
-    write("bad.rs", "blend {\n src: nothing\n}\n");
+    write_file("bad.rs", "blend {\n src: nothing\n}\n");
     message_capture_t messages;
-    EXPECT_EQ(manager->obtain(3, string("/bad.rs"), nullptr, 0), nullptr);
+    EXPECT_EQ(_mm_obtain_resource(3, string("/bad.rs"), nullptr, 0), nullptr);
     EXPECT_TRUE(messages.has("[state parse] syntax error at line 2 - token [n]")) << messages.all();
     EXPECT_TRUE(messages.has("r_state_parse: error parsing: /bad.rs")) << messages.all();
-    EXPECT_EQ(manager->obtain(3, string("/none.rs"), nullptr, 0), nullptr);
+    EXPECT_EQ(_mm_obtain_resource(3, string("/none.rs"), nullptr, 0), nullptr);
     EXPECT_TRUE(messages.has("can't open renderstate file: /none.rs")) << messages.all();
 }
 

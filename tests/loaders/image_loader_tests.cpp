@@ -1,7 +1,6 @@
 // image loader tests: DDS, PNG and Targa files made here, loaded through the loaders plug-in
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,16 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "host_api/host_api_exports.h"
 #include "morvane/mm_manager.h"
-#include "mvcore/dl/dl_lib.h"
 #include "mvcore/image/hbmp.h"
-#include "mvcore/mvutils/ufs/dir_device.h"
-#include "mvcore/mvutils/ufs/fs.h"
-#include "mvcore/units/unit_system.h"
-#include "mvshared/process/vprocess.h"
 #include "mvshared/resource/resource_unit.h"
+#include "tests/gfxcommon/gfx_test_support.h"
 #include "tests/loaders/image_fixtures.h"
-#include "tests/loaders/loader_test_host.h"
 #include "tests/mvcore/message_capture.h"
 
 using namespace morva;
@@ -28,62 +23,29 @@ namespace {
 
 const uint8_t magenta[4] = {0xFF, 0x00, 0xFF, 0xFF};
 
-struct image_loader_test_t : ::testing::Test {
+// The loaders plug-in registered with the real host, its "mm" process running.
+struct image_loader_test_t : gfx_host_test_t {
     void SetUp() override
     {
-        char pattern[] = "/tmp/image_loader_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs_init_roots();
-        device = new dir_device_t(string(folder.c_str()), true);
-        ASSERT_TRUE(ufs_mount_device(device, string(""), 100));
-        usystem = new unit_system_t(bank);
-        manager = new mm_manager_t;
-        manager->set_usystem(usystem);
-        memory.resize(1 << 22);
-        manager->pool().add_pool(memory.data(), memory.size());
-        loader_host_manager = manager;
-        lib = dl_lib_t(string("../run/lib/loaders"));
-        ASSERT_TRUE(lib.register_only());
-        ASSERT_EQ(loader_host_processes.size(), 1u);
-        EXPECT_EQ(manager->loader_count(), 3u);
+        gfx_host_test_t::SetUp();
+        ASSERT_EQ(manager().loader_count(), 1u);  // the fall-back loader
+        ASSERT_NE(dll_register(string("../run/lib/loaders")), nullptr);
+        EXPECT_EQ(manager().loader_count(), 4u);
+        ASSERT_NE(process_get("__dl_guard"), nullptr);
     }
 
     void TearDown() override
     {
         for (c_item_t* item : held)
             item->release();
-        // The guard's way out: free what the images left, withdraw the loaders.
-        for (vprocess_t* guard : loader_host_processes) {
-            guard->state = VPROCESS_TERMINATING;
-            guard->system();
-            guard->state = VPROCESS_FINISHED;
-            guard->system();
-            delete guard;
-        }
-        loader_host_processes.clear();
-        if (manager) {
-            EXPECT_EQ(manager->loader_count(), 0u);
-        }
-        // Units of the plug-in's classes go before its code does.
-        unit_system_t::clean_garbage();
-        if (lib.is_loaded())
-            lib.unregister();
-        loader_host_manager = nullptr;
-        delete manager;
-        unit_system_t::clean_garbage();
-        delete usystem;
-        if (device)
-            ufs_unmount_device(device);
-        delete device;
-        fs_shutdown_roots();
-        std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
+        // The guard frees what the images left, withdraws the loaders and lets the
+        // library go as every process ends.
+        gfx_host_test_t::TearDown();
     }
 
     void write(const char* name, const bytes_t& data)
     {
-        FILE* f = fopen((folder + "/" + name).c_str(), "wb");
+        FILE* f = fopen((m_folder + "/" + name).c_str(), "wb");
         ASSERT_NE(f, nullptr);
         fwrite(data.data(), 1, data.size(), f);
         fclose(f);
@@ -92,7 +54,7 @@ struct image_loader_test_t : ::testing::Test {
     // The image of a named resource, loaded and held until the end of the test.
     const hbmp_t* load(const char* name)
     {
-        c_item_t* item = manager->obtain(7, string(name), nullptr, 0);
+        c_item_t* item = _mm_obtain_resource(7, string(name), nullptr, 0);
         if (!item)
             return nullptr;
         held.push_back(item);
@@ -111,13 +73,6 @@ struct image_loader_test_t : ::testing::Test {
                image->type == hbmp_rgba && memcmp(image->data, magenta, 4) == 0;
     }
 
-    std::string folder;
-    dir_device_t* device = nullptr;
-    unit_bank_t bank;
-    unit_system_t* usystem = nullptr;
-    mm_manager_t* manager = nullptr;
-    std::vector<char> memory;
-    dl_lib_t lib;
     std::vector<c_item_t*> held;
     message_capture_t messages;
 };
@@ -237,7 +192,7 @@ TEST_F(image_loader_test_t, bottom_up_targa_is_flipped_and_top_down_kept)
 TEST_F(image_loader_test_t, a_moved_image_points_at_its_new_pixels)
 {
     write("m.tga", make_tga(1, 1, 0x20, {9, 8, 7}));
-    c_item_t* item = manager->obtain(7, string("/m.tga"), nullptr, 0);
+    c_item_t* item = _mm_obtain_resource(7, string("/m.tga"), nullptr, 0);
     ASSERT_NE(item, nullptr);
     held.push_back(item);
     std::vector<char> moved(item->data_size);
@@ -251,7 +206,7 @@ TEST_F(image_loader_test_t, a_moved_image_points_at_its_new_pixels)
 TEST_F(image_loader_test_t, targa_refresh_decodes_in_place_only_at_the_same_size)
 {
     write("r.tga", make_tga(1, 1, 0x20, {1, 2, 3}));
-    c_item_t* item = manager->obtain(7, string("/r.tga"), nullptr, 0);
+    c_item_t* item = _mm_obtain_resource(7, string("/r.tga"), nullptr, 0);
     ASSERT_NE(item, nullptr);
     held.push_back(item);
     void* before = item->data;
@@ -271,7 +226,7 @@ TEST_F(image_loader_test_t, the_item_listing_names_unit_types_and_sizes)
     for (const char* name : {"/l.png", "/l.tga", "/l.dds", "/gone.png"})
         ASSERT_NE(load(name), nullptr) << name;
     messages.entries.clear();
-    ASSERT_TRUE(manager->dump("i"));
+    ASSERT_TRUE(manager().dump("i"));
     auto line_of = [&](const char* name) {
         for (const auto& e : messages.entries)
             if (e.text.rfind(name, 0) == 0)
