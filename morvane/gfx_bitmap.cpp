@@ -85,8 +85,8 @@ r_proto_t* gfx_sub_bitmap(c_item_t* item, rect_t const* rect, rect_t const* uv, 
         }
     }
 
-    // The reference of this call goes; an item nobody holds any more becomes evictable
-    // instead of being destroyed under the proto that draws it.
+    // The reference of this call goes (the proto holds its own); an item nobody holds any
+    // more becomes evictable instead of being destroyed.
     if (shared_fix)
         item->unfix();
     if (item->ref_count)

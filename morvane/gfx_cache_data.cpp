@@ -102,9 +102,7 @@ r_proto_t* gfx_record_proto(uintptr_t* record, const r_packet_layout_t* layout, 
     if (proto) {
         proto->set_vpacket(0, vertices);
         proto->set_ipacket(indices);
-        // Counted by the material setter of the resource layer once protos have one;
-        // until then the proto only points at the item, which the caller keeps alive.
-        proto->material = material;
+        proto->set_material(material);
         proto->primitive = primitive;
         proto->flags = proto_flags;
         proto->params = ui_get_parameter_packet_array();

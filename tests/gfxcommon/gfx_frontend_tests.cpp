@@ -389,8 +389,7 @@ TEST_F(frontend_test_t, bitmap_gives_four_corners_and_keeps_no_reference)
     const rect_t rect = {10.0f, 266.0f, 20.0f, 148.0f};
     r_proto_t* proto = gfx_bitmap(item, &rect, 0x11223344);
     ASSERT_NE(proto, nullptr);
-    EXPECT_EQ(item->ref_count, 0u);
-    EXPECT_TRUE(item->has(CI_IN_MEM_LRU));  // evictable again
+    EXPECT_EQ(item->ref_count, 1u);  // the proto's
     EXPECT_EQ(proto->material, item);
     EXPECT_EQ(proto->primitive, uint32_t(R_PRIM_TRIANGLE_FAN));
     r_packet_t* vp = proto->vpacket[0];
@@ -409,6 +408,7 @@ TEST_F(frontend_test_t, bitmap_gives_four_corners_and_keeps_no_reference)
         EXPECT_EQ(c[i], 0x11223344u) << i;
     }
     proto->release();
+    EXPECT_EQ(item->ref_count, 0u);
 
     c_item_t* missing = _mm_obtain_resource(1, string("/none.mat"), &plain_u::unit_descriptor, 0);
     ASSERT_NE(missing, nullptr);
