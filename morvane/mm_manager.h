@@ -57,6 +57,8 @@ public:
     bool register_loader(resource_loader_t* loader);
     bool unregister_loader(resource_loader_t* loader);
     unsigned loader_count() const { return m_loader_count; }
+    // The loader at a place of the registry (in order of registration), or null past the end.
+    resource_loader_t* loader_at(unsigned index) const { return index < m_loader_count ? m_loaders[index] : nullptr; }
 
     // Kind -1 is every hardware kind, a null type every class. Busy items are skipped.
     void hw_free_unreferenced(int32_t kind, const unit_descriptor_t* type);

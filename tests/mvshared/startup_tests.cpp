@@ -97,6 +97,8 @@ TEST_F(startup_test_t, startup_adds_the_guard_which_registers_the_seven_loaders_
         EXPECT_EQ(mvshared_loader(i)->registered, 1) << extensions[i];
     }
     EXPECT_EQ(manager->loader_count(), before + MVSHARED_LOADER_COUNT);
+    for (unsigned i = 0; i < MVSHARED_LOADER_COUNT; ++i)
+        EXPECT_EQ(manager->loader_at(before + i), mvshared_loader(i)) << "registered in order: " << extensions[i];
     EXPECT_NE(cvar_get("p_profile_handlers"), nullptr);
 
     // Entity files and fonts have no loader behind them yet: said so when used.
