@@ -6,8 +6,13 @@
 #include "morvane/gfx_frontend.h"
 #include "morvane/gfx_immediate.h"
 #include "mvcore/collections/arrays/array.h"
+#include "mvcore/math/frustum.h"
 #include "mvcore/math/shapes.h"
+#include "mvcore/messages.h"
+#include "mvcore/units/unit_ptr.h"
+#include "mvcore/units/unit_system.h"
 #include "mvshared/render/r_proto.h"
+#include "mvshared/render/r_view.h"
 #include "mvshared/resource/resource_unit.h"
 
 using namespace morva;
@@ -18,22 +23,73 @@ namespace {
 constexpr unsigned BITMAP_LAYOUT = 3;
 constexpr uint32_t BITMAP_VERTICES = 4;
 
-// The parameter packets 2D drawing hands every proto. The camera and model packet units
-// join it once the render front end's parameter packet classes are in place; until then
-// the array stays empty.
+// The parameter packets 2D drawing hands every proto: the camera, then the model. The
+// holders count the units; the array lists them for the protos.
+ref_ptr_base_t ui_camera;
+ref_ptr_base_t ui_model;
 array_dyn_t<parameter_packet_u*> ui_packets;
+
+// A packet of the class in the engine unit system, counted by the holder; false when
+// there is no unit system or the unit cannot be made.
+bool make_packet(ref_ptr_base_t* holder, const unit_descriptor_t& type)
+{
+    unit_system_t* system = get_engine_usystem();
+    unit_base_t* unit = system ? system->create_unit(type) : nullptr;
+    if (!unit || !holder->set(unit)) {
+        if (unit)
+            unit_base_t::destroy_unowned(unit);
+        error("[gfx] unable to create the 2D parameter packet %s", type.class_name->c_str());
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 namespace morva {
 
-void gfx_ui_packets_register() {}
+MV_UNIT_DEFINE(ui_pp_model_u)
 
-void gfx_ui_packets_release() { ui_packets.clear(); }
+void gfx_ui_packets_register()
+{
+    if (unit_system_t* system = unit_system_t::get_default())
+        ui_pp_model_u::register_class(system->get_bank());
+}
+
+void gfx_ui_packets_release()
+{
+    ui_packets.clear();
+    ui_camera.clear();
+    ui_model.clear();
+}
 
 }  // namespace morva
 
-array_t<parameter_packet_u*>* ui_get_parameter_packet_array() { return &ui_packets; }
+array_t<parameter_packet_u*>* ui_get_parameter_packet_array()
+{
+    bool changed = false;
+    if (!ui_camera.get() && make_packet(&ui_camera, pp_camera_u::unit_descriptor)) {
+        // Seen from the identity placement: both matrices are the identity.
+        pp_camera_u* camera = static_cast<pp_camera_u*>(ui_camera.get());
+        camera->matrix = mat4(1.0f);
+        camera->matrix_inv = mat4(1.0f);
+        changed = true;
+    }
+    if (!ui_model.get() && make_packet(&ui_model, ui_pp_model_u::unit_descriptor))
+        changed = true;
+    if (changed) {
+        ui_packets.clear();
+        for (ref_ptr_base_t* holder : {&ui_camera, &ui_model})
+            if (holder->get())
+                ui_packets.append(static_cast<parameter_packet_u*>(holder->get()));
+    }
+    // Every call: the orthographic projection of the current viewport.
+    if (pp_camera_u* camera = static_cast<pp_camera_u*>(ui_camera.get())) {
+        if (const viewport_t* view = gfx_view_get())
+            r_ortho_projection_matrix(&camera->projection, view->rect, view->near_plane, view->far_plane);
+    }
+    return &ui_packets;
+}
 
 r_proto_t* _gfx_sprite() { return nullptr; }
 

@@ -3,12 +3,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "mvshared/render/parameter_packet.h"
+
 namespace morva {
 
 class c_item_t;
 class r_proto_t;
 struct r_packet_layout_t;
 struct r_index_layout_t;
+
+// The model packet of 2D drawing (type name "ui_pp_model"), registered with the default
+// unit system's bank when the graphics devices start.
+class ui_pp_model_u : public pp_model_u {
+    MV_UNIT_CLASS(ui_pp_model_u, pp_model_u)
+};
 
 // Header of a cache record: pointer-sized words, the arrays follow it unless the data are
 // used in place.

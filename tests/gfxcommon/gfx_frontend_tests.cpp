@@ -12,7 +12,10 @@
 #include "morvane/mm_plain.h"
 #include "mvcore/math/shapes.h"
 #include "mvshared/cvar/cvar.h"
+#include "mvcore/math/frustum.h"
+#include "mvshared/render/parameter_packet.h"
 #include "mvshared/render/r_proto.h"
+#include "mvshared/render/r_view.h"
 #include "tests/gfxcommon/gfx_test_support.h"
 #include "tests/gfxcommon/recording_driver.h"
 #include "tests/mvcore/message_capture.h"
@@ -414,6 +417,42 @@ TEST_F(frontend_test_t, bitmap_gives_four_corners_and_keeps_no_reference)
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(gfx_bitmap(missing, &rect, 0), nullptr);
     EXPECT_EQ(missing->ref_count, 0u);
+}
+
+TEST_F(frontend_test_t, two_d_drawing_packets_are_a_camera_with_the_viewport_projection_and_a_model)
+{
+    gfx_init_devices();
+    viewport_t view;
+    view.rect = rect_t{0.0f, 1024.0f, 0.0f, 768.0f};
+    view.near_plane = -1.0f;
+    view.far_plane = 1.0f;
+    gfx_view_reset();
+    gfx_view_push(&view);
+    array_t<parameter_packet_u*>* packets = ui_get_parameter_packet_array();
+    ASSERT_NE(packets, nullptr);
+    ASSERT_EQ(packets->count(), 2u);
+    pp_camera_u* camera = dynamic_cast<pp_camera_u*>((*packets)[0]);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NE(dynamic_cast<ui_pp_model_u*>((*packets)[1]), nullptr);
+    EXPECT_STREQ(ui_pp_model_u::unit_descriptor.class_name->c_str(), "ui_pp_model");
+    mat4 expected;
+    r_ortho_projection_matrix(&expected, view.rect, -1.0f, 1.0f);
+    EXPECT_EQ(memcmp(&camera->projection, &expected, sizeof(mat4)), 0);
+    const mat4 identity(1.0f);
+    EXPECT_EQ(memcmp(&camera->matrix, &identity, sizeof(mat4)), 0);
+    EXPECT_EQ(memcmp(&camera->matrix_inv, &identity, sizeof(mat4)), 0);
+
+    // The same units on the next call, the projection following the viewport.
+    view.rect = rect_t{0.0f, 640.0f, 0.0f, 480.0f};
+    gfx_view_set(&view);
+    EXPECT_EQ(ui_get_parameter_packet_array()->count(), 2u);
+    EXPECT_EQ((*packets)[0], camera);
+    r_ortho_projection_matrix(&expected, view.rect, -1.0f, 1.0f);
+    EXPECT_EQ(memcmp(&camera->projection, &expected, sizeof(mat4)), 0);
+
+    gfx_view_reset();
+    gfx_shutdown_devices();
+    EXPECT_EQ(packets->count(), 0u);
 }
 
 }  // namespace
