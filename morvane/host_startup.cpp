@@ -8,6 +8,7 @@
 #include "host_api/host_api_exports.h"
 #include "morvane/gfx_frontend.h"
 #include "morvane/host.h"
+#include "morvane/inp_host.h"
 #include "morvane/mm_process.h"
 #include "morvane/snd_host.h"
 #include "mvcore/cmdline/cmdline.h"
@@ -96,7 +97,7 @@ int host_main(int argc, const char* const* argv)
     host_apply_env("-lenv");
     mm_process_create();
     mvshared_startup();
-    // The input set-up follows here.
+    inp_setup();
     gfx_startup();
     snd_setup();
     load_libraries();
@@ -112,6 +113,7 @@ int host_main(int argc, const char* const* argv)
     sys_shutdown();
     snd_common_shutdown();
     mvshared_shutdown();
+    inp_teardown();
     message("[sys] process shutdown");
     cmd_unregister_builtins();
     cvar_delete_shadows();

@@ -3,6 +3,7 @@
 
 #include "host_api/host_api_exports.h"
 #include "morvane/host.h"
+#include "morvane/oswindow_host.h"
 #include "mvcore/collections/block_pool.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
@@ -210,7 +211,7 @@ uint32_t host_frame()
     if (list.loop_hook) {
         list.loop_hook(list.loop_argument);
     } else {
-        // The host's own window-message pump joins here with the operating-system windows.
+        oswindow_default_pump();
     }
     process_node_t* node = list.head;
     while (node) {

@@ -1,9 +1,10 @@
-// test plug-in: mounts its fixture folder, registers "quit" and runs a frame script named by t_script
+// test plug-in: mounts its fixture folder, registers "quit" and the window commands, runs a frame script named by t_script
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host_api/host_api_binder.h"
+#include "host_api/oswindow.h"
 #include "mvcore/dl/dl_lib.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
@@ -12,6 +13,7 @@
 #include "mvshared/cmd/cmd.h"
 #include "mvshared/cvar/cvar.h"
 #include "mvshared/process/vprocess.h"
+#include "platform/window/window_inject_native.h"
 
 using namespace morva;
 
@@ -73,6 +75,37 @@ private:
     char m_lines[SCRIPT_LINES_MAX][SCRIPT_LINE_SIZE];
 };
 
+// "t_window [width height]": the window manager and a main window of that size (320 x 240),
+// shown and activated.
+int32_t cmd_window(const cmd_fn_param_t& param)
+{
+    int32_t width = param.args.count() >= 3 ? atoi(param.args[1].c_str()) : 320;
+    int32_t height = param.args.count() >= 3 ? atoi(param.args[2].c_str()) : 240;
+    if (!oswindow_init(string("testmod"), "testmod", 0)) {
+        error("no window manager");
+        return CMD_FAILED;
+    }
+    oswindow_t* window = oswindow_create(OSWINDOW_MAIN, string(""), 0, width, height, false);
+    if (!window) {
+        error("no main window");
+        return CMD_FAILED;
+    }
+    oswindow_activate_main_window();
+    message("main window %dx%d", window->width, window->height);
+    return CMD_DONE;
+}
+
+// "t_close": the main window is asked to close, as its close box would.
+int32_t cmd_close(const cmd_fn_param_t&)
+{
+    oswindow_t* window = oswindow_get_window(OSWINDOW_MAIN);
+    if (!window || !plat::window_inject_close_native(window->native)) {
+        error("cannot ask the main window to close");
+        return CMD_FAILED;
+    }
+    return CMD_DONE;
+}
+
 // "quit": every process is told to terminate.
 int32_t cmd_quit(const cmd_fn_param_t&)
 {
@@ -81,6 +114,8 @@ int32_t cmd_quit(const cmd_fn_param_t&)
 }
 
 cmd_t quit_command("quit", cmd_quit);
+cmd_t window_command("t_window", cmd_window);
+cmd_t close_command("t_close", cmd_close);
 dir_device_t fixtures(TESTMOD_FIXTURES, true);
 
 class testmod_ops_t : public dl_ops_t {
@@ -90,6 +125,7 @@ public:
         host_api_bind_cmd(host);
         host_api_bind_process(host);
         host_api_bind_sys(host);
+        host_api_bind_oswindow(host);
         return true;
     }
 
@@ -98,12 +134,18 @@ public:
         if (!ufs_mount_device(&fixtures, "", 100))
             return false;
         _cmd_register_command(&quit_command, CMD_IMMEDIATE);
+        _cmd_register_command(&window_command, CMD_IMMEDIATE);
+        _cmd_register_command(&close_command, CMD_IMMEDIATE);
         return true;
     }
 
     bool dl_unregister(void*, void*) override
     {
         cmd_unregister_command(&quit_command);
+        cmd_unregister_command(&window_command);
+        cmd_unregister_command(&close_command);
+        if (oswindow_get_window(OSWINDOW_DEFAULT))
+            oswindow_shutdown();
         ufs_unmount_device(&fixtures);
         return true;
     }
