@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "host_api/host_api_binder.h"
+#include "host_api/inp_records.h"
 #include "host_api/oswindow.h"
 #include "mvcore/dl/dl_lib.h"
 #include "mvcore/messages.h"
@@ -13,6 +15,7 @@
 #include "mvshared/cmd/cmd.h"
 #include "mvshared/cvar/cvar.h"
 #include "mvshared/process/vprocess.h"
+#include "platform/keys/keys.h"
 #include "platform/window/window_inject_native.h"
 
 using namespace morva;
@@ -106,6 +109,42 @@ int32_t cmd_close(const cmd_fn_param_t&)
     return CMD_DONE;
 }
 
+// "t_input": the input process and device selection, as the game starts them.
+int32_t cmd_input(const cmd_fn_param_t&)
+{
+    static const inp_impulse_name_t impulses[] = {{0, "steer"}, {0, nullptr}};
+    inp_init_devices();
+    inp_init_input(impulses);
+    return CMD_DONE;
+}
+
+// "t_focus": the main window gets the input focus; "t_key CODE": the key of the set-1
+// key code is pressed in the main window.
+int32_t cmd_focus(const cmd_fn_param_t&)
+{
+    oswindow_t* window = oswindow_get_window(OSWINDOW_MAIN);
+    return window && plat::window_inject_focus_native(window->native) ? CMD_DONE : CMD_FAILED;
+}
+
+int32_t cmd_key(const cmd_fn_param_t& param)
+{
+    oswindow_t* window = oswindow_get_window(OSWINDOW_MAIN);
+    if (!window || param.args.count() < 2)
+        return CMD_FAILED;
+    uint8_t key = static_cast<uint8_t>(strtoul(param.args[1].c_str(), nullptr, 0));
+    return plat::window_inject_key_native(window->native, plat::keys_to_native(key), true) ? CMD_DONE : CMD_FAILED;
+}
+
+// "t_trigger NAME": logs whether the trigger is down.
+int32_t cmd_trigger(const cmd_fn_param_t& param)
+{
+    inp_trigger_t* trigger = param.args.count() >= 2 ? _inp_get_trigger_name(param.args[1].c_str()) : nullptr;
+    if (!trigger)
+        return CMD_FAILED;
+    message("trigger %s %s", trigger->name, trigger->down ? "down" : "up");
+    return CMD_DONE;
+}
+
 // "quit": every process is told to terminate.
 int32_t cmd_quit(const cmd_fn_param_t&)
 {
@@ -116,6 +155,10 @@ int32_t cmd_quit(const cmd_fn_param_t&)
 cmd_t quit_command("quit", cmd_quit);
 cmd_t window_command("t_window", cmd_window);
 cmd_t close_command("t_close", cmd_close);
+cmd_t input_command("t_input", cmd_input);
+cmd_t focus_command("t_focus", cmd_focus);
+cmd_t key_command("t_key", cmd_key);
+cmd_t trigger_command("t_trigger", cmd_trigger);
 dir_device_t fixtures(TESTMOD_FIXTURES, true);
 
 class testmod_ops_t : public dl_ops_t {
@@ -126,6 +169,7 @@ public:
         host_api_bind_process(host);
         host_api_bind_sys(host);
         host_api_bind_oswindow(host);
+        host_api_bind_inp(host);
         return true;
     }
 
@@ -136,6 +180,8 @@ public:
         _cmd_register_command(&quit_command, CMD_IMMEDIATE);
         _cmd_register_command(&window_command, CMD_IMMEDIATE);
         _cmd_register_command(&close_command, CMD_IMMEDIATE);
+        for (cmd_t* command : {&input_command, &focus_command, &key_command, &trigger_command})
+            _cmd_register_command(command, CMD_IMMEDIATE);
         return true;
     }
 
@@ -144,6 +190,8 @@ public:
         cmd_unregister_command(&quit_command);
         cmd_unregister_command(&window_command);
         cmd_unregister_command(&close_command);
+        for (cmd_t* command : {&input_command, &focus_command, &key_command, &trigger_command})
+            cmd_unregister_command(command);
         if (oswindow_get_window(OSWINDOW_DEFAULT))
             oswindow_shutdown();
         ufs_unmount_device(&fixtures);
