@@ -44,9 +44,10 @@ endfunction()
 
 # A GoogleTest program: its cases are found by gtest_discover_tests and carry
 # the program's name as their CTest label, so "ctest -L <name>" runs it alone.
-# Pass DISPLAY to label the cases "display" as well (they need an X server).
+# Pass DISPLAY to label the cases "display" as well (they need an X server), and SERIAL
+# for cases that move the X server's one pointer or focus: they run while no other test does.
 function(morva_test name)
-  cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:mvcore_alloc_ops>)
   target_link_libraries(${name} PRIVATE morva_test_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES
@@ -56,9 +57,13 @@ function(morva_test name)
   if(T_DISPLAY)
     list(APPEND labels display)
   endif()
+  set(serial FALSE)
+  if(T_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS "${labels}"
+    PROPERTIES LABELS "${labels}" RUN_SERIAL ${serial}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
