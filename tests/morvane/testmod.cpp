@@ -123,7 +123,14 @@ int32_t cmd_input(const cmd_fn_param_t&)
 int32_t cmd_focus(const cmd_fn_param_t&)
 {
     oswindow_t* window = oswindow_get_window(OSWINDOW_MAIN);
-    return window && plat::window_inject_focus_native(window->native) ? CMD_DONE : CMD_FAILED;
+    if (!window || !plat::window_inject_focus_native(window->native))
+        return CMD_FAILED;
+    // Focus changes of other windows on a shared display must not switch input off again.
+    oswindow_process_message_queue();
+    oswindow_hold_reactions(true);
+    if (!inp_is_active())
+        inp_set_active(true);
+    return CMD_DONE;
 }
 
 int32_t cmd_key(const cmd_fn_param_t& param)

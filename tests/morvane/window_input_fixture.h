@@ -23,7 +23,8 @@ protected:
     void select_input(const char* device);
     // Injects a key of the set-1 key code into the main window.
     void key(uint8_t key_code, bool down, const char* text = nullptr);
-    // Activates or deactivates the main window as a focus change does, and pumps.
+    // Activates or deactivates the main window as a focus change does, and pumps; the
+    // window's reactions to activation are no longer held afterwards.
     void focus(bool activated);
     // One frame of the main loop.
     void frame() { morva::host_frame(); }
