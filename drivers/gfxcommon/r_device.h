@@ -24,13 +24,45 @@ struct r_display_mode_t {
     uint32_t reserved;
 };
 
-// What a window's pixel format has to offer.
+// Bits of r_pixelformat_request_t::present: which entries of a request count.
+enum : uint32_t {
+    R_PF_COLOR_BITS = 0x0001,
+    R_PF_DEPTH_BITS = 0x0002,
+    R_PF_STENCIL_BITS = 0x0004,
+    R_PF_ACCUM_BITS = 0x0008,
+    R_PF_CHANNEL_BITS = 0x0010,  // red, green, blue and alpha bits
+    R_PF_DRAW_TO_WINDOW = 0x0020,
+    R_PF_DRAW_TO_BITMAP = 0x0040,
+    R_PF_ACCELERATION = 0x0080,
+    R_PF_PIXEL_TYPE = 0x0100,
+    R_PF_SWAP_METHOD = 0x0200,
+    R_PF_DOUBLE_BUFFER = 0x0400,
+    R_PF_SUPPORT_OPENGL = 0x0800,
+    R_PF_DRAW_TO_PBUFFER = 0x1000,
+    R_PF_BIND_TO_TEXTURE_RGB = 0x2000,
+    R_PF_BIND_TO_TEXTURE_RGBA = 0x4000,
+};
+
+// What a window's or an off-screen buffer's pixel format has to offer. Entries whose bit
+// in present is clear are left to the driver.
 struct r_pixelformat_request_t {
     uint32_t color_bits;
     uint32_t alpha_bits;
     uint32_t depth_bits;
     uint32_t stencil_bits;
     bool double_buffer;
+    uint32_t present = 0;
+    uint32_t accum_bits = 0;
+    uint32_t red_bits = 0, green_bits = 0, blue_bits = 0;
+    bool draw_to_window = false;
+    bool draw_to_bitmap = false;
+    uint32_t acceleration = 0;  // 0 none, 1 generic, 2 full
+    uint32_t pixel_type = 0;    // 0 RGBA, 1 floating-point RGBA
+    uint32_t swap_method = 0;   // 0 exchange, 1 copy, 2 undefined
+    bool support_opengl = false;
+    bool draw_to_pbuffer = false;
+    bool bind_to_texture_rgb = false;
+    bool bind_to_texture_rgba = false;
 };
 
 // Render paths a device can list.
