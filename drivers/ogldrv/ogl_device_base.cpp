@@ -83,19 +83,6 @@ bool ogldrv_device_base_t::get_image(const rect_t* rect, void* pixels)
     return true;
 }
 
-bool ogldrv_device_base_t::buffer_create(r_buffer_t*)
-{
-    // The hardware side of render buffers comes with the render context; until then a
-    // buffer lives in memory only.
-    lock();
-    return false;
-}
-
-void ogldrv_device_base_t::buffer_destroy(r_buffer_t*)
-{
-    unlock();
-}
-
 bool ogldrv_device_base_t::pixelformat_choose(const r_pixelformat_request_t* request, int32_t* format)
 {
     if (format)
@@ -203,21 +190,6 @@ unsigned ogldrv_device_base_t::pixelformat_attributes(const r_pixelformat_reques
     flag(R_PF_BIND_TO_TEXTURE_RGB, plat::WGL_BIND_TO_TEXTURE_RGB_ARB, request.bind_to_texture_rgb);
     flag(R_PF_BIND_TO_TEXTURE_RGBA, plat::WGL_BIND_TO_TEXTURE_RGBA_ARB, request.bind_to_texture_rgba);
     return n;
-}
-
-r_context_t* ogldrv_device_base_t::fbuffer_create(oswindow_t*, int32_t)
-{
-    // The window's render context is not built into this driver yet.
-    error("[ogldrv] OpenGL framebuffer context init failed");
-    return nullptr;
-}
-
-void ogldrv_device_base_t::fbuffer_destroy(r_context_t* context)
-{
-    if (!context) {
-        error("[ogldrv] Calling destroy on NULL fbuffer context!");
-        return;
-    }
 }
 
 r_drawable_t* ogldrv_device_base_t::drawable_create(bool, c_item_t*)

@@ -131,8 +131,9 @@ TEST_F(ogl_driver_test_t, implementations_are_classified_by_their_pixel_format)
             EXPECT_TRUE(capture.has(row.text, row.type)) << capture.all();
         } else {
             for (const classification_t& other : rows) {
-                if (other.text)
+                if (other.text) {
                     EXPECT_EQ(capture.count_of(other.text), 0u) << capture.all();
+                }
             }
         }
         // The probe ran on the test context whatever the verdict.

@@ -11,6 +11,7 @@
 #include "host_api/host_api_exports.h"
 #include "host_api/oswindow.h"
 #include "mvcore/units/unit_types.h"
+#include "mvshared/render/r_buffer.h"
 #include "mvshared/resource/resource_loader.h"
 #include "platform/window/window.h"
 
@@ -171,4 +172,34 @@ bool gfx_driver_unregister(morva::r_driver_t* driver)
         return false;
     ogl_host_drivers.erase(found);
     return true;
+}
+
+morva::r_device_t* ogl_host_rendering_device = nullptr;
+int ogl_host_hw_free_all_calls = 0;
+
+morva::r_device_t* gfx_set_rendering_device(morva::r_device_t* device)
+{
+    morva::r_device_t* previous = ogl_host_rendering_device;
+    ogl_host_rendering_device = device;
+    return previous;
+}
+
+void _mm_hw_free_all(int32_t, morva::unit_descriptor_t const*)
+{
+    ++ogl_host_hw_free_all_calls;
+}
+
+void oswindow_get_properties(morva::oswindow_t* window, int32_t* width, int32_t* height)
+{
+    if (width)
+        *width = window ? window->width : 0;
+    if (height)
+        *height = window ? window->height : 0;
+}
+
+morva::r_buffer_t* gfx_get_default_buffer()
+{
+    static morva::r_buffer_t buffer{};
+    buffer.flags = morva::R_BUFFER_KIND_MASK;
+    return &buffer;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 namespace morva {
+class r_device_t;
 class r_driver_t;
 class vprocess_t;
 }  // namespace morva
@@ -24,6 +25,10 @@ extern std::vector<std::string> ogl_host_freed;
 extern std::vector<morva::vprocess_t*> ogl_host_processes;
 extern std::vector<morva::r_driver_t*> ogl_host_drivers;
 extern int ogl_host_mm_holds;
+
+// The device gfx_set_rendering_device was last given, and the calls of _mm_hw_free_all.
+extern morva::r_device_t* ogl_host_rendering_device;
+extern int ogl_host_hw_free_all_calls;
 
 void ogl_host_reset();
 // Binds this program's host names into the driver code linked into it.
