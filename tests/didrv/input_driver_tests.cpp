@@ -1,5 +1,6 @@
 // the input driver: keys, modifiers, mouse motion, joysticks with dead zones and buffers, force effects
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "drivers/didrv/didrv_device.h"
@@ -29,6 +30,9 @@ protected:
     void SetUp() override
     {
         host_test_t::SetUp();
+        // The X server of the tests only: no probing for other display servers, whose
+        // client libraries leave allocations behind when they are unloaded again.
+        setenv("SDL_VIDEODRIVER", "x11", 0);
         void* host = ::dll_handle(nullptr);
         host_api_bind_inp(host);
         host_api_bind_hw(host);

@@ -1,4 +1,6 @@
 // window and input test support: a host with its input set up, a main window and injected events
+#include <cstdlib>
+
 #include "tests/morvane/window_input_fixture.h"
 
 #include "morvane/host.h"
@@ -19,6 +21,9 @@ const inp_impulse_name_t IMPULSES[] = {{IMP_STEER, "steer"}, {IMP_BRAKE, "brake"
 void window_input_test_t::SetUp()
 {
     host_test_t::SetUp();
+    // The X server of the tests only: no probing for other display servers, whose
+    // client libraries leave allocations behind when they are unloaded again.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
     inp_setup();
     ASSERT_TRUE(oswindow_init(string("input tests"), "", 0));
     m_window = oswindow_create(OSWINDOW_MAIN, string(""), 0, 400, 300, false);
