@@ -8,7 +8,6 @@ namespace morva {
 MV_UNIT_DEFINE(entity_u)
 MV_UNIT_DEFINE(eblock_u)
 MV_UNIT_DEFINE(entity_struct_u)
-MV_UNIT_DEFINE(font_u)
 
 namespace {
 
@@ -33,11 +32,6 @@ bool eblock_u::load_memory()
 bool entity_struct_u::load_memory()
 {
     return not_available("Entity structures", m_item);
-}
-
-bool font_u::load_memory()
-{
-    return not_available("Fonts", m_item);
 }
 
 }  // namespace morva

@@ -1,6 +1,7 @@
 // entity and font resources: the resource classes the shared library's loaders name for .esc and .font files
 #pragma once
 #include "mvshared/resource/resource_unit.h"
+#include "mvshared/ui/font.h"
 
 namespace morva {
 
@@ -20,13 +21,6 @@ public:
 
 class entity_struct_u : public resource_unit_u {
     MV_UNIT_CLASS(entity_struct_u, resource_unit_u)
-public:
-    bool load_memory() override;
-};
-
-// The resource class of font files (".font"); loading is not available yet either.
-class font_u : public resource_unit_u {
-    MV_UNIT_CLASS(font_u, resource_unit_u)
 public:
     bool load_memory() override;
 };

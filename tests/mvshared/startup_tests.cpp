@@ -101,7 +101,7 @@ TEST_F(startup_test_t, startup_adds_the_guard_which_registers_the_seven_loaders_
         EXPECT_EQ(manager->loader_at(before + i), mvshared_loader(i)) << "registered in order: " << extensions[i];
     EXPECT_NE(cvar_get("p_profile_handlers"), nullptr);
 
-    // Entity files and fonts have no loader behind them yet: said so when used.
+    // Entity files have no loader behind them yet: said so when used.
     EXPECT_EQ(manager->obtain(3, string("/a.esc"), nullptr, 0), nullptr);
     EXPECT_TRUE(messages.has("[mvshared] Entity files can not be loaded yet: '/a.esc'")) << messages.all();
 
