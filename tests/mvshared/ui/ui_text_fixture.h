@@ -22,7 +22,20 @@ protected:
     // A material at path (without the leading '/') whose texture is width x height.
     void write_material(const std::string& path, uint16_t width, uint16_t height);
 
+    // A font at path (without the leading '/') whose printable characters are 8 x 12 texels
+    // at y offset 2 with an advance of 10; vertical span 16, line spacing 4; one page of
+    // 256 x 256 texels.
+    void write_test_font(const std::string& path);
+
     morva::resource_loader_t font_loader{".font", &morva::font_u::unit_descriptor};
     morva::resource_loader_t mat_loader{".mat", &morva::material_u::unit_descriptor};
     morva::resource_loader_t tobj_loader{".tobj", &morva::r_texobj_u::unit_descriptor};
+};
+
+// The fixture with the test font as the default font, the image material "/ui/pic.mat"
+// of 32 x 16 texels and the marked-up text renderer set up at 1024 x 768.
+class zml_fixture_t : public ui_text_fixture_t {
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
