@@ -1,6 +1,8 @@
 // fonts: .font files with glyphs, kerning and materials, and drawing through the quad batch
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "mvshared/render/r_packet.h"
@@ -16,7 +18,7 @@ namespace {
 
 using font_test_t = ui_text_fixture_t;
 
-[[maybe_unused]] uint32_t vertex_count(r_proto_t* proto)
+uint32_t vertex_count(r_proto_t* proto)
 {
     r_packet_t* packet = proto->vpacket[0];
     return packet->vertex_layout->count(packet);
@@ -119,6 +121,65 @@ TEST_F(font_test_t, glyph_rectangles_become_coordinates_of_the_first_material_an
     EXPECT_FLOAT_EQ(a.bottom, 0.75f);
     EXPECT_EQ(font->material(16), nullptr);
     EXPECT_TRUE(messages.has("font: material index too high!"));
+}
+
+TEST_F(font_test_t, the_batch_flushes_at_650_quads_and_on_a_change_of_material)
+{
+    write_material("f/page.mat", 64, 64);
+    write_material("f/page2.mat", 64, 64);
+    write_file("f/batch.font", "image: /f/page.mat\nimage: /f/page2.mat\n$65,0,0,8,8,0,0,8\n");
+    c_item_ptr_t item = obtain_font("/f/batch.font");
+    font_t* font = font_of(item.get());
+    ASSERT_NE(font, nullptr) << messages.all();
+    r_queue_t queue;
+    const float uv[4] = {0, 0.5f, 0, 0.5f};
+    for (int i = 0; i < 650; ++i)
+        font->emit(&queue, 0, float(i), float(i + 8), 20, 12, uv, 0xFF0000FFu);
+    ASSERT_EQ(queue.get_array().count(), 1u);
+    EXPECT_EQ(vertex_count(queue.get_array()[0]), 3900u);
+    EXPECT_EQ(font->quad_count, 0u);
+    font->emit(&queue, 0, 0, 8, 20, 12, uv, 0xFF0000FFu);
+    EXPECT_EQ(queue.get_array().count(), 1u);
+    EXPECT_EQ(font->quad_count, 1u);  // the 651st waits
+    // Another material flushes the waiting quad in the first one.
+    font->emit(&queue, 1, 0, 8, 20, 12, uv, 0xFF00FF00u);
+    ASSERT_EQ(queue.get_array().count(), 2u);
+    EXPECT_EQ(vertex_count(queue.get_array()[1]), 6u);
+    EXPECT_EQ(queue.get_array()[1]->material, font->materials[0]);
+    font->flush(&queue);
+    ASSERT_EQ(queue.get_array().count(), 3u);
+    EXPECT_EQ(queue.get_array()[2]->material, font->materials[1]);
+    // The corners of the last quad: (left, bottom), (left, top), (right, top) ...
+    const float* p = font->positions;
+    EXPECT_EQ(p[0], 0.f);
+    EXPECT_EQ(p[1], 12.f);
+    EXPECT_EQ(p[3 * 2], 8.f);
+    EXPECT_EQ(p[3 * 2 + 1], 20.f);
+    EXPECT_EQ(font->texcoords[1], 0.5f);  // v bottom at the first corner
+    EXPECT_EQ(font->colors[5], 0xFF00FF00u);
+    queue.flush();
+}
+
+TEST_F(font_test_t, the_shipped_default_font_loads_with_its_page)
+{
+    for (const char* name : {"default.font", "default.mat", "default.tobj", "default.tga"}) {
+        std::ifstream in(std::string(MORVA_DATA_DIR) + "/system/font/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        write_file(std::string("system/font/") + name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    c_item_ptr_t item = obtain_font("/system/font/default.font");
+    font_t* font = font_of(item.get());
+    ASSERT_NE(font, nullptr) << messages.all();
+    EXPECT_EQ(font->material_count, 1u);
+    for (unsigned c = 33; c < 127; ++c) {
+        const font_glyph_t& glyph = font->glyphs[c];
+        EXPECT_GT(glyph.advance, 0) << c;
+        EXPECT_GT(glyph.right, glyph.left) << c;
+        EXPECT_GT(glyph.bottom, glyph.top) << c;
+        // Texels of the 128 x 128 page: this host has no image loader to size the page.
+        EXPECT_LE(glyph.right, 128.f) << c;
+        EXPECT_LE(glyph.bottom, 128.f) << c;
+    }
 }
 
 }  // namespace

@@ -15,12 +15,14 @@ void ui_text_fixture_t::SetUp()
     add_loader(&tobj_loader);
     add_loader(&mat_loader);
     add_loader(&font_loader);
+    gfx_cache_create();
 }
 
 void ui_text_fixture_t::TearDown()
 {
     // The 2D parameter packets that compiled text made.
     gfx_ui_packets_release();
+    gfx_cache_destroy();
     mm_fixture_t::TearDown();
 }
 

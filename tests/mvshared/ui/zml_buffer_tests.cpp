@@ -114,4 +114,31 @@ TEST_F(zml_buffer_test_t, a_layer_of_501_glyphs_compiles_into_protos_of_3000_and
     EXPECT_EQ(bin.get_batch(0)->positions[1], 760.f);  // cut at the clip's bottom
 }
 
+TEST_F(zml_buffer_test_t, output_draws_images_as_bitmaps_and_glyphs_through_the_font_batch_inside_the_scissor)
+{
+    zml_render("AB<img src=/ui/pic.mat width=16 height=16>");
+    zml_buffer_t buffer(0);
+    zml_buffer_get(&buffer, false);
+    r_queue_t queue;
+    zml_buffer_flush(&buffer, &queue, 0, 0);
+    array_dyn_t<r_proto_t*>& protos = queue.get_array();
+    ASSERT_EQ(protos.count(), 2u) << messages.all();
+    EXPECT_EQ(vertex_count(protos[0]), 4u);   // the image's bitmap, inserted as it is met
+    EXPECT_EQ(vertex_count(protos[1]), 12u);  // both glyphs in one batch at the end
+    queue.flush();
+
+    // A scissor around the first glyph only keeps it, clipped to the scissor's top.
+    zml_scissor({0, 9, 760, 0}, false);
+    zml_flush_buff(&buffer, &queue, 0, 0);
+    zml_scissor_pop();
+    ASSERT_EQ(protos.count(), 1u);
+    EXPECT_EQ(vertex_count(protos[0]), 6u);
+    queue.flush();
+    // An empty scissor draws nothing.
+    zml_scissor({2000, 3000, 700, 0}, true);
+    zml_flush_buff(&buffer, &queue, 0, 0);
+    zml_scissor_pop();
+    EXPECT_EQ(protos.count(), 0u);
+}
+
 }  // namespace
