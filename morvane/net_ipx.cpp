@@ -36,7 +36,7 @@ bool parse_node(const char* text, uint8_t node[6])
 
 // Every operation that needs the transport finds it closed: create reports the
 // platform's refusal, bind and connect fail, send and receive move nothing.
-class ipx_iface_t : public net_iface_t {
+class ipx_iface_t : public net_iface_of_t<ipx_addr_t> {
 public:
     int32_t create() override
     {
@@ -110,32 +110,9 @@ public:
         return m_text;
     }
 
-    net_addr_t* saddr_alloc() override
-    {
-        auto* a = new (std::nothrow) ipx_addr_t{};
-        if (!a)
-            return nullptr;
-        a->iface = this;
-        ++address_count;
-        return a;
-    }
-
-    void saddr_free(net_addr_t* address) override
-    {
-        if (ipx_addr_t* a = own(address)) {
-            delete a;
-            --address_count;
-        }
-    }
-
     bool is_local() override { return false; }
 
 private:
-    ipx_addr_t* own(net_addr_t* address) const
-    {
-        return address && address->iface == this ? static_cast<ipx_addr_t*>(address) : nullptr;
-    }
-
     char m_text[40];
 };
 

@@ -13,7 +13,7 @@ struct loop_addr_t : net_addr_t {
 
 // Only state bits change; sending takes every byte and nothing ever arrives, since
 // sockets deliver to each other directly through a local interface.
-class loopback_iface_t : public net_iface_t {
+class loopback_iface_t : public net_iface_of_t<loop_addr_t> {
 public:
     int32_t create() override
     {
@@ -52,29 +52,8 @@ public:
         return 0;
     }
     const char* address_text(net_addr_t*) override { return "loop"; }
-    net_addr_t* saddr_alloc() override
-    {
-        auto* a = new (std::nothrow) loop_addr_t{};
-        if (!a)
-            return nullptr;
-        a->iface = this;
-        ++address_count;
-        return a;
-    }
-    void saddr_free(net_addr_t* address) override
-    {
-        if (loop_addr_t* a = own(address)) {
-            delete a;
-            --address_count;
-        }
-    }
     bool is_local() override { return true; }
 
-private:
-    loop_addr_t* own(net_addr_t* address) const
-    {
-        return address && address->iface == this ? static_cast<loop_addr_t*>(address) : nullptr;
-    }
 };
 
 net_iface_t* loopback_factory()

@@ -1,6 +1,7 @@
 // network process: the host's datagram layer of drivers, interfaces, sockets and fragment chains
 #pragma once
 #include <cstdint>
+#include <new>
 
 #include "host_api/net_records.h"
 #include "mvcore/collections/block_pool.h"
@@ -51,6 +52,36 @@ struct net_sock_t {
     net_packet_list_t second_send;
     net_sock_t* prev = nullptr;  // the process's socket list
     net_sock_t* next = nullptr;
+};
+
+// An interface whose addresses are records of type A: it makes them counted, frees
+// only the ones it made, and refuses addresses made by another interface.
+template <class A>
+class net_iface_of_t : public net_iface_t {
+public:
+    net_addr_t* saddr_alloc() override
+    {
+        auto* a = new (std::nothrow) A{};
+        if (!a)
+            return nullptr;
+        a->iface = this;
+        ++address_count;
+        return a;
+    }
+
+    void saddr_free(net_addr_t* address) override
+    {
+        if (A* a = own(address)) {
+            delete a;
+            --address_count;
+        }
+    }
+
+protected:
+    A* own(net_addr_t* address) const
+    {
+        return address && address->iface == this ? static_cast<A*>(address) : nullptr;
+    }
 };
 
 // The process that owns the layer. Every live socket, allocated interface, listed

@@ -12,7 +12,7 @@ namespace morva {
 namespace {
 
 struct udp_addr_t : net_addr_t {
-    plat::net_ipv4_t endpoint;
+    plat::net_ipv4_t endpoint{plat::net_ipv4_loopback, 0};  // addresses start on the loopback
 };
 
 // "a.b.c.d" with four numbers of 0 to 255 and nothing else.
@@ -29,7 +29,7 @@ bool parse_dotted(const char* text, uint32_t* address)
     return true;
 }
 
-class udp_iface_t : public net_iface_t {
+class udp_iface_t : public net_iface_of_t<udp_addr_t> {
 public:
     ~udp_iface_t() override { plat::net_close(m_socket); }
 
@@ -194,35 +194,9 @@ public:
         return m_text;
     }
 
-    net_addr_t* saddr_alloc() override
-    {
-        auto* a = new (std::nothrow) udp_addr_t;
-        if (!a)
-            return nullptr;
-        a->iface = this;
-        a->references = 0;
-        a->endpoint = plat::net_ipv4_t{plat::net_ipv4_loopback, 0};
-        ++address_count;
-        return a;
-    }
-
-    void saddr_free(net_addr_t* address) override
-    {
-        if (udp_addr_t* a = own(address)) {
-            delete a;
-            --address_count;
-        }
-    }
-
     bool is_local() override { return false; }
 
 private:
-    // The address when this interface made it; addresses of other interfaces are refused.
-    udp_addr_t* own(net_addr_t* address) const
-    {
-        return address && address->iface == this ? static_cast<udp_addr_t*>(address) : nullptr;
-    }
-
     plat::net_socket_t* m_socket = nullptr;
     plat::net_ipv4_t m_peer{};
     bool m_broadcast = false;
