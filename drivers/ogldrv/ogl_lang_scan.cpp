@@ -1,0 +1,132 @@
+// OpenGL driver: the shared cursor of the text shader languages: blanks, comments, lines, words, numbers and the located report
+#include "drivers/ogldrv/ogl_lang_scan.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "mvcore/messages.h"
+
+namespace morva {
+
+namespace {
+
+bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Numbers longer than this are cut for conversion; no real program writes one.
+constexpr size_t NUMBER_TEXT_MAX = 63;
+
+void copy_number(char (&buffer)[NUMBER_TEXT_MAX + 1], const char* text, size_t length)
+{
+    if (length > NUMBER_TEXT_MAX)
+        length = NUMBER_TEXT_MAX;
+    std::memcpy(buffer, text, length);
+    buffer[length] = 0;
+}
+
+}  // namespace
+
+void ogl_lang_cursor_t::advance(size_t count)
+{
+    for (; count && m_pos < m_end; --count, ++m_pos)
+        if (*m_pos == '\n')
+            m_line++;
+}
+
+void ogl_lang_cursor_t::skip_blanks()
+{
+    while (m_pos < m_end) {
+        char c = *m_pos;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            advance(1);
+        } else if (c == '#' || (c == '/' && peek(1) == '/')) {
+            while (m_pos < m_end && *m_pos != '\n')
+                m_pos++;
+        } else {
+            break;
+        }
+    }
+}
+
+bool ogl_lang_cursor_t::starts_with(const char* word) const
+{
+    size_t length = std::strlen(word);
+    if (size_t(m_end - m_pos) < length)
+        return false;
+    return strncasecmp(m_pos, word, length) == 0;
+}
+
+size_t ogl_lang_cursor_t::word_length() const
+{
+    if (at_end() || !(std::isalpha(static_cast<unsigned char>(*m_pos)) || *m_pos == '_'))
+        return 0;
+    size_t n = 1;
+    while (is_word_char(peek(n)))
+        n++;
+    return n;
+}
+
+size_t ogl_lang_cursor_t::number_length(bool leading_dot, bool* is_real) const
+{
+    *is_real = false;
+    size_t n = 0;
+    if (peek() == '+' || peek() == '-')
+        n = 1;
+    size_t digits = n;
+    while (is_digit(peek(digits)))
+        digits++;
+    if (digits > n) {
+        if (peek(digits) != '.')
+            return digits;
+        size_t end = digits + 1;
+        while (is_digit(peek(end)))
+            end++;
+        *is_real = true;
+        return end;
+    }
+    if (!leading_dot || peek(n) != '.' || !is_digit(peek(n + 1)))
+        return 0;
+    size_t end = n + 1;
+    while (is_digit(peek(end)))
+        end++;
+    *is_real = true;
+    return end;
+}
+
+const ogl_lang_word_t* ogl_lang_find(const ogl_lang_word_t* table, size_t count, const char* text, size_t length)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (std::strlen(table[i].text) == length && strncasecmp(table[i].text, text, length) == 0)
+            return &table[i];
+    return nullptr;
+}
+
+int32_t ogl_lang_integer(const char* text, size_t length)
+{
+    char buffer[NUMBER_TEXT_MAX + 1];
+    copy_number(buffer, text, length);
+    long long value = std::strtoll(buffer, nullptr, 0);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+float ogl_lang_real(const char* text, size_t length)
+{
+    char buffer[NUMBER_TEXT_MAX + 1];
+    copy_number(buffer, text, length);
+    return std::strtof(buffer, nullptr);
+}
+
+void ogl_lang_report(const char* prefix, const char* what, const char* name, const ogl_lang_token_t& token)
+{
+    error("%s %s in (%s) at line %d - token [%.*s]", prefix, what, name ? name : "", int(token.line),
+          int(token.length), token.text);
+}
+
+}  // namespace morva

@@ -1,0 +1,64 @@
+// OpenGL driver: what the scanners of the text shader languages share: the cursor over the text, tokens and the located syntax report
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace morva {
+
+// One token of a shader language: its kind (0 at the end of the text), the GL value or
+// integer it stands for, its number as a real, and where it was found.
+struct ogl_lang_token_t {
+    int32_t kind = 0;
+    int32_t value = 0;
+    float real = 0.0f;
+    const char* text = "";
+    uint32_t length = 0;
+    int32_t line = 1;
+};
+
+// A word of a language's keyword table: its text (compared without regard to case), the
+// token kind and value it gives.
+struct ogl_lang_word_t {
+    const char* text;
+    int32_t kind;
+    int32_t value;
+};
+
+// The cursor over a program's text. Blanks are spaces, tabs, carriage returns and line
+// feeds (which count lines); "#" and "//" start a comment that ends with the line or the text.
+class ogl_lang_cursor_t {
+public:
+    ogl_lang_cursor_t(const char* text, size_t length) : m_pos(text), m_end(text + length) {}
+
+    void skip_blanks();
+    bool at_end() const { return m_pos >= m_end; }
+    char peek(size_t ahead = 0) const { return size_t(m_end - m_pos) > ahead ? m_pos[ahead] : 0; }
+    const char* pos() const { return m_pos; }
+    int32_t line() const { return m_line; }
+    void advance(size_t count);
+    // True when the text at the cursor starts with the word, letters in any case.
+    bool starts_with(const char* word) const;
+    // The length of the word at the cursor: letters, digits and underscores (0 when the
+    // cursor is not at a letter or underscore).
+    size_t word_length() const;
+    // The length of the number at the cursor: an optional sign, digits, and for a real a
+    // "." with optional digits; with leading_dot a real may also start at its ".". Sets
+    // is_real; 0 when no number starts here.
+    size_t number_length(bool leading_dot, bool* is_real) const;
+
+private:
+    const char* m_pos;
+    const char* m_end;
+    int32_t m_line = 1;
+};
+
+// The keyword of the table the text names (letters in any case, whole text), or null.
+const ogl_lang_word_t* ogl_lang_find(const ogl_lang_word_t* table, size_t count, const char* text, size_t length);
+// An integer token's value, read with automatic base (a leading 0 makes it octal),
+// saturated to 32 bits.
+int32_t ogl_lang_integer(const char* text, size_t length);
+float ogl_lang_real(const char* text, size_t length);
+// Reports "<prefix> <what> in (<name>) at line <n> - token [<text>]".
+void ogl_lang_report(const char* prefix, const char* what, const char* name, const ogl_lang_token_t& token);
+
+}  // namespace morva
