@@ -405,6 +405,7 @@ void ogldrv_context_t::end_scene()
     use_program(nullptr);
     prepare_state();
     commit_state();
+    ogl_unbind_programs(*this);
     uint32_t units = uint32_t(m_device->texture_units);
     for (uint32_t unit = 0; unit < units && unit < OGL_UNITS; ++unit) {
         select_unit(unit);

@@ -4,6 +4,7 @@
 
 #include "drivers/gfxcommon/r_context_base.h"
 #include "drivers/ogldrv/ogl_device_base.h"
+#include "drivers/ogldrv/ogl_shader_state.h"
 #include "drivers/ogldrv/ogl_state_cache.h"
 #include "mvshared/render/r_view.h"
 
@@ -98,6 +99,7 @@ public:
     plat::gl_dc_t* dc = nullptr;         // the native device context (set by the subclass)
     plat::wgl_context_t gl_context = nullptr;
     bool compiled_arrays = false;
+    ogl_shader_state_t shaders;  // the bound shader and program items
 
 protected:
     // Selects the matrix mode of a matrix index (cached); false for an index above 9.

@@ -1,6 +1,7 @@
 // OpenGL driver: the render context's vertex and index streams and the draw call with its statistics
 #include "drivers/ogldrv/ogl_buffer.h"
 #include "drivers/ogldrv/ogl_context.h"
+#include "drivers/ogldrv/ogl_shader_state.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 
@@ -189,11 +190,17 @@ void ogldrv_context_t::vertex_stream(const r_vertex_streams_t* set)
         if (filled(set->streams[3]))
             fed[OGL_SLOT_COLOR] = &set->streams[3];
     } else {
-        // Streams by shader input need a vertex shader, which this driver does not bind yet.
-        error("[ogldrv] vertex_stream: no vertex shader provided");
-        m_vertex_count = 0;
-        m_index_count = 0;
-        return;
+        const r_param_info_t* inputs = ogl_vertex_inputs(*this);
+        if (!inputs) {
+            error("[ogldrv] vertex_stream: no vertex shader provided");
+            m_vertex_count = 0;
+            m_index_count = 0;
+            return;
+        }
+        if (!ogl_feed_inputs(*inputs, *set, fed)) {
+            reset_streams();
+            return;
+        }
     }
     const uint32_t aliased[][2] = {{OGL_SLOT_POSITION, OGL_SLOT_GENERIC + 0},
                                    {OGL_SLOT_NORMAL, OGL_SLOT_GENERIC + 2},

@@ -1,4 +1,4 @@
-// OpenGL driver: the descriptors of the shader and program unit classes and the kind their items get
+// OpenGL driver: the descriptors of the shader and program unit classes
 #include "drivers/ogldrv/ogl_units.h"
 
 namespace morva {
@@ -16,12 +16,5 @@ MV_UNIT_DEFINE(glsl_u)
 MV_UNIT_DEFINE(cg_u)
 MV_UNIT_DEFINE(glsl_program_u)
 MV_UNIT_DEFINE(nvtsrc_u)
-
-void ogldrv_resource_u::bind_item(c_item_t* item)
-{
-    resource_unit_u::bind_item(item);
-    if (item)
-        item->hw_kind = item_kind();
-}
 
 }  // namespace morva

@@ -9,6 +9,8 @@
 
 #include "host_api/host_api_binder.h"
 #include "host_api/host_api_exports.h"
+#include "drivers/gfxcommon/r_context_base.h"
+#include "drivers/gfxcommon/r_device.h"
 #include "host_api/oswindow.h"
 #include "mvcore/units/unit_types.h"
 #include "mvshared/render/r_buffer.h"
@@ -202,4 +204,17 @@ morva::r_buffer_t* gfx_get_default_buffer()
     static morva::r_buffer_t buffer{};
     buffer.flags = morva::R_BUFFER_KIND_MASK;
     return &buffer;
+}
+
+// The hardware copies of resources are made and freed by the rendering device's current context.
+bool gfx_hw_load(morva::c_item_t* item)
+{
+    morva::r_device_t* device = ogl_host_rendering_device;
+    return device && device->current_context && item && device->current_context->hw_load(item);
+}
+
+bool gfx_hw_free(morva::c_item_t* item)
+{
+    morva::r_device_t* device = ogl_host_rendering_device;
+    return device && device->current_context && item && device->current_context->hw_free(item);
 }
