@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "drivers/ogldrv/ogl_context.h"
+#include "drivers/ogldrv/ogl_guard.h"
+#include "mvshared/process/vprocess.h"
 #include "tests/ogldrv/ogl_driver_fixture.h"
 #include "tests/ogldrv/ogl_shader_items.h"
 
@@ -478,6 +480,52 @@ TEST_F(ogl_shader_table_test_t, items_of_other_kinds_and_null_items_are_refused_
     EXPECT_TRUE(capture.has("[ogldrv] texture shader setup error - unknown state.bound.f_shader type (/plain)"));
     EXPECT_FALSE(context->hw_load(plain));
     EXPECT_EQ(calls(), trace_t{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ogl_shader_table_test_t, items_hold_the_guard_while_bound_and_once_more_while_on_the_hardware)
+{
+    vprocess_t guard(0);
+    ogldrv_set_guard(&guard);
+    {
+        ogl_shader_items_t own;
+        c_item_t* item = own.make(vp_u::unit_descriptor, "/held.vp", vp_text);
+        EXPECT_EQ(guard.hold_count, 1);
+        EXPECT_TRUE(context->hw_load(item));
+        EXPECT_EQ(guard.hold_count, 2);
+        EXPECT_TRUE(context->hw_load(item)) << "a loaded item is not loaded again";
+        EXPECT_EQ(guard.hold_count, 2);
+        EXPECT_EQ(ogl_twin_calls_of("glGenProgramsARB").size(), 1u);
+        EXPECT_TRUE(context->hw_free(item));
+        EXPECT_EQ(guard.hold_count, 1);
+        EXPECT_TRUE(context->hw_free(item));
+        EXPECT_EQ(guard.hold_count, 1) << "freeing nothing releases nothing";
+    }
+    EXPECT_EQ(guard.hold_count, 0);
+    ogldrv_set_guard(nullptr);
+}
+
+TEST_F(ogl_shader_table_test_t, arb_matrices_fill_consecutive_registers_and_a_broken_parameter_block_still_loads)
+{
+    const char* text = "!!ARBvp1.0\n#var float4x4 world : : c[4], 4 : 0 : 1\n#var float3 light : : c[9] : 1 : 1\n"
+                       "#var float4 oops : : : 2 3 : 1\nMOV result.position, vertex.position;\nEND\n";
+    c_item_t* item = make(vp_u::unit_descriptor, "/world.vp", text);
+    ASSERT_TRUE(item->unit->load_memory());
+    EXPECT_TRUE(capture.has("unable to parse shader parameter info block (/world.vp)")) << capture.all();
+    context->vertex_shader(item);
+    calls();
+    const float m[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    context->set_uniform(item, 5, context->get_uniform_address(item, "world"), m);
+    context->set_uniform(item, 2, context->get_uniform_address(item, "light"), m);
+    EXPECT_EQ(calls(), (trace_t{call("glProgramLocalParameter4fvARB", {GL_VERTEX_PROGRAM_ARB, 4, 1, 2, 3, 0}),
+                                call("glProgramLocalParameter4fvARB", {GL_VERTEX_PROGRAM_ARB, 5, 4, 5, 6, 0}),
+                                call("glProgramLocalParameter4fvARB", {GL_VERTEX_PROGRAM_ARB, 6, 7, 8, 9, 0}),
+                                call("glProgramLocalParameter4fvARB", {GL_VERTEX_PROGRAM_ARB, 9, 1, 2, 3, 0})}));
+    context->set_uniform(item, 9, 0, m);
+    EXPECT_TRUE(capture.has("[ogldrv:vp] unhandled uniform type"));
 }
 
 }  // namespace
