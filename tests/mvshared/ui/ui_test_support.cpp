@@ -80,13 +80,13 @@ void ui_fixture_t::SetUp()
     closed_group_u::register_class(*bank);
     system.reset(new unit_system_t(*bank));
     system->set_default();
+    manager.reset(new ui::manager_t);
 }
 
 void ui_fixture_t::TearDown()
 {
     window.clear();
-    ui::wfocus(nullptr);
-    ui::wcapture(nullptr);
+    manager.reset();
     unit_system_t::clean_garbage();
     system.reset();
     bank.reset();

@@ -6,6 +6,7 @@
 
 #include "mvshared/ui/handler.h"
 #include "mvshared/ui/ui_manager.h"
+#include "mvshared/ui/ui_manager_proc.h"
 #include "mvshared/ui/window.h"
 #include "mvshared/ui/window_file.h"
 #include "tests/mvcore/message_capture.h"
@@ -77,6 +78,8 @@ protected:
 
     std::unique_ptr<morva::unit_bank_t> bank;
     std::unique_ptr<morva::unit_system_t> system;
+    // The one manager, made without a host: no process list, no command registry.
+    std::unique_ptr<morva::ui::manager_t> manager;
     morva::owner_ptr_t<morva::ui::window_u> window;
     message_capture_t messages;
 };
