@@ -92,6 +92,8 @@ public:
     gfx_path_t path() const { return m_path; }
     // Selects the texture unit (and the client unit) only when it differs.
     void select_unit(uint32_t unit);
+    // Records that a display list left the unit selected.
+    void unit_selected(uint32_t unit) { m_unit = unit; }
     void select_client_unit(uint32_t unit);
     // Binds a buffer object to the array or element target only when it differs.
     void bind_buffer(GLenum target, GLuint name);

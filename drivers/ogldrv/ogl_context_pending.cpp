@@ -1,4 +1,4 @@
-// OpenGL driver: the render context's texture operations and program linking, which this driver does not offer yet
+// OpenGL driver: the render context's texture operations, which this driver does not offer yet
 #include "drivers/ogldrv/ogl_context.h"
 #include "mvcore/messages.h"
 
@@ -23,12 +23,6 @@ int32_t ogldrv_context_t::sampler_texture(c_item_t*, c_item_t*, int32_t)
 {
     not_offered("sampler_texture");
     return 0;
-}
-
-c_item_t* ogldrv_context_t::link_program(c_item_t*, c_item_t*)
-{
-    not_offered("link_program");
-    return nullptr;
 }
 
 void ogldrv_context_t::copy_to_texture(c_item_t*)

@@ -12,10 +12,23 @@ extern const ogl_family_t ogl_vp_family;
 extern const ogl_family_t ogl_fp_family;
 extern const ogl_family_t ogl_nvfp_family;
 extern const ogl_family_t ogl_vgl_family;
+extern const ogl_family_t ogl_atifs_family;
+extern const ogl_family_t ogl_ffix_family;
+extern const ogl_family_t ogl_nvrc_family;
+extern const ogl_family_t ogl_nvtsrc_family;
+extern const ogl_family_t ogl_glsl_family;
+extern const ogl_family_t ogl_glsl_program_family;
 
 const ogl_family_t* ogl_family(int32_t kind)
 {
     switch (kind) {
+    case OGL_KIND_FFIX: return &ogl_ffix_family;
+    case OGL_KIND_ATIFS: return &ogl_atifs_family;
+    case OGL_KIND_NVRC: return &ogl_nvrc_family;
+    case OGL_KIND_NVTSRC: return &ogl_nvtsrc_family;
+    case OGL_KIND_GLSL:
+    case OGL_KIND_CG: return &ogl_glsl_family;
+    case OGL_KIND_GLSL_PROGRAM: return &ogl_glsl_program_family;
     case OGL_KIND_NVFP: return &ogl_nvfp_family;
     case OGL_KIND_VP: return &ogl_vp_family;
     case OGL_KIND_FP: return &ogl_fp_family;
@@ -193,6 +206,10 @@ void ogldrv_context_t::use_program(c_item_t* program)
         vertex_shader(nullptr);
         fragment_shader(nullptr);
     }
+    // No linked program stays current over the fixed-function path or a program pair.
+    if (kind_of(shaders.program.get()) == OGL_KIND_GLSL_PROGRAM && kind != OGL_KIND_GLSL_PROGRAM &&
+        gl.glUseProgramObjectARB)
+        gl.glUseProgramObjectARB(0);
     shaders.program.set(program);
 }
 

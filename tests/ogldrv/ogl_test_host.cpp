@@ -27,6 +27,7 @@ std::vector<std::string> ogl_host_freed;
 std::vector<morva::vprocess_t*> ogl_host_processes;
 std::vector<morva::r_driver_t*> ogl_host_drivers;
 int ogl_host_mm_holds = 0;
+morva::c_item_t* (*ogl_host_obtain)(const morva::unit_descriptor_t* type) = nullptr;
 
 namespace {
 
@@ -45,6 +46,7 @@ void ogl_host_reset()
     ogl_host_processes.clear();
     ogl_host_drivers.clear();
     ogl_host_mm_holds = 0;
+    ogl_host_obtain = nullptr;
 }
 
 void ogl_host_bind()
@@ -122,6 +124,11 @@ bool mm_unregister_loader(morva::resource_loader_t* loader)
 {
     ogl_host_unregistered.push_back(loader->get_extension());
     return true;
+}
+
+morva::c_item_t* _mm_obtain_resource(uint32_t, morva::string const&, morva::unit_descriptor_t const* type, int32_t)
+{
+    return ogl_host_obtain ? ogl_host_obtain(type) : nullptr;
 }
 
 void _mm_hw_free_unreferenced(int32_t, morva::unit_descriptor_t const* type)

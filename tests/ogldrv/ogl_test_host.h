@@ -4,6 +4,8 @@
 #include <vector>
 
 namespace morva {
+class c_item_t;
+struct unit_descriptor_t;
 class r_device_t;
 class r_driver_t;
 class vprocess_t;
@@ -29,6 +31,9 @@ extern int ogl_host_mm_holds;
 // The device gfx_set_rendering_device was last given, and the calls of _mm_hw_free_all.
 extern morva::r_device_t* ogl_host_rendering_device;
 extern int ogl_host_hw_free_all_calls;
+
+// What _mm_obtain_resource answers for a type (null while not set).
+extern morva::c_item_t* (*ogl_host_obtain)(const morva::unit_descriptor_t* type);
 
 void ogl_host_reset();
 // Binds this program's host names into the driver code linked into it.
