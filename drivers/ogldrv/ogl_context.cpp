@@ -370,7 +370,7 @@ void ogldrv_context_t::commit_state()
     m_depth_write.touched = false;
     e[R_STATE_POLYGON_OFFSET].touched = false;
     m_depth_func.touched = false;
-    // 8. Per texture unit: matrix, coordinate generation.
+    // 8. Per texture unit: matrix, coordinate generation, texture binding.
     uint32_t units = uint32_t(m_device->texture_units);
     for (uint32_t unit = 0; unit < units && unit < OGL_UNITS; ++unit) {
         if (m_texture_matrix[unit].abandoned())
@@ -385,6 +385,11 @@ void ogldrv_context_t::commit_state()
             }
             generation.touched = false;
         }
+        if (!m_texture_touched[unit] && unit_holds_texture(unit)) {
+            select_unit(unit);
+            unbind_textures();
+        }
+        m_texture_touched[unit] = false;
     }
     // Entries without a restore of their own start the next batch untouched too.
     for (ogl_cached_t<bool>& entry : m_enables)
@@ -409,9 +414,7 @@ void ogldrv_context_t::end_scene()
     uint32_t units = uint32_t(m_device->texture_units);
     for (uint32_t unit = 0; unit < units && unit < OGL_UNITS; ++unit) {
         select_unit(unit);
-        gl.glBindTexture(GL_TEXTURE_2D, 0);
-        if (shd_uses_fixed_path_texture_enables(m_path))
-            gl.glDisable(GL_TEXTURE_2D);
+        unbind_textures();
     }
     m_path = 0;
 }

@@ -6,6 +6,7 @@
 #include "drivers/ogldrv/ogl_device_base.h"
 #include "drivers/ogldrv/ogl_shader_state.h"
 #include "drivers/ogldrv/ogl_state_cache.h"
+#include "drivers/ogldrv/ogl_texture_formats.h"
 #include "mvshared/render/r_view.h"
 
 namespace morva {
@@ -97,6 +98,11 @@ public:
     void select_client_unit(uint32_t unit);
     // Binds a buffer object to the array or element target only when it differs.
     void bind_buffer(GLenum target, GLuint name);
+    // Textures (ogl_texture.cpp). Binds a loaded texture on the active unit when it is not
+    // bound there yet, counting it in the binding statistics.
+    void bind_texture(c_item_t* texture);
+    // Unbinds every target of the active unit and disables its enabled target.
+    void unbind_textures();
 
     plat::gl_dc_t* dc = nullptr;         // the native device context (set by the subclass)
     plat::wgl_context_t gl_context = nullptr;
@@ -155,6 +161,26 @@ protected:
     uint8_t m_index_type = 0;
     r_buffer_t* m_index_buffer = nullptr;
     uint32_t m_index_word = 0;
+
+    // Textures: per unit the item and name bound on each target, the target enabled for
+    // fixed-path texturing (0 for none) and whether a batch bound a texture since the last
+    // commit.
+    c_item_t* m_bound_texture[OGL_UNITS][OGL_TEXTURE_TARGETS] = {};
+    GLuint m_bound_name[OGL_UNITS][OGL_TEXTURE_TARGETS] = {};
+    GLenum m_enabled_target[OGL_UNITS] = {};
+    bool m_texture_touched[OGL_UNITS] = {};
+    bool unit_holds_texture(uint32_t unit) const;
+    // Binds the texture (loading it when needed) and copies the colour buffer from (0, 0)
+    // into the target, the size of the texture: into its storage when its contents are
+    // present, else as new RGB storage.
+    void copy_color_buffer(c_item_t* texture, GLenum target);
+    // Forgets every binding of a texture whose name is going away.
+    void forget_texture(c_item_t* texture);
+    // Sends one level of an image to the bound texture (replace: into the existing one).
+    bool send_level(GLenum target, uint8_t map_type, uint32_t level, GLenum internal, GLenum format, GLenum type,
+                    uint32_t depth, bool replace);
+    // Uploads or replaces one map's image on the bound texture; true when a level was sent.
+    bool upload_image(c_item_t* texture, GLenum target, c_item_t* map, bool replace);
 };
 
 }  // namespace morva

@@ -192,17 +192,6 @@ unsigned ogldrv_device_base_t::pixelformat_attributes(const r_pixelformat_reques
     return n;
 }
 
-r_drawable_t* ogldrv_device_base_t::drawable_create(bool, c_item_t*)
-{
-    return nullptr;
-}
-
-void ogldrv_device_base_t::drawable_destroy(r_drawable_t* drawable)
-{
-    if (!drawable)
-        error("[ogldrv] Calling destroy on NULL drawable!");
-}
-
 bool ogldrv_device_base_t::check_errors(const char* label, const char* file, uint32_t line)
 {
     if (!gl.glGetError)

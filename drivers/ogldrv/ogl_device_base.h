@@ -60,6 +60,10 @@ public:
     bool fullscreen = false;
     bool system_swap = false;  // the library is the system's OpenGL: the system swaps
     void* library = nullptr;   // the OpenGL library this device's table came from
+    // What texture descriptions get when they ask for the device's choice: filter codes
+    // (minification, magnification, mip-maps: linear) and colour depth (0: by the window).
+    uint8_t default_filters[3] = {1, 1, 1};
+    uint8_t default_texture_depth = 0;
 
 protected:
     plat::gl_system_t& m_system;

@@ -91,14 +91,19 @@ void ogldrv_fbuffer_t::shutdown()
     release();
 }
 
-void ogldrv_fbuffer_t::end_update(c_item_t*, uint32_t attribute)
+void ogldrv_fbuffer_t::end_update(c_item_t* texture, uint32_t attribute)
 {
     if (attribute > 7) {
         error("[ogldrv] ogldrv_fbuffer: surface_end_update(): invalid attribute.");
         return;
     }
-    // Copying into textures comes with the texture operations.
-    error("[ogldrv] end_update: copying into textures is not available in this driver yet");
+    copy_to_target(texture, ogl_update_target(attribute));
+}
+
+void ogldrv_fbuffer_t::copy_to_target(c_item_t* texture, GLenum target)
+{
+    m_device->check_errors("pre-TextureBind", "ogldrv_fbuffer", 413);
+    copy_color_buffer(texture, target);
 }
 
 plat::gl_dc_t* ogl_context_dc(r_context_t* context)

@@ -24,7 +24,10 @@ public:
     // Frees every hardware copy, stops being the rendering device, deletes the GL context.
     void shutdown() override;
     void begin_update(c_item_t*, uint32_t) override {}
+    // Copies the window's colour buffer into the texture's target of the attribute.
     void end_update(c_item_t* texture, uint32_t attribute) override;
+    // Copies the colour buffer from (0, 0) into the target, the size of the texture.
+    void copy_to_target(c_item_t* texture, GLenum target);
 
     uint32_t color_bits = 0;
 

@@ -60,10 +60,16 @@ gl_pbuffer_t* gl_pbuffer_create(window_t* window, const gl_pbuffer_desc_t& desc,
         gl_internal::set_failure("a pbuffer needs a size");
         return nullptr;
     }
+    // A pbuffer deeper than the screen cannot take the software rasteriser's pictures (the
+    // server refuses the put-image with BadMatch): it goes without alpha there.
+    int alpha_bits = desc.alpha_bits;
+    if (alpha_bits > 0 && DefaultDepth(display, DefaultScreen(display)) < desc.red_bits + desc.green_bits +
+                                                                           desc.blue_bits + alpha_bits)
+        alpha_bits = 0;
     const int attributes[] = {
         GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
         GLX_RED_SIZE, desc.red_bits, GLX_GREEN_SIZE, desc.green_bits, GLX_BLUE_SIZE, desc.blue_bits,
-        GLX_ALPHA_SIZE, desc.alpha_bits, GLX_DEPTH_SIZE, desc.depth_bits, GLX_STENCIL_SIZE, desc.stencil_bits,
+        GLX_ALPHA_SIZE, alpha_bits, GLX_DEPTH_SIZE, desc.depth_bits, GLX_STENCIL_SIZE, desc.stencil_bits,
         None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
@@ -77,7 +83,8 @@ gl_pbuffer_t* gl_pbuffer_create(window_t* window, const gl_pbuffer_desc_t& desc,
     for (int i = 0; i < count; ++i) {
         if (config_value(display, configs[i], GLX_RED_SIZE) == desc.red_bits &&
             config_value(display, configs[i], GLX_GREEN_SIZE) == desc.green_bits &&
-            config_value(display, configs[i], GLX_BLUE_SIZE) == desc.blue_bits) {
+            config_value(display, configs[i], GLX_BLUE_SIZE) == desc.blue_bits &&
+            (alpha_bits > 0 || config_value(display, configs[i], GLX_ALPHA_SIZE) == 0)) {
             config = configs[i];
             break;
         }
@@ -115,6 +122,9 @@ gl_pbuffer_t* gl_pbuffer_create(window_t* window, const gl_pbuffer_desc_t& desc,
 
 bool gl_pbuffer_make_current(gl_pbuffer_t* pbuffer) {
     if (!pbuffer) return false;
+    // SDL keeps its own note of the current window context and skips making it current
+    // again: it must know that the pbuffer's context takes over.
+    SDL_GL_MakeCurrent(nullptr, nullptr);
     if (!glXMakeContextCurrent(pbuffer->display, pbuffer->drawable, pbuffer->drawable, pbuffer->context)) {
         gl_internal::set_failure("the pbuffer's context could not be made current");
         return false;
