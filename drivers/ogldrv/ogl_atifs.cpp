@@ -12,7 +12,12 @@ namespace {
 bool create(ogldrv_context_t& context, c_item_t* item)
 {
     const ogl_entry_table_t& gl = context.device()->gl;
-    const char* text = gl.glGenFragmentShadersATI ? static_cast<const char*>(item_use_data(item)) : nullptr;
+    if (!gl.glGenFragmentShadersATI || !gl.glBindFragmentShaderATI || !gl.glColorFragmentOp3ATI ||
+        !gl.glAlphaFragmentOp3ATI || !gl.glSetFragmentShaderConstantATI) {
+        error("[ogldrv] unable to hw_load (%s), ATI fragment shaders are not available", item->get_name());
+        return false;
+    }
+    const char* text = static_cast<const char*>(item_use_data(item));
     if (!text) {
         error("[ogldrv] unable to hw_load (%s)", item->get_name());
         return false;
@@ -28,7 +33,8 @@ bool create(ogldrv_context_t& context, c_item_t* item)
 
 void bind_current(ogldrv_context_t& context)
 {
-    context.device()->gl.glBindFragmentShaderATI(context.shaders.current_name[OGL_KIND_ATIFS]);
+    if (context.device()->gl.glBindFragmentShaderATI)
+        context.device()->gl.glBindFragmentShaderATI(context.shaders.current_name[OGL_KIND_ATIFS]);
 }
 
 // A load outside a bind leaves the context's bound shader bound.

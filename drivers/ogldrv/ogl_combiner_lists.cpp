@@ -8,18 +8,30 @@ namespace morva {
 
 namespace {
 
-// The item's text, or null (reported) when it has none.
-const char* use_text(ogldrv_context_t& context, c_item_t* item)
+// The item's text, or null (reported) when it has none or the device lacks what its
+// list is made of.
+const char* use_text(c_item_t* item, bool available, const char* missing)
 {
-    const char* text = context.device()->gl.glNewList ? static_cast<const char*>(item_use_data(item)) : nullptr;
+    if (!available) {
+        error("[ogldrv] unable to hw_load (%s), %s are not available", item->get_name(), missing);
+        return nullptr;
+    }
+    const char* text = static_cast<const char*>(item_use_data(item));
     if (!text)
         error("[ogldrv] unable to hw_load (%s)", item->get_name());
     return text;
 }
 
+bool has_register_combiners(const ogl_entry_table_t& gl)
+{
+    return gl.glCombinerInputNV && gl.glCombinerOutputNV && gl.glFinalCombinerInputNV &&
+           gl.glCombinerParameteriNV && gl.glCombinerParameterfvNV;
+}
+
 bool ffix_hw_load(ogldrv_context_t& context, c_item_t* item)
 {
-    const char* text = use_text(context, item);
+    const ogl_entry_table_t& gl = context.device()->gl;
+    const char* text = use_text(item, gl.glNewList && gl.glActiveTextureARB, "texture stages");
     if (!text)
         return false;
     fgl_program_t program;
@@ -35,7 +47,9 @@ bool ffix_hw_load(ogldrv_context_t& context, c_item_t* item)
 
 bool nvrc_hw_load(ogldrv_context_t& context, c_item_t* item)
 {
-    const char* text = use_text(context, item);
+    const ogl_entry_table_t& gl = context.device()->gl;
+    const char* text = use_text(item, gl.glNewList && gl.glActiveTextureARB && has_register_combiners(gl),
+                                "register combiners");
     if (!text)
         return false;
     nvrc_record_t record;
@@ -47,7 +61,8 @@ bool nvrc_hw_load(ogldrv_context_t& context, c_item_t* item)
     if (record.texture_shader)
         item->hw_kind = OGL_KIND_NVTSRC;
     ogldrv_device_base_t* device = context.device();
-    ogl_set_hardware(item, nvrc_replay(device->gl, record, bool(device->caps.register_combiners2), item->get_name()));
+    bool combiners2 = device->caps.register_combiners2 && gl.glCombinerStageParameterfvNV;
+    ogl_set_hardware(item, nvrc_replay(gl, record, combiners2, item->get_name()));
     context.unit_selected(0);
     return true;
 }
@@ -63,6 +78,16 @@ bool bind_list(ogldrv_context_t& context, c_item_t* item, bool (*load)(ogldrv_co
         load(context, item);
     }
     return true;
+}
+
+// A device without register combiners binds no register-combiner item.
+bool nvrc_bind(ogldrv_context_t& context, c_item_t* item)
+{
+    if (!has_register_combiners(context.device()->gl)) {
+        nvrc_hw_load(context, item);  // reports what is missing
+        return false;
+    }
+    return bind_list(context, item, nvrc_hw_load);
 }
 
 // Each binding of the row names a texture unit whose constant colour takes the value; a
@@ -103,6 +128,8 @@ bool nvrc_set_uniform(ogldrv_context_t& context, c_item_t* item, uint32_t type, 
         return true;
     ogldrv_device_base_t* device = context.device();
     const ogl_entry_table_t& gl = device->gl;
+    if (!has_register_combiners(gl))
+        return true;
     for (const r_param_binding_t& binding : unit->params.entries[unsigned(row)].bindings) {
         if (binding.index < 0)
             continue;
@@ -110,7 +137,7 @@ bool nvrc_set_uniform(ogldrv_context_t& context, c_item_t* item, uint32_t type, 
             GLuint r = GLuint(binding.index) + k;
             if (r < 2)
                 gl.glCombinerParameterfvNV(GL_CONSTANT_COLOR0_NV + r, rows[k]);
-            else if (device->caps.register_combiners2)
+            else if (device->caps.register_combiners2 && gl.glCombinerStageParameterfvNV)
                 gl.glCombinerStageParameterfvNV(GL_COMBINER0_NV + (r - 2) / 2, GL_CONSTANT_COLOR0_NV + (r & 1),
                                                 rows[k]);
         }
@@ -140,7 +167,7 @@ const ogl_family_t ogl_nvrc_family = {
     {GL_REGISTER_COMBINERS_NV, 0},
     nvrc_hw_load,
     ogl_free_display_list,
-    [](ogldrv_context_t& c, c_item_t* item) { return bind_list(c, item, nvrc_hw_load); },
+    nvrc_bind,
     nullptr,
     nvrc_set_uniform,
     nullptr,
@@ -151,7 +178,7 @@ const ogl_family_t ogl_nvtsrc_family = {
     {GL_TEXTURE_SHADER_NV, GL_REGISTER_COMBINERS_NV},
     nvrc_hw_load,
     ogl_free_display_list,
-    [](ogldrv_context_t& c, c_item_t* item) { return bind_list(c, item, nvrc_hw_load); },
+    nvrc_bind,
     nullptr,
     nvrc_set_uniform,
     nullptr,

@@ -305,4 +305,28 @@ TEST_F(ogl_lang_context_test_t, an_atifs_item_creates_its_shader_on_bind_sets_co
     context->fragment_shader(nullptr);
 }
 
+TEST_F(ogl_lang_context_test_t, a_device_without_the_extensions_reports_and_binds_nothing)
+{
+    device.gl.glCombinerInputNV = nullptr;
+    device.gl.glCombinerParameterfvNV = nullptr;
+    device.gl.glGenFragmentShadersATI = nullptr;
+    device.gl.glBindFragmentShaderATI = nullptr;
+    c_item_t* combiners = items.make(nvrc_u::unit_descriptor, "/flat.nvrc", nvrc_text);
+    context->fragment_shader(combiners);
+    EXPECT_TRUE(capture.has("[ogldrv] unable to hw_load (/flat.nvrc), register combiners are not available"))
+        << capture.all();
+    EXPECT_TRUE(capture.has("[ogldrv] texture shader setup error - unknown state.bound.f_shader type (/flat.nvrc)"));
+    EXPECT_EQ(context->shaders.fragment.get(), nullptr);
+    const float value[4] = {1, 2, 3, 4};
+    context->set_uniform(combiners, 3, 0, value);
+
+    c_item_t* shader = items.make(atifs_u::unit_descriptor, "/flat.atifs", "StartOutputPass;\nEndPass;\n");
+    context->fragment_shader(shader);
+    EXPECT_TRUE(capture.has("[ogldrv] unable to hw_load (/flat.atifs), ATI fragment shaders are not available"));
+    context->end_scene();
+    EXPECT_FALSE(combiners->has(CI_HW_VALID) || shader->has(CI_HW_VALID));
+    for (const std::string& c : calls())
+        EXPECT_TRUE(c.find("Combiner") == std::string::npos && c.find("List") == std::string::npos) << c;
+}
+
 }  // namespace
