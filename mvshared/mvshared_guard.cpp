@@ -12,6 +12,7 @@
 #include "mvshared/render/rfx.h"
 #include "mvshared/render/t_state.h"
 #include "mvshared/resource/resource_loader.h"
+#include "mvshared/ui/entity_file.h"
 #include "mvshared/ui/ui_resources.h"
 
 namespace morva {
@@ -20,7 +21,6 @@ namespace {
 
 mvshared_guard_proc_t* guard = nullptr;
 
-resource_loader_t esc_loader(".esc", &entity_u::unit_descriptor);
 resource_loader_t font_loader(".font", &font_u::unit_descriptor);
 resource_loader_t mat_loader(".mat", &material_u::unit_descriptor);
 resource_loader_t def_loader(".def", &def_u::unit_descriptor);
@@ -29,13 +29,13 @@ resource_loader_t rfx_loader(".rfx", &rfx_u::unit_descriptor);
 resource_loader_t ts_loader(".ts", &t_state_u::unit_descriptor);
 
 // In the order of registration.
-resource_loader_t* const loaders[] = {&esc_loader, &font_loader, &mat_loader, &def_loader,
+resource_loader_t* const loaders[] = {&entity_esc_loader, &font_loader, &mat_loader, &def_loader,
                                       &tobj_loader, &rfx_loader,  &ts_loader};
 static_assert(sizeof loaders / sizeof loaders[0] == MVSHARED_LOADER_COUNT);
 
 // In the order of unregistration.
 resource_loader_t* const unregister_order[] = {&tobj_loader, &def_loader, &mat_loader, &font_loader,
-                                               &esc_loader,  &ts_loader,  &rfx_loader};
+                                               &entity_esc_loader,  &ts_loader,  &rfx_loader};
 
 // The host's results are not needed: a refusal is reported by the host.
 void register_loader(resource_loader_t* loader)
@@ -68,9 +68,7 @@ void free_class(const unit_descriptor_t* type, free_order_t order)
 
 void free_unreferenced()
 {
-    free_class(&entity_u::unit_descriptor, MEMORY_ONLY);
-    free_class(&eblock_u::unit_descriptor, MEMORY_ONLY);
-    free_class(&entity_struct_u::unit_descriptor, MEMORY_ONLY);
+    entity_free_unreferenced();
     free_class(&font_u::unit_descriptor, HARDWARE_FIRST);
     free_class(&r_texobj_u::unit_descriptor, HARDWARE_FIRST);
     free_class(&material_u::unit_descriptor, MEMORY_FIRST);

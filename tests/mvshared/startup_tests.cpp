@@ -14,6 +14,7 @@
 #include "mvshared/render/r_texobj.h"
 #include "mvshared/resource/resource_loader.h"
 #include "mvshared/resource/resource_tie.h"
+#include "mvshared/ui/ui_resources.h"
 #include "platform/dl/dl.h"
 #include "tests/mvcore/message_capture.h"
 #include "tests/mvshared/render/tobj_test_files.h"
@@ -101,9 +102,12 @@ TEST_F(startup_test_t, startup_adds_the_guard_which_registers_the_seven_loaders_
         EXPECT_EQ(manager->loader_at(before + i), mvshared_loader(i)) << "registered in order: " << extensions[i];
     EXPECT_NE(cvar_get("p_profile_handlers"), nullptr);
 
-    // Entity files have no loader behind them yet: said so when used.
-    EXPECT_EQ(manager->obtain(3, string("/a.esc"), nullptr, 0), nullptr);
-    EXPECT_TRUE(messages.has("[mvshared] Entity files can not be loaded yet: '/a.esc'")) << messages.all();
+    // Entity files load into entity structures; the guard frees them when it ends.
+    write_file("a.esc", "");
+    c_item_t* esc = manager->obtain(7, string("/a.esc"), nullptr, 0);
+    ASSERT_NE(esc, nullptr) << messages.all();
+    EXPECT_EQ(esc->unit->get_descriptor(), &entity_struct_u::unit_descriptor);
+    esc->release();
 
     process_terminate_all();
     EXPECT_GT(frames_until_guard_gone(20), 2);
