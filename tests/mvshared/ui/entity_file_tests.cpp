@@ -169,7 +169,7 @@ TEST_F(entity_file_test_t, an_unknown_class_is_left_out_with_its_values_and_chil
     item->release();
 }
 
-TEST_F(entity_file_test_t, nesting_deeper_than_the_parent_stack_is_refused)
+TEST_F(entity_file_test_t, nesting_deeper_than_the_parent_stack_and_overlong_strings_are_refused)
 {
     std::string text = "estruct { client { entities {";
     for (int i = 0; i < 40; ++i)
@@ -179,6 +179,12 @@ TEST_F(entity_file_test_t, nesting_deeper_than_the_parent_stack_is_refused)
     text += " } } }";
     EXPECT_EQ(load("/deep.esc", text), nullptr);
     EXPECT_TRUE(messages.has("entities nested too deep")) << messages.all();
+
+    const std::string long_name(3000, 'n');
+    EXPECT_EQ(load("/long.esc", "estruct { client { entities { entity \"probe\" { evalues { \"name\" : \"" +
+                                    long_name + "\" } } } } }"),
+              nullptr);
+    EXPECT_TRUE(messages.has("string too long")) << messages.all();
 }
 
 const char* level_file = R"(estruct {

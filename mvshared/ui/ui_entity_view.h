@@ -1,0 +1,232 @@
+// entity interface: views, groups, windows and window handlers built from entities of an entity file
+#pragma once
+#include "mvshared/text/dstring.h"
+#include "mvshared/ui/entity.h"
+#include "mvshared/ui/ui_types.h"
+
+namespace morva {
+
+class r_queue_t;
+class ui_group_t;
+class ui_window_t;
+
+using ui_event_t = ui::event_t;
+using ui_action_type = ui::action_type_t;
+using ui_act_param_t = ui::act_param_t;
+
+// Class marks in user_mask.
+enum : uint32_t { UI_MARK_VIEW = 0x01, UI_MARK_GROUP = 0x80, UI_MARK_WINDOW = 0x400 };
+// Bits of entity_t::state used by the interface classes.
+enum : uint8_t { UI_STATE_VISIBLE = 0x01, UI_STATE_FOCUSED = 0x02, UI_STATE_INACTIVE = 0x04 };
+// Change codes of changed().
+enum : unsigned { UI_CHANGE_COORDS = 0x01, UI_CHANGE_AREA = 0x02, UI_CHANGE_CHILDREN = 0x10, UI_CHANGE_LAYER = 0x20 };
+// The window state bit that keeps a window out of event dispatch.
+constexpr uint32_t UI_WSTATE_NO_EVENTS = 0x10000000;
+// Entries of a window's focus list.
+constexpr unsigned UI_FOCUS_LIST_MAX = 256;
+
+// The view: a rectangle in reference units inside a window; its values come from the
+// entity file and reach it one frame after they were set.
+class ui_view_t : public entity_t {
+public:
+    ui_view_t();
+    ~ui_view_t() override;
+
+    evalue_def_t* get_evalue_root() override;
+    // Turns set change marks into one changed() call.
+    void handler() override;
+
+    virtual void ui_setup();
+    virtual void zml_precache() {}
+    virtual void draw(r_queue_t*) {}
+    virtual void handle_event(ui_event_t* event);
+    // Climbs to the window, whose handler decides; true consumes.
+    virtual bool action(ui_view_t* view, ui_action_type code, ui_act_param_t* param);
+    virtual void offset(float dx, float dy, int what);
+    virtual void notify(unsigned what);
+    virtual bool activate(bool on);
+    virtual bool show(bool on);
+    virtual void handle_tab(ui_event_t*) {}
+    virtual c_item_t* next_focus(c_item_t* item);
+    virtual c_item_t* prev_focus(c_item_t* item);
+    virtual void changed(unsigned what);
+
+    bool has_area_set() const { return m_area_set; }
+    void move_to(float x, float y) { offset(x - coords.left, y - coords.bottom, 3); }
+    void reset_mouse() { m_mouse_inside = false; }
+    static void uiref2view(rect_t* out, const ui_rect_t& in, int width, int height);
+    bool is_visible();
+    bool is_active();
+    bool has_parent(c_item_t* parent_item);
+    bool is_public();
+    // Stores the focus state; a change sends focus in or out. The old state.
+    bool focus(bool on);
+    bool is_focused() const { return (state & UI_STATE_FOCUSED) != 0; }
+
+    // The parent view (when the item's parent is an entity item) and the window.
+    ui_view_t* parent_view() const;
+    ui_group_t* parent_group() const;
+    ui_window_t* window() const;
+
+    static evalue_def_t evd_layer, evd_pointer, evd_tab, evd_p2p_zml, evd_id, evd_tooltip, evd_area, evd_coords;
+
+    int32_t layer = 0;
+    int32_t pointer = -1;
+    int32_t tab = -1;
+    bool p2p_zml = false;
+    uint32_t id = 0;
+    dstring_t tooltip;
+    ui_rect_t area = {ui::UNSET, ui::UNSET, ui::UNSET, ui::UNSET};
+    ui_rect_t coords = {0, 128, 128, 0};
+    uint8_t coords_mark = 0, area_mark = 0, tab_mark = 0, pointer_mark = 0, layer_mark = 0;
+
+protected:
+    bool send(ui_action_type code, ui_act_param_t* param) { return action(this, code, param); }
+    bool m_area_set = false;
+    bool m_mouse_inside = false;
+};
+
+// A view whose children are the entity items linked under its item.
+class ui_group_t : public ui_view_t {
+public:
+    ui_group_t();
+
+    evalue_def_t* get_evalue_root() override;
+    void handler() override;
+    int init(int level) override;
+    const level_list_t* get_init_list() override;
+    void ui_setup() override;
+    void handle_event(ui_event_t*) override {}
+    void offset(float dx, float dy, int what) override;
+    void notify(unsigned what) override;
+    bool activate(bool on) override;
+    bool show(bool on) override;
+    virtual bool public_component(c_item_t* item);
+    virtual void group_changed();
+    virtual void group_update();
+
+    void setup_fitting();
+    // Searches the whole item subtree, groups included.
+    bool has_child(c_item_t* child);
+    // The child views in order (at most max); their number.
+    unsigned children(ui_view_t** out, unsigned max) const;
+
+    static evalue_def_t evd_fitting, evd_tab, evd_p2p_zml, evd_tooltip, evd_area, evd_coords;
+    static const level_list_t init_list;
+
+    bool fitting = false;
+    uint8_t fitting_mark = 0;
+
+protected:
+    void release_descendant_grabs();
+    bool m_group_dirty = false;
+    unsigned m_public_count = 0;
+};
+
+// The window: the first top-level entity of a window script, with its handler entity.
+class ui_window_t : public ui_group_t {
+public:
+    ui_window_t();
+    ui_window_t(const char* window_class, const char* window_name);
+    ~ui_window_t() override;
+
+    evalue_def_t* get_evalue_root() override;
+    void handler() override;
+    int init(int level) override;
+    int destroy(int level) override;
+    const level_list_t* get_init_list() override;
+    const level_list_t* get_destroy_list() override;
+    void draw(r_queue_t* queue) override;
+    void handle_event(ui_event_t* event) override;
+    bool action(ui_view_t* view, ui_action_type code, ui_act_param_t* param) override;
+    void notify(unsigned what) override;
+    bool show(bool on) override;
+    c_item_t* next_focus(c_item_t* item) override;
+    c_item_t* prev_focus(c_item_t* item) override;
+    void changed(unsigned what) override;
+    virtual void acquire_mouse() {}
+    virtual void release_mouse() {}
+
+    // Replaces the handler: action 27 for the old one, then 26 for the new one.
+    void set_handler(c_item_t* handler);
+    // Spawns, initialises and links a handler of the registered class; false when unknown.
+    bool create_handler(const char* class_name);
+    c_item_t* handler_item() const { return m_handler; }
+    // The focus list: views with a tab order, sorted by it.
+    void foclist_build();
+    void foclist_insert(c_item_t* item);
+    void foclist_remove(c_item_t* item);
+    unsigned foclist_count() const { return m_focus_count; }
+    // Makes the view the focused one of this window (none: no view focused).
+    void focus(c_item_t* item);
+    c_item_t* focus_item() const { return m_focus; }
+    void grab_focus(c_item_t* item, bool on);
+    void grab_input(c_item_t* item, bool on);
+    void grab_mouse(c_item_t* item, bool on);
+    c_item_t* input_item() const { return m_input; }
+    c_item_t* mouse_item() const { return m_mouse; }
+    // Events of the window go to the view while it captures them.
+    void capture_events(c_item_t* item, bool capture);
+    bool has_captures() const { return m_capture != nullptr; }
+
+    static evalue_def_t evd_clip_children, evd_wclass, evd_coords;
+    static const level_list_t init_list;
+    static const level_list_t destroy_list;
+
+    bool clip_children = true;
+    char wclass[32] = {};
+    uint32_t window_flags = 0;
+    uint32_t window_state = 0;
+    int32_t saved_pointer = -1;
+
+protected:
+    void release_grabs();
+    ui_view_t* view_at(ui_group_t* group, float x, float y);
+
+    c_item_t* m_handler = nullptr;
+    c_item_t* m_focus = nullptr;
+    c_item_t* m_input = nullptr;
+    c_item_t* m_mouse = nullptr;
+    c_item_t* m_capture = nullptr;
+    c_item_t* m_focus_list[UI_FOCUS_LIST_MAX] = {};
+    unsigned m_focus_count = 0;
+};
+
+// The entity that receives a window's actions and life events.
+class ui_handler_t : public entity_t {
+public:
+    void handler() override {}
+    int destroy(int level) override;
+    const level_list_t* get_destroy_list() override;
+    virtual bool handle(ui_view_t*, ui_action_type, ui_act_param_t*) { return false; }
+    virtual int query_a() { return 0; }
+    virtual int query_b() { return 0; }
+    virtual void on_wcreate() {}
+    virtual void on_wdestroy() {}
+    virtual void on_wshow() {}
+    virtual void on_whide() {}
+    virtual void pre_wdraw() {}
+    virtual void post_wdraw() {}
+    virtual void on_wfocus() {}
+    virtual void on_wunfocus() {}
+
+    // The window item this handler serves (held with a reference), or null.
+    c_item_t* window_item() const { return m_window; }
+    void set_window_item(c_item_t* item);
+
+    static const level_list_t destroy_list;
+
+private:
+    c_item_t* m_window = nullptr;
+};
+
+// The view of an entity item when its entity carries the view mark, else null.
+ui_view_t* ui_view_of(c_item_t* item);
+ui_window_t* ui_window_of(c_item_t* item);
+
+// Registers (and unregisters) the interface classes under the names "ui_view_t",
+// "ui_group_t", "ui_window_t" and "ui_handler_t".
+void ui_entity_register_classes();
+void ui_entity_unregister_classes();
+
+}  // namespace morva

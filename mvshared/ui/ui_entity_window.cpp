@@ -1,0 +1,416 @@
+// entity interface: windows with their handler entity, focus list, grabs, captures and event routing, and handlers
+#include <cstring>
+
+#include "host_api/c_item.h"
+#include "mvshared/resource/resource_ptr.h"
+#include "mvshared/ui/entity_reg.h"
+#include "mvshared/ui/ui_entity_manager.h"
+#include "mvshared/ui/ui_entity_view.h"
+#include "mvshared/ui/ui_resources.h"
+
+namespace morva {
+
+namespace {
+
+const uint8_t true_byte = 1;
+const ui_rect_t window_coords = {0, 128, 128, 0};
+
+entity_reg_t view_class = entity_reg_of<ui_view_t>("ui_view_t");
+entity_reg_t group_class = entity_reg_of<ui_group_t>("ui_group_t");
+entity_reg_t window_class = entity_reg_of<ui_window_t>("ui_window_t");
+entity_reg_t handler_class = entity_reg_of<ui_handler_t>("ui_handler_t");
+entity_reg_t* const classes[] = {&view_class, &group_class, &window_class, &handler_class};
+
+ui_handler_t* handler_of(c_item_t* item)
+{
+    return static_cast<ui_handler_t*>(entity_of_item(item));
+}
+
+}  // namespace
+
+MV_ENTITY_RECORDS_BEGIN
+evalue_def_t ui_window_t::evd_clip_children =
+    evd_single(&evd_wclass, "clip_children", ME_TYPE_BOOL, 0, 1, MV_ENTITY_OFFSET(ui_window_t, clip_children), -1,
+               &true_byte, MV_EVD_EDITORS(bool));
+evalue_def_t ui_window_t::evd_wclass = evd_single(&evd_coords, "wclass", ME_TYPE_STRING, 0, 32,
+                                                  MV_ENTITY_OFFSET(ui_window_t, wclass), -1, "", MV_EVD_EDITORS(string));
+evalue_def_t ui_window_t::evd_coords =
+    evd_single(&ui_group_t::evd_fitting, "coords", ME_TYPE_UIRECT, 0, 16, MV_ENTITY_OFFSET(ui_window_t, coords), -1,
+               &window_coords, MV_EVD_EDITORS(uirect));
+MV_ENTITY_RECORDS_END
+
+const level_list_t ui_window_t::init_list = {&ui_group_t::init_list, 1, {0}};
+const level_list_t ui_window_t::destroy_list = {&entity_t::destroy_list, 1, {0}};
+const level_list_t ui_handler_t::destroy_list = {&entity_t::destroy_list, 1, {0}};
+
+void ui_entity_register_classes()
+{
+    for (entity_reg_t* record : classes)
+        if (!entity_get_struct(record->name))
+            entity_register(record);
+}
+
+void ui_entity_unregister_classes()
+{
+    for (entity_reg_t* record : classes)
+        entity_unregister(record);
+}
+
+// ui_window_t
+
+ui_window_t::ui_window_t()
+{
+    user_mask |= UI_MARK_WINDOW;
+    coords = {0, 1024, 768, 0};
+}
+
+ui_window_t::ui_window_t(const char* window_class, const char* window_name) : ui_window_t()
+{
+    if (window_class) {
+        strncpy(wclass, window_class, sizeof wclass - 1);
+        wclass[sizeof wclass - 1] = 0;
+    }
+    set_name(window_name);
+}
+
+// A handler still held (a window torn down without its destroy levels) is let go quietly.
+ui_window_t::~ui_window_t()
+{
+    if (c_item_t* old = m_handler) {
+        m_handler = nullptr;
+        item_drop_data(old);
+        old->release();
+    }
+}
+
+evalue_def_t* ui_window_t::get_evalue_root()
+{
+    return &evd_clip_children;
+}
+
+const level_list_t* ui_window_t::get_init_list()
+{
+    return &init_list;
+}
+
+const level_list_t* ui_window_t::get_destroy_list()
+{
+    return &destroy_list;
+}
+
+int ui_window_t::init(int level)
+{
+    const int result = ui_group_t::init(level);
+    if (level == 0)
+        foclist_build();
+    return result;
+}
+
+int ui_window_t::destroy(int level)
+{
+    if (level == 0) {
+        release_grabs();
+        m_capture = nullptr;
+        m_focus_count = 0;
+        set_handler(nullptr);
+    }
+    return 0;
+}
+
+void ui_window_t::handler()
+{
+    ui_group_t::handler();
+    if (ui_handler_t* h = handler_of(m_handler))
+        h->handler();
+}
+
+void ui_window_t::draw(r_queue_t* queue)
+{
+    ui_handler_t* h = handler_of(m_handler);
+    if (h)
+        h->pre_wdraw();
+    ui_view_t* kids[UI_FOCUS_LIST_MAX];
+    const unsigned n = children(kids, UI_FOCUS_LIST_MAX);
+    for (unsigned i = 0; i < n; ++i)
+        if (kids[i]->is_visible())
+            kids[i]->draw(queue);
+    if (h)
+        h->post_wdraw();
+}
+
+ui_view_t* ui_window_t::view_at(ui_group_t* group, float x, float y)
+{
+    ui_view_t* kids[UI_FOCUS_LIST_MAX];
+    const unsigned n = group->children(kids, UI_FOCUS_LIST_MAX);
+    for (unsigned i = n; i-- > 0;) {
+        ui_view_t* v = kids[i];
+        if (!v->is_active() || !v->coords.contains(x, y))
+            continue;
+        if (v->user_mask & UI_MARK_GROUP)
+            if (ui_view_t* inner = view_at(static_cast<ui_group_t*>(v), x, y))
+                return inner;
+        return v;
+    }
+    return nullptr;
+}
+
+void ui_window_t::handle_event(ui_event_t* event)
+{
+    if (!event->alive() || !is_active())
+        return;
+    if (event->type == ui::EV_MOUSE) {
+        c_item_t* target = m_capture ? m_capture : m_mouse;
+        ui_view_t* view = target ? ui_view_of(target) : view_at(this, event->mouse.x, event->mouse.y);
+        if (view)
+            view->handle_event(event);
+        return;
+    }
+    c_item_t* target = m_input ? m_input : m_focus;
+    if (ui_view_t* view = ui_view_of(target)) {
+        view->handle_event(event);
+        if (event->alive() && event->type == ui::EV_KEY && event->key.pressed && event->key.code == 15)
+            view->handle_tab(event);
+    }
+}
+
+bool ui_window_t::action(ui_view_t* view, ui_action_type code, ui_act_param_t* param)
+{
+    ui_handler_t* h = handler_of(m_handler);
+    if (view == this) {
+        switch (int(code)) {
+        case 16:
+            if (window_flags & 0x02) {
+                ui_pshow(saved_pointer);
+                saved_pointer = -1;
+            }
+            return false;
+        case 17:
+            if (window_flags & 0x02) {
+                saved_pointer = ui_pindex();
+                ui_pshow(-1);
+            }
+            return false;
+        default:
+            break;
+        }
+        if (h) {
+            switch (int(code)) {
+            case ui::act_handler_created:
+                h->set_window_item(item);
+                h->on_wcreate();
+                return false;
+            case ui::act_handler_destroyed:
+                h->on_wdestroy();
+                h->set_window_item(nullptr);
+                return false;
+            case ui::act_window_shown:
+                h->on_wshow();
+                return false;
+            case ui::act_window_hidden:
+                if (saved_pointer >= 0) {
+                    ui_pshow(saved_pointer);
+                    saved_pointer = -1;
+                }
+                h->on_whide();
+                return false;
+            case ui::act_window_focused:
+                h->on_wfocus();
+                return false;
+            case ui::act_window_unfocused:
+                h->on_wunfocus();
+                return false;
+            default:
+                break;
+            }
+        }
+    }
+    return h ? h->handle(view, code, param) : false;
+}
+
+void ui_window_t::notify(unsigned what)
+{
+    ui_group_t::notify(what);
+}
+
+bool ui_window_t::show(bool on)
+{
+    const bool old = ui_group_t::show(on);
+    if (old != on)
+        send(on ? ui::act_window_shown : ui::act_window_hidden, nullptr);
+    return old;
+}
+
+void ui_window_t::changed(unsigned what)
+{
+    ui_group_t::changed(what);
+}
+
+void ui_window_t::set_handler(c_item_t* handler)
+{
+    if (m_handler) {
+        send(ui::act_handler_destroyed, nullptr);
+        c_item_t* old = m_handler;
+        m_handler = nullptr;
+        item_drop_data(old);
+        old->release();
+    }
+    if (handler && handler->add_ref()) {
+        if (item_use_data(handler)) {
+            m_handler = handler;
+            send(ui::act_handler_created, nullptr);
+        } else {
+            handler->release();
+        }
+    }
+}
+
+bool ui_window_t::create_handler(const char* class_name)
+{
+    c_item_t* handler = ui_spawn_ci(class_name);
+    if (!handler)
+        return false;
+    ui_init_ci(handler);
+    if (item && item->parent)
+        item->manager->add_child(item->parent, handler);
+    set_handler(handler);
+    return true;
+}
+
+void ui_window_t::foclist_build()
+{
+    m_focus_count = 0;
+    c_item_t* items[ENTITY_WORK_MAX > UI_FOCUS_LIST_MAX ? UI_FOCUS_LIST_MAX : ENTITY_WORK_MAX];
+    const int n = entity_tree_collect(item, items, UI_FOCUS_LIST_MAX);
+    for (int i = 0; i < (n < 0 ? int(UI_FOCUS_LIST_MAX) : n); ++i)
+        foclist_insert(items[i]);
+}
+
+void ui_window_t::foclist_insert(c_item_t* view_item)
+{
+    ui_view_t* view = ui_view_of(view_item);
+    if (!view || view == this || view->tab < 0 || m_focus_count >= UI_FOCUS_LIST_MAX)
+        return;
+    foclist_remove(view_item);
+    unsigned at = m_focus_count;
+    while (at > 0 && ui_view_of(m_focus_list[at - 1])->tab > view->tab) {
+        m_focus_list[at] = m_focus_list[at - 1];
+        --at;
+    }
+    m_focus_list[at] = view_item;
+    ++m_focus_count;
+}
+
+void ui_window_t::foclist_remove(c_item_t* view_item)
+{
+    for (unsigned i = 0; i < m_focus_count; ++i) {
+        if (m_focus_list[i] != view_item)
+            continue;
+        for (unsigned j = i + 1; j < m_focus_count; ++j)
+            m_focus_list[j - 1] = m_focus_list[j];
+        --m_focus_count;
+        return;
+    }
+}
+
+c_item_t* ui_window_t::next_focus(c_item_t* from)
+{
+    if (!m_focus_count)
+        return nullptr;
+    for (unsigned i = 0; i < m_focus_count; ++i)
+        if (m_focus_list[i] == from)
+            return m_focus_list[(i + 1) % m_focus_count];
+    return m_focus_list[0];
+}
+
+c_item_t* ui_window_t::prev_focus(c_item_t* from)
+{
+    if (!m_focus_count)
+        return nullptr;
+    for (unsigned i = 0; i < m_focus_count; ++i)
+        if (m_focus_list[i] == from)
+            return m_focus_list[(i + m_focus_count - 1) % m_focus_count];
+    return m_focus_list[m_focus_count - 1];
+}
+
+void ui_window_t::focus(c_item_t* view_item)
+{
+    if (view_item == m_focus)
+        return;
+    if (ui_view_t* old = ui_view_of(m_focus))
+        old->focus(false);
+    m_focus = ui_view_of(view_item) ? view_item : nullptr;
+    if (ui_view_t* now = ui_view_of(m_focus))
+        now->focus(true);
+    ui_wfocus(item);
+}
+
+void ui_window_t::grab_focus(c_item_t* view_item, bool on)
+{
+    if (on)
+        m_focus = view_item;
+    else if (m_focus == view_item)
+        m_focus = nullptr;
+}
+
+void ui_window_t::grab_input(c_item_t* view_item, bool on)
+{
+    if (on)
+        m_input = view_item;
+    else if (m_input == view_item)
+        m_input = nullptr;
+}
+
+void ui_window_t::grab_mouse(c_item_t* view_item, bool on)
+{
+    if (on) {
+        m_mouse = view_item;
+        acquire_mouse();
+    } else if (m_mouse == view_item) {
+        m_mouse = nullptr;
+        release_mouse();
+    }
+}
+
+void ui_window_t::capture_events(c_item_t* view_item, bool capture)
+{
+    if (capture)
+        m_capture = view_item;
+    else if (m_capture == view_item)
+        m_capture = nullptr;
+}
+
+void ui_window_t::release_grabs()
+{
+    if (m_input)
+        grab_input(m_input, false);
+    if (m_focus)
+        grab_focus(m_focus, false);
+    if (m_mouse)
+        grab_mouse(m_mouse, false);
+}
+
+// ui_handler_t
+
+int ui_handler_t::destroy(int level)
+{
+    if (level == 0)
+        set_window_item(nullptr);
+    return 0;
+}
+
+const level_list_t* ui_handler_t::get_destroy_list()
+{
+    return &destroy_list;
+}
+
+void ui_handler_t::set_window_item(c_item_t* window)
+{
+    if (window && !window->add_ref())
+        window = nullptr;
+    c_item_t* old = m_window;
+    m_window = window;
+    if (old)
+        old->release();
+}
+
+}  // namespace morva
