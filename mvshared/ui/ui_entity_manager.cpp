@@ -322,7 +322,9 @@ bool ui_wvisible(c_item_t* window)
 void ui_wshow(c_item_t* item, uint32_t flags)
 {
     ui_window_t* w = ui_window_of(item);
-    if (!manager || !w || defer(0, item, flags, false) || in_list(manager->visible, item))
+    // Self-managed windows are shown by their owner, never through the lists.
+    if (!manager || !w || in_list(manager->self_managed, item) || defer(0, item, flags, false) ||
+        in_list(manager->visible, item))
         return;
     if (w->wclass[0]) {
         // One window of a class is visible at a time.

@@ -116,6 +116,17 @@ TEST_F(ui_entity_test_t, windows_are_inserted_hidden_shown_one_per_class_hidden_
     EXPECT_EQ(ui_wsearch("n=pre_a", nullptr, 0), nullptr);
 }
 
+TEST_F(ui_entity_test_t, a_self_managed_window_is_shown_at_once_and_kept_out_of_the_show_lists)
+{
+    c_item_t* w = ui_winsert("hud", "self", UI_WF_SELF_MANAGED, "/ui/dialog.esc", false);
+    ASSERT_NE(w, nullptr) << messages.all();
+    EXPECT_TRUE(ui_window_of(w)->is_active());
+    ui_wshow(w, 0);
+    EXPECT_FALSE(ui_wvisible(w));
+    EXPECT_EQ(ui_wsearch("n=self", nullptr, 0), nullptr);
+    ui_wremove(w);
+}
+
 TEST_F(ui_entity_test_t, a_value_set_through_its_record_reaches_the_view_one_frame_later)
 {
     c_item_t* w = ui_winsert("", "changes", 0, "/ui/dialog.esc", false);
