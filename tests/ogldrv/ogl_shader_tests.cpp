@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "tests/mvcore/message_capture.h"
 #include "tests/ogldrv/ogl_shader_items.h"
 #include "tests/ogldrv/ogl_test_host.h"
+#include "tests/ogldrv/ogl_test_textures.h"
 
 using namespace morva;
 
@@ -42,6 +44,7 @@ struct ogl_shader_test_t : ::testing::Test {
     void SetUp() override
     {
         ogl_host_reset();
+        ogl_host_textures_reset();
         ogl_host_real_windows = true;
         running_items = &items;
         ogl_host_obtain = [](const unit_descriptor_t* type) { return running_items->make(*type, "anonymous", ""); };
@@ -75,8 +78,8 @@ struct ogl_shader_test_t : ::testing::Test {
             for (c_item_t* item : loaded)
                 if (item->has(CI_HW_VALID))
                     context->hw_free(item);
-            if (!textures.empty())
-                device.gl.glDeleteTextures(GLsizei(textures.size()), textures.data());
+            for (std::unique_ptr<ogl_test_texture_t>& texture : textures)
+                context->texture_free(&texture->item);
             device.fbuffer_destroy(context);
         }
         ogl_staging_release();
@@ -136,21 +139,15 @@ struct ogl_shader_test_t : ::testing::Test {
         context->draw(6);
     }
 
-    // A 1 x 1 texture of the colour, bound and enabled on the unit.
-    void texture(uint32_t unit, const uint8_t (&rgba)[4])
+    // A 1 x 1 texture item of the colour, sampled nearest, bound on the unit.
+    void texture(uint32_t unit, const uint8_t (&rgb)[3])
     {
-        const ogl_entry_table_t& gl = device.gl;
-        GLuint name = 0;
-        gl.glGenTextures(1, &name);
-        textures.push_back(name);
-        gl.glActiveTextureARB(GL_TEXTURE0_ARB + unit);
-        gl.glBindTexture(GL_TEXTURE_2D, name);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        gl.glEnable(GL_TEXTURE_2D);
-        gl.glActiveTextureARB(GL_TEXTURE0_ARB);
-        context->unit_selected(0);
+        textures.push_back(std::make_unique<ogl_test_texture_t>(TOBJ_MAP_2D, "/colour.tobj"));
+        ogl_test_texture_t& made = *textures.back();
+        made.texobj.header.min_filter = made.texobj.header.mag_filter = 0;
+        made.set_map(0, 1, 1, hbmp_rgb, 1, {rgb[0], rgb[1], rgb[2]});
+        context->texture_object(unit, &made.item);
+        EXPECT_TRUE(made.item.has(CI_HW_VALID)) << capture.all();
     }
 
     // The pixel in the middle of the window.
@@ -173,7 +170,7 @@ struct ogl_shader_test_t : ::testing::Test {
     ogldrv_context_t* context = nullptr;
     ogl_shader_items_t items;
     std::vector<c_item_t*> loaded;
-    std::vector<GLuint> textures;
+    std::vector<std::unique_ptr<ogl_test_texture_t>> textures;
 };
 
 #define EXPECT_COLOUR(pixel, r, g, b)      \
@@ -335,13 +332,13 @@ TEST_F(ogl_shader_test_t, an_atifs_shader_draws_its_constant_and_a_constant_set_
 TEST_F(ogl_shader_test_t, combiner_stages_mix_textures_and_the_vertex_colour)
 {
     ASSERT_TRUE(device.caps.arb_combine && device.texture_units >= 2);
-    const uint8_t grey[4] = {128, 128, 128, 255};
-    const uint8_t dim[4] = {32, 64, 0, 255};
-    texture(0, grey);
-    texture(1, dim);
     c_item_t* stages = make(ffix_u::unit_descriptor, "/sum.fgl",
                             "modulate {} combine { rgb { result = 2 * (tex + prev); } }");
     begin();
+    const uint8_t grey[3] = {128, 128, 128};
+    const uint8_t dim[3] = {32, 64, 0};
+    texture(0, grey);
+    texture(1, dim);
     context->fragment_shader(stages);
     ASSERT_TRUE(stages->has(CI_HW_VALID)) << capture.all();
     const uint8_t colour[4] = {128, 64, 32, 255};
@@ -354,11 +351,11 @@ TEST_F(ogl_shader_test_t, combiner_stages_mix_textures_and_the_vertex_colour)
 TEST_F(ogl_shader_test_t, a_combine4_stage_adds_two_products)
 {
     ASSERT_TRUE(device.caps.nv_combine4);
-    const uint8_t grey[4] = {128, 128, 128, 255};
-    texture(0, grey);
     c_item_t* stage = make(ffix_u::unit_descriptor, "/four.fgl",
                            "combine4 { const = {0.25, 0, 0.5, 1}; rgb { result = tex * primary + const; } }");
     begin();
+    const uint8_t grey[3] = {128, 128, 128};
+    texture(0, grey);
     context->fragment_shader(stage);
     ASSERT_TRUE(stage->has(CI_HW_VALID)) << capture.all();
     const uint8_t colour[4] = {255, 128, 0, 255};
