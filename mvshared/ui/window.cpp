@@ -2,8 +2,10 @@
 #include "mvshared/ui/window.h"
 
 #include "mvcore/messages.h"
+#include "mvshared/render/r_queue.h"
 #include "mvshared/ui/handler.h"
 #include "mvshared/ui/ui_manager.h"
+#include "mvshared/ui/zml.h"
 
 namespace morva {
 namespace ui {
@@ -23,6 +25,7 @@ window_u::~window_u()
     for (layer_t* l : m_layers)
         delete l;
     m_layers.clear();
+    gfx_queue_free(m_queue);
 }
 
 void window_u::destroy()
@@ -40,6 +43,8 @@ void window_u::destroy()
             delete l;
         m_layers.clear();
         window_handler.clear();
+        gfx_queue_free(m_queue);
+        m_queue = nullptr;
     }
     _destroy_attributes(unit_descriptor);
     group_u::destroy();
@@ -52,8 +57,8 @@ void window_u::setup()
     m_focus_list.clear();
     foclist_build(this);
     layers_build(nullptr);
-    // The window's own render queue belongs here once the render queues are in use by
-    // the interface; drawing goes to the caller's queue or to the views meanwhile.
+    if (!m_queue)
+        m_queue = gfx_queue_alloc();
     group_u::setup();
     m_set_up = true;
     if (get_handler())
@@ -245,32 +250,51 @@ void window_u::pop_all_captures()
 
 void window_u::draw(r_queue_t* target)
 {
+    ui_rect_t clip = clip_children ? get_coords() : ui_rect_t{-UNBOUNDED, UNBOUNDED, UNBOUNDED, -UNBOUNDED};
     handler_u* h = get_handler();
     if (h)
         h->pre_wdraw();
-    // The compiled marked-up text of each layer is built and output here once the text
-    // buffers are available; the layer records keep their dirty state for it already.
-    for (layer_t* rec : m_layers) {
+    zml_scissor(clip, target != nullptr);
+    r_context_t* rc = context();
+    r_queue_t* views_queue = target ? target : m_queue;
+    for (unsigned r = 0; r < m_layers.count(); ++r) {
+        layer_t* rec = m_layers[r];
         if (!rec->enabled)
             continue;
-        bool rebuild = rec->dirty;
-        rec->dirty = false;
         int start = layer_list_index(rec->first);
-        for (unsigned i = start < 0 ? m_layer_list.count() : unsigned(start); i < m_layer_list.count(); ++i) {
-            view_u* v = m_layer_list[i].get();
-            if (!v || v->layer != rec->code)
-                break;
-            if (rebuild && (v->render_flags & RF_PRECACHE))
-                v->zml_precache();
+        unsigned from = start < 0 ? m_layer_list.count() : unsigned(start);
+        if (rec->dirty) {
+            rec->clear();
+            rec->dirty = false;
+            for (unsigned i = from; i < m_layer_list.count(); ++i) {
+                view_u* v = m_layer_list[i].get();
+                if (!v || v->layer != rec->code)
+                    break;
+                if (v->render_flags & RF_PRECACHE)
+                    v->zml_precache();
+            }
+            rec->build(clip);
         }
-        for (unsigned i = start < 0 ? m_layer_list.count() : unsigned(start); i < m_layer_list.count(); ++i) {
+        if (target)
+            rec->copy(target);
+        else if (rc)
+            gfx_queue_render(rc, rec->get_queue());
+        for (unsigned i = from; i < m_layer_list.count(); ++i) {
             view_u* v = m_layer_list[i].get();
             if (!v || v->layer != rec->code)
                 break;
             if (v->render_flags & RF_DRAW)
-                v->draw(target);
+                v->draw(views_queue);
+        }
+        if (target) {
+            rec->copy(target);
+        } else if (m_queue) {
+            if (rc)
+                gfx_queue_render(rc, m_queue);
+            gfx_queue_flush(m_queue);
         }
     }
+    zml_scissor_pop();
     if (h)
         h->post_wdraw();
 }

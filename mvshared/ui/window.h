@@ -1,6 +1,7 @@
 // interface windows: the root of a view tree with its handler, layers, focus order, grabs, captures and event routing
 #pragma once
 #include "mvshared/ui/group.h"
+#include "mvshared/ui/zml_bin_buffer.h"
 
 namespace morva {
 namespace ui {
@@ -20,9 +21,8 @@ enum : uint32_t {
     WF_DEFERRED = 0x10000000,
 };
 
-// The drawing record of one layer of a window. The compiled text of the layer belongs
-// here once the marked-up text buffers exist; until then a layer only carries its state.
-struct layer_t {
+// One layer of a window: the compiled text of its views, with its drawing state.
+struct layer_t : zml_bin_buffer_t {
     bool dirty = true;
     bool enabled = true;
     int code = 0;
@@ -43,6 +43,8 @@ public:
     string_dyn_t<> window_name;
     uint32_t window_flags = 0;
     int saved_pointer_index = -1;
+    // Set by widgets while they compile their text into a layer.
+    layer_t* precache_layer = nullptr;
 
     void setup() override;
     void draw(r_queue_t* target) override;
@@ -92,6 +94,7 @@ public:
     view_u* layer_list_at(unsigned i) const { return m_layer_list[i].get(); }
     unsigned focus_list_count() const { return m_focus_list.count(); }
     view_u* focus_list_at(unsigned i) const { return m_focus_list[i].get(); }
+    r_queue_t* get_queue() const { return m_queue; }
 
 protected:
     void foclist_build(view_u* view);
@@ -115,6 +118,8 @@ protected:
     array_dyn_t<ref_ptr_t<view_u>> m_capture_stack;
     array_dyn_t<layer_t*> m_layers;
     bool m_set_up = false;
+    // The views' own drawing when the window draws without a target queue.
+    r_queue_t* m_queue = nullptr;
 };
 
 }  // namespace ui

@@ -1,4 +1,4 @@
-// test plug-in: mounts its fixture folder, registers "quit" and the window commands, runs a frame script named by t_script
+// test plug-in: mounts its fixture folder, registers "quit", the window and interface commands, runs a frame script named by t_script
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +17,7 @@
 #include "mvshared/process/vprocess.h"
 #include "platform/keys/keys.h"
 #include "platform/window/window_inject_native.h"
+#include "tests/morvane/testmod_ui.h"
 
 using namespace morva;
 
@@ -177,6 +178,8 @@ public:
         host_api_bind_sys(host);
         host_api_bind_oswindow(host);
         host_api_bind_inp(host);
+        host_api_bind_gfx(host);
+        host_api_bind_mm(host);
         return true;
     }
 
@@ -189,6 +192,7 @@ public:
         _cmd_register_command(&close_command, CMD_IMMEDIATE);
         for (cmd_t* command : {&input_command, &focus_command, &key_command, &trigger_command})
             _cmd_register_command(command, CMD_IMMEDIATE);
+        testmod::ui_register();
         return true;
     }
 
@@ -199,6 +203,7 @@ public:
         cmd_unregister_command(&close_command);
         for (cmd_t* command : {&input_command, &focus_command, &key_command, &trigger_command})
             cmd_unregister_command(command);
+        testmod::ui_unregister();
         if (oswindow_get_window(OSWINDOW_DEFAULT))
             oswindow_shutdown();
         ufs_unmount_device(&fixtures);
