@@ -20,6 +20,7 @@
 #include "tests/mvcore/image/memory_file.h"
 #include "tests/mvcore/message_capture.h"
 #include "tests/ogldrv/ogl_test_host.h"
+#include "tests/ogldrv/ogl_test_window.h"
 
 using namespace morva;
 
@@ -44,23 +45,7 @@ struct ogl_frame_test_t : ::testing::Test {
         ogl_host_bind();
         ASSERT_TRUE(device.detect()) << capture.all();
         ASSERT_TRUE(device.init());
-        plat::window_desc_t desc;
-        desc.title = "frame";
-        desc.width = SIDE;
-        desc.height = SIDE;
-        platform_window = plat::window_create(desc);
-        ASSERT_NE(platform_window, nullptr);
-        window.native = plat::window_native(platform_window);
-        window.platform = platform_window;
-        window.width = window.height = SIDE;
-        r_pixelformat_request_t request{};
-        request.color_bits = 32;
-        request.depth_bits = 24;
-        request.draw_to_window = true;
-        request.double_buffer = true;
-        int32_t format = 0;
-        ASSERT_TRUE(device.pixelformat_choose(&request, &format)) << capture.all();
-        context = static_cast<ogldrv_context_t*>(device.fbuffer_create(&window, format));
+        context = ogl_open_test_window(device, "frame", SIDE, &platform_window, &window);
         ASSERT_NE(context, nullptr) << capture.all();
         EXPECT_EQ(ogl_host_rendering_device, &device);
     }

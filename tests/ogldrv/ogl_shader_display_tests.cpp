@@ -19,6 +19,7 @@
 #include "tests/mvcore/message_capture.h"
 #include "tests/ogldrv/ogl_shader_items.h"
 #include "tests/ogldrv/ogl_test_host.h"
+#include "tests/ogldrv/ogl_test_window.h"
 
 using namespace morva;
 
@@ -66,23 +67,7 @@ struct ogl_shader_display_test_t : ::testing::Test {
         ASSERT_TRUE(device.detect()) << capture.all();
         ASSERT_TRUE(device.init());
         ASSERT_TRUE(device.caps.arb_fragment_program && device.caps.arb_vertex_program);
-        plat::window_desc_t desc;
-        desc.title = "shaders";
-        desc.width = SIDE;
-        desc.height = SIDE;
-        platform_window = plat::window_create(desc);
-        ASSERT_NE(platform_window, nullptr);
-        window.native = plat::window_native(platform_window);
-        window.platform = platform_window;
-        window.width = window.height = SIDE;
-        r_pixelformat_request_t request{};
-        request.color_bits = 32;
-        request.depth_bits = 24;
-        request.draw_to_window = true;
-        request.double_buffer = true;
-        int32_t format = 0;
-        ASSERT_TRUE(device.pixelformat_choose(&request, &format)) << capture.all();
-        context = static_cast<ogldrv_context_t*>(device.fbuffer_create(&window, format));
+        context = ogl_open_test_window(device, "shaders", SIDE, &platform_window, &window);
         ASSERT_NE(context, nullptr) << capture.all();
     }
 
