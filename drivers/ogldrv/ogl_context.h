@@ -11,6 +11,8 @@
 
 namespace morva {
 
+struct texobj_t;
+
 // Texture units and matrix indices the context keeps state for.
 constexpr unsigned OGL_UNITS = 8;
 constexpr unsigned OGL_STATE_CODES = 18;  // enable codes 0 to 17
@@ -174,6 +176,10 @@ protected:
     // into the target, the size of the texture: into its storage when its contents are
     // present, else as new RGB storage.
     void copy_color_buffer(c_item_t* texture, GLenum target);
+    // Binds the texture, loading it when needed, and copies the read buffer's lower-left
+    // corner of the texture's size into target: into the storage the texture has, or as
+    // new storage of the format given. False when the texture cannot be loaded.
+    bool copy_read_buffer(c_item_t* texture, texobj_t* record, GLenum target, GLenum format);
     // Forgets every binding of a texture whose name is going away.
     void forget_texture(c_item_t* texture);
     // Sends one level of an image to the bound texture (replace: into the existing one).

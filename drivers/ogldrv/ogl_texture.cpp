@@ -477,22 +477,8 @@ void ogldrv_context_t::copy_to_texture(c_item_t* texture)
         error("[ogldrv] NULL texture object at copy (%s)", texture ? texture->get_name() : "");
         return;
     }
-    if (!texture->has(CI_HW_VALID)) {
-        if (!texture_load(texture))
-            return;
-    } else {
-        bind_texture(texture);
-    }
-    unsigned width = record->width, height = record->height;
-    if (!width || !height)
-        record->get_size(&width, &height, nullptr);
-    const GLenum target = ogl_texture_target(record->header.map_type);
-    // Only a texture that already has its storage can take a copy into part of it.
-    if (texture->has(OGL_TEXTURE_PRESENT))
-        gl.glCopyTexSubImage2D(target, 0, 0, 0, 0, 0, GLsizei(width), GLsizei(height));
-    else
-        gl.glCopyTexImage2D(target, 0, GL_RGBA, 0, 0, GLsizei(width), GLsizei(height), 0);
-    texture->flags |= OGL_TEXTURE_PRESENT;
+    if (copy_read_buffer(texture, record, ogl_texture_target(record->header.map_type), GL_RGBA))
+        texture->flags |= OGL_TEXTURE_PRESENT;
 }
 
 void ogldrv_context_t::copy_color_buffer(c_item_t* texture, GLenum target)
@@ -502,19 +488,26 @@ void ogldrv_context_t::copy_color_buffer(c_item_t* texture, GLenum target)
         error("[ogldrv] NULL texture object at copy (%s)", texture ? texture->get_name() : "");
         return;
     }
+    copy_read_buffer(texture, record, target, GL_RGB);
+}
+
+bool ogldrv_context_t::copy_read_buffer(c_item_t* texture, texobj_t* record, GLenum target, GLenum format)
+{
     if (!texture->has(CI_HW_VALID)) {
         if (!texture_load(texture))
-            return;
+            return false;
     } else {
         bind_texture(texture);
     }
     unsigned width = record->width, height = record->height;
     if (!width || !height)
         record->get_size(&width, &height, nullptr);
+    // Only a texture that already has its storage can take a copy into part of it.
     if (texture->has(OGL_TEXTURE_PRESENT))
         gl.glCopyTexSubImage2D(target, 0, 0, 0, 0, 0, GLsizei(width), GLsizei(height));
     else
-        gl.glCopyTexImage2D(target, 0, GL_RGB, 0, 0, GLsizei(width), GLsizei(height), 0);
+        gl.glCopyTexImage2D(target, 0, format, 0, 0, GLsizei(width), GLsizei(height), 0);
+    return true;
 }
 
 }  // namespace morva
