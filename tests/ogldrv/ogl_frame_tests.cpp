@@ -76,14 +76,7 @@ struct ogl_frame_test_t : ::testing::Test {
 
     void orthographic()
     {
-        viewport_t view;
-        view.rect = {0.0f, float(SIDE), float(SIDE), 0.0f};
-        view.orthographic = 1;
-        view.ortho_rect = {0.0f, float(SIDE), float(SIDE), 0.0f};
-        view.near_plane = -1.0f;
-        view.far_plane = 1.0f;
-        context->viewport(&view);
-        context->identity_matrix(0);
+        ogl_pixel_view(context, SIDE);
     }
 
     message_capture_t capture;

@@ -95,14 +95,7 @@ struct ogl_shader_test_t : ::testing::Test {
         context->begin_scene(1);
         context->clear_color(vec_t<float, 4>(0.0f, 0.0f, 0.0f, 1.0f));
         context->clear(true, true, false);
-        viewport_t view;
-        view.rect = {0.0f, float(SIDE), float(SIDE), 0.0f};
-        view.orthographic = 1;
-        view.ortho_rect = {0.0f, float(SIDE), float(SIDE), 0.0f};
-        view.near_plane = -1.0f;
-        view.far_plane = 1.0f;
-        context->viewport(&view);
-        context->identity_matrix(0);
+        ogl_pixel_view(context, SIDE);
         context->disable(R_STATE_DEPTH_TEST);
     }
 

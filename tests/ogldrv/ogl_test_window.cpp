@@ -29,3 +29,15 @@ ogldrv_context_t* ogl_open_test_window(ogldrv_device_t& device, const char* titl
         return nullptr;
     return static_cast<ogldrv_context_t*>(device.fbuffer_create(window, format));
 }
+
+void ogl_pixel_view(ogldrv_context_t* context, int side)
+{
+    viewport_t view;
+    view.rect = {0.0f, float(side), float(side), 0.0f};
+    view.orthographic = 1;
+    view.ortho_rect = {0.0f, float(side), float(side), 0.0f};
+    view.near_plane = -1.0f;
+    view.far_plane = 1.0f;
+    context->viewport(&view);
+    context->identity_matrix(0);
+}

@@ -16,3 +16,7 @@ class ogldrv_device_t;
 // format or the context cannot be made.
 morva::ogldrv_context_t* ogl_open_test_window(morva::ogldrv_device_t& device, const char* title, int side,
                                               plat::window_t** platform_window, morva::oswindow_t* window);
+
+// Sets up pixel coordinates over a side × side target: an orthographic view with y up
+// and the identity model-view matrix.
+void ogl_pixel_view(morva::ogldrv_context_t* context, int side);
