@@ -31,58 +31,34 @@
 namespace morva {
 
 // Stand-in for the game library's unlit "dry" effect, which the interface's "ui" effect
-// names, until that library exists: its one pass feeds positions, colours and texture
-// coordinates by fibre to the fixed pipeline and draws without depth test, blended.
+// names, until that library exists. Its one pass binds what the dry pass binds on a path
+// with fixed vertex processing: the position, with flag 0x1 the vertex colour, with flag
+// 0x2 the texture coordinates and the sampler "texture"; matrices stay those of the view
+// (the model-view is the identity). It draws without depth test, blended.
 class dry_pass_u : public effect_pass_u {
     MV_UNIT_CLASS(dry_pass_u, effect_pass_u)
 public:
+    bool init(r_context_t* context) override
+    {
+        const uint32_t flags = get_effect() ? get_effect()->get_flags() : 0;
+        bool bound = vertex_attribute(context, string("v.position"), 0);
+        if (flags & 0x1)
+            bound = vertex_attribute(context, string("v.color"), 3) && bound;
+        if (flags & 0x2)
+            bound = vertex_attribute(context, string("v.tex_coord_0"), 8) && texture_sampler(context, string("texture")) && bound;
+        if (!bound)
+            error("dry stand-in: the pass's shaders lack a binding");
+        return true;
+    }
     void vertex_state_parametrize(r_context_t* context, r_proto_t* proto) override
     {
-        r_vertex_streams_t streams;
-        memset(&streams, 0, sizeof streams);
-        streams.stream_count = R_STREAMS_BY_FIBRE;
-        for (unsigned fibre : {0u, 3u, 8u}) {
-            r_packet_t* packet = has_fibre(proto->vpacket[1], fibre) ? proto->vpacket[1] : proto->vpacket[0];
-            if (!has_fibre(packet, fibre))
-                continue;
-            const r_packet_fibre_t& f = packet->vertex_layout->fibres[fibre];
-            uintptr_t scratch = 0;
-            const uintptr_t* word = f.accessor ? f.accessor(&scratch, packet) : nullptr;
-            streams.streams[fibre].data = word ? *word : 0;
-            streams.streams[fibre].format = *f.format;
-            streams.streams[fibre].buffer = packet->buffer;
-        }
-        r_packet_t* first = proto->vpacket[0];
-        if (first && first->vertex_layout && first->vertex_layout->count)
-            streams.vertex_count = first->vertex_layout->count(first);
-        r_index_stream_t indices;
-        memset(&indices, 0, sizeof indices);
-        if (r_packet_t* packet = proto->ipacket) {
-            const r_index_layout_t* layout = packet->index_layout;
-            if (layout && layout->count)
-                indices.count = layout->count(packet);
-            if (layout && layout->format) {
-                uintptr_t scratch = 0;
-                const uintptr_t* word = layout->accessor ? layout->accessor(&scratch, packet) : nullptr;
-                indices.data = word ? *word : 0;
-                indices.format = *layout->format;
-                indices.buffer = packet->buffer;
-            }
-        }
         context->identity_matrix(0);
-        context->vertex_stream(&streams);
-        context->index_stream(&indices);
+        effect_pass_u::vertex_state_parametrize(context, proto);
     }
     void render_state_parametrize(r_context_t* context, r_proto_t*) override
     {
         context->disable(4);  // depth test
         context->blend_func(R_BLEND_SRC_ALPHA, R_BLEND_ONE_MINUS_SRC_ALPHA);
-    }
-
-private:
-    static bool has_fibre(r_packet_t* packet, unsigned fibre)
-    {
-        return packet && packet->vertex_layout && packet->vertex_layout->fibres[fibre].format;
     }
 };
 
@@ -115,6 +91,10 @@ public:
         int32_t width = 0, height = 0;
         rc->get_size(&width, &height);
         zml_set_bounds(width, height, get_coords(), p2p_zml);
+        // The rectangle the text covers, in reference units, for the run tests to look at.
+        ui_rect_t bounds;
+        zml_get_bounds(text.c_str(), &bounds);
+        message("panel text bounds %.2f %.2f %.2f %.2f", bounds.left, bounds.top, bounds.right, bounds.bottom);
         zml_render(text.c_str());
         zml_buffer_get(&m_buffer, false);
         window->precache_layer = window->code2layer(layer, false);

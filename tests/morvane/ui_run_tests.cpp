@@ -1,8 +1,9 @@
-// a run of the host program with the OpenGL driver in which the test module shows an interface window and saves a screenshot
+// runs of the host program with the OpenGL driver in which the test module shows an interface window, draws into it and saves a screenshot
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,29 +40,50 @@ bool near(const uint8_t* p, int r, int g, int b)
     return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
 }
 
+// One run of the host with the OpenGL driver and the image loaders, the test module
+// playing the frame script; a temporary folder holds the log and the screenshot.
+struct run_t {
+    std::string folder, log, shot, text;
+    int status = 0;
+
+    explicit run_t(const char* script)
+    {
+        char pattern[] = "/tmp/morvane_ui_XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        folder = pattern;
+        log = folder + "/run.log";
+        shot = folder + "/shot.png";
+        std::vector<std::string> words = {MORVANE_PROGRAM, "-log", log, "-load", "lib/ogldrv", "lib/loaders",
+                                          "-exec", "../tests/lib/testmod", "-lenv", std::string("t_script=") + script,
+                                          "t_shot=" + shot};
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, MORVANE_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid)
+            status = -1;
+        std::ifstream in(log, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+    }
+    ~run_t()
+    {
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+    }
+    bool exited_cleanly() const { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
 TEST(morvane_ui_run, the_test_window_is_inserted_centred_listed_and_drawn)
 {
-    char pattern[] = "/tmp/morvane_ui_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string folder = pattern;
-    std::string log = folder + "/run.log";
-    std::string shot = folder + "/shot.png";
-    std::vector<std::string> words = {MORVANE_PROGRAM, "-log", log, "-load", "lib/ogldrv", "-exec", "../tests/lib/testmod",
-                                      "-lenv", "t_script=/ui.txt", "t_shot=" + shot};
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, MORVANE_PROGRAM, nullptr, nullptr, argv.data(), environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    std::ifstream in(log, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
-    ASSERT_TRUE(WIFEXITED(status)) << text;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    run_t run("/ui.txt");
+    ASSERT_FALSE(run.folder.empty());
+    const std::string& text = run.text;
+    ASSERT_TRUE(run.exited_cleanly()) << text;
     EXPECT_NE(text.find("[__ui::process] - name ---------- class -------- state - flags - handler name"),
               std::string::npos)
         << text;
@@ -74,7 +96,7 @@ TEST(morvane_ui_run, the_test_window_is_inserted_centred_listed_and_drawn)
     // The window, 400 x 300 reference units centred on 1024 x 768, covers pixels 195 to
     // 445 across and 146 to 334 down; the panel fills it with its colour.
     image_t image;
-    ASSERT_TRUE(read_png(shot, &image));
+    ASSERT_TRUE(read_png(run.shot, &image));
     ASSERT_EQ(image.width, 640u);
     ASSERT_EQ(image.height, 480u);
     for (auto [x, y] : {std::pair{320u, 240u}, std::pair{200u, 150u}, std::pair{440u, 330u}})
@@ -85,7 +107,48 @@ TEST(morvane_ui_run, the_test_window_is_inserted_centred_listed_and_drawn)
         EXPECT_TRUE(near(image.at(x, y), 26, 26, 51))
             << x << "," << y << ": " << int(image.at(x, y)[0]) << " " << int(image.at(x, y)[1]) << " "
             << int(image.at(x, y)[2]);
-    std::filesystem::remove_all(folder);
+}
+
+// A green text drawn with the default font at four times its size: its glyphs show in green
+// inside the rectangle the text is laid out in, and nothing green lies outside it.
+TEST(morvane_ui_run, marked_up_text_draws_its_glyphs_inside_its_bounds)
+{
+    run_t run("/text.txt");
+    ASSERT_FALSE(run.folder.empty());
+    ASSERT_TRUE(run.exited_cleanly()) << run.text;
+    EXPECT_EQ(run.text.find("[zml]"), std::string::npos) << run.text;
+    EXPECT_EQ(run.text.find("[ogldrv] Unable"), std::string::npos) << run.text;
+    // The bounds in reference units (y up, 1024 x 768), turned into pixels of the 640 x 480 shot.
+    const size_t at = run.text.find("panel text bounds ");
+    ASSERT_NE(at, std::string::npos) << run.text;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(sscanf(run.text.c_str() + at, "panel text bounds %f %f %f %f", &left, &top, &right, &bottom), 4);
+    ASSERT_LT(left, right);
+    ASSERT_GT(top, bottom);
+    const float sx = 640.0f / 1024.0f, sy = 480.0f / 768.0f;
+    const int x0 = int(left * sx) - 1, x1 = int(right * sx) + 1;
+    const int y0 = int((768.0f - top) * sy) - 1, y1 = int((768.0f - bottom) * sy) + 1;
+
+    image_t image;
+    ASSERT_TRUE(read_png(run.shot, &image));
+    ASSERT_EQ(image.width, 640u);
+    unsigned inside = 0, full = 0, outside = 0;
+    for (unsigned y = 0; y < image.height; ++y) {
+        for (unsigned x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.at(x, y);
+            const bool in = int(x) >= x0 && int(x) <= x1 && int(y) >= y0 && int(y) <= y1;
+            if (p[1] < p[0] + 60 || p[1] < p[2] + 60)
+                continue;  // not of the text's colour
+            (in ? inside : outside) += 1;
+            full += in && near(p, 0, 255, 0);
+        }
+    }
+    EXPECT_GT(inside, 50u) << "bounds " << x0 << "," << y0 << " " << x1 << "," << y1;
+    EXPECT_GT(full, 0u) << "no glyph pixel of the full text colour";
+    EXPECT_EQ(outside, 0u);
+    // Glyphs, not filled quads: the text's colour covers less than half its rectangle
+    // (untextured glyph quads cover more than half of it).
+    EXPECT_LT(inside * 2, unsigned((x1 - x0 + 1) * (y1 - y0 + 1))) << inside;
 }
 
 }  // namespace
