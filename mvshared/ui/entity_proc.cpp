@@ -413,6 +413,12 @@ void entity_proc_t::profile_report(unsigned awake_count, uint64_t total_cycles)
     message("---");
 }
 
+void entity_proc_t::run_entity(entity_t* entity)
+{
+    entity->handler();
+    entity->pin_io();
+}
+
 void entity_proc_t::handler()
 {
     precache();
@@ -441,8 +447,7 @@ void entity_proc_t::handler()
         if (unit && unit->proc_list == ENTITY_LIST_AWAKE && item_use_data(item)) {
             if (entity_t* entity = entity_of_item(item)) {
                 const uint64_t start = profiling ? tmr_get_cycles() : 0;
-                entity->handler();
-                entity->pin_io();
+                run_entity(entity);
                 if (profiling) {
                     const uint64_t cycles = tmr_get_cycles() - start;
                     total += cycles;

@@ -72,6 +72,8 @@ public:
     const entity_profile_t& profile_at(unsigned i) const { return m_profile[i]; }
 
 protected:
+    // One awake entity's turn in the frame: its handler, then its pin step.
+    virtual void run_entity(entity_t* entity);
     void run_kill_queue();
     // The entity items of a block, parents first; null (reported) when they cannot be listed.
     c_item_t** collect_items(c_item_t* block, int* count);

@@ -1,9 +1,12 @@
-// interface command: the "ui" console command, its parser and the window-list dump
+// interface command: the "ui" console command's parser and window-list lines, and the unit manager's side of it
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
+#include "mvshared/ui/ui_command.h"
+
+#include "host_api/c_item.h"
 #include "mvshared/cmd/cmd.h"
 #include "mvshared/ui/handler.h"
 #include "mvshared/ui/ui_manager_proc.h"
@@ -48,7 +51,7 @@ unsigned parse_flags(const char* letters)
     return flags;
 }
 
-void help(manager_t* m)
+void help(vprocess_t* m)
 {
     static const char* const lines[] = {
         "ui command[[:flags] [name[:class] [\"parameters\"]]]",
@@ -72,27 +75,17 @@ void help(manager_t* m)
         m->message("%s", line);
 }
 
-void debug_command(manager_t* m, const char* word)
+template <class W>
+void debug_command(command_target_t<W>& target, const char* word)
 {
     if (strcasecmp(word, "!ls") == 0)
-        m->dump();
-}
-
-// Inserts a hidden window kept by the command; null when the file fails.
-window_u* insert(manager_t* m, const char* window_class, const char* name, unsigned flags, const char* file)
-{
-    if (!*file || !m->command_windows.resize(m->command_windows.count() + 1))
-        return nullptr;
-    owner_ptr_t<>& slot = m->command_windows.last();
-    if (!slot.set(winsert(string(window_class), string(name), flags, string(file))) || !slot) {
-        m->command_windows.resize(m->command_windows.count() - 1);
-        return nullptr;
-    }
-    return m->command_windows.get(m->command_windows.count() - 1);
+        target.dump();
 }
 
 // The s command and the show half of t: false when the window cannot be found or made.
-bool show_or_insert(manager_t* m, const char* window_class, const char* name, unsigned flags, const char* params)
+template <class W>
+bool show_or_insert(command_target_t<W>& target, const char* window_class, const char* name, unsigned flags,
+                    const char* params)
 {
     char file[WORD_SIZE], left[WORD_SIZE], bottom[WORD_SIZE];
     const char* rest = split(params, ' ', file);
@@ -101,24 +94,54 @@ bool show_or_insert(manager_t* m, const char* window_class, const char* name, un
         split(rest, ' ', bottom);
     else
         bottom[0] = 0;
-    if (window_u* w = wget(window_class, name, false)) {
+    if (W* w = target.find(window_class, name, false)) {
         if (left[0] && bottom[0])
-            w->move_to(float(atof(left)), float(atof(bottom)));
-        wshow(w, flags);
+            target.move_to(w, float(atof(left)), float(atof(bottom)));
+        target.show(w, flags);
         return true;
     }
-    return insert(m, window_class, name, flags, file) != nullptr;
+    return *file && target.insert(window_class, name, flags, file);
 }
 
-void drop_command_window(manager_t* m, window_u* w)
-{
-    for (unsigned i = 0; i < m->command_windows.count(); ++i) {
-        if (m->command_windows[i].raw() == w) {
-            m->command_windows.remove(i);
-            return;
+// The unit manager's side of the command.
+class unit_target_t : public command_target_t<window_u> {
+public:
+    explicit unit_target_t(manager_t* manager) : m(manager) {}
+    vprocess_t* reporter() override { return m; }
+    window_u* find(const char* window_class, const char* name, bool visible_only) override
+    {
+        return wget(window_class, name, visible_only);
+    }
+    bool is_shown(window_u* w) override { return list_find(m->visible_windows, w) >= 0; }
+    bool insert(const char* window_class, const char* name, unsigned flags, const char* file) override
+    {
+        if (!m->command_windows.resize(m->command_windows.count() + 1))
+            return false;
+        owner_ptr_t<>& slot = m->command_windows.last();
+        if (!slot.set(winsert(string(window_class), string(name), flags, string(file))) || !slot) {
+            m->command_windows.resize(m->command_windows.count() - 1);
+            return false;
+        }
+        return true;
+    }
+    void remove(window_u* w) override
+    {
+        wremove(w);
+        for (unsigned i = 0; i < m->command_windows.count(); ++i) {
+            if (m->command_windows[i].raw() == w) {
+                m->command_windows.remove(i);
+                return;
+            }
         }
     }
-}
+    void show(window_u* w, unsigned flags) override { wshow(w, flags); }
+    void hide(window_u* w) override { whide(w); }
+    void move_to(window_u* w, float left, float bottom) override { w->move_to(left, bottom); }
+    void dump() override { m->dump(); }
+
+private:
+    manager_t* m;
+};
 
 // The handler column: the handler's type name without a leading "ui.handler.".
 const char* handler_name(window_u* w)
@@ -133,37 +156,45 @@ const char* handler_name(window_u* w)
     return name;
 }
 
-void dump_window(manager_t* m, window_u* w)
+}  // namespace
+
+void dump_heading(vprocess_t* out)
 {
-    uint32_t f = w->window_flags;
-    m->message(" %-16s%-15s  %-1c%-1c     %-1s%-1s%-1s%-1s%-1s%-1s  %s", w->window_name.c_str(), w->window_class.c_str(),
-               w->is_active() ? 'A' : 'a', w->is_visible() ? 'V' : 'v', (f & WF_MODAL) ? "m" : ".",
-               (f & WF_HIDE_POINTER) ? "v" : ".", (f & WF_KEEP_IMPULSES) ? "l" : ".",
-               (f & WF_TOPMOST) ? "t" : (f & WF_BOTTOMMOST) ? "b" : ".", (f & WF_NO_FOCUS) ? "f" : ".",
-               (f & WF_EVENT_FILTER) ? "e" : ".", handler_name(w));
+    out->message("- name ---------- class -------- state - flags - handler name ");
 }
 
-}  // namespace
+void dump_window(vprocess_t* out, const char* name, const char* window_class, bool active, bool visible, uint32_t f,
+                 const char* handler)
+{
+    out->message(" %-16s%-15s  %-1c%-1c     %-1s%-1s%-1s%-1s%-1s%-1s  %s", name, window_class, active ? 'A' : 'a',
+                 visible ? 'V' : 'v', (f & WF_MODAL) ? "m" : ".", (f & WF_HIDE_POINTER) ? "v" : ".",
+                 (f & WF_KEEP_IMPULSES) ? "l" : ".", (f & WF_TOPMOST) ? "t" : (f & WF_BOTTOMMOST) ? "b" : ".",
+                 (f & WF_NO_FOCUS) ? "f" : ".", (f & WF_EVENT_FILTER) ? "e" : ".", handler);
+}
+
+void dump_totals(vprocess_t* out, size_t visible, size_t hidden, size_t self_managed)
+{
+    out->message(" ");
+    out->message("window list: %zu visible %zu hidden %zu self managed", visible, hidden, self_managed);
+    out->message("zml buffers: %d bytes", int(zml_buffer_t::total_bytes()));
+    out->message("bin buffers: %d bytes", int(zml_bin_buffer_t::total_bytes()));
+}
 
 void manager_t::dump()
 {
-    message("- name ---------- class -------- state - flags - handler name ");
+    dump_heading(this);
     for (window_list_t* list : {&visible_windows, &hidden_windows})
         for (ref_ptr_t<window_u>& r : *list)
             if (window_u* w = r.get())
-                dump_window(this, w);
-    message(" ");
-    message("window list: %u visible %u hidden %u self managed", visible_windows.count(), hidden_windows.count(),
-            self_managed_windows.count());
-    message("zml buffers: %d bytes", int(zml_buffer_t::total_bytes()));
-    message("bin buffers: %d bytes", int(zml_bin_buffer_t::total_bytes()));
+                dump_window(this, w->window_name.c_str(), w->window_class.c_str(), w->is_active(), w->is_visible(),
+                            w->window_flags, handler_name(w));
+    dump_totals(this, visible_windows.count(), hidden_windows.count(), self_managed_windows.count());
 }
 
-int32_t command(const cmd_fn_param_t& param)
+template <class W>
+int32_t run_command(const cmd_fn_param_t& param, command_target_t<W>& target)
 {
-    manager_t* m = manager_t::get();
-    if (!m)
-        return CMD_DONE;
+    vprocess_t* m = target.reporter();
     if (param.args.count() < 2) {
         m->error("[ui] bad command arg 0");
         return CMD_DONE;
@@ -176,7 +207,7 @@ int32_t command(const cmd_fn_param_t& param)
     char cmd[WORD_SIZE];
     unsigned flags = parse_flags(split(word1, ':', cmd));
     if (cmd[0] == '!') {
-        debug_command(m, cmd);
+        debug_command(target, cmd);
         return CMD_DONE;
     }
     if (param.args.count() < 3) {
@@ -191,39 +222,48 @@ int32_t command(const cmd_fn_param_t& param)
         window_class[0] = 0;
     const char* params = param.args.count() >= 4 ? param.args[3].c_str() : "";
     if (strcasecmp(cmd, "i") == 0) {
-        if (wget(window_class, name, false))
+        if (target.find(window_class, name, false))
             m->error("[ui] (i) %s:%s already exists", name, window_class);
-        else
-            insert(m, window_class, name, flags, params);
+        else if (*params)
+            target.insert(window_class, name, flags, params);
     } else if (strcasecmp(cmd, "r") == 0) {
-        window_u* w = wget(window_class, name, false);
-        if (!w) {
+        if (W* w = target.find(window_class, name, false))
+            target.remove(w);
+        else
             m->error("[ui] (r) %s:%s does not exist", name, window_class);
-        } else {
-            wremove(w);
-            drop_command_window(m, w);
-        }
     } else if (strcasecmp(cmd, "s") == 0) {
-        if (!show_or_insert(m, window_class, name, flags, params))
+        if (!show_or_insert(target, window_class, name, flags, params))
             m->error("[ui] (s) %s:%s could not be created/found", name, window_class);
     } else if (strcasecmp(cmd, "h") == 0) {
-        if (window_u* w = wget(window_class, name, true))
-            whide(w);
+        if (W* w = target.find(window_class, name, true))
+            target.hide(w);
         else
             m->error("[ui] (h) %s:%s was not found", name, window_class);
     } else if (strcasecmp(cmd, "t") == 0) {
-        window_u* w = wget(window_class, name, false);
-        if (w && list_find(m->visible_windows, w) >= 0)
-            whide(w);
-        else if (!show_or_insert(m, window_class, name, flags, params))
+        W* w = target.find(window_class, name, false);
+        if (w && target.is_shown(w))
+            target.hide(w);
+        else if (!show_or_insert(target, window_class, name, flags, params))
             m->error("[ui] (t) %s:%s could not be created/found", name, window_class);
     } else if (strcasecmp(cmd, "c") == 0) {
         if (name[0] == '!')
-            debug_command(m, name);
+            debug_command(target, name);
         else
-            wget(window_class, name, false);
+            target.find(window_class, name, false);
     }
     return CMD_DONE;
+}
+
+template int32_t run_command<window_u>(const cmd_fn_param_t&, command_target_t<window_u>&);
+template int32_t run_command<c_item_t>(const cmd_fn_param_t&, command_target_t<c_item_t>&);
+
+int32_t command(const cmd_fn_param_t& param)
+{
+    manager_t* m = manager_t::get();
+    if (!m)
+        return CMD_DONE;
+    unit_target_t target(m);
+    return run_command(param, target);
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include "host_api/inp_records.h"
 #include "mvshared/render/r_context.h"
 #include "mvshared/render/r_matrix.h"
+#include "mvshared/render/r_queue.h"
 #include "mvshared/render/r_view.h"
 #include "mvshared/ui/ui_entity_manager.h"
 #include "mvshared/ui/ui_entity_view.h"
@@ -120,6 +121,17 @@ void dispatch(ui_entity_proc_t* m, ui::event_t* e)
     ui_entity_run_deferred();
 }
 
+// The visible windows in drawing order, each held with a reference, so that a window
+// hidden or removed by another's handler or drawing is still safe to visit.
+unsigned snapshot_visible(ui_entity_proc_t* m, c_item_t** items, unsigned max)
+{
+    unsigned n = 0;
+    for (vptrlist_node_t* node = m->visible.get_first(); node && n < max; node = node->next)
+        if (static_cast<c_item_t*>(node->ptr)->add_ref())
+            items[n++] = static_cast<c_item_t*>(node->ptr);
+    return n;
+}
+
 void draw_all(ui_entity_proc_t* m)
 {
     r_context_t* c = m->context;
@@ -140,14 +152,22 @@ void draw_all(ui_entity_proc_t* m)
     if (ui_window_t* splash = ui_window_of(m->splash)) {
         splash->draw(nullptr);
     } else {
-        for (vptrlist_node_t* node = m->visible.get_first(); node; node = node->next)
-            if (ui_window_t* w = ui_window_of(static_cast<c_item_t*>(node->ptr)))
+        c_item_t* items[256];
+        const unsigned n = snapshot_visible(m, items, 256);
+        for (unsigned i = 0; i < n; ++i) {
+            if (ui_window_t* w = ui_window_of(items[i]))
                 w->draw(nullptr);
+            items[i]->release();
+        }
         if (ui_window_t* p = pointer_window(m->pointer_shown))
             p->draw(nullptr);
     }
     gfx_camera_pop();
     gfx_view_pop();
+    if (m->queue) {
+        gfx_queue_render(c, m->queue);
+        gfx_queue_flush(m->queue);
+    }
     c->vertex_stream(nullptr);
     c->index_stream(nullptr);
 }
@@ -260,12 +280,8 @@ void ui_process(r_context_t* context)
             splash->show(true);
         splash->handler();
     } else {
-        const unsigned count = m->visible.get_count();
         c_item_t* items[256];
-        unsigned n = 0;
-        for (vptrlist_node_t* node = m->visible.get_first(); node && n < 256 && n < count; node = node->next)
-            if (static_cast<c_item_t*>(node->ptr)->add_ref())
-                items[n++] = static_cast<c_item_t*>(node->ptr);
+        const unsigned n = snapshot_visible(m, items, 256);
         for (unsigned i = 0; i < n; ++i) {
             if (ui_window_t* w = ui_window_of(items[i]))
                 w->handler();

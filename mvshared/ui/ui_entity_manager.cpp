@@ -11,6 +11,7 @@
 #include "host_api/c_item.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
+#include "mvshared/render/r_queue.h"
 #include "mvshared/resource/resource_ptr.h"
 #include "mvshared/ui/entity_reg.h"
 #include "mvshared/ui/ui_entity_view.h"
@@ -193,14 +194,17 @@ ui_entity_proc_t::ui_entity_proc_t() : entity_proc_t(-1000)
 ui_entity_proc_t::~ui_entity_proc_t()
 {
     release_all();
+    if (manager == this)
+        ui_entity_unregister_command();
+    gfx_queue_free(queue);
     delete[] events;
     if (manager == this)
         manager = nullptr;
 }
 
-void ui_entity_proc_t::handler()
+void ui_entity_proc_t::run_entity(entity_t* entity)
 {
-    run_kill_queue();
+    entity->pin_io();
 }
 
 void ui_entity_proc_t::release_all()
@@ -231,6 +235,9 @@ void ui_entity_proc_t::system()
 {
     if (state == VPROCESS_TERMINATE_REQUESTED) {
         release_all();
+        ui_entity_unregister_command();
+        gfx_queue_free(queue);
+        queue = nullptr;
         ui_entity_unregister_classes();
     }
     entity_proc_t::system();
@@ -252,9 +259,14 @@ bool ui_init()
         return false;
     }
     ui_entity_register_classes();
+    ui_entity_register_command();
     ui_set_ctrlcallback(ui::default_ctrlcallback);
+    int width = 0, height = 0;
+    ui_get_reference_mode(&width, &height);
+    proc->viewport = {0.0f, float(width), float(height), 0.0f};
     if (process_add)
         process_add(proc, nullptr);
+    proc->queue = gfx_queue_alloc();
     return true;
 }
 

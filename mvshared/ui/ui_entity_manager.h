@@ -11,6 +11,7 @@ namespace morva {
 class r_context_t;
 class r_queue_t;
 class ui_window_t;
+struct cmd_fn_param_t;
 
 using ui_ctrl_callback_t = int (*)(const ui::event_t* event);
 
@@ -43,8 +44,6 @@ class ui_entity_proc_t : public entity_proc_t {
 public:
     ui_entity_proc_t();
     ~ui_entity_proc_t() override;
-    // Windows run through ui_process; the scheduled step only destroys queued blocks.
-    void handler() override;
     void system() override;
 
     struct deferred_t {
@@ -72,14 +71,31 @@ public:
     bool busy = false;
     r_context_t* context = nullptr;
     rect_t viewport = {0, 1024, 768, 0};
+    // The frame's own queue, rendered and flushed once the windows have drawn.
+    r_queue_t* queue = nullptr;
 
     void release_all();
+
+protected:
+    // Windows run their handlers through ui_process, in window order; the scheduled step
+    // only sends the changed output pins of every awake entity along their wires, as an
+    // entity process does after the handlers (and then destroys queued blocks).
+    void run_entity(entity_t* entity) override;
 };
 
 // The manager process, or null before ui_init.
 ui_entity_proc_t* ui_entity_proc();
 
+// Creates the manager process, registers the console command "ui" (unless the name is
+// taken, which is reported) and adds the process to the host.
 bool ui_init();
+// The "ui" console command and its window list ("!ls").
+int32_t ui_command(const cmd_fn_param_t& param);
+void ui_entity_dump();
+// False (reported) when another "ui" command is registered; unregistering leaves another
+// owner's command alone.
+bool ui_entity_register_command();
+void ui_entity_unregister_command();
 void ui_set_ctrlcallback(ui_ctrl_callback_t fn);
 ui_ctrl_callback_t ui_get_ctrlcallback();
 void ui_get_reference_mode(int* width, int* height);

@@ -189,6 +189,13 @@ void ui_view_t::offset(float dx, float dy, int what)
 
 void ui_view_t::changed(unsigned what)
 {
+    ui_window_t* w = (what & (UI_CHANGE_COORDS | UI_CHANGE_LAYER)) ? window() : nullptr;
+    if (w == this)
+        w = nullptr;
+    if (w && (what & UI_CHANGE_COORDS))
+        w->dirty_cache(item);
+    if (w && (what & UI_CHANGE_LAYER))
+        w->layer_moved(item);
     if (what & UI_CHANGE_COORDS)
         if (ui_group_t* p = parent_group())
             p->group_changed();
@@ -326,8 +333,9 @@ unsigned ui_group_t::children(ui_view_t** out, unsigned max) const
     // Children in the order they were built: embedded ones by their place in the block.
     c_item_t* items[UI_FOCUS_LIST_MAX];
     unsigned n = 0;
+    // A killed view that stays linked in its block's memory is no longer a child.
     for (c_item_t* child = item ? item->first_child : nullptr; child && n < UI_FOCUS_LIST_MAX; child = child->next_sibling)
-        if (ui_view_of(child))
+        if (ui_view_of(child) && static_cast<entity_u*>(child->unit)->proc_list != ENTITY_LIST_DYING)
             items[n++] = child;
     // Newest first in the item list; a loaded child moves to the front: order by place.
     for (unsigned i = 1; i < n; ++i)

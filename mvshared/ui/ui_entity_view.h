@@ -1,8 +1,10 @@
 // entity interface: views, groups, windows and window handlers built from entities of an entity file
 #pragma once
+#include "mvcore/collections/arrays/arrays_dyn.h"
 #include "mvshared/text/dstring.h"
 #include "mvshared/ui/entity.h"
 #include "mvshared/ui/ui_types.h"
+#include "mvshared/ui/zml_bin_buffer.h"
 
 namespace morva {
 
@@ -24,6 +26,21 @@ enum : unsigned { UI_CHANGE_COORDS = 0x01, UI_CHANGE_AREA = 0x02, UI_CHANGE_CHIL
 constexpr uint32_t UI_WSTATE_NO_EVENTS = 0x10000000;
 // Entries of a window's focus list.
 constexpr unsigned UI_FOCUS_LIST_MAX = 256;
+
+// One layer of a window: the compiled text of its views, with its drawing state.
+struct ui_layer_t : zml_bin_buffer_t {
+    bool dirty = true;
+    bool enabled = true;
+    int32_t code = 0;
+    c_item_t* first = nullptr;  // first view item of the layer in the layer list
+};
+
+// An entry of a window's layer list: the view item and the layer it was filed under, so
+// that a view whose "layer" value changed is still found in its old place.
+struct ui_layer_node_t {
+    c_item_t* item;
+    int32_t code;
+};
 
 // The view: a rectangle in reference units inside a window; its values come from the
 // entity file and reach it one frame after they were set.
@@ -169,6 +186,36 @@ public:
     void capture_events(c_item_t* item, bool capture);
     bool has_captures() const { return m_capture != nullptr; }
 
+    // Layers: every view of the window but the window itself, in ascending layer and,
+    // within a layer, newest insertion first (drawn first, so below the older ones).
+    void layers_build(c_item_t* item = nullptr);
+    void layers_insert(c_item_t* item, bool recursive);
+    void layers_remove(c_item_t* item, bool recursive);
+    // The view alone moves to the layer (with a change notification).
+    void layer_change(c_item_t* item, int32_t layer);
+    // Raises the view above (or lowers it below) the first other view it overlaps; true
+    // when it moved (always true for the window itself).
+    bool layer_up(c_item_t* item);
+    bool layer_down(c_item_t* item);
+    // Files a view whose "layer" value changed under its new layer.
+    void layer_moved(c_item_t* item);
+    ui_layer_t* code2layer(int32_t code, bool create);
+    // Every layer (none given) or the view's layer must compile its text again.
+    void dirty_cache(c_item_t* item);
+    // Links the view item (with everything below it) under the parent view item (the
+    // window when none) and enters it in the layer and focus lists.
+    void insert_view(c_item_t* view_item, c_item_t* parent_item);
+    // Takes the view and everything below it out of the window's lists and grabs and
+    // destroys it.
+    void kill_view(c_item_t* view_item);
+
+    // Read access for the manager and for tests.
+    unsigned layer_count() const { return m_layers.count(); }
+    const ui_layer_t& layer_at(unsigned i) const { return *m_layers[i]; }
+    unsigned layer_list_count() const { return m_layer_list.count(); }
+    c_item_t* layer_list_at(unsigned i) const { return m_layer_list[i].item; }
+    r_queue_t* get_queue() const { return m_queue; }
+
     static evalue_def_t evd_clip_children, evd_wclass, evd_coords;
     static const level_list_t init_list;
     static const level_list_t destroy_list;
@@ -181,6 +228,10 @@ public:
 
 protected:
     void release_grabs();
+    void release_layers();
+    int layer_list_index(const c_item_t* item) const;
+    int layer_record_index(int32_t code) const;
+    void layers_collect(c_item_t* from, bool with_self, array_dyn_t<ui_layer_node_t>* out);
     ui_view_t* view_at(ui_group_t* group, float x, float y);
 
     c_item_t* m_handler = nullptr;
@@ -190,6 +241,9 @@ protected:
     c_item_t* m_capture = nullptr;
     c_item_t* m_focus_list[UI_FOCUS_LIST_MAX] = {};
     unsigned m_focus_count = 0;
+    array_dyn_t<ui_layer_node_t> m_layer_list;
+    array_dyn_t<ui_layer_t*> m_layers;
+    r_queue_t* m_queue = nullptr;
 };
 
 // The entity that receives a window's actions and life events.

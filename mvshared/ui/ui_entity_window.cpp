@@ -2,11 +2,13 @@
 #include <cstring>
 
 #include "host_api/c_item.h"
+#include "mvshared/render/r_queue.h"
 #include "mvshared/resource/resource_ptr.h"
 #include "mvshared/ui/entity_reg.h"
 #include "mvshared/ui/ui_entity_manager.h"
 #include "mvshared/ui/ui_entity_view.h"
 #include "mvshared/ui/ui_resources.h"
+#include "mvshared/ui/zml.h"
 
 namespace morva {
 
@@ -73,7 +75,8 @@ ui_window_t::ui_window_t(const char* window_class, const char* window_name) : ui
     set_name(window_name);
 }
 
-// A handler still held (a window torn down without its destroy levels) is let go quietly.
+// A handler, layers or a queue still held (a window torn down without its destroy
+// levels) are let go quietly.
 ui_window_t::~ui_window_t()
 {
     if (c_item_t* old = m_handler) {
@@ -81,6 +84,8 @@ ui_window_t::~ui_window_t()
         item_drop_data(old);
         old->release();
     }
+    release_layers();
+    gfx_queue_free(m_queue);
 }
 
 evalue_def_t* ui_window_t::get_evalue_root()
@@ -101,18 +106,27 @@ const level_list_t* ui_window_t::get_destroy_list()
 int ui_window_t::init(int level)
 {
     const int result = ui_group_t::init(level);
-    if (level == 0)
+    if (level == 0) {
         foclist_build();
+        layers_build(nullptr);
+        if (!m_queue)
+            m_queue = gfx_queue_alloc();
+    }
     return result;
 }
 
 int ui_window_t::destroy(int level)
 {
     if (level == 0) {
+        dirty_cache(nullptr);
         release_grabs();
-        m_capture = nullptr;
+        if (m_capture)
+            capture_events(m_capture, false);
         m_focus_count = 0;
+        release_layers();
         set_handler(nullptr);
+        gfx_queue_free(m_queue);
+        m_queue = nullptr;
     }
     return 0;
 }
@@ -124,16 +138,49 @@ void ui_window_t::handler()
         h->handler();
 }
 
-void ui_window_t::draw(r_queue_t* queue)
+// Layer by layer in ascending code: a dirty layer compiles its views' text again within
+// the clip; the text is output, then the layer's visible views draw; without a target
+// queue the text and the window's own queue are rendered in the interface context.
+void ui_window_t::draw(r_queue_t* target)
 {
+    const ui_rect_t clip =
+        clip_children ? coords : ui_rect_t{-ui::UNBOUNDED, ui::UNBOUNDED, ui::UNBOUNDED, -ui::UNBOUNDED};
     ui_handler_t* h = handler_of(m_handler);
     if (h)
         h->pre_wdraw();
-    ui_view_t* kids[UI_FOCUS_LIST_MAX];
-    const unsigned n = children(kids, UI_FOCUS_LIST_MAX);
-    for (unsigned i = 0; i < n; ++i)
-        if (kids[i]->is_visible())
-            kids[i]->draw(queue);
+    zml_scissor(clip, target != nullptr);
+    r_context_t* rc = ui_context();
+    r_queue_t* views_queue = target ? target : m_queue;
+    for (unsigned r = 0; r < m_layers.count(); ++r) {
+        ui_layer_t* rec = m_layers[r];
+        if (!rec->enabled)
+            continue;
+        const int start = layer_list_index(rec->first);
+        const unsigned from = start < 0 ? m_layer_list.count() : unsigned(start);
+        if (rec->dirty) {
+            rec->clear();
+            rec->dirty = false;
+            for (unsigned i = from; i < m_layer_list.count() && m_layer_list[i].code == rec->code; ++i)
+                if (ui_view_t* v = ui_view_of(m_layer_list[i].item))
+                    v->zml_precache();
+            rec->build(clip);
+        }
+        if (target)
+            rec->copy(target);
+        else if (rc)
+            gfx_queue_render(rc, rec->get_queue());
+        for (unsigned i = from; i < m_layer_list.count() && m_layer_list[i].code == rec->code; ++i)
+            if (ui_view_t* v = ui_view_of(m_layer_list[i].item); v && v->is_visible())
+                v->draw(views_queue);
+        if (target) {
+            rec->copy(target);
+        } else if (m_queue) {
+            if (rc)
+                gfx_queue_render(rc, m_queue);
+            gfx_queue_flush(m_queue);
+        }
+    }
+    zml_scissor_pop();
     if (h)
         h->post_wdraw();
 }
@@ -229,6 +276,8 @@ bool ui_window_t::action(ui_view_t* view, ui_action_type code, ui_act_param_t* p
 
 void ui_window_t::notify(unsigned what)
 {
+    if (what & 0x80000000u)
+        dirty_cache(nullptr);
     ui_group_t::notify(what);
 }
 
@@ -242,6 +291,8 @@ bool ui_window_t::show(bool on)
 
 void ui_window_t::changed(unsigned what)
 {
+    if (what & UI_CHANGE_COORDS)
+        dirty_cache(nullptr);
     ui_group_t::changed(what);
 }
 

@@ -115,7 +115,8 @@ manager_t::manager_t() : vprocess_t(-1000)
 manager_t::~manager_t()
 {
     release_all();
-    if (cmd_unregister_command)
+    // Unregistering goes by name: only this manager's own record is taken away.
+    if (cmd_unregister_command && cmd_get && cmd_get(string(ui_cmd.name)) == &ui_cmd)
         cmd_unregister_command(&ui_cmd);
     if (g_manager == this)
         g_manager = nullptr;
