@@ -232,7 +232,7 @@ protected:
     int layer_list_index(const c_item_t* item) const;
     int layer_record_index(int32_t code) const;
     void layers_collect(c_item_t* from, bool with_self, array_dyn_t<ui_layer_node_t>* out);
-    ui_view_t* view_at(ui_group_t* group, float x, float y);
+    void route_mouse(ui_event_t* event);
 
     c_item_t* m_handler = nullptr;
     c_item_t* m_focus = nullptr;

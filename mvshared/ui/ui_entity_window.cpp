@@ -185,20 +185,40 @@ void ui_window_t::draw(r_queue_t* target)
         h->post_wdraw();
 }
 
-ui_view_t* ui_window_t::view_at(ui_group_t* group, float x, float y)
+// A capturing view takes the mouse alone. Otherwise the views are offered the event from
+// the top of the layer list down while it lives: with a mouse grab only those above the
+// holder's layer (stopping when the grab moves), then the holder; without one until a
+// view takes the grab.
+void ui_window_t::route_mouse(ui_event_t* event)
 {
-    ui_view_t* kids[UI_FOCUS_LIST_MAX];
-    const unsigned n = group->children(kids, UI_FOCUS_LIST_MAX);
-    for (unsigned i = n; i-- > 0;) {
-        ui_view_t* v = kids[i];
-        if (!v->is_active() || !v->coords.contains(x, y))
-            continue;
-        if (v->user_mask & UI_MARK_GROUP)
-            if (ui_view_t* inner = view_at(static_cast<ui_group_t*>(v), x, y))
-                return inner;
-        return v;
+    if (ui_view_t* captured = ui_view_of(m_capture)) {
+        event->direct = true;
+        captured->handle_event(event);
+        return;
     }
-    return nullptr;
+    c_item_t* holder = m_mouse;
+    const int holder_at = layer_list_index(holder);
+    const int32_t holder_code = holder_at >= 0 ? m_layer_list[unsigned(holder_at)].code : 0;
+    for (int i = int(m_layer_list.count()) - 1; i >= 0 && event->alive(); --i) {
+        if (unsigned(i) >= m_layer_list.count())
+            continue;
+        const ui_layer_node_t node = m_layer_list[unsigned(i)];
+        if (holder && node.code <= holder_code)
+            break;
+        ui_view_t* v = ui_view_of(node.item);
+        if (!v || !v->is_active())
+            continue;
+        event->direct = false;
+        v->handle_event(event);
+        if (m_mouse != holder)
+            break;
+    }
+    if (holder && event->alive() && m_mouse == holder)
+        if (ui_view_t* v = ui_view_of(holder)) {
+            event->direct = false;
+            v->handle_event(event);
+            event->consume();
+        }
 }
 
 void ui_window_t::handle_event(ui_event_t* event)
@@ -206,10 +226,7 @@ void ui_window_t::handle_event(ui_event_t* event)
     if (!event->alive() || !is_active())
         return;
     if (event->type == ui::EV_MOUSE) {
-        c_item_t* target = m_capture ? m_capture : m_mouse;
-        ui_view_t* view = target ? ui_view_of(target) : view_at(this, event->mouse.x, event->mouse.y);
-        if (view)
-            view->handle_event(event);
+        route_mouse(event);
         return;
     }
     c_item_t* target = m_input ? m_input : m_focus;

@@ -39,6 +39,11 @@ public:
     void on_wdestroy() override { log.push_back("destroy " + std::string(name)); }
     void on_wshow() override { log.push_back("show " + std::string(name)); }
     void on_whide() override { log.push_back("hide " + std::string(name)); }
+    bool handle(ui_view_t* view, ui_action_type code, ui_act_param_t*) override
+    {
+        log.push_back(std::string(view->name) + ":" + std::to_string(int(code)));
+        return false;
+    }
     static std::vector<std::string> log;
 };
 std::vector<std::string> handler_probe_t::log;
@@ -521,6 +526,35 @@ TEST_F(ui_entity_clash_test_t, a_ui_command_already_registered_is_reported_and_k
     EXPECT_EQ(cmd_get(string("ui")), &m_other);
     EXPECT_TRUE(messages.has("[__ui_proc] [ui] The console command \"ui\" is already registered")) << messages.all();
     EXPECT_NE(ui_winsert("", "still", 0, "/ui/dialog.esc", false), nullptr) << "the manager goes on";
+}
+
+TEST_F(ui_entity_test_t, the_mouse_reaches_the_views_from_the_top_layer_down)
+{
+    write_file("ui/mouse.esc", R"(estruct { client { entities {
+      entity "ui_window_t" { evalues { "coords" : "0 0 200 200" } entities {
+        entity "ui_view_t" { evalues { "name" : "low" "layer" : "1" "coords" : "0 0 100 100" } }
+        entity "ui_view_t" { evalues { "name" : "high" "layer" : "2" "coords" : "50 50 150 150" } } } }
+      entity "handler_probe" { evalues { "name" : "h" } }
+    } } })");
+    c_item_t* item = ui_winsert("", "mouse", 0, "/ui/mouse.esc", true);
+    ASSERT_NE(item, nullptr) << messages.all();
+    ui_wshow(item, 0);
+    ui_window_t* w = ui_window_of(item);
+    auto move = [&](float x, float y) {
+        handler_probe_t::log.clear();
+        ui_event_t e;
+        e.type = ui::EV_MOUSE;
+        e.mouse = {x, y, 0, false, false, 0};
+        w->handle_event(&e);
+        return handler_probe_t::log;
+    };
+    const std::string enter = std::to_string(int(ui::act_mouse_enter));
+    const std::string leave = std::to_string(int(ui::act_mouse_leave));
+    const std::string moved = std::to_string(int(ui::act_mouse_move));
+    EXPECT_EQ(move(60, 60), (std::vector<std::string>{"high:" + enter, "high:" + moved, "low:" + enter, "low:" + moved}));
+    ASSERT_TRUE(w->layer_up(child_named(item, "low")));
+    EXPECT_EQ(move(70, 70), (std::vector<std::string>{"low:" + moved, "high:" + moved}));
+    EXPECT_EQ(move(120, 120), (std::vector<std::string>{"low:" + leave, "high:" + moved}));
 }
 
 }  // namespace
