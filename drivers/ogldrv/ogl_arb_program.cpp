@@ -117,16 +117,14 @@ bool set_uniform(ogldrv_context_t& context, c_item_t* item, uint32_t type, int32
                  const arb_kind_t& k)
 {
     GLfloat rows[4][4];
-    unsigned count = ogl_uniform_rows(type, values, rows);
-    if (!count) {
-        error("%s", k.unhandled);
+    unsigned count = ogl_uniform_rows(type, values, rows, k.unhandled);
+    if (!count)
         return false;
-    }
-    ogldrv_program_u* unit = ogl_program_unit(item);
+    const r_param_entry_t* entry = ogl_program_row(item, row);
     const ogl_entry_table_t& gl = context.device()->gl;
-    if (!unit || row < 0 || unsigned(row) >= unit->params.entries.count() || !gl.glProgramLocalParameter4fvARB)
+    if (!entry || !gl.glProgramLocalParameter4fvARB)
         return true;
-    for (const r_param_binding_t& binding : unit->params.entries[unsigned(row)].bindings) {
+    for (const r_param_binding_t& binding : entry->bindings) {
         if (binding.index < 0)
             continue;
         for (unsigned r = 0; r < count; ++r)

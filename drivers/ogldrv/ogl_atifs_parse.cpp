@@ -130,16 +130,11 @@ public:
     ogl_lang_token_t next()
     {
         for (;;) {
-            m_cursor.skip_blanks();
-            ogl_lang_token_t t;
-            t.line = m_cursor.line();
-            t.text = m_cursor.pos();
+            ogl_lang_token_t t = m_cursor.start_token();
             if (m_cursor.at_end())
                 return t;
-            if (m_cursor.starts_with("!!ATIfs1.0")) {
-                m_cursor.advance(10);
+            if (m_cursor.skip_text("!!ATIfs1.0"))
                 continue;
-            }
             if (scan_word(t) || scan_number(t) || scan_punctuation(t))
                 return t;
             m_cursor.advance(1);  // a character no token takes
@@ -152,25 +147,15 @@ private:
         size_t length = m_cursor.word_length();
         if (!length)
             return false;
-        if (const ogl_lang_word_t* w = ogl_lang_find(words, sizeof words / sizeof words[0], t.text, length)) {
-            t.kind = w->kind;
-            t.value = w->value;
-        } else {
-            // A run of channel letters ("rgb") is one channel token per letter.
-            bool channels = true;
-            for (size_t i = 0; i < length; ++i)
-                channels = channels && is_channel_letter(t.text[i]);
-            if (channels) {
-                length = 1;
-                t.kind = T_CHANNEL;
-                t.value = ogl_lang_find(words, sizeof words / sizeof words[0], t.text, 1)->value;
-            } else {
-                t.kind = T_WORD;
-            }
-        }
-        t.length = uint32_t(length);
-        m_cursor.advance(length);
-        return true;
+        if (const ogl_lang_word_t* w = ogl_lang_find(words, t.text, length))
+            return m_cursor.take(t, w->kind, w->value, length);
+        // A run of channel letters ("rgb") is one channel token per letter.
+        bool channels = true;
+        for (size_t i = 0; i < length; ++i)
+            channels = channels && is_channel_letter(t.text[i]);
+        if (channels)
+            return m_cursor.take(t, T_CHANNEL, ogl_lang_find(words, t.text, 1)->value, 1);
+        return m_cursor.take(t, T_WORD, 0, length);
     }
 
     bool scan_number(ogl_lang_token_t& t)
@@ -181,38 +166,20 @@ private:
             return false;
         char last = m_cursor.peek(length);
         if (!real && length == 1 && (last == 'x' || last == 'X') &&
-            (t.text[0] == '2' || t.text[0] == '4' || t.text[0] == '8')) {
-            t.kind = T_SCALE;
-            t.value = t.text[0] == '2' ? GL_2X_BIT_ATI : t.text[0] == '4' ? GL_4X_BIT_ATI : GL_8X_BIT_ATI;
-            length = 2;
-        } else if (!real && length == 1 && (t.text[0] == '0' || t.text[0] == '1')) {
-            t.kind = t.text[0] == '0' ? T_ZERO : T_ONE;
-            t.value = t.text[0] == '0' ? GL_ZERO : GL_ONE;
+            (t.text[0] == '2' || t.text[0] == '4' || t.text[0] == '8'))
+            return m_cursor.take(
+                t, T_SCALE, t.text[0] == '2' ? GL_2X_BIT_ATI : t.text[0] == '4' ? GL_4X_BIT_ATI : GL_8X_BIT_ATI, 2);
+        if (!real && length == 1 && (t.text[0] == '0' || t.text[0] == '1')) {
             t.real = float(t.text[0] - '0');
-        } else if (real) {
-            t.kind = T_REAL;
-            t.real = ogl_lang_real(t.text, length);
-        } else {
-            t.kind = T_INTEGER;
-            t.value = ogl_lang_integer(t.text, length);
-            t.real = float(t.value);
+            return m_cursor.take(t, t.text[0] == '0' ? T_ZERO : T_ONE, t.text[0] == '0' ? GL_ZERO : GL_ONE, 1);
         }
-        t.length = uint32_t(length);
-        m_cursor.advance(length);
-        return true;
+        return m_cursor.take_number(t, length, real, T_INTEGER, T_REAL);
     }
 
     bool scan_punctuation(ogl_lang_token_t& t)
     {
-        static const char marks[] = "=;,.{}";
         static const int32_t kinds[] = {T_EQUAL, T_SEMI, T_COMMA, T_DOT, T_LBRACE, T_RBRACE};
-        const char* found = std::strchr(marks, m_cursor.peek());
-        if (!found || !*found)
-            return false;
-        t.kind = kinds[found - marks];
-        t.length = 1;
-        m_cursor.advance(1);
-        return true;
+        return m_cursor.take_mark(t, "=;,.{}", kinds);
     }
 
     ogl_lang_cursor_t m_cursor;

@@ -95,15 +95,13 @@ bool nvrc_bind(ogldrv_context_t& context, c_item_t* item)
 bool ffix_set_uniform(ogldrv_context_t& context, c_item_t* item, uint32_t type, int32_t row, const float* values)
 {
     GLfloat rows[4][4];
-    unsigned count = ogl_uniform_rows(type, values, rows);
-    if (!count) {
-        error("[ogldrv:ffix] unhandled uniform type");
+    unsigned count = ogl_uniform_rows(type, values, rows, "[ogldrv:ffix] unhandled uniform type");
+    if (!count)
         return false;
-    }
-    ogldrv_program_u* unit = ogl_program_unit(item);
-    if (!unit || row < 0 || unsigned(row) >= unit->params.entries.count())
+    const r_param_entry_t* entry = ogl_program_row(item, row);
+    if (!entry)
         return true;
-    for (const r_param_binding_t& binding : unit->params.entries[unsigned(row)].bindings) {
+    for (const r_param_binding_t& binding : entry->bindings) {
         if (binding.index < 0 || binding.index >= int32_t(OGL_UNITS))
             continue;
         context.select_unit(uint32_t(binding.index));
@@ -118,19 +116,17 @@ bool ffix_set_uniform(ogldrv_context_t& context, c_item_t* item, uint32_t type, 
 bool nvrc_set_uniform(ogldrv_context_t& context, c_item_t* item, uint32_t type, int32_t row, const float* values)
 {
     GLfloat rows[4][4];
-    unsigned count = ogl_uniform_rows(type, values, rows);
-    if (!count) {
-        error("[ogldrv:nvrc] unhandled uniform type");
+    unsigned count = ogl_uniform_rows(type, values, rows, "[ogldrv:nvrc] unhandled uniform type");
+    if (!count)
         return false;
-    }
-    ogldrv_program_u* unit = ogl_program_unit(item);
-    if (!unit || row < 0 || unsigned(row) >= unit->params.entries.count())
+    const r_param_entry_t* entry = ogl_program_row(item, row);
+    if (!entry)
         return true;
     ogldrv_device_base_t* device = context.device();
     const ogl_entry_table_t& gl = device->gl;
     if (!has_register_combiners(gl))
         return true;
-    for (const r_param_binding_t& binding : unit->params.entries[unsigned(row)].bindings) {
+    for (const r_param_binding_t& binding : entry->bindings) {
         if (binding.index < 0)
             continue;
         for (unsigned k = 0; k < count; ++k) {

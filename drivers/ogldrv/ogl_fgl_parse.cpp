@@ -79,20 +79,11 @@ public:
     ogl_lang_token_t next()
     {
         for (;;) {
-            m_cursor.skip_blanks();
-            ogl_lang_token_t t;
-            t.line = m_cursor.line();
-            t.text = m_cursor.pos();
+            ogl_lang_token_t t = m_cursor.start_token();
             if (m_cursor.at_end())
                 return t;
-            if (m_cursor.starts_with("!!FFIX1.0")) {
-                m_cursor.advance(9);
+            if (m_cursor.skip_text("!!FFIX1.0") || m_cursor.skip_text("!!QVZFF1.0"))
                 continue;
-            }
-            if (m_cursor.starts_with("!!QVZFF1.0")) {
-                m_cursor.advance(10);
-                continue;
-            }
             if (scan_word(t) || scan_number(t) || scan_punctuation(t))
                 return t;
             m_cursor.advance(1);  // a character no token takes
@@ -109,48 +100,23 @@ private:
         if (length == 3 && m_cursor.starts_with("col[") && (m_cursor.peek(4) == '0' || m_cursor.peek(4) == '1') &&
             m_cursor.peek(5) == ']')
             length = 6;
-        if (const ogl_lang_word_t* w = ogl_lang_find(words, sizeof words / sizeof words[0], t.text, length)) {
-            t.kind = w->kind;
-            t.value = w->value;
-        } else {
-            t.kind = T_WORD;
-        }
-        t.length = uint32_t(length);
-        m_cursor.advance(length);
-        return true;
+        if (const ogl_lang_word_t* w = ogl_lang_find(words, t.text, length))
+            return m_cursor.take(t, w->kind, w->value, length);
+        return m_cursor.take(t, T_WORD, 0, length);
     }
 
     bool scan_number(ogl_lang_token_t& t)
     {
         bool real = false;
         size_t length = m_cursor.number_length(true, &real);
-        if (!length)
-            return false;
-        if (real) {
-            t.kind = T_REAL;
-            t.real = ogl_lang_real(t.text, length);
-        } else {
-            t.kind = T_INTEGER;
-            t.value = ogl_lang_integer(t.text, length);
-            t.real = float(t.value);
-        }
-        t.length = uint32_t(length);
-        m_cursor.advance(length);
-        return true;
+        return length && m_cursor.take_number(t, length, real, T_INTEGER, T_REAL);
     }
 
     bool scan_punctuation(ogl_lang_token_t& t)
     {
-        static const char marks[] = "{}=;*+-(),.[]";
         static const int32_t kinds[] = {T_LBRACE, T_RBRACE, T_EQUAL,  T_SEMI,  T_STAR,     T_PLUS,    T_MINUS,
                                         T_LPAREN, T_RPAREN, T_COMMA, T_DOT, T_LBRACKET, T_RBRACKET};
-        const char* found = std::strchr(marks, m_cursor.peek());
-        if (!found || !*found)
-            return false;
-        t.kind = kinds[found - marks];
-        t.length = 1;
-        m_cursor.advance(1);
-        return true;
+        return m_cursor.take_mark(t, "{}=;*+-(),.[]", kinds);
     }
 
     ogl_lang_cursor_t m_cursor;

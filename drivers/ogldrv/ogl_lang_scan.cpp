@@ -51,6 +51,23 @@ void ogl_lang_cursor_t::skip_blanks()
     }
 }
 
+ogl_lang_token_t ogl_lang_cursor_t::start_token()
+{
+    skip_blanks();
+    ogl_lang_token_t token;
+    token.line = m_line;
+    token.text = m_pos;
+    return token;
+}
+
+bool ogl_lang_cursor_t::skip_text(const char* word)
+{
+    if (!starts_with(word))
+        return false;
+    advance(std::strlen(word));
+    return true;
+}
+
 bool ogl_lang_cursor_t::starts_with(const char* word) const
 {
     size_t length = std::strlen(word);
@@ -94,6 +111,35 @@ size_t ogl_lang_cursor_t::number_length(bool leading_dot, bool* is_real) const
         end++;
     *is_real = true;
     return end;
+}
+
+bool ogl_lang_cursor_t::take(ogl_lang_token_t& token, int32_t kind, int32_t value, size_t length)
+{
+    token.kind = kind;
+    token.value = value;
+    token.length = uint32_t(length);
+    advance(length);
+    return true;
+}
+
+bool ogl_lang_cursor_t::take_number(ogl_lang_token_t& token, size_t length, bool is_real, int32_t integer_kind,
+                                    int32_t real_kind)
+{
+    if (is_real) {
+        token.real = ogl_lang_real(token.text, length);
+        return take(token, real_kind, 0, length);
+    }
+    int32_t value = ogl_lang_integer(token.text, length);
+    token.real = float(value);
+    return take(token, integer_kind, value, length);
+}
+
+bool ogl_lang_cursor_t::take_mark(ogl_lang_token_t& token, const char* marks, const int32_t* kinds)
+{
+    const char* found = std::strchr(marks, peek());
+    if (!found || !*found)
+        return false;
+    return take(token, kinds[found - marks], 0, 1);
 }
 
 const ogl_lang_word_t* ogl_lang_find(const ogl_lang_word_t* table, size_t count, const char* text, size_t length)

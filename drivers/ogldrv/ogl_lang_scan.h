@@ -31,6 +31,9 @@ public:
     ogl_lang_cursor_t(const char* text, size_t length) : m_pos(text), m_end(text + length) {}
 
     void skip_blanks();
+    // Skips blanks and comments and gives an empty token located at the cursor (kind 0,
+    // the end, when the text is used up).
+    ogl_lang_token_t start_token();
     bool at_end() const { return m_pos >= m_end; }
     char peek(size_t ahead = 0) const { return size_t(m_end - m_pos) > ahead ? m_pos[ahead] : 0; }
     const char* pos() const { return m_pos; }
@@ -38,6 +41,8 @@ public:
     void advance(size_t count);
     // True when the text at the cursor starts with the word, letters in any case.
     bool starts_with(const char* word) const;
+    // Moves past the word when the text at the cursor starts with it (letters in any case).
+    bool skip_text(const char* word);
     // The length of the word at the cursor: letters, digits and underscores (0 when the
     // cursor is not at a letter or underscore).
     size_t word_length() const;
@@ -45,6 +50,17 @@ public:
     // "." with optional digits; with leading_dot a real may also start at its ".". Sets
     // is_real; 0 when no number starts here.
     size_t number_length(bool leading_dot, bool* is_real) const;
+
+    // The take functions give the token the text at the cursor and move past it; each
+    // returns true so a scan can end with it.
+    // The token is of the kind and value given, length characters long.
+    bool take(ogl_lang_token_t& token, int32_t kind, int32_t value, size_t length);
+    // The token is the number of the length number_length gave: a real of real_kind, or an
+    // integer of integer_kind with its value (and the same as a real).
+    bool take_number(ogl_lang_token_t& token, size_t length, bool is_real, int32_t integer_kind, int32_t real_kind);
+    // The token is the one-character mark at the cursor, of the kind at the mark's place in
+    // kinds; false (nothing taken) when the character is none of the marks.
+    bool take_mark(ogl_lang_token_t& token, const char* marks, const int32_t* kinds);
 
 private:
     const char* m_pos;
@@ -54,6 +70,11 @@ private:
 
 // The keyword of the table the text names (letters in any case, whole text), or null.
 const ogl_lang_word_t* ogl_lang_find(const ogl_lang_word_t* table, size_t count, const char* text, size_t length);
+template <size_t n>
+const ogl_lang_word_t* ogl_lang_find(const ogl_lang_word_t (&table)[n], const char* text, size_t length)
+{
+    return ogl_lang_find(table, n, text, length);
+}
 // An integer token's value, read with automatic base (a leading 0 makes it octal),
 // saturated to 32 bits.
 int32_t ogl_lang_integer(const char* text, size_t length);

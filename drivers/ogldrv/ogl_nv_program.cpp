@@ -89,19 +89,14 @@ void hw_free(ogldrv_context_t& context, c_item_t* item)
 bool set_uniform(ogldrv_context_t& context, c_item_t* item, uint32_t type, int32_t row, const float* values)
 {
     GLfloat rows[4][4];
-    unsigned count = ogl_uniform_rows(type, values, rows);
-    if (!count) {
-        error("[ogldrv:nvfp] unhandled uniform type");
+    unsigned count = ogl_uniform_rows(type, values, rows, "[ogldrv:nvfp] unhandled uniform type");
+    if (!count)
         return false;
-    }
-    ogldrv_program_u* unit = ogl_program_unit(item);
+    const r_param_entry_t* entry = ogl_program_row(item, row);
     const ogl_entry_table_t& gl = context.device()->gl;
-    if (!unit || row < 0 || unsigned(row) >= unit->params.entries.count() || !gl.glProgramNamedParameter4fvNV)
+    if (!entry || !gl.glProgramNamedParameter4fvNV || entry->bindings.is_empty())
         return true;
-    const r_param_entry_t& entry = unit->params.entries[unsigned(row)];
-    if (entry.bindings.is_empty())
-        return true;
-    const r_param_binding_t& binding = entry.bindings[0];
+    const r_param_binding_t& binding = entry->bindings[0];
     GLubyte name[R_PARAM_BINDING_TEXT + 1] = {};
     size_t length = std::strlen(binding.text.c_str());
     if (length == 0 || length > R_PARAM_BINDING_TEXT)

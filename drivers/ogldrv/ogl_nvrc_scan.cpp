@@ -123,12 +123,6 @@ const ogl_lang_word_t shader_words[] = {
     {"gequal", NVRC_T_GEQUAL, GL_GEQUAL}, {"less", NVRC_T_LESS, GL_LESS},
 };
 
-template <size_t n>
-const ogl_lang_word_t* find(const ogl_lang_word_t (&table)[n], const char* text, size_t length)
-{
-    return ogl_lang_find(table, n, text, length);
-}
-
 bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 }  // namespace
@@ -142,22 +136,15 @@ size_t nvrc_scanner_t::index_at(size_t offset) const
 ogl_lang_token_t nvrc_scanner_t::next()
 {
     for (;;) {
-        m_cursor.skip_blanks();
-        ogl_lang_token_t t;
-        t.line = m_cursor.line();
-        t.text = m_cursor.pos();
+        ogl_lang_token_t t = m_cursor.start_token();
         if (m_cursor.at_end())
             return t;
-        if (m_cursor.starts_with("!!QVZRC1.0")) {
-            m_cursor.advance(10);
+        if (m_cursor.skip_text("!!QVZRC1.0"))
             continue;
-        }
         if (m_cursor.starts_with("!!RC1.0") || m_cursor.starts_with("!!TS1.0")) {
             bool combiner = (m_cursor.peek(2) | 0x20) == 'r';
-            t.kind = combiner ? NVRC_T_RC : NVRC_T_TS;
             m_mode = combiner ? COMBINER : TEXTURE_SHADER;
-            t.length = 7;
-            m_cursor.advance(7);
+            m_cursor.take(t, combiner ? NVRC_T_RC : NVRC_T_TS, 0, 7);
             return t;
         }
         size_t length = m_cursor.word_length();
@@ -175,21 +162,12 @@ ogl_lang_token_t nvrc_scanner_t::next()
     }
 }
 
-bool nvrc_scanner_t::take(ogl_lang_token_t& t, int32_t kind, int32_t value, size_t length)
-{
-    t.kind = kind;
-    t.value = value;
-    t.length = uint32_t(length);
-    m_cursor.advance(length);
-    return true;
-}
-
 bool nvrc_scanner_t::scan_word(ogl_lang_token_t& t, size_t length)
 {
     if (length == 2 && (m_cursor.starts_with("rc") || m_cursor.starts_with("ts"))) {
         bool combiner = (t.text[0] | 0x20) == 'r';
         m_mode = combiner ? COMBINER : TEXTURE_SHADER;
-        return take(t, combiner ? NVRC_T_RC : NVRC_T_TS, 0, length);
+        return m_cursor.take(t, combiner ? NVRC_T_RC : NVRC_T_TS, 0, length);
     }
     if (m_mode == COMBINER) {
         if (scan_register(t, length))
@@ -197,20 +175,20 @@ bool nvrc_scanner_t::scan_word(ogl_lang_token_t& t, size_t length)
         if (length == 3 && m_cursor.starts_with("out.")) {
             size_t part = m_cursor.starts_with("out.rgb") ? 3 : m_cursor.starts_with("out.a") ? 1 : 0;
             if (part && !is_word_char(m_cursor.peek(4 + part)))
-                return take(t, part == 3 ? NVRC_T_OUT_RGB : NVRC_T_OUT_A, 0, 4 + part);
+                return m_cursor.take(t, part == 3 ? NVRC_T_OUT_RGB : NVRC_T_OUT_A, 0, 4 + part);
         }
-        if (const ogl_lang_word_t* w = find(combiner_words, t.text, length))
-            return take(t, w->kind, w->value, length);
+        if (const ogl_lang_word_t* w = ogl_lang_find(combiner_words, t.text, length))
+            return m_cursor.take(t, w->kind, w->value, length);
         return false;
     }
     if (m_mode == TEXTURE_SHADER) {
         size_t index = length == 3 ? index_at(3) : 0;
-        if (const ogl_lang_word_t* w = find(shader_words, t.text, length + index))
-            return take(t, w->kind, w->value, length + index);
+        if (const ogl_lang_word_t* w = ogl_lang_find(shader_words, t.text, length + index))
+            return m_cursor.take(t, w->kind, w->value, length + index);
         for (size_t i = 0; i < nvrc_instruction_count; ++i)
             if (std::strlen(nvrc_instructions[i].word) == length &&
                 strncasecmp(nvrc_instructions[i].word, t.text, length) == 0)
-                return take(t, NVRC_T_INSTRUCTION, int32_t(i), length);
+                return m_cursor.take(t, NVRC_T_INSTRUCTION, int32_t(i), length);
     }
     return false;
 }
@@ -229,7 +207,7 @@ bool nvrc_scanner_t::scan_register(ogl_lang_token_t& t, size_t length)
         name_length = length + 1;
         text_length = length + index;
     }
-    const ogl_lang_word_t* w = find(registers, name, name_length);
+    const ogl_lang_word_t* w = ogl_lang_find(registers, name, name_length);
     if (!w)
         return false;
     uint32_t operand = uint32_t(w->value);
@@ -251,34 +229,22 @@ bool nvrc_scanner_t::scan_register(ogl_lang_token_t& t, size_t length)
     if (nvrc_reg_gl(operand) == GL_FOG && component == 1)
         operand |= NVRC_FOG_ALPHA;
     operand |= component << NVRC_COMPONENT_SHIFT;
-    return take(t, w->kind, int32_t(operand), text_length);
+    return m_cursor.take(t, w->kind, int32_t(operand), text_length);
 }
 
 bool nvrc_scanner_t::scan_number(ogl_lang_token_t& t)
 {
     bool real = false;
     size_t length = m_cursor.number_length(true, &real);
-    if (!length)
-        return false;
-    if (real) {
-        t.real = ogl_lang_real(t.text, length);
-        return take(t, NVRC_T_REAL, 0, length);
-    }
-    int32_t value = ogl_lang_integer(t.text, length);
-    t.real = float(value);
-    return take(t, NVRC_T_INTEGER, value, length);
+    return length && m_cursor.take_number(t, length, real, NVRC_T_INTEGER, NVRC_T_REAL);
 }
 
 bool nvrc_scanner_t::scan_punctuation(ogl_lang_token_t& t)
 {
-    static const char marks[] = "{}();,=*+-.?";
     static const int32_t kinds[] = {NVRC_T_LBRACE, NVRC_T_RBRACE, NVRC_T_LPAREN, NVRC_T_RPAREN,
                                     NVRC_T_SEMI,   NVRC_T_COMMA,  NVRC_T_EQUAL,  NVRC_T_STAR,
                                     NVRC_T_PLUS,   NVRC_T_MINUS,  NVRC_T_DOT,    NVRC_T_QUESTION};
-    const char* found = std::strchr(marks, m_cursor.peek());
-    if (!found || !*found)
-        return false;
-    return take(t, kinds[found - marks], 0, 1);
+    return m_cursor.take_mark(t, "{}();,=*+-.?", kinds);
 }
 
 }  // namespace morva

@@ -96,7 +96,6 @@ private:
     bool scan_register(ogl_lang_token_t& t, size_t length);
     bool scan_number(ogl_lang_token_t& t);
     bool scan_punctuation(ogl_lang_token_t& t);
-    bool take(ogl_lang_token_t& t, int32_t kind, int32_t value, size_t length);
     // 3 when an index "[d]" stands at the offset from the cursor, else 0.
     size_t index_at(size_t offset) const;
 

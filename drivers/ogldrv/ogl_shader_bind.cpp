@@ -104,10 +104,12 @@ void ogl_free_display_list(ogldrv_context_t& context, c_item_t* item)
     ogl_clear_hardware(item);
 }
 
-unsigned ogl_uniform_rows(uint32_t type, const float* values, GLfloat rows[4][4])
+unsigned ogl_uniform_rows(uint32_t type, const float* values, GLfloat rows[4][4], const char* unhandled)
 {
-    if (type > 6 || !values)
+    if (type > 6 || !values) {
+        error("%s", unhandled);
         return 0;
+    }
     unsigned count = type <= 3 ? 1 : type - 2;
     unsigned width = type <= 3 ? type + 1 : count;
     for (unsigned row = 0; row < count; ++row)

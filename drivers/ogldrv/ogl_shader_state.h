@@ -58,8 +58,8 @@ void ogl_clear_hardware(c_item_t* item);
 void ogl_free_display_list(ogldrv_context_t& context, c_item_t* item);
 // The value of a uniform of type code 0 to 6 as rows of four components: a vector is one
 // row padded with zeros, an n x n matrix (given row after row) n rows padded the same way.
-// The number of rows, or 0 for any other type code.
-unsigned ogl_uniform_rows(uint32_t type, const float* values, GLfloat rows[4][4]);
+// The number of rows, or 0 for any other type code, reported with the message unhandled.
+unsigned ogl_uniform_rows(uint32_t type, const float* values, GLfloat rows[4][4], const char* unhandled);
 // The unbind operations of the program kinds a scene's end unbinds: vertex programs,
 // fragment programs, NV fragment programs and ATI fragment shaders.
 void ogl_unbind_programs(ogldrv_context_t& context);

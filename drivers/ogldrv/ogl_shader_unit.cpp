@@ -60,6 +60,14 @@ ogldrv_program_u* ogl_program_unit(c_item_t* item)
     return static_cast<ogldrv_program_u*>(item->unit);
 }
 
+const r_param_entry_t* ogl_program_row(c_item_t* item, int32_t row)
+{
+    ogldrv_program_u* unit = ogl_program_unit(item);
+    if (!unit || row < 0 || unsigned(row) >= unit->params.entries.count())
+        return nullptr;
+    return &unit->params.entries[unsigned(row)];
+}
+
 uint32_t ogl_hw_name(c_item_t* item)
 {
     ogldrv_resource_u* unit = ogl_resource_unit(item);

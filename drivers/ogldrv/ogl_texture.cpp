@@ -455,14 +455,13 @@ void ogldrv_context_t::texture_object(uint32_t unit, c_item_t* texture)
 
 int32_t ogldrv_context_t::sampler_texture(c_item_t* texture, c_item_t* shader, int32_t row)
 {
-    const ogldrv_program_u* unit = ogl_program_unit(shader);
-    if (!unit || row < 0 || unsigned(row) >= unit->params.entries.count()) {
+    const r_param_entry_t* entry = ogl_program_row(shader, row);
+    if (!entry) {
         error("[ogldrv] sampler_texture: no sampler row %d in (%s)", row, shader ? shader->get_name() : "");
         return 0;
     }
-    const r_param_entry_t& entry = unit->params.entries[unsigned(row)];
     int32_t listed = 0;
-    for (const r_param_binding_t& binding : entry.bindings) {
+    for (const r_param_binding_t& binding : entry->bindings) {
         ++listed;
         if (binding.index != -1)
             texture_object(uint32_t(binding.index), texture);

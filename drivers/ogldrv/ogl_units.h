@@ -70,6 +70,9 @@ public:
 // The resource unit of an item when it is one of the driver's (null otherwise).
 ogldrv_resource_u* ogl_resource_unit(c_item_t* item);
 ogldrv_program_u* ogl_program_unit(c_item_t* item);
+// The parameter row of an item's program unit; null when the item has no program unit or
+// the unit no such row.
+const r_param_entry_t* ogl_program_row(c_item_t* item, int32_t row);
 // The hardware name of an item of the driver's (0 for any other item).
 uint32_t ogl_hw_name(c_item_t* item);
 

@@ -93,16 +93,15 @@ bool set_uniform(ogldrv_context_t& context, c_item_t* item, uint32_t type, int32
         error("[ogldrv:vgl] unhandled uniform type");
         return false;
     }
-    ogldrv_program_u* unit = ogl_program_unit(item);
-    if (!unit || row < 0 || unsigned(row) >= unit->params.entries.count())
+    const r_param_entry_t* entry = ogl_program_row(item, row);
+    if (!entry)
         return true;
-    const r_param_entry_t& entry = unit->params.entries[unsigned(row)];
-    for (const r_param_binding_t& binding : entry.bindings) {
+    for (const r_param_binding_t& binding : entry->bindings) {
         int32_t code = binding.index;
         if (code == -1)
             continue;
         if (type == R_PARAM_FLOAT2 || type == R_PARAM_FLOAT3) {
-            error("[vgl] unsupported paramater %s", entry.name.c_str());
+            error("[vgl] unsupported paramater %s", entry->name.c_str());
         } else if (type == R_PARAM_FLOAT4) {
             if (code >= VGL_OBJECT_PLANE && code < VGL_OBJECT_PLANE + 4 * VGL_UNITS) {
                 uint32_t u = uint32_t(code - VGL_OBJECT_PLANE) / 4, c = uint32_t(code - VGL_OBJECT_PLANE) % 4;
