@@ -32,7 +32,8 @@ public:
     bool is_shown(c_item_t* w) override { return ui_wvisible(w); }
     bool insert(const char* window_class, const char* name, unsigned flags, const char* file) override
     {
-        return ui_winsert(window_class, name, flags, file, false) != nullptr;
+        // A script's second top-level entity, when it is a handler, serves the window.
+        return ui_winsert(window_class, name, flags, file, true) != nullptr;
     }
     void remove(c_item_t* w) override { ui_wremove(w); }
     void show(c_item_t* w, unsigned flags) override { ui_wshow(w, flags); }

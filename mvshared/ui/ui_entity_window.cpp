@@ -23,9 +23,10 @@ entity_reg_t window_class = entity_reg_of<ui_window_t>("ui_window_t");
 entity_reg_t handler_class = entity_reg_of<ui_handler_t>("ui_handler_t");
 entity_reg_t* const classes[] = {&view_class, &group_class, &window_class, &handler_class};
 
+// The handler entity of an item; null when the item holds another kind of entity.
 ui_handler_t* handler_of(c_item_t* item)
 {
-    return static_cast<ui_handler_t*>(entity_of_item(item));
+    return dynamic_cast<ui_handler_t*>(entity_of_item(item));
 }
 
 }  // namespace
@@ -322,6 +323,12 @@ void ui_window_t::set_handler(c_item_t* handler)
         item_drop_data(old);
         old->release();
     }
+    if (handler && !handler_of(handler)) {
+        entity_t* other = entity_of_item(handler);
+        if (proc)
+            proc->error("[ui] '%s' is not a handler", other ? other->name : "");
+        return;
+    }
     if (handler && handler->add_ref()) {
         if (item_use_data(handler)) {
             m_handler = handler;
@@ -337,6 +344,12 @@ bool ui_window_t::create_handler(const char* class_name)
     c_item_t* handler = ui_spawn_ci(class_name);
     if (!handler)
         return false;
+    if (!handler_of(handler)) {
+        if (proc)
+            proc->error("[ui] '%s' is not a handler class", class_name);
+        ui_kill_ci(handler);
+        return false;
+    }
     ui_init_ci(handler);
     if (item && item->parent)
         item->manager->add_child(item->parent, handler);

@@ -255,6 +255,16 @@ TEST_F(ui_entity_test_t, the_handler_entity_hears_of_creation_showing_hiding_and
                                                "destroy file_handler", "create "};
     EXPECT_EQ(handler_probe_t::log, expected);
     EXPECT_FALSE(ui_window_of(w)->create_handler("no_such_class"));
+
+    // Entities that are no handlers are refused, whether spawned or named by a script.
+    EXPECT_FALSE(ui_window_of(w)->create_handler("ui_view_t"));
+    EXPECT_TRUE(messages.has("[__ui_proc] [ui] 'ui_view_t' is not a handler class")) << messages.all();
+    write_file("ui/two.esc", R"(estruct { client { entities {
+      entity "ui_window_t" { evalues { } } entity "ui_view_t" { evalues { "name" : "second" } } } } })");
+    c_item_t* two = ui_winsert("", "two", 0, "/ui/two.esc", true);
+    ASSERT_NE(two, nullptr) << messages.all();
+    EXPECT_EQ(ui_window_of(two)->handler_item(), nullptr);
+    EXPECT_TRUE(messages.has("[ui] 'second' is not a handler")) << messages.all();
 }
 
 TEST_F(ui_entity_test_t, scripts_without_a_window_first_are_refused)
@@ -486,7 +496,7 @@ TEST_F(ui_entity_test_t, the_ui_command_inserts_shows_hides_removes_and_lists_wi
     EXPECT_TRUE(ui_wvisible(w));
     messages.entries.clear();
     run("ui !ls");
-    EXPECT_TRUE(messages.has(" dlg             menu             AV     ...t..  [no handler]", message_t::MESSAGE))
+    EXPECT_TRUE(messages.has(" dlg             menu             AV     ...t..  handler_probe", message_t::MESSAGE))
         << messages.all();
     EXPECT_TRUE(messages.has("window list: 1 visible 0 hidden 0 self managed", message_t::MESSAGE));
     EXPECT_TRUE(messages.has("bin buffers: ", message_t::MESSAGE));
