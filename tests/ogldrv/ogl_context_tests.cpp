@@ -7,63 +7,21 @@
 
 #include "drivers/ogldrv/ogl_buffer.h"
 #include "drivers/ogldrv/ogl_context.h"
-#include "tests/ogldrv/ogl_driver_fixture.h"
+#include "tests/ogldrv/ogl_table_fixture.h"
 
 using namespace morva;
+using namespace ogl_table;
 
 namespace {
 
-// A context with nothing native: what the window and off-screen contexts add is not needed.
-class bare_context_t : public ogldrv_context_t {
-public:
-    using ogldrv_context_t::ogldrv_context_t;
-    void get_size(int32_t* width, int32_t* height) override { *width = *height = 0; }
-    c_item_t* get_target_texture() override { return nullptr; }
-    void shutdown() override {}
-    void begin_update(c_item_t*, uint32_t) override {}
-    void end_update(c_item_t*, uint32_t) override {}
-};
-
-struct ogl_context_test_t : ogl_driver_test_t {
+struct ogl_context_test_t : ogl_table::test_t {
     void SetUp() override
     {
-        ogl_driver_test_t::SetUp();
+        ogl_table::test_t::SetUp();
         ASSERT_TRUE(ogldrv_read(&device, "opengl32.dll"));
-        context = new bare_context_t(&device);
-        context->reset_state();
-        ogl_twin_calls.clear();
+        open_context();
     }
-    void TearDown() override
-    {
-        delete context;
-        ogl_driver_test_t::TearDown();
-    }
-    // The calls since the last look, each as its name and its integer arguments.
-    std::vector<std::string> calls()
-    {
-        std::vector<std::string> out;
-        for (const ogl_twin_call_t& call : ogl_twin_calls) {
-            std::string text = call.name;
-            for (const ogl_twin_arg_t& arg : call.args)
-                text += " " + std::to_string(arg.word);
-            out.push_back(text);
-        }
-        ogl_twin_calls.clear();
-        return out;
-    }
-    static std::string call(const char* name, std::vector<uint64_t> args = {})
-    {
-        std::string text = name;
-        for (uint64_t arg : args)
-            text += " " + std::to_string(arg);
-        return text;
-    }
-
-    ogldrv_device_t device{system};
-    bare_context_t* context = nullptr;
 };
-
-using trace_t = std::vector<std::string>;
 
 TEST_F(ogl_context_test_t, blending_asked_for_twice_is_sent_once_and_dropped_when_no_batch_asks)
 {

@@ -6,32 +6,13 @@
 #include <vector>
 
 #include "drivers/ogldrv/ogl_context.h"
-#include "tests/ogldrv/ogl_driver_fixture.h"
+#include "tests/ogldrv/ogl_table_fixture.h"
 #include "tests/ogldrv/ogl_shader_items.h"
 
 using namespace morva;
+using namespace ogl_table;
 
 namespace {
-
-using trace_t = std::vector<std::string>;
-
-class bare_context_t : public ogldrv_context_t {
-public:
-    using ogldrv_context_t::ogldrv_context_t;
-    void get_size(int32_t* width, int32_t* height) override { *width = *height = 0; }
-    c_item_t* get_target_texture() override { return nullptr; }
-    void shutdown() override {}
-    void begin_update(c_item_t*, uint32_t) override {}
-    void end_update(c_item_t*, uint32_t) override {}
-};
-
-void record(const std::string& name, std::vector<uint64_t> args)
-{
-    ogl_twin_call_t call{name, {}};
-    for (uint64_t arg : args)
-        call.args.push_back({arg, double(arg)});
-    ogl_twin_calls.push_back(call);
-}
 
 // Names handed out, and the vectors of the pointer-taking entry points (whole numbers in the tests).
 GLuint GLAPIENTRY gen_lists(GLsizei n)
@@ -74,18 +55,10 @@ void GLAPIENTRY fragment_constant(GLuint reg, const GLfloat* v)
     record("glSetFragmentShaderConstantATI", args);
 }
 
-std::string call(const char* name, std::vector<uint64_t> args = {})
-{
-    std::string text = name;
-    for (uint64_t arg : args)
-        text += " " + std::to_string(arg);
-    return text;
-}
-
-struct ogl_lang_context_test_t : ogl_driver_test_t {
+struct ogl_lang_context_test_t : ogl_table::test_t {
     void SetUp() override
     {
-        ogl_driver_test_t::SetUp();
+        ogl_table::test_t::SetUp();
         ASSERT_TRUE(ogldrv_read(&device, "opengl32.dll"));
         ogl_twin_fill(device.gl);
         device.gl.glGenLists = &gen_lists;
@@ -95,33 +68,11 @@ struct ogl_lang_context_test_t : ogl_driver_test_t {
         device.gl.glTexEnvfv = &tex_env_fv;
         device.gl.glSetFragmentShaderConstantATI = &fragment_constant;
         device.texture_units = 4;
-        context = new bare_context_t(&device);
-        context->reset_state();
+        open_context();
         ogl_host_rendering_device = &device;
-        ogl_twin_calls.clear();
-    }
-    void TearDown() override
-    {
-        delete context;
-        ogl_host_rendering_device = nullptr;
-        ogl_driver_test_t::TearDown();
-    }
-    trace_t calls()
-    {
-        trace_t out;
-        for (const ogl_twin_call_t& c : ogl_twin_calls) {
-            std::string text = c.name;
-            for (const ogl_twin_arg_t& arg : c.args)
-                text += " " + std::to_string(arg.word);
-            out.push_back(text);
-        }
-        ogl_twin_calls.clear();
-        return out;
     }
 
-    ogldrv_device_t device{system};
     ogl_shader_items_t items;
-    bare_context_t* context = nullptr;
 };
 
 // "out.rgb = tex0;" with one combiner that discards everything, compiled into list 5.

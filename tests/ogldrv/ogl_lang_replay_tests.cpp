@@ -6,13 +6,15 @@
 
 #include "drivers/ogldrv/ogl_lang_replay.h"
 #include "tests/mvcore/message_capture.h"
+#include "tests/ogldrv/ogl_table_fixture.h"
 #include "tests/ogldrv/ogl_twin.h"
 
 using namespace morva;
 
 namespace {
 
-using trace_t = std::vector<std::string>;
+using ogl_table::call;
+using ogl_table::trace_t;
 
 // The float vectors the pointer-taking entry points were given, in call order.
 std::vector<std::vector<float>> vectors_sent;
@@ -53,13 +55,6 @@ struct lang_replay_test_t : ::testing::Test {
         ogl_twin_calls.clear();
         return out;
     }
-    static std::string call(const char* name, std::vector<uint64_t> args = {})
-    {
-        std::string text = name;
-        for (uint64_t arg : args)
-            text += " " + std::to_string(arg);
-        return text;
-    }
     nvrc_record_t parse_nvrc(const std::string& text)
     {
         nvrc_record_t r{};
@@ -76,10 +71,9 @@ void discarding_combiner(trace_t& t, uint64_t stage)
 {
     for (uint64_t portion : {GL_RGB, GL_ALPHA}) {
         for (uint64_t v = GL_VARIABLE_A_NV; v <= GL_VARIABLE_D_NV; ++v)
-            t.push_back(lang_replay_test_t::call("glCombinerInputNV",
-                                                 {stage, portion, v, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, portion}));
-        t.push_back(lang_replay_test_t::call(
-            "glCombinerOutputNV", {stage, portion, GL_DISCARD_NV, GL_DISCARD_NV, GL_DISCARD_NV, 0, 0, 0, 0, 0}));
+            t.push_back(call("glCombinerInputNV", {stage, portion, v, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, portion}));
+        t.push_back(
+            call("glCombinerOutputNV", {stage, portion, GL_DISCARD_NV, GL_DISCARD_NV, GL_DISCARD_NV, 0, 0, 0, 0, 0}));
     }
 }
 

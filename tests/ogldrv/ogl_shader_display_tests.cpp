@@ -1,8 +1,6 @@
 // OpenGL shader tests on a display: ARB fragment programs with a local parameter read back, a broken program keeps the bound one, streams routed through a vertex program's inputs
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,18 +12,15 @@
 #include "host_api/host_api_exports.h"
 #include "host_api/oswindow.h"
 #include "mvcore/math/shapes.h"
-#include "mvshared/mvshared_init.h"
 #include "platform/window/window.h"
 #include "tests/mvcore/message_capture.h"
 #include "tests/ogldrv/ogl_shader_items.h"
 #include "tests/ogldrv/ogl_test_host.h"
-#include "tests/ogldrv/ogl_test_window.h"
+#include "tests/ogldrv/ogl_shader_window.h"
 
 using namespace morva;
 
 namespace {
-
-constexpr int SIDE = 32;
 
 const char* const tint_fp =
     "!!ARBfp1.0\n"
@@ -52,55 +47,11 @@ const char* const inputs_vp =
     "DP4 result.position.w, mvp[3], vertex.position;\n"
     "END\n";
 
-struct ogl_shader_display_test_t : ::testing::Test {
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(plat::window_system_init("ogl shader tests"), plat::window_result_t::ok);
-        mvshared_init(dlopen(nullptr, RTLD_NOW));
-    }
-
+struct ogl_shader_display_test_t : ogl_shader_window_test_t {
     void SetUp() override
     {
-        ogl_host_reset();
-        ogl_host_real_windows = true;
-        ogl_host_bind();
-        ASSERT_TRUE(device.detect()) << capture.all();
-        ASSERT_TRUE(device.init());
+        ogl_shader_window_test_t::SetUp();
         ASSERT_TRUE(device.caps.arb_fragment_program && device.caps.arb_vertex_program);
-        context = ogl_open_test_window(device, "shaders", SIDE, &platform_window, &window);
-        ASSERT_NE(context, nullptr) << capture.all();
-    }
-
-    void TearDown() override
-    {
-        if (context) {
-            context->end_scene();
-            for (c_item_t* item : loaded)
-                if (item->has(CI_HW_VALID))
-                    context->hw_free(item);
-            device.fbuffer_destroy(context);
-        }
-        ogl_staging_release();
-        if (platform_window)
-            plat::window_destroy(platform_window);
-        device.shutdown();
-    }
-
-    c_item_t* make(const unit_descriptor_t& type, const char* name, const char* text)
-    {
-        c_item_t* item = items.make(type, name, text);
-        loaded.push_back(item);
-        return item;
-    }
-
-    // Clears to black and sets up pixel coordinates.
-    void begin()
-    {
-        context->begin_scene(1);
-        context->clear_color(vec_t<float, 4>(0.0f, 0.0f, 0.0f, 1.0f));
-        context->clear(true, true, false);
-        ogl_pixel_view(context, SIDE);
-        context->disable(R_STATE_DEPTH_TEST);
     }
 
     // A quad over the whole window, its positions fed by fibre or as the stream of usage index 0.
@@ -117,26 +68,6 @@ struct ogl_shader_display_test_t : ::testing::Test {
         context->index_stream(nullptr);
         context->draw(6);
     }
-
-    // The pixel in the middle of the window.
-    std::vector<int> centre()
-    {
-        device.gl.glFinish();
-        std::vector<uint8_t> pixels(SIDE * SIDE * 3);
-        rect_t rect{0.0f, float(SIDE), float(SIDE), 0.0f};
-        EXPECT_TRUE(device.get_image(&rect, pixels.data()));
-        const uint8_t* p = &pixels[(size_t(SIDE / 2) * SIDE + SIDE / 2) * 3];
-        return {p[0], p[1], p[2]};
-    }
-
-    const float corners[12] = {0, 0, 0, float(SIDE), 0, 0, float(SIDE), float(SIDE), 0, 0, float(SIDE), 0};
-    message_capture_t capture;
-    ogldrv_device_t device{plat::gl_system_native()};
-    plat::window_t* platform_window = nullptr;
-    oswindow_t window{};
-    ogldrv_context_t* context = nullptr;
-    ogl_shader_items_t items;
-    std::vector<c_item_t*> loaded;
 };
 
 #define EXPECT_COLOUR(pixel, r, g, b)      \

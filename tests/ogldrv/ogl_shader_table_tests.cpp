@@ -8,24 +8,13 @@
 #include "drivers/ogldrv/ogl_context.h"
 #include "drivers/ogldrv/ogl_guard.h"
 #include "mvshared/process/vprocess.h"
-#include "tests/ogldrv/ogl_driver_fixture.h"
+#include "tests/ogldrv/ogl_table_fixture.h"
 #include "tests/ogldrv/ogl_shader_items.h"
 
 using namespace morva;
+using namespace ogl_table;
 
 namespace {
-
-using trace_t = std::vector<std::string>;
-
-class bare_context_t : public ogldrv_context_t {
-public:
-    using ogldrv_context_t::ogldrv_context_t;
-    void get_size(int32_t* width, int32_t* height) override { *width = *height = 0; }
-    c_item_t* get_target_texture() override { return nullptr; }
-    void shutdown() override {}
-    void begin_update(c_item_t*, uint32_t) override {}
-    void end_update(c_item_t*, uint32_t) override {}
-};
 
 // What the scripted program entry points answer, and the names they hand out.
 GLuint next_name = 7;
@@ -33,14 +22,6 @@ GLint error_position = -1;
 const char* program_error = "";
 decltype(&::glGetIntegerv) fixture_get_integerv = nullptr;
 decltype(&::glGetString) fixture_get_string = nullptr;
-
-void record(const std::string& name, std::vector<uint64_t> args = {})
-{
-    ogl_twin_call_t call{name, {}};
-    for (uint64_t arg : args)
-        call.args.push_back({arg, double(arg)});
-    ogl_twin_calls.push_back(call);
-}
 
 void GLAPIENTRY gen_programs_nv(GLsizei n, GLuint* names)
 {
@@ -117,24 +98,16 @@ void GLAPIENTRY load_transpose(const GLfloat* m)
     record("glLoadTransposeMatrixfARB", {uint64_t(m[0]), uint64_t(m[5]), uint64_t(m[3])});
 }
 
-std::string call(const std::string& name, std::vector<uint64_t> args = {})
-{
-    std::string text = name;
-    for (uint64_t arg : args)
-        text += " " + std::to_string(arg);
-    return text;
-}
-
 const char* const fp_text = "!!ARBfp1.0\n#var float4 tint : : c[2] : 0 : 1\nMOV result.color, program.local[2];\nEND\n";
 const char* const vp_text =
     "!!ARBvp1.0\n#var float4 position : $vin.POSITION : POSITION : 0 : 1\nMOV result.position, vertex.position;\nEND\n";
 const char* const nvfp_text = "!!FP1.0\n#var float4x4 M1 : : M1 : 0 : 1\n#var float4 shade : : shade : 1 : 1\n"
                               "DECLARE M1;\nMOV o[COLR], f[COL0];\nEND\n";
 
-struct ogl_shader_table_test_t : ogl_driver_test_t {
+struct ogl_shader_table_test_t : ogl_table::test_t {
     void SetUp() override
     {
-        ogl_driver_test_t::SetUp();
+        ogl_table::test_t::SetUp();
         ASSERT_TRUE(ogldrv_read(&device, "opengl32.dll"));
         ogl_twin_fill(device.gl);
         next_name = 7;
@@ -155,28 +128,8 @@ struct ogl_shader_table_test_t : ogl_driver_test_t {
         device.gl.glTexGenfv = &tex_genfv;
         device.gl.glLoadTransposeMatrixfARB = &load_transpose;
         device.texture_units = 4;
-        context = new bare_context_t(&device);
-        context->reset_state();
+        open_context();
         ogl_host_rendering_device = &device;
-        ogl_twin_calls.clear();
-    }
-    void TearDown() override
-    {
-        delete context;
-        ogl_host_rendering_device = nullptr;
-        ogl_driver_test_t::TearDown();
-    }
-    trace_t calls()
-    {
-        trace_t out;
-        for (const ogl_twin_call_t& c : ogl_twin_calls) {
-            std::string text = c.name;
-            for (const ogl_twin_arg_t& arg : c.args)
-                text += " " + std::to_string(arg.word);
-            out.push_back(text);
-        }
-        ogl_twin_calls.clear();
-        return out;
     }
     c_item_t* make(const unit_descriptor_t& type, const char* name, const std::string& text)
     {
@@ -185,9 +138,7 @@ struct ogl_shader_table_test_t : ogl_driver_test_t {
         return item;
     }
 
-    ogldrv_device_t device{system};
     ogl_shader_items_t items;
-    bare_context_t* context = nullptr;
 };
 
 TEST_F(ogl_shader_table_test_t, an_nv_fragment_program_loads_binds_and_warns_about_a_remark_after_loading)

@@ -1,8 +1,6 @@
 // High-level and text shaders on a display: linked GLSL programs and their uniforms, the fixed-function path after them, ATI fragment shader constants and texture-combiner stages read back
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,19 +11,16 @@
 #include "host_api/host_api_exports.h"
 #include "host_api/oswindow.h"
 #include "mvcore/math/shapes.h"
-#include "mvshared/mvshared_init.h"
 #include "platform/window/window.h"
 #include "tests/mvcore/message_capture.h"
 #include "tests/ogldrv/ogl_shader_items.h"
 #include "tests/ogldrv/ogl_test_host.h"
-#include "tests/ogldrv/ogl_test_window.h"
+#include "tests/ogldrv/ogl_shader_window.h"
 #include "tests/ogldrv/ogl_test_textures.h"
 
 using namespace morva;
 
 namespace {
-
-constexpr int SIDE = 32;
 
 const char* const pass_vertex = "void main()\n{\n    gl_Position = ftransform();\n    gl_FrontColor = gl_Color;\n}\n";
 const char* const tint_fragment = "uniform vec4 tint;\nvoid main()\n{\n    gl_FragColor = tint;\n}\n";
@@ -35,68 +30,27 @@ const char* const unlinkable_fragment = "vec4 shade();\nvoid main()\n{\n    gl_F
 // The items of the running test, for the host's anonymous items.
 ogl_shader_items_t* running_items = nullptr;
 
-struct ogl_shader_test_t : ::testing::Test {
-    static void SetUpTestSuite()
+struct ogl_shader_test_t : ogl_shader_window_test_t {
+    void prepare_host() override
     {
-        ASSERT_EQ(plat::window_system_init("ogl shader tests"), plat::window_result_t::ok);
-        mvshared_init(dlopen(nullptr, RTLD_NOW));
-    }
-
-    void SetUp() override
-    {
-        ogl_host_reset();
         ogl_host_textures_reset();
-        ogl_host_real_windows = true;
         running_items = &items;
         ogl_host_obtain = [](const unit_descriptor_t* type) { return running_items->make(*type, "anonymous", ""); };
-        ogl_host_bind();
-        ASSERT_TRUE(device.detect()) << capture.all();
-        ASSERT_TRUE(device.init());
-        context = ogl_open_test_window(device, "shaders", SIDE, &platform_window, &window);
-        ASSERT_NE(context, nullptr) << capture.all();
     }
 
     void TearDown() override
     {
-        if (context) {
-            context->end_scene();
-            for (c_item_t* item : loaded)
-                if (item->has(CI_HW_VALID))
-                    context->hw_free(item);
-            for (std::unique_ptr<ogl_test_texture_t>& texture : textures)
-                context->texture_free(&texture->item);
-            device.fbuffer_destroy(context);
-        }
-        ogl_staging_release();
-        if (platform_window)
-            plat::window_destroy(platform_window);
-        device.shutdown();
+        ogl_shader_window_test_t::TearDown();
         ogl_host_obtain = nullptr;
         running_items = nullptr;
     }
 
-    c_item_t* make(const unit_descriptor_t& type, const char* name, const char* text)
-    {
-        c_item_t* item = items.make(type, name, text);
-        loaded.push_back(item);
-        return item;
-    }
     c_item_t* link(c_item_t* vertex, c_item_t* fragment)
     {
         c_item_t* program = context->link_program(vertex, fragment);
         if (program)
             loaded.push_back(program);
         return program;
-    }
-
-    // Clears to black and sets up pixel coordinates.
-    void begin()
-    {
-        context->begin_scene(1);
-        context->clear_color(vec_t<float, 4>(0.0f, 0.0f, 0.0f, 1.0f));
-        context->clear(true, true, false);
-        ogl_pixel_view(context, SIDE);
-        context->disable(R_STATE_DEPTH_TEST);
     }
 
     // A quad over the whole window in one vertex colour.
@@ -128,27 +82,7 @@ struct ogl_shader_test_t : ::testing::Test {
         EXPECT_TRUE(made.item.has(CI_HW_VALID)) << capture.all();
     }
 
-    // The pixel in the middle of the window.
-    std::vector<int> centre()
-    {
-        device.gl.glFinish();
-        std::vector<uint8_t> pixels(SIDE * SIDE * 3);
-        rect_t rect{0.0f, float(SIDE), float(SIDE), 0.0f};
-        EXPECT_TRUE(device.get_image(&rect, pixels.data()));
-        const uint8_t* p = &pixels[(size_t(SIDE / 2) * SIDE + SIDE / 2) * 3];
-        return {p[0], p[1], p[2]};
-    }
-
-    const float corners[12] = {0, 0, 0, float(SIDE), 0, 0, float(SIDE), float(SIDE), 0, 0, float(SIDE), 0};
     const uint8_t white[4] = {255, 255, 255, 255};
-    message_capture_t capture;
-    ogldrv_device_t device{plat::gl_system_native()};
-    plat::window_t* platform_window = nullptr;
-    oswindow_t window{};
-    ogldrv_context_t* context = nullptr;
-    ogl_shader_items_t items;
-    std::vector<c_item_t*> loaded;
-    std::vector<std::unique_ptr<ogl_test_texture_t>> textures;
 };
 
 #define EXPECT_COLOUR(pixel, r, g, b)      \

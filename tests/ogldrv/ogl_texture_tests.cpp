@@ -7,7 +7,7 @@
 #include "drivers/ogldrv/ogl_context.h"
 #include "drivers/ogldrv/ogl_texture_formats.h"
 #include "drivers/ogldrv/ogl_units.h"
-#include "tests/ogldrv/ogl_driver_fixture.h"
+#include "tests/ogldrv/ogl_table_fixture.h"
 #include "tests/ogldrv/ogl_shader_items.h"
 #include "tests/ogldrv/ogl_test_textures.h"
 
@@ -16,17 +16,6 @@ using namespace morva;
 namespace {
 
 constexpr GLuint NAME = 7;
-
-// A context with nothing native.
-class bare_context_t : public ogldrv_context_t {
-public:
-    using ogldrv_context_t::ogldrv_context_t;
-    void get_size(int32_t* width, int32_t* height) override { *width = *height = 0; }
-    c_item_t* get_target_texture() override { return nullptr; }
-    void shutdown() override {}
-    void begin_update(c_item_t*, uint32_t) override {}
-    void end_update(c_item_t*, uint32_t) override {}
-};
 
 void GLAPIENTRY gen_textures(GLsizei count, GLuint* names)
 {
@@ -48,10 +37,10 @@ void GLAPIENTRY tex_image_2d(GLenum target, GLint level, GLint internal, GLsizei
     first_texels.push_back(bytes ? std::vector<uint8_t>(bytes, bytes + 4) : std::vector<uint8_t>{});
 }
 
-struct ogl_texture_test_t : ogl_driver_test_t {
+struct ogl_texture_test_t : ogl_table::test_t {
     void SetUp() override
     {
-        ogl_driver_test_t::SetUp();
+        ogl_table::test_t::SetUp();
         ogl_host_textures_reset();
         first_texels.clear();
         ogl_twin_override("glGenTextures", reinterpret_cast<void*>(&gen_textures));
@@ -64,14 +53,7 @@ struct ogl_texture_test_t : ogl_driver_test_t {
         device.caps.arb_border_clamp.set(true);
         device.caps.cube_map.set(true);
         device.caps.rectangle.set(true);
-        context = new bare_context_t(&device);
-        context->reset_state();
-        ogl_twin_calls.clear();
-    }
-    void TearDown() override
-    {
-        delete context;
-        ogl_driver_test_t::TearDown();
+        open_context();
     }
     // Each call of one entry point as its integer arguments.
     static std::vector<std::vector<uint64_t>> args_of(const char* name)
@@ -101,9 +83,6 @@ struct ogl_texture_test_t : ogl_driver_test_t {
                 out.push_back({a[1], a[2]});
         return out;
     }
-
-    ogldrv_device_t device{system};
-    bare_context_t* context = nullptr;
 };
 
 using words_t = std::vector<uint64_t>;
