@@ -1,16 +1,11 @@
 // runs of the host program itself: command-line handling, exit codes and the log
-#include <spawn.h>
 #include <sys/wait.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/morvane/host_run.h"
 #include "tests/morvane/host_test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -18,39 +13,21 @@ class morvane_run_test_t : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/morvane_run_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_log = m_folder + "/run.log";
+        ASSERT_FALSE(m_run.folder.empty());
+        m_log = m_run.log;
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
 
     // Runs the program with the words after its name; the exit code, or -1.
     int run(std::vector<std::string> words)
     {
-        std::vector<char*> argv;
-        std::string program = MORVANE_PROGRAM;
-        argv.push_back(program.data());
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-            return -1;
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        int status = m_run.run(MORVANE_PROGRAM, std::move(words));
+        if (status == -1 || !WIFEXITED(status))
             return -1;
         return WEXITSTATUS(status);
     }
-    std::string log()
-    {
-        std::ifstream in(m_log, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string log() { return m_run.log_text(); }
 
-    std::string m_folder;
+    host_run_t m_run{"morvane_run"};
     std::string m_log;
 };
 

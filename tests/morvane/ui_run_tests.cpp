@@ -1,18 +1,14 @@
 // runs of the host program with the OpenGL driver in which the test module shows an interface window, draws into it and saves a screenshot
 #include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "tests/morvane/host_run.h"
 
 namespace {
 
@@ -42,40 +38,21 @@ bool near(const uint8_t* p, int r, int g, int b)
 
 // One run of the host with the OpenGL driver and the image loaders, the test module
 // playing the frame script; a temporary folder holds the log and the screenshot.
-struct run_t {
-    std::string folder, log, shot, text;
-    int status = 0;
+struct run_t : host_run_t {
+    std::string shot, text;
+    int status = -1;
 
-    explicit run_t(const char* script)
+    explicit run_t(const char* script) : host_run_t("morvane_ui")
     {
-        char pattern[] = "/tmp/morvane_ui_XXXXXX";
-        if (!mkdtemp(pattern))
+        if (folder.empty())
             return;
-        folder = pattern;
-        log = folder + "/run.log";
         shot = folder + "/shot.png";
-        std::vector<std::string> words = {MORVANE_PROGRAM, "-log", log, "-load", "lib/ogldrv", "lib/loaders",
-                                          "-exec", "../tests/lib/testmod", "-lenv", std::string("t_script=") + script,
-                                          "t_shot=" + shot};
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, MORVANE_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) != pid)
-            status = -1;
-        std::ifstream in(log, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
+        status = run(MORVANE_PROGRAM, {"-log", log, "-load", "lib/ogldrv", "lib/loaders", "-exec",
+                                       "../tests/lib/testmod", "-lenv", std::string("t_script=") + script,
+                                       "t_shot=" + shot});
+        text = log_text();
     }
-    ~run_t()
-    {
-        if (!folder.empty())
-            std::filesystem::remove_all(folder);
-    }
-    bool exited_cleanly() const { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+    bool exited_cleanly() const { return host_run_clean(status); }
 };
 
 TEST(morvane_ui_run, the_test_window_is_inserted_centred_listed_and_drawn)
