@@ -90,7 +90,11 @@ private:
     bool read_word(mstring_t* out, bool (*accept)(char));
     template <unsigned N>
     bool scan_vector(vec_t<float, N>* out, const char* what);
+    bool scan_tuple(float* const* parts, unsigned count, const char* separators, const char* what);
     bool separator(char c);
+    bool expect_mark(char c, const char* what);
+    enum name_start_t { NAME_FAILED, NAME_CLOSED, NAME_FOUND };
+    name_start_t name_start(mstring_t* out, const char* what);
 
     string_dyn_t<> m_file_name;
     fs_realm_t m_realm;

@@ -31,29 +31,22 @@ bool unit_scanner_t::separator(char c)
     return true;
 }
 
-bool unit_scanner_t::scan_open()
+// After blanks, the mark c, passed; anything else reports expecting what.
+bool unit_scanner_t::expect_mark(char c, const char* what)
 {
     if (!skip_blanks() || !expect_more())
         return false;
-    if (*m_top->pos != '{') {
-        report_expecting("'{'");
+    if (*m_top->pos != c) {
+        report_expecting(what);
         return false;
     }
     m_top->pos++;
     return true;
 }
 
-bool unit_scanner_t::scan_colon()
-{
-    if (!skip_blanks() || !expect_more())
-        return false;
-    if (*m_top->pos != ':') {
-        report_expecting("':'");
-        return false;
-    }
-    m_top->pos++;
-    return true;
-}
+bool unit_scanner_t::scan_open() { return expect_mark('{', "'{'"); }
+
+bool unit_scanner_t::scan_colon() { return expect_mark(':', "':'"); }
 
 bool unit_scanner_t::read_word(mstring_t* out, bool (*accept)(char))
 {
@@ -63,20 +56,30 @@ bool unit_scanner_t::read_word(mstring_t* out, bool (*accept)(char))
     return out->copy(string(p), 0, 0, static_cast<unsigned>(m_top->pos - p));
 }
 
-bool unit_scanner_t::scan_type_name(mstring_t* out)
+// After blanks, a closing brace (passed) or the letter a name starts with; out is emptied
+// and anything else reports expecting what.
+unit_scanner_t::name_start_t unit_scanner_t::name_start(mstring_t* out, const char* what)
 {
     out->copy(string::EMPTY);
     if (!skip_blanks() || !expect_more())
-        return false;
+        return NAME_FAILED;
     char c = *m_top->pos;
     if (c == '}') {
         m_top->pos++;
-        return true;
+        return NAME_CLOSED;
     }
     if (!is_letter(c)) {
-        report_expecting("unit type name or closing bracket");
-        return false;
+        report_expecting(what);
+        return NAME_FAILED;
     }
+    return NAME_FOUND;
+}
+
+bool unit_scanner_t::scan_type_name(mstring_t* out)
+{
+    name_start_t start = name_start(out, "unit type name or closing bracket");
+    if (start != NAME_FOUND)
+        return start == NAME_CLOSED;
     const char* p = m_top->pos;
     while (m_top->pos < m_top->end && is_ident(*m_top->pos))
         m_top->pos++;
@@ -90,18 +93,9 @@ bool unit_scanner_t::scan_type_name(mstring_t* out)
 
 bool unit_scanner_t::scan_attribute_name(mstring_t* out)
 {
-    out->copy(string::EMPTY);
-    if (!skip_blanks() || !expect_more())
-        return false;
-    char c = *m_top->pos;
-    if (c == '}') {
-        m_top->pos++;
-        return true;
-    }
-    if (!is_letter(c)) {
-        report_expecting("attribute name or closing bracket");
-        return false;
-    }
+    name_start_t start = name_start(out, "attribute name or closing bracket");
+    if (start != NAME_FOUND)
+        return start == NAME_CLOSED;
     return read_word(out, is_ident);
 }
 
@@ -231,13 +225,8 @@ bool unit_scanner_t::scan_index(bool* present, uint32_t* index)
         m_top->pos++;
     digits.copy(string(p), 0, 0, static_cast<unsigned>(m_top->pos - p));
     unsigned long long value = strtoull(digits.c_str(), nullptr, 10);
-    if (!skip_blanks() || !expect_more())
+    if (!expect_mark(']', "index"))
         return false;
-    if (*m_top->pos != ']') {
-        report_expecting("index");
-        return false;
-    }
-    m_top->pos++;
     *present = true;
     // Indices convert as unsigned 32-bit numbers; larger ones saturate.
     *index = value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
@@ -446,57 +435,14 @@ bool unit_scanner_t::scan_real(float* out)
     return true;
 }
 
-template <unsigned N>
-bool unit_scanner_t::scan_vector(vec_t<float, N>* out, const char* what)
+// "(" and count reals, each after the first behind its separator (separators[i - 1]
+// before part i), then ")"; a missing piece reports expecting what.
+bool unit_scanner_t::scan_tuple(float* const* parts, unsigned count, const char* separators, const char* what)
 {
-    if (!skip_blanks() || !expect_more())
+    if (!expect_mark('(', what))
         return false;
-    if (*m_top->pos != '(') {
-        report_expecting(what);
-        return false;
-    }
-    m_top->pos++;
-    for (unsigned i = 0; i < N; i++) {
-        if (i > 0 && !separator(',')) {
-            if (!m_top || !expect_more())
-                return false;
-            report_expecting(what);
-            return false;
-        }
-        if (!skip_blanks() || !expect_more())
-            return false;
-        if (!read_real(&(*out)[i])) {
-            report_expecting(what);
-            return false;
-        }
-    }
-    if (!separator(')')) {
-        if (!expect_more())
-            return false;
-        report_expecting(what);
-        return false;
-    }
-    return true;
-}
-
-bool unit_scanner_t::scan_vec2(vec_t<float, 2>* out) { return scan_vector(out, "2D vector"); }
-bool unit_scanner_t::scan_vec3(vec_t<float, 3>* out) { return scan_vector(out, "3D vector"); }
-bool unit_scanner_t::scan_vec4(vec_t<float, 4>* out) { return scan_vector(out, "4D vector"); }
-
-bool unit_scanner_t::scan_quat(quat_t* out)
-{
-    const char* what = "quaternion";
-    if (!skip_blanks() || !expect_more())
-        return false;
-    if (*m_top->pos != '(') {
-        report_expecting(what);
-        return false;
-    }
-    m_top->pos++;
-    float* parts[4] = {&out->w, &out->x, &out->y, &out->z};
-    const char separators[4] = {0, ';', ',', ','};
-    for (unsigned i = 0; i < 4; i++) {
-        if (i > 0 && !separator(separators[i])) {
+    for (unsigned i = 0; i < count; i++) {
+        if (i > 0 && !separator(separators[i - 1])) {
             if (!expect_more())
                 return false;
             report_expecting(what);
@@ -516,6 +462,25 @@ bool unit_scanner_t::scan_quat(quat_t* out)
         return false;
     }
     return true;
+}
+
+template <unsigned N>
+bool unit_scanner_t::scan_vector(vec_t<float, N>* out, const char* what)
+{
+    float* parts[N];
+    for (unsigned i = 0; i < N; i++)
+        parts[i] = &(*out)[i];
+    return scan_tuple(parts, N, ",,,", what);
+}
+
+bool unit_scanner_t::scan_vec2(vec_t<float, 2>* out) { return scan_vector(out, "2D vector"); }
+bool unit_scanner_t::scan_vec3(vec_t<float, 3>* out) { return scan_vector(out, "3D vector"); }
+bool unit_scanner_t::scan_vec4(vec_t<float, 4>* out) { return scan_vector(out, "4D vector"); }
+
+bool unit_scanner_t::scan_quat(quat_t* out)
+{
+    float* const parts[4] = {&out->w, &out->x, &out->y, &out->z};
+    return scan_tuple(parts, 4, ";,,", "quaternion");
 }
 
 bool unit_scanner_t::scan_enum(unit_scan_enum_t* out)
