@@ -8,6 +8,8 @@
 
 #include "mvshared/editors/me_dstring.h"
 #include "mvshared/text/dstring.h"
+#include "mvshared/ui/entity.h"
+#include "tests/mvshared/def/member_editor_support.h"
 
 using namespace morva;
 
@@ -24,48 +26,11 @@ struct holder_t {
 
 evalue_def_t dstring_record(size_t offset, const char* original)
 {
-    evalue_def_t d{};
-    d.name = "text";
-    d.default_value = original;
-    d.type = ME_TYPE_STRING;
-    d.element_size = sizeof(dstring_t);
-    d.capacity = -1;
-    d.offset = int32_t(offset);
-    d.change_byte = int32_t(offsetof(holder_t, changed));
-    d.count = -1;
-    d.get = me_dstring_get;
-    d.set = me_dstring_set;
-    d.remove = me_gen_remove;
-    d.insert = me_gen_insert;
-    d.realloc = me_gen_realloc;
-    d.diff_orig = me_dstring_diff_orig;
-    d.constr = me_dstring_constr;
-    d.destr = me_dstring_destr;
-    d.bstore = me_dstring_bstore;
-    d.brestore = me_dstring_brestore;
-    d.copy = me_dstring_copy;
-    return d;
+    return evd_single(nullptr, "text", ME_TYPE_STRING, 0, sizeof(dstring_t), int32_t(offset),
+                      int32_t(offsetof(holder_t, changed)), original, MV_EVD_EDITORS(dstring));
 }
 
-struct stream_t {
-    std::vector<char> bytes;
-    size_t read_at = 0;
-    static long write(void* context, const void* data, unsigned size)
-    {
-        auto* s = static_cast<stream_t*>(context);
-        s->bytes.insert(s->bytes.end(), static_cast<const char*>(data), static_cast<const char*>(data) + size);
-        return long(size);
-    }
-    static long read(void* context, void* data, unsigned size)
-    {
-        auto* s = static_cast<stream_t*>(context);
-        if (s->bytes.size() - s->read_at < size)
-            return -1;
-        memcpy(data, s->bytes.data() + s->read_at, size);
-        s->read_at += size;
-        return long(size);
-    }
-};
+using stream_t = me_test_stream_t;
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 
 #include "mvcore/strings/v_chars.h"
 #include "mvshared/editors/member_editors.h"
+#include "mvshared/ui/entity.h"
+#include "tests/mvshared/def/member_editor_support.h"
 
 using namespace morva;
 
@@ -33,36 +35,13 @@ struct sample_t {
     uint32_t fixed_count = 0;
 };
 
-#define EDITORS(type)                                                                                       \
-    me_##type##_get, me_##type##_set, me_gen_remove, me_gen_insert, me_gen_realloc, me_##type##_diff_orig, \
-        me_##type##_constr, me_##type##_destr, me_##type##_bstore, me_##type##_brestore, me_##type##_copy
-
+// A record of a member of sample_t, its changes counted in sample_t::changed.
+template <typename... editors_t>
 evalue_def_t record(const char* name, uint32_t type, size_t offset, uint32_t size, const void* original,
-                    me_get_fn get, me_set_fn set, me_range_fn remove, me_insert_fn insert, me_realloc_fn realloc_fn,
-                    me_diff_fn diff, me_range_fn constr, me_range_fn destr, me_bstore_fn bstore,
-                    me_brestore_fn brestore, me_copy_fn copy)
+                    editors_t... editors)
 {
-    evalue_def_t d{};
-    d.name = name;
-    d.default_value = original;
-    d.type = type;
-    d.element_size = size;
-    d.capacity = -1;
-    d.offset = int32_t(offset);
-    d.change_byte = int32_t(offsetof(sample_t, changed));
-    d.count = -1;
-    d.get = get;
-    d.set = set;
-    d.remove = remove;
-    d.insert = insert;
-    d.realloc = realloc_fn;
-    d.diff_orig = diff;
-    d.constr = constr;
-    d.destr = destr;
-    d.bstore = bstore;
-    d.brestore = brestore;
-    d.copy = copy;
-    return d;
+    return evd_single(nullptr, name, type, 0, size, int32_t(offset), int32_t(offsetof(sample_t, changed)), original,
+                      editors...);
 }
 
 std::string get(const sample_t& s, evalue_def_t& d, unsigned size = 128)
@@ -73,26 +52,7 @@ std::string get(const sample_t& s, evalue_def_t& d, unsigned size = 128)
     return out;
 }
 
-// A byte stream for the binary forms.
-struct stream_t {
-    std::vector<char> bytes;
-    size_t read_at = 0;
-    static long write(void* context, const void* data, unsigned size)
-    {
-        auto* s = static_cast<stream_t*>(context);
-        s->bytes.insert(s->bytes.end(), static_cast<const char*>(data), static_cast<const char*>(data) + size);
-        return long(size);
-    }
-    static long read(void* context, void* data, unsigned size)
-    {
-        auto* s = static_cast<stream_t*>(context);
-        if (s->bytes.size() - s->read_at < size)
-            return -1;
-        memcpy(data, s->bytes.data() + s->read_at, size);
-        s->read_at += size;
-        return long(size);
-    }
-};
+using stream_t = me_test_stream_t;
 
 }  // namespace
 
@@ -104,40 +64,40 @@ TEST(member_editors, text_forms_of_every_type)
         std::vector<std::pair<const char*, const char*>> accepted;  // text set, text got back
         std::vector<const char*> refused;
     } cases[] = {
-        {record("flag", ME_TYPE_BOOL, offsetof(sample_t, flag), 1, nullptr, EDITORS(bool)),
+        {record("flag", ME_TYPE_BOOL, offsetof(sample_t, flag), 1, nullptr, MV_EVD_EDITORS(bool)),
          {{"TRUE", "true"}, {"0", "false"}, {"1", "true"}, {"false", "false"}, {"true", "true"}, {"FALSE", "false"}},
          {"yes", "True", "", "true "}},
-        {record("whole", ME_TYPE_INT, offsetof(sample_t, whole), 4, nullptr, EDITORS(int)),
+        {record("whole", ME_TYPE_INT, offsetof(sample_t, whole), 4, nullptr, MV_EVD_EDITORS(int)),
          {{"-17", "-17"}, {"0x10", "16"}, {"010", "8"}, {"junk", "0"}},
          {}},
-        {record("small", ME_TYPE_S16, offsetof(sample_t, small), 2, nullptr, EDITORS(s16)),
+        {record("small", ME_TYPE_S16, offsetof(sample_t, small), 2, nullptr, MV_EVD_EDITORS(s16)),
          {{"65535", "65535"}, {"12", "12"}},
          {"", "x"}},
-        {record("word", 0, offsetof(sample_t, word), 4, nullptr, EDITORS(u32)),
+        {record("word", 0, offsetof(sample_t, word), 4, nullptr, MV_EVD_EDITORS(u32)),
          {{"4294967295", "4294967295"}, {"0x20", "32"}},
          {}},
-        {record("hex", 0, offsetof(sample_t, hex), 4, nullptr, EDITORS(u32_hex)),
+        {record("hex", 0, offsetof(sample_t, hex), 4, nullptr, MV_EVD_EDITORS(u32_hex)),
          {{"deadBEEF", "DEADBEEF"}, {"ff", "FF"}},
          {"", "zz"}},
-        {record("count", ME_TYPE_UNSIGNED, offsetof(sample_t, count), 4, nullptr, EDITORS(unsigned)),
+        {record("count", ME_TYPE_UNSIGNED, offsetof(sample_t, count), 4, nullptr, MV_EVD_EDITORS(unsigned)),
          {{"42", "42"}, {"0x2A", "42"}},
          {}},
-        {record("real", ME_TYPE_REAL, offsetof(sample_t, real), 4, nullptr, EDITORS(real)),
+        {record("real", ME_TYPE_REAL, offsetof(sample_t, real), 4, nullptr, MV_EVD_EDITORS(real)),
          {{"0.5", "0.50000"}, {"-2.25", "-2.25000"}},
          {}},
-        {record("point", ME_TYPE_POINT, offsetof(sample_t, point), 12, default_point, EDITORS(point)),
+        {record("point", ME_TYPE_POINT, offsetof(sample_t, point), 12, default_point, MV_EVD_EDITORS(point)),
          {{"< 1 2.5 -3 >", "< 1 2.5 -3 >"}, {"<1 2 3>", "< 1 2 3 >"}},
          {"1 2 3", "< 1 2 3", "( 1 2 3 )", "< 1 2 >"}},
-        {record("point4", ME_TYPE_COLOR, offsetof(sample_t, point4), 16, nullptr, EDITORS(point4)),
+        {record("point4", ME_TYPE_COLOR, offsetof(sample_t, point4), 16, nullptr, MV_EVD_EDITORS(point4)),
          {{"< 1 0.5 0.25 1 >", "< 1 0.5 0.25 1 >"}},
          {"< 1 0.5 0.25 >", "1 2 3 4"}},
-        {record("rect", ME_TYPE_RECT, offsetof(sample_t, rect), 16, nullptr, EDITORS(rect)),
+        {record("rect", ME_TYPE_RECT, offsetof(sample_t, rect), 16, nullptr, MV_EVD_EDITORS(rect)),
          {{"1 2 3 4", "1.000000 2.000000 3.000000 4.000000"}},
          {"1 2 3"}},
-        {record("uirect", ME_TYPE_UIRECT, offsetof(sample_t, uirect), 16, nullptr, EDITORS(uirect)),
+        {record("uirect", ME_TYPE_UIRECT, offsetof(sample_t, uirect), 16, nullptr, MV_EVD_EDITORS(uirect)),
          {{"10 20 30 40.4", "10 20 30 40"}},
          {"1 2"}},
-        {record("text", ME_TYPE_STRING, offsetof(sample_t, text), 8, nullptr, EDITORS(string)),
+        {record("text", ME_TYPE_STRING, offsetof(sample_t, text), 8, nullptr, MV_EVD_EDITORS(string)),
          {{"abc", "abc"}, {"", ""}, {"overlong text", "overlon"}},
          {}},
     };
@@ -167,8 +127,8 @@ TEST(member_editors, text_forms_of_every_type)
 TEST(member_editors, rect_fields_follow_their_text_order)
 {
     sample_t s;
-    evalue_def_t rect = record("rect", ME_TYPE_RECT, offsetof(sample_t, rect), 16, nullptr, EDITORS(rect));
-    evalue_def_t ui = record("uirect", ME_TYPE_UIRECT, offsetof(sample_t, uirect), 16, nullptr, EDITORS(uirect));
+    evalue_def_t rect = record("rect", ME_TYPE_RECT, offsetof(sample_t, rect), 16, nullptr, MV_EVD_EDITORS(rect));
+    evalue_def_t ui = record("uirect", ME_TYPE_UIRECT, offsetof(sample_t, uirect), 16, nullptr, MV_EVD_EDITORS(uirect));
     ASSERT_TRUE(rect.set(&s, &rect, 0, "1 2 3 4"));
     EXPECT_EQ(std::vector<float>(s.rect, s.rect + 4), (std::vector<float>{1, 3, 2, 4}));
     ASSERT_TRUE(ui.set(&s, &ui, 0, "1 2 3 4"));
@@ -178,10 +138,10 @@ TEST(member_editors, rect_fields_follow_their_text_order)
 TEST(member_editors, get_cuts_at_the_callers_buffer)
 {
     sample_t s;
-    evalue_def_t real = record("real", ME_TYPE_REAL, offsetof(sample_t, real), 4, nullptr, EDITORS(real));
+    evalue_def_t real = record("real", ME_TYPE_REAL, offsetof(sample_t, real), 4, nullptr, MV_EVD_EDITORS(real));
     s.real = 0.5f;
     EXPECT_EQ(get(s, real, 4), "0.5");
-    evalue_def_t text = record("text", ME_TYPE_STRING, offsetof(sample_t, text), 8, nullptr, EDITORS(string));
+    evalue_def_t text = record("text", ME_TYPE_STRING, offsetof(sample_t, text), 8, nullptr, MV_EVD_EDITORS(string));
     strcpy(s.text, "abcdef");
     EXPECT_EQ(get(s, text, 3), "ab");
     char out[1] = {'x'};
@@ -194,9 +154,9 @@ TEST(member_editors, defaults_differences_copies_and_hashes)
     static const float default_point[3] = {1, 2, 3};
     static const int32_t default_whole = 7;
     sample_t a, b;
-    evalue_def_t point = record("point", ME_TYPE_POINT, offsetof(sample_t, point), 12, default_point, EDITORS(point));
-    evalue_def_t whole = record("whole", ME_TYPE_INT, offsetof(sample_t, whole), 4, nullptr, EDITORS(int));
-    evalue_def_t text = record("text", ME_TYPE_STRING, offsetof(sample_t, text), 8, "dflt", EDITORS(string));
+    evalue_def_t point = record("point", ME_TYPE_POINT, offsetof(sample_t, point), 12, default_point, MV_EVD_EDITORS(point));
+    evalue_def_t whole = record("whole", ME_TYPE_INT, offsetof(sample_t, whole), 4, nullptr, MV_EVD_EDITORS(int));
+    evalue_def_t text = record("text", ME_TYPE_STRING, offsetof(sample_t, text), 8, "dflt", MV_EVD_EDITORS(string));
 
     EXPECT_TRUE(point.diff_orig(&a, &point, 0));
     point.constr(&a, &point, 0, 1);
@@ -232,12 +192,12 @@ TEST(member_editors, binary_forms_round_trip)
 {
     sample_t a, b;
     evalue_def_t defs[] = {
-        record("flag", ME_TYPE_BOOL, offsetof(sample_t, flag), 1, nullptr, EDITORS(bool)),
-        record("small", ME_TYPE_S16, offsetof(sample_t, small), 2, nullptr, EDITORS(s16)),
-        record("real", ME_TYPE_REAL, offsetof(sample_t, real), 4, nullptr, EDITORS(real)),
-        record("point", ME_TYPE_POINT, offsetof(sample_t, point), 12, nullptr, EDITORS(point)),
-        record("rect", ME_TYPE_RECT, offsetof(sample_t, rect), 16, nullptr, EDITORS(rect)),
-        record("text", ME_TYPE_STRING, offsetof(sample_t, text), 8, nullptr, EDITORS(string)),
+        record("flag", ME_TYPE_BOOL, offsetof(sample_t, flag), 1, nullptr, MV_EVD_EDITORS(bool)),
+        record("small", ME_TYPE_S16, offsetof(sample_t, small), 2, nullptr, MV_EVD_EDITORS(s16)),
+        record("real", ME_TYPE_REAL, offsetof(sample_t, real), 4, nullptr, MV_EVD_EDITORS(real)),
+        record("point", ME_TYPE_POINT, offsetof(sample_t, point), 12, nullptr, MV_EVD_EDITORS(point)),
+        record("rect", ME_TYPE_RECT, offsetof(sample_t, rect), 16, nullptr, MV_EVD_EDITORS(rect)),
+        record("text", ME_TYPE_STRING, offsetof(sample_t, text), 8, nullptr, MV_EVD_EDITORS(string)),
     };
     const char* values[] = {"true", "513", "1.5", "< 1 2 3 >", "1 2 3 4", "seven"};
     stream_t stream;
@@ -256,8 +216,8 @@ TEST(member_editors, binary_forms_round_trip)
 TEST(member_editors, a_stored_text_longer_than_its_element_is_cut_and_consumed)
 {
     sample_t s;
-    evalue_def_t text = record("text", ME_TYPE_STRING, offsetof(sample_t, text), 8, nullptr, EDITORS(string));
-    evalue_def_t flag = record("flag", ME_TYPE_BOOL, offsetof(sample_t, flag), 1, nullptr, EDITORS(bool));
+    evalue_def_t text = record("text", ME_TYPE_STRING, offsetof(sample_t, text), 8, nullptr, MV_EVD_EDITORS(string));
+    evalue_def_t flag = record("flag", ME_TYPE_BOOL, offsetof(sample_t, flag), 1, nullptr, MV_EVD_EDITORS(bool));
     stream_t stream;
     const char long_text[] = "twenty characters ok";
     uint8_t length[2] = {20, 0};
@@ -280,7 +240,7 @@ TEST(member_editors, heap_arrays_grow_in_whole_steps)
 {
     static const float default_real = 9;
     sample_t s;
-    evalue_def_t heap = record("heap", ME_TYPE_REAL, offsetof(sample_t, heap), 4, &default_real, EDITORS(real));
+    evalue_def_t heap = record("heap", ME_TYPE_REAL, offsetof(sample_t, heap), 4, &default_real, MV_EVD_EDITORS(real));
     heap.flags = ME_FLAG_HEAP_ARRAY;
     heap.capacity = 4;
     heap.count = int32_t(offsetof(sample_t, heap_count));
@@ -316,7 +276,7 @@ TEST(member_editors, heap_array_growth_asks_for_the_rounded_count)
         }
     };
     sample_t s;
-    evalue_def_t heap = record("heap", ME_TYPE_REAL, offsetof(sample_t, heap), 4, nullptr, EDITORS(real));
+    evalue_def_t heap = record("heap", ME_TYPE_REAL, offsetof(sample_t, heap), 4, nullptr, MV_EVD_EDITORS(real));
     heap.flags = ME_FLAG_HEAP_ARRAY;
     heap.capacity = 4;
     heap.count = int32_t(offsetof(sample_t, heap_count));
@@ -335,7 +295,7 @@ TEST(member_editors, heap_array_growth_asks_for_the_rounded_count)
 TEST(member_editors, inline_arrays_refuse_to_overflow)
 {
     sample_t s;
-    evalue_def_t fixed = record("fixed", ME_TYPE_INT, offsetof(sample_t, fixed), 4, nullptr, EDITORS(int));
+    evalue_def_t fixed = record("fixed", ME_TYPE_INT, offsetof(sample_t, fixed), 4, nullptr, MV_EVD_EDITORS(int));
     fixed.capacity = 3;
     fixed.count = int32_t(offsetof(sample_t, fixed_count));
     ASSERT_TRUE(me_gen_insert(&s, &fixed, 0, 2));
