@@ -1,9 +1,9 @@
 // effect description files (.rfx): the scanner and the parser of the description language
-#include <cstdlib>
 #include <cstring>
 
 #include "mvcore/messages.h"
 #include "mvshared/render/rfx.h"
+#include "mvshared/render/text_scan.h"
 
 namespace morva {
 
@@ -119,25 +119,14 @@ void rfx_parser_t::next()
             return;
         }
         if (c == '"') {
-            const char* close = static_cast<const char*>(memchr(m_at + 1, '"', m_end - m_at - 1));
-            if (close) {
-                const size_t n = close - m_at - 1;
-                m_text.copy(string(""));
-                for (size_t i = 0; i < n && i < RFX_STRING_MAX; ++i)
-                    m_text.append(m_at[1 + i] ? m_at[1 + i] : ' ');
+            if (const char* after = text_scan_quoted(m_at, m_end, RFX_STRING_MAX, &m_text)) {
                 m_token = TK_STRING;
-                m_at = close + 1;
+                m_at = after;
                 return;
             }
         }
         if (c >= '0' && c <= '9') {
-            const char* start = m_at;
-            while (m_at < m_end && *m_at >= '0' && *m_at <= '9')
-                ++m_at;
-            char digits[32] = {};
-            memcpy(digits, start, m_at - start < 31 ? m_at - start : 31);
-            m_text = digits;
-            m_number = static_cast<uint32_t>(strtoul(digits, nullptr, 0));
+            m_at = text_scan_number(m_at, m_end, &m_text, &m_number);
             m_token = TK_NUMBER;
             return;
         }

@@ -1,10 +1,10 @@
 // texture states (.ts): the scanner and the parser of the binding lines
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 
 #include "mvcore/messages.h"
 #include "mvshared/render/t_state.h"
+#include "mvshared/render/text_scan.h"
 #include "mvshared/resource/resource_ptr.h"
 
 namespace morva {
@@ -116,24 +116,14 @@ void ts_parser_t::next()
             return;
         }
         if (c >= '0' && c <= '9') {
-            const char* start = m_at;
-            while (m_at < m_end && *m_at >= '0' && *m_at <= '9')
-                ++m_at;
-            char digits[32] = {};
-            memcpy(digits, start, m_at - start < 31 ? m_at - start : 31);
-            m_text = digits;
-            m_number = static_cast<uint32_t>(strtoul(digits, nullptr, 0));
+            m_at = text_scan_number(m_at, m_end, &m_text, &m_number);
             m_token = TS_NUMBER;
             return;
         }
         if (c == '"') {
-            const char* close = static_cast<const char*>(memchr(m_at + 1, '"', m_end - m_at - 1));
-            if (close) {
-                m_text.copy(string(""));
-                for (const char* p = m_at + 1; p < close && p - m_at - 1 < TS_TEXT_MAX; ++p)
-                    m_text.append(*p ? *p : ' ');
+            if (const char* after = text_scan_quoted(m_at, m_end, TS_TEXT_MAX, &m_text)) {
                 m_token = TS_STRING;
-                m_at = close + 1;
+                m_at = after;
                 return;
             }
         }
