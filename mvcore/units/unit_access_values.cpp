@@ -101,23 +101,14 @@ bool plain_pointer(const unit_base_t* unit, const unit_attribute_t* attr, uint32
 template <class F>
 bool with_integer_storage(uint32_t code, F&& f)
 {
-    switch (ua_element(code)) {
-    case UA_INT:
-    case UA_INT2:
-    case UA_ENUM:
-        return f(type_tag<int32_t>{});
-    case UA_UINT:
-    case UA_UINT2:
-    case UA_UINT_PLAIN:
-        return f(type_tag<uint32_t>{});
-    case UA_INT64:
-        return f(type_tag<int64_t>{});
-    case UA_TOKEN:
-    case UA_UINT64:
-        return f(type_tag<uint64_t>{});
-    default:
-        return false;
-    }
+    return with_element_type(code, [&](auto tag) {
+        using E = typename decltype(tag)::type;
+        if constexpr (std::is_same_v<E, int32_t> || std::is_same_v<E, uint32_t> || std::is_same_v<E, int64_t> ||
+                      std::is_same_v<E, uint64_t>)
+            return f(tag);
+        else
+            return false;
+    });
 }
 
 template <class V>
