@@ -9,27 +9,13 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/random/random.h"
+#include "mvshared/system_heap.h"
 
 namespace morva {
 
 const char CIPHER_SIGNATURE[3] = {'M', 'V', 'X'};
 
 namespace {
-
-// The host's system allocator; the C heap while no host is bound (the host's allocator
-// is the C heap as well, so blocks stay interchangeable).
-void* system_alloc(size_t size)
-{
-    return mem_sys_alloc ? mem_sys_alloc(size) : malloc(size);
-}
-
-void system_free(void* block)
-{
-    if (mem_sys_free)
-        mem_sys_free(block);
-    else
-        free(block);
-}
 
 // A buffer of length bytes plus a terminating zero, or nothing.
 cipher_buf_t* new_buffer(unsigned length)

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host_api/host_api_binder.h"
+#include "mvshared/system_heap.h"
 
 namespace morva {
 
@@ -22,21 +22,6 @@ empty_block_t empty_block = {{0, 0}, {0}};
 char* empty_text()
 {
     return empty_block.text;
-}
-
-// The host's system allocator; the C heap while the host has not bound one (the host's
-// allocator is the C heap as well, so blocks stay interchangeable).
-void* system_alloc(size_t size)
-{
-    return mem_sys_alloc ? mem_sys_alloc(size) : malloc(size);
-}
-
-void system_free(void* block)
-{
-    if (mem_sys_free)
-        mem_sys_free(block);
-    else
-        free(block);
 }
 
 }  // namespace
