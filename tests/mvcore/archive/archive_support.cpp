@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace archive_test {
@@ -29,9 +27,7 @@ zip_record_t file_record(const std::string& name, const std::string& data)
 
 void archive_fixture_t::SetUp()
 {
-    char pattern[] = "/tmp/mvcore_archive_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
+    ASSERT_TRUE(open_scratch("mvcore_archive"));
     m_saved_cwd = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(m_dir.c_str()), 0);
     make_native_dir("home");
@@ -47,33 +43,7 @@ void archive_fixture_t::TearDown()
     morva::fs_shutdown_roots();
     if (chdir(m_saved_cwd.c_str()) != 0)
         ADD_FAILURE() << "cannot return to " << m_saved_cwd;
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
-}
-
-void archive_fixture_t::write_native(const std::string& name, const std::string& content) const
-{
-    std::filesystem::create_directories(std::filesystem::path(native(name)).parent_path());
-    std::ofstream out(native(name), std::ios::binary);
-    out << content;
-}
-
-std::string archive_fixture_t::read_native(const std::string& name) const
-{
-    std::ifstream in(native(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool archive_fixture_t::native_exists(const std::string& name) const
-{
-    return std::filesystem::exists(native(name));
-}
-
-void archive_fixture_t::make_native_dir(const std::string& name) const
-{
-    std::filesystem::create_directories(native(name));
+    close_scratch();
 }
 
 void archive_fixture_t::write_zip(const std::string& name, const std::vector<zip_record_t>& records) const

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../message_capture.h"
+#include "tests/mvcore/scratch_folder.h"
 #include "tools/qvz/zip_writer.h"
 
 namespace archive_test {
@@ -18,22 +19,16 @@ zip_record_t file_record(const std::string& name, const std::string& data);
 
 // A fresh scratch folder that is the working folder and the home of the test (HOME,
 // XDG_DOCUMENTS_DIR and TMPDIR point into it), with the file system roots started.
-class archive_fixture_t : public ::testing::Test {
+class archive_fixture_t : public ::testing::Test, public scratch_folder_t {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string native(const std::string& name) const { return m_dir + "/" + name; }
-    void write_native(const std::string& name, const std::string& content) const;
-    std::string read_native(const std::string& name) const;
-    bool native_exists(const std::string& name) const;
-    void make_native_dir(const std::string& name) const;
     // Writes an archive of the records under the name.
     void write_zip(const std::string& name, const std::vector<zip_record_t>& records) const;
     // The content of a union file, or "<missing>".
     std::string read_union(const std::string& path) const;
 
-    std::string m_dir;
     std::string m_saved_cwd;
     message_capture_t m_log;
 };

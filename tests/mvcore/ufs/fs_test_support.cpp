@@ -1,51 +1,18 @@
 // test support for the file systems: a scratch folder, started roots, captured messages
 #include "fs_test_support.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 namespace fs_test {
 
 void fs_fixture_t::SetUp()
 {
-    char pattern[] = "/tmp/mvcore_fs_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
+    ASSERT_TRUE(open_scratch("mvcore_fs"));
     morva::fs_init_roots();
 }
 
 void fs_fixture_t::TearDown()
 {
     morva::fs_shutdown_roots();
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
-}
-
-void fs_fixture_t::write_native(const std::string& name, const std::string& content) const
-{
-    std::filesystem::create_directories(std::filesystem::path(native(name)).parent_path());
-    std::ofstream out(native(name), std::ios::binary);
-    out << content;
-}
-
-std::string fs_fixture_t::read_native(const std::string& name) const
-{
-    std::ifstream in(native(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void fs_fixture_t::make_native_dir(const std::string& name) const
-{
-    std::filesystem::create_directories(native(name));
-}
-
-bool fs_fixture_t::native_exists(const std::string& name) const
-{
-    return std::filesystem::exists(native(name));
+    close_scratch();
 }
 
 std::string read_all(morva::file_t& file)

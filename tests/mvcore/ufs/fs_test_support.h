@@ -11,6 +11,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/strings/string.h"
+#include "tests/mvcore/scratch_folder.h"
 
 namespace fs_test {
 
@@ -37,19 +38,11 @@ public:
 
 // A fresh native folder for each test, removed afterwards, with the file system roots
 // started for the test's duration.
-class fs_fixture_t : public ::testing::Test {
+class fs_fixture_t : public ::testing::Test, public scratch_folder_t {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Native path of a name below the scratch folder.
-    std::string native(const std::string& name) const { return m_dir + "/" + name; }
-    void write_native(const std::string& name, const std::string& content) const;
-    std::string read_native(const std::string& name) const;
-    void make_native_dir(const std::string& name) const;
-    bool native_exists(const std::string& name) const;
-
-    std::string m_dir;
     message_capture_t m_messages;
 };
 

@@ -7,20 +7,15 @@
 
 #include "mvcore/mvutils/ufs/dir_device.h"
 #include "tests/mvcore/message_capture.h"
+#include "tests/mvcore/scratch_folder.h"
 
 // A fresh native folder for each test, mounted at "/" of the union file system, with
 // the messages of the test collected.
-class def_fs_fixture_t : public ::testing::Test {
+class def_fs_fixture_t : public ::testing::Test, public scratch_folder_t {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string native(const std::string& name) const { return m_dir + "/" + name; }
-    void write_native(const std::string& name, const std::string& content) const;
-    std::string read_native(const std::string& name) const;
-    bool native_exists(const std::string& name) const;
-
-    std::string m_dir;
     std::unique_ptr<morva::dir_device_t> m_device;
     message_capture_t m_messages;
 };
