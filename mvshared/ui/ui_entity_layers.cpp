@@ -281,13 +281,17 @@ void ui_window_t::kill_view(c_item_t* view_item)
     grab_focus(view_item, false);
     grab_input(view_item, false);
     grab_mouse(view_item, false);
-    capture_events(view_item, false);
+    // The view's item goes away with it: no grab or capture may go on naming it or a
+    // view below it.
+    drop_captures(view_item);
     if (view->user_mask & UI_MARK_GROUP) {
         ui_group_t* group = static_cast<ui_group_t*>(view);
         if (m_focus && group->has_child(m_focus))
             grab_focus(m_focus, false);
         if (m_input && group->has_child(m_input))
             grab_input(m_input, false);
+        if (m_mouse && group->has_child(m_mouse))
+            grab_mouse(m_mouse, false);
     }
     layers_remove(view_item, true);
     array_dyn_t<c_item_t*> items;

@@ -4,6 +4,7 @@
 #include "host_api/c_item.h"
 #include "mvshared/editors/me_dstring.h"
 #include "mvshared/ui/ui_entity_manager.h"
+#include "mvshared/ui/ui_manager.h"
 #include "mvshared/ui/ui_resources.h"
 
 namespace morva {
@@ -133,36 +134,81 @@ void ui_view_t::ui_setup()
     m_area_set = evd_area.diff_orig(this, &evd_area, 0);
 }
 
+bool ui_view_t::mouse_step(ui_event_t* event, const ui_rect_t& hit, bool own_window)
+{
+    const bool inside = hit.contains(event->mouse.x, event->mouse.y);
+    bool any = false;
+    if (inside != m_mouse_inside) {
+        m_mouse_inside = inside;
+        any |= send(inside ? ui::act_mouse_enter : ui::act_mouse_leave, nullptr);
+    }
+    if (!inside && !event->direct)
+        return own_window && any;
+    ui_act_param_t param;
+    param.x = event->mouse.x;
+    param.y = event->mouse.y;
+    param.value = int(event->mouse.buttons);
+    ui_action_type code = ui::act_mouse_move;
+    if (event->mouse.wheel)
+        code = event->mouse.pressed ? ui::act_wheel_down : ui::act_wheel_up;
+    else if (event->mouse.buttons)
+        code = event->mouse.pressed ? ui::act_mouse_down : ui::act_mouse_up;
+    const bool taken = send(code, &param);
+    return own_window ? any || taken : taken && code != ui::act_mouse_move;
+}
+
 void ui_view_t::handle_event(ui_event_t* event)
 {
     if (!event->alive() || !is_active())
         return;
-    if (event->type == ui::EV_MOUSE) {
-        const bool inside = coords.contains(event->mouse.x, event->mouse.y);
-        if (inside != m_mouse_inside) {
-            m_mouse_inside = inside;
-            send(inside ? ui::act_mouse_enter : ui::act_mouse_leave, nullptr);
-        }
-        if (!inside && !event->direct)
+    if (is_focused()) {
+        handle_tab(event);
+        if (!event->alive())
             return;
-        ui_act_param_t param;
-        param.x = event->mouse.x;
-        param.y = event->mouse.y;
-        param.value = int(event->mouse.buttons);
-        ui_action_type code = ui::act_mouse_move;
-        if (event->mouse.wheel)
-            code = event->mouse.pressed ? ui::act_wheel_down : ui::act_wheel_up;
-        else if (event->mouse.buttons)
-            code = event->mouse.pressed ? ui::act_mouse_down : ui::act_mouse_up;
-        if (send(code, &param) && code != ui::act_mouse_move)
-            event->consume();
-    } else if (event->type == ui::EV_KEY && is_focused()) {
-        ui_act_param_t param;
-        param.value = event->key.code;
-        param.extra = int(event->key.character);
-        if (send(event->key.pressed ? ui::act_key_down : ui::act_key_up, &param))
-            event->consume();
     }
+    if (event->type == ui::EV_MOUSE) {
+        if (mouse_step(event, coords, false))
+            event->consume();
+        return;
+    }
+    ui_act_param_t param;
+    ui_action_type code;
+    if (event->type == ui::EV_KEY) {
+        // The key code in the low 16 bits with the modifiers above; the character beside.
+        param.value = event->key.code | (int(event->key.modifiers) << 16);
+        param.extra = int(event->key.character);
+        code = event->key.pressed ? ui::act_key_down : ui::act_key_up;
+    } else if (event->type == ui::EV_PAD) {
+        if (event->pad.buttons) {
+            param.value = event->pad.buttons;
+            code = event->pad.pressed ? ui::act_pad_down : ui::act_pad_up;
+        } else {
+            param.bytes[0] = event->pad.left, param.bytes[1] = event->pad.right;
+            param.bytes[2] = event->pad.up, param.bytes[3] = event->pad.down;
+            code = ui::act_pad_direction;
+        }
+    } else {
+        return;
+    }
+    if (send(code, &param))
+        event->consume();
+}
+
+void ui_view_t::handle_tab(ui_event_t* event)
+{
+    const ui_ctrl_callback_t classify = ui_get_ctrlcallback();
+    const int bits = classify ? classify(event) : 0;
+    c_item_t* found;
+    if (bits & ui::CTRL_SHIFT_TAB)
+        found = prev_focus(item);
+    else if (bits & ui::CTRL_TAB)
+        found = next_focus(item);
+    else
+        return;
+    if (found)
+        if (ui_window_t* w = window())
+            w->focus(found);
+    event->consume();
 }
 
 bool ui_view_t::action(ui_view_t* view, ui_action_type code, ui_act_param_t* param)
@@ -222,6 +268,12 @@ bool ui_view_t::focus(bool on)
     if (old == on)
         return old;
     state = on ? uint8_t(state | UI_STATE_FOCUSED) : uint8_t(state & ~UI_STATE_FOCUSED);
+    if (ui_window_t* w = window(); w && w != this) {
+        if (view_flags & UI_VF_FOCUS_GRAB)
+            w->grab_focus(item, on);
+        if ((view_flags & UI_VF_INPUT_GRAB) && (on || !(view_flags & UI_VF_KEEP_INPUT)))
+            w->grab_input(item, on);
+    }
     send(on ? ui::act_focus_in : ui::act_focus_out, nullptr);
     return old;
 }
@@ -291,14 +343,16 @@ bool ui_view_t::is_public()
     return !p || p->public_component(item);
 }
 
-c_item_t* ui_view_t::next_focus(c_item_t*)
+c_item_t* ui_view_t::next_focus(c_item_t* from)
 {
-    return nullptr;
+    ui_view_t* p = parent_view();
+    return p ? p->next_focus(from) : nullptr;
 }
 
-c_item_t* ui_view_t::prev_focus(c_item_t*)
+c_item_t* ui_view_t::prev_focus(c_item_t* from)
 {
-    return nullptr;
+    ui_view_t* p = parent_view();
+    return p ? p->prev_focus(from) : nullptr;
 }
 
 void ui_view_t::uiref2view(rect_t* out, const ui_rect_t& in, int width, int height)

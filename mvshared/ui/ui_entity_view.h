@@ -20,6 +20,13 @@ using ui_act_param_t = ui::act_param_t;
 enum : uint32_t { UI_MARK_VIEW = 0x01, UI_MARK_GROUP = 0x80, UI_MARK_WINDOW = 0x400 };
 // Bits of entity_t::state used by the interface classes.
 enum : uint8_t { UI_STATE_VISIBLE = 0x01, UI_STATE_FOCUSED = 0x02, UI_STATE_INACTIVE = 0x04 };
+// view_flags bits: what a view does with the window's grabs as its focus comes and goes.
+enum : uint16_t {
+    UI_VF_FOCUS_GRAB = 1,  // takes the window's focus grab with the focus
+    UI_VF_KEEP_FOCUS = 2,  // keeps the focus when the mouse leaves
+    UI_VF_INPUT_GRAB = 4,  // takes the window's input grab with the focus
+    UI_VF_KEEP_INPUT = 8,  // keeps the input grab when the focus goes
+};
 // Change codes of changed().
 enum : unsigned { UI_CHANGE_COORDS = 0x01, UI_CHANGE_AREA = 0x02, UI_CHANGE_CHILDREN = 0x10, UI_CHANGE_LAYER = 0x20 };
 // The window state bit that keeps a window out of event dispatch.
@@ -56,6 +63,8 @@ public:
     virtual void ui_setup();
     virtual void zml_precache() {}
     virtual void draw(r_queue_t*) {}
+    // Keys and controllers become actions (a focused view first moves the focus on Tab);
+    // the mouse becomes entering, leaving, moving, button and wheel actions.
     virtual void handle_event(ui_event_t* event);
     // Climbs to the window, whose handler decides; true consumes.
     virtual bool action(ui_view_t* view, ui_action_type code, ui_act_param_t* param);
@@ -63,7 +72,10 @@ public:
     virtual void notify(unsigned what);
     virtual bool activate(bool on);
     virtual bool show(bool on);
-    virtual void handle_tab(ui_event_t*) {}
+    // Tab and Shift+Tab (as the control callback tells them) focus the next or previous
+    // view of the window's focus order; either is consumed even when none is found.
+    virtual void handle_tab(ui_event_t* event);
+    // The parent's answer; none without a parent.
     virtual c_item_t* next_focus(c_item_t* item);
     virtual c_item_t* prev_focus(c_item_t* item);
     virtual void changed(unsigned what);
@@ -76,7 +88,8 @@ public:
     bool is_active();
     bool has_parent(c_item_t* parent_item);
     bool is_public();
-    // Stores the focus state; a change sends focus in or out. The old state.
+    // Stores the focus state; a change takes or lets go of the window's grabs as view_flags
+    // say and sends focus in or out. The old state.
     bool focus(bool on);
     bool is_focused() const { return (state & UI_STATE_FOCUSED) != 0; }
 
@@ -96,9 +109,13 @@ public:
     ui_rect_t area = {ui::UNSET, ui::UNSET, ui::UNSET, ui::UNSET};
     ui_rect_t coords = {0, 128, 128, 0};
     uint8_t coords_mark = 0, area_mark = 0, tab_mark = 0, pointer_mark = 0, layer_mark = 0;
+    uint16_t view_flags = UI_VF_FOCUS_GRAB;
 
 protected:
     bool send(ui_action_type code, ui_act_param_t* param) { return action(this, code, param); }
+    // The mouse over the hit rectangle as actions. A view reports whether a button or wheel
+    // action asked to consume the event; the window itself (own_window) whether any action did.
+    bool mouse_step(ui_event_t* event, const ui_rect_t& hit, bool own_window);
     bool m_area_set = false;
     bool m_mouse_inside = false;
 };
@@ -174,17 +191,25 @@ public:
     void foclist_insert(c_item_t* item);
     void foclist_remove(c_item_t* item);
     unsigned foclist_count() const { return m_focus_count; }
-    // Makes the view the focused one of this window (none: no view focused).
+    // Makes this window the focused window and focuses the view; nothing for none.
     void focus(c_item_t* item);
     c_item_t* focus_item() const { return m_focus; }
+    // Taking a grab first lets the other holder go (notified 1, 2 or 4); letting go acts
+    // only for the holder, which is notified.
     void grab_focus(c_item_t* item, bool on);
     void grab_input(c_item_t* item, bool on);
     void grab_mouse(c_item_t* item, bool on);
     c_item_t* input_item() const { return m_input; }
     c_item_t* mouse_item() const { return m_mouse; }
-    // Events of the window go to the view while it captures them.
-    void capture_events(c_item_t* item, bool capture);
-    bool has_captures() const { return m_capture != nullptr; }
+    // Captures nest: capturing pushes the view (the first capture makes the manager send
+    // this window every mouse event) and lets go of the mouse and input grabs held outside
+    // the view; exclusive keeps the events from every other view. Ending acts only for the
+    // current capture view, which is notified (8); the last end frees the manager's capture.
+    void capture_events(c_item_t* item, bool capture, bool exclusive);
+    c_item_t* capture_view() const { return m_capture_stack.count() ? m_capture_stack[0] : nullptr; }
+    unsigned capture_depth() const { return m_capture_stack.count(); }
+    bool has_captures() const { return m_capture_stack.count() != 0; }
+    bool capture_exclusive() const { return m_capture_exclusive; }
 
     // Layers: every view of the window but the window itself, in ascending layer and,
     // within a layer, newest insertion first (drawn first, so below the older ones).
@@ -227,18 +252,27 @@ public:
     int32_t saved_pointer = -1;
 
 protected:
+    friend struct ui_window_routes_t;
     void release_grabs();
+    // Ends every capture, the current one first.
+    void pop_all_captures();
+    // Ends the captures of the view and of the views below it, wherever they are stacked.
+    void drop_captures(c_item_t* view_item);
+    void deliver(c_item_t* view_item, ui_event_t* event, bool direct);
+    void own_input(ui_event_t* event);
+    c_item_t* walk_focus(c_item_t* from, bool forward);
     void release_layers();
     int layer_list_index(const c_item_t* item) const;
     int layer_record_index(int32_t code) const;
     void layers_collect(c_item_t* from, bool with_self, array_dyn_t<ui_layer_node_t>* out);
-    void route_mouse(ui_event_t* event);
 
     c_item_t* m_handler = nullptr;
     c_item_t* m_focus = nullptr;
     c_item_t* m_input = nullptr;
     c_item_t* m_mouse = nullptr;
-    c_item_t* m_capture = nullptr;
+    // The first entry is the current capture view.
+    array_dyn_t<c_item_t*> m_capture_stack;
+    bool m_capture_exclusive = false;
     c_item_t* m_focus_list[UI_FOCUS_LIST_MAX] = {};
     unsigned m_focus_count = 0;
     array_dyn_t<ui_layer_node_t> m_layer_list;
@@ -253,8 +287,9 @@ public:
     int destroy(int level) override;
     const level_list_t* get_destroy_list() override;
     virtual bool handle(ui_view_t*, ui_action_type, ui_act_param_t*) { return false; }
-    virtual int query_a() { return 0; }
-    virtual int query_b() { return 0; }
+    // Asked first for the window's focus order; none leaves it to the window.
+    virtual c_item_t* next_focus(c_item_t*) { return nullptr; }
+    virtual c_item_t* prev_focus(c_item_t*) { return nullptr; }
     virtual void on_wcreate() {}
     virtual void on_wdestroy() {}
     virtual void on_wshow() {}

@@ -97,6 +97,7 @@ public:
     r_queue_t* get_queue() const { return m_queue; }
 
 protected:
+    friend struct window_routes_t;
     void foclist_build(view_u* view);
     // Hands the event to the view with direct set as asked.
     void deliver(view_u* view, event_t* event, bool direct);

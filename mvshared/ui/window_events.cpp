@@ -1,6 +1,8 @@
 // interface windows: the window's own input and the routing of events to views by capture, grab and layer
 #include "mvshared/ui/window.h"
 
+#include "mvshared/ui/event_routing.h"
+
 namespace morva {
 namespace ui {
 
@@ -37,104 +39,48 @@ bool window_u::own_input(event_t* event)
     return consumed;
 }
 
+// The unit window as seen by the shared routing.
+struct window_routes_t {
+    window_u* w;
+    view_u* capture_view() const { return w->capture_view(); }
+    bool capture_exclusive() const { return w->m_capture_exclusive; }
+    view_u* mouse_holder() const { return w->mouse_view(); }
+    view_u* input_holder() const { return w->input_view(); }
+    view_u* focus_holder() const { return w->focus_view(); }
+    unsigned layer_count() const { return w->m_layer_list.count(); }
+    view_u* layer_at(unsigned i) const { return w->m_layer_list[i].get(); }
+    int layer_code_at(unsigned i) const { return w->m_layer_list[i]->layer; }
+    static int holder_code(view_u* holder) { return holder->layer; }
+    static bool is_active(view_u* v) { return v->is_active(); }
+    static bool is_group(view_u* v) { return v->is_group(); }
+    static bool has_parent(view_u* v, view_u* group) { return v->has_parent(group); }
+    void deliver(view_u* v, event_t* event, bool direct) { w->deliver(v, event, direct); }
+    void own_input(event_t* event) { w->own_input(event); }
+    void handle_tab(event_t* event) { w->handle_tab(event); }
+};
+
 void window_u::route_mouse(event_t* event)
 {
-    view_u* cv = capture_view();
-    if (cv && m_capture_exclusive) {
-        deliver(cv, event, true);
-        event->consume();
-        return;
-    }
-    // Whether v may see the event while cv captures.
-    auto admitted = [&](view_u* v) { return !cv || v == cv || (cv->is_group() && v->has_parent(cv)); };
-    if (view_u* holder = mouse_view()) {
-        if (cv && !cv->is_group()) {
-            deliver(holder, event, true);
-            event->consume();
-            return;
-        }
-        for (int i = int(m_layer_list.count()) - 1; i >= 0 && event->alive(); --i) {
-            view_u* v = m_layer_list[unsigned(i)].get();
-            if (!v)
-                continue;
-            if (v->layer <= holder->layer)
-                break;
-            if (!v->is_active() || !admitted(v))
-                continue;
-            deliver(v, event, v == cv);
-            if (!cv && mouse_view() != holder)
-                break;
-        }
-        if (event->alive() && mouse_view() == holder) {
-            deliver(holder, event, holder == cv);
-            event->consume();
-        }
-        if (cv && event->alive()) {
-            deliver(cv, event, true);
-            event->consume();
-        }
-        return;
-    }
-    for (int i = int(m_layer_list.count()) - 1; i >= 0 && event->alive(); --i) {
-        view_u* v = m_layer_list[unsigned(i)].get();
-        if (!v || !v->is_active() || !admitted(v))
-            continue;
-        deliver(v, event, v == cv);
-        if (mouse_view())
-            break;
-    }
+    window_routes_t routes{this};
+    route_mouse_event(routes, event);
 }
 
 void window_u::route_key(event_t* event)
 {
-    view_u* cv = capture_view();
-    if (cv) {
-        deliver(cv, event, true);
-        if (m_capture_exclusive)
-            event->consume();
-    }
-    view_u* target = input_view() ? input_view() : focus_view();
-    if (target)
-        deliver(target, event, target == cv);
-    if (cv && event->alive())
-        event->consume();
+    window_routes_t routes{this};
+    route_key_event(routes, event);
 }
 
 void window_u::route_pad(event_t* event)
 {
-    view_u* cv = capture_view();
-    if (cv && m_capture_exclusive) {
-        deliver(cv, event, true);
-        event->consume();
-        return;
-    }
-    deliver(focus_view(), event, false);
-    if (cv && event->alive()) {
-        deliver(cv, event, true);
-        event->consume();
-    }
+    window_routes_t routes{this};
+    route_pad_event(routes, event);
 }
 
 void window_u::handle_event(event_t* event)
 {
-    if (!event->alive())
-        return;
-    if (!capture_view())
-        own_input(event);
-    if (!event->alive())
-        return;
-    switch (event->type) {
-    case EV_MOUSE: route_mouse(event); break;
-    case EV_KEY: route_key(event); break;
-    case EV_PAD: route_pad(event); break;
-    default: return;
-    }
-    if (!event->alive())
-        return;
-    if (capture_view())
-        own_input(event);
-    if (event->alive())
-        handle_tab(event);
+    window_routes_t routes{this};
+    route_window_event(routes, event);
 }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 // interface windows: the layer list with its layer records, the focus list and the focus order
 #include "mvshared/ui/window.h"
 
+#include "mvshared/ui/event_routing.h"
 #include "mvshared/ui/handler.h"
 
 namespace morva {
@@ -276,34 +277,16 @@ view_u* window_u::walk_focus(view_u* view, bool forward)
     if (handler_u* h = get_handler())
         answer = forward ? h->next_focus(view) : h->prev_focus(view);
     if (!answer) {
-        int n = int(m_focus_list.count());
-        int idx = index_of(m_focus_list, view);
-        if (idx >= 0) {
-            bool wrapped = false;
-            int i = idx;
-            for (int steps = 0; steps < n; ++steps) {
-                i += forward ? 1 : -1;
-                if (i >= n || i < 0) {
-                    i = forward ? 0 : n - 1;
-                    wrapped = true;
-                }
-                if (i == idx)
-                    break;
-                view_u* v = m_focus_list[unsigned(i)].get();
-                if (!v || !v->is_visible() || !v->is_active())
-                    continue;
-                if (!wrapped && (forward ? v->tab <= view->tab : v->tab >= view->tab))
-                    continue;
-                answer = v;
-                break;
-            }
-        } else {
-            for (int k = 0; k < n && !answer; ++k) {
-                view_u* v = m_focus_list[unsigned(forward ? k : n - 1 - k)].get();
-                if (v && v->is_visible() && v->is_active())
-                    answer = v;
-            }
-        }
+        auto usable = [&](int i) {
+            view_u* v = m_focus_list[unsigned(i)].get();
+            return v && v->is_visible() && v->is_active();
+        };
+        auto tab_at = [&](int i) { return m_focus_list[unsigned(i)]->tab; };
+        const int idx = index_of(m_focus_list, view);
+        const int found =
+            walk_focus_order(int(m_focus_list.count()), idx, idx >= 0 ? view->tab : 0, forward, usable, tab_at);
+        if (found >= 0)
+            answer = m_focus_list[unsigned(found)].get();
     }
     return answer == view ? nullptr : answer;
 }
