@@ -1,4 +1,4 @@
-// entity interface tests: a window's nested event captures, exclusive captures, their release, and keys by focus, Tab and input grab
+// entity interface tests: a window's nested and exclusive event captures and their release, keys by focus, Tab and input grab, and pointer hiding
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -244,6 +244,28 @@ TEST_F(ui_entity_routing_test_t, an_input_grab_takes_the_keys_from_the_focused_v
     EXPECT_EQ(w->input_item(), view("a"));
     ui_view_of(view("a"))->focus(false);
     EXPECT_EQ(w->input_item(), nullptr);
+}
+
+TEST_F(ui_entity_routing_test_t, a_window_that_hides_the_pointer_hides_it_only_while_the_mouse_is_over_it)
+{
+    c_item_t* other = ui_winsert("", "veiled", UI_WF_HIDE_POINTER, "/ui/routing.esc", false);
+    ASSERT_NE(other, nullptr);
+    ui_wshow(other, 0);
+    ASSERT_NE(ui_pinsert(1, "/ui/routing.esc"), nullptr);
+    ui_pshow(1);
+    ui_window_t* veiled = ui_window_of(other);
+    auto move = [&](float x, float y) {
+        ui_event_t e;
+        e.type = ui::EV_MOUSE;
+        e.mouse = {x, y, 0, false, false, 0};
+        veiled->handle_event(&e);
+        return ui_pindex();
+    };
+    EXPECT_EQ(move(50, 50), -1) << "entering hides the pointer";
+    EXPECT_EQ(move(500, 500), 1) << "leaving shows it again";
+    EXPECT_EQ(move(50, 50), -1);
+    ui_whide(other);
+    EXPECT_EQ(ui_pindex(), 1) << "hiding the window without a handler gives the pointer back";
 }
 
 }  // namespace
