@@ -146,9 +146,8 @@ constexpr unit_attribute_t attribute(const unit_descriptor_t* owner, size_t offs
 }  // namespace unit_decl
 }  // namespace morva
 
-// Members every concrete unit class declares, without destroy (for classes that
-// release more than their attributes; theirs must end with the parent's destroy).
-#define MV_UNIT_CLASS_CORE(cls, parent_cls)                                                          \
+// The names, descriptor and registration every unit class declares, concrete or abstract.
+#define MV_UNIT_CLASS_NAMES(cls, parent_cls)                                                         \
 public:                                                                                              \
     typedef cls unit_self_t;                                                                         \
     typedef parent_cls unit_parent_t;                                                                \
@@ -157,7 +156,33 @@ public:                                                                         
     static const ::morva::unit_descriptor_t unit_descriptor;                                         \
     static const uint32_t fingerprint;                                                               \
     static const ::morva::unit_attribute_t unit_attributes[];                                        \
-    static bool register_class(::morva::unit_bank_t& bank) { return bank.register_class(unit_descriptor); } \
+    static bool register_class(::morva::unit_bank_t& bank) { return bank.register_class(unit_descriptor); }
+
+// The descriptor of the object's class, and the copy of the class's attributes after the
+// parent's into a clone.
+#define MV_UNIT_CLASS_DESCRIPTOR(cls, parent_cls)                                                    \
+    const ::morva::unit_descriptor_t* get_descriptor() const override { return &unit_descriptor; }  \
+                                                                                                     \
+protected:                                                                                           \
+    bool _clone_to(cls* target) const                                                                \
+    {                                                                                                \
+        return parent_cls::_clone_to(target) && _clone_attributes_to(unit_descriptor, target);       \
+    }                                                                                                \
+                                                                                                     \
+public:
+
+// destroy releases the class's attributes, then the parent's.
+#define MV_UNIT_DESTROY(parent_cls)                      \
+    void destroy() override                              \
+    {                                                    \
+        _destroy_attributes(unit_descriptor);            \
+        parent_cls::destroy();                           \
+    }
+
+// Members every concrete unit class declares, without destroy (for classes that
+// release more than their attributes; theirs must end with the parent's destroy).
+#define MV_UNIT_CLASS_CORE(cls, parent_cls)                                                          \
+    MV_UNIT_CLASS_NAMES(cls, parent_cls)                                                             \
     static ::morva::unit_base_t* create_instance(::morva::unit_system_t* system)                     \
     {                                                                                                \
         return new (std::nothrow) cls(system);                                                       \
@@ -172,55 +197,23 @@ public:                                                                         
         }                                                                                            \
         return copy;                                                                                 \
     }                                                                                                \
-    const ::morva::unit_descriptor_t* get_descriptor() const override { return &unit_descriptor; }  \
-                                                                                                     \
-protected:                                                                                           \
-    bool _clone_to(cls* target) const                                                                \
-    {                                                                                                \
-        return parent_cls::_clone_to(target) && _clone_attributes_to(unit_descriptor, target);       \
-    }                                                                                                \
-                                                                                                     \
-public:
+    MV_UNIT_CLASS_DESCRIPTOR(cls, parent_cls)
 
 // The usual class piece: destroy releases the class's attributes, then the parent's.
-#define MV_UNIT_CLASS(cls, parent_cls)                   \
-    MV_UNIT_CLASS_CORE(cls, parent_cls)                  \
-    void destroy() override                              \
-    {                                                    \
-        _destroy_attributes(unit_descriptor);            \
-        parent_cls::destroy();                           \
-    }
+#define MV_UNIT_CLASS(cls, parent_cls) \
+    MV_UNIT_CLASS_CORE(cls, parent_cls) \
+    MV_UNIT_DESTROY(parent_cls)
 
 // An abstract class: no create function, no clone of its own. The core form leaves
 // destroy to the class, as MV_UNIT_CLASS_CORE does.
 #define MV_UNIT_ABSTRACT_CLASS_CORE(cls, parent_cls)                                                 \
-public:                                                                                              \
-    typedef cls unit_self_t;                                                                         \
-    typedef parent_cls unit_parent_t;                                                                \
-    using parent_cls::parent_cls;                                                                    \
-    static const ::morva::string class_name;                                                         \
-    static const ::morva::unit_descriptor_t unit_descriptor;                                         \
-    static const uint32_t fingerprint;                                                               \
-    static const ::morva::unit_attribute_t unit_attributes[];                                        \
-    static bool register_class(::morva::unit_bank_t& bank) { return bank.register_class(unit_descriptor); } \
+    MV_UNIT_CLASS_NAMES(cls, parent_cls)                                                             \
     static void destroy_instance(::morva::unit_base_t* unit, ::morva::unit_system_t*) { delete unit; } \
-    const ::morva::unit_descriptor_t* get_descriptor() const override { return &unit_descriptor; }  \
-                                                                                                     \
-protected:                                                                                           \
-    bool _clone_to(cls* target) const                                                                \
-    {                                                                                                \
-        return parent_cls::_clone_to(target) && _clone_attributes_to(unit_descriptor, target);       \
-    }                                                                                                \
-                                                                                                     \
-public:
+    MV_UNIT_CLASS_DESCRIPTOR(cls, parent_cls)
 
-#define MV_UNIT_ABSTRACT_CLASS(cls, parent_cls)          \
-    MV_UNIT_ABSTRACT_CLASS_CORE(cls, parent_cls)         \
-    void destroy() override                              \
-    {                                                    \
-        _destroy_attributes(unit_descriptor);            \
-        parent_cls::destroy();                           \
-    }
+#define MV_UNIT_ABSTRACT_CLASS(cls, parent_cls) \
+    MV_UNIT_ABSTRACT_CLASS_CORE(cls, parent_cls) \
+    MV_UNIT_DESTROY(parent_cls)
 
 // One attribute: the field (its name is the name in files), the type code, the domain
 // record or nullptr. Used inside MV_UNIT_DEFINE.
