@@ -59,6 +59,8 @@ private:
     void report_rejected(const unit_attribute_t* attr, const char* shown);
     bool accept_resolved(unit_base_t* unit, const unit_attribute_t* attr, unit_base_t* placeholder, unit_base_t* value);
     void report_dangling(unit_base_t* unit, const unit_attribute_t* attr, unit_base_t* placeholder);
+    // The name a placeholder was made for ("" for none of this load's).
+    const char* placeholder_name(const unit_base_t* placeholder) const;
     void destroy_created();
 
     file_t& m_file;

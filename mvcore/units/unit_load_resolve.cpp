@@ -25,14 +25,20 @@ using unit_load_detail::NAMELESS;
 using unit_load_detail::rewrite_name;
 using unit_load_detail::type_of;
 
+const char* unit_load_t::placeholder_name(const unit_base_t* placeholder) const
+{
+    const char* name = "";
+    for (unsigned i = 0; i < m_placeholders.count(); i++)
+        if (m_placeholders[i].raw() == placeholder)
+            name = m_placeholder_names[i].c_str();
+    return name;
+}
+
 void unit_load_t::report_dangling(unit_base_t* unit, const unit_attribute_t* attr, unit_base_t* placeholder)
 {
     string_dyn_t<> unit_name;
     unit->get_name(&unit_name);
-    const char* target = "";
-    for (unsigned i = 0; i < m_placeholders.count(); i++)
-        if (m_placeholders[i].raw() == placeholder)
-            target = m_placeholder_names[i].c_str();
+    const char* target = placeholder_name(placeholder);
     m_scanner->report_location();
     error("[unit] The unit '%s' of type '%s' has dangling pointer (to '%s') in the attribute named '%s'.",
           unit_name.c_str(), type_of(unit), target, attr->name);
@@ -46,10 +52,7 @@ bool unit_load_t::accept_resolved(unit_base_t* unit, const unit_attribute_t* att
         return true;
     string_dyn_t<> unit_name;
     unit->get_name(&unit_name);
-    const char* target = "";
-    for (unsigned i = 0; i < m_placeholders.count(); i++)
-        if (m_placeholders[i].raw() == placeholder)
-            target = m_placeholder_names[i].c_str();
+    const char* target = placeholder_name(placeholder);
     m_scanner->report_location();
     error("[unit] The requested value '%s' of the attribute '%s' of unit '%s' (of type '%s') is out of the attribute "
           "domain.",
