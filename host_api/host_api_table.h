@@ -302,7 +302,8 @@
     X(unbound, gfx, void, gfx_line_strip, ()) \
     X(unbound, gfx, bool, gfx_mode_current, (void* ignored, morva::r_display_mode_t* mode))
 
-#define MORVA_HOST_API_TABLE(X) \
+// Every group a module holds pointers for, in table order: all rows but the unbound ones.
+#define MORVA_HOST_API_BOUND(X) \
     MORVA_HOST_API_CMD(X) \
     MORVA_HOST_API_DLL(X) \
     MORVA_HOST_API_HW(X) \
@@ -314,7 +315,10 @@
     MORVA_HOST_API_SND(X) \
     MORVA_HOST_API_SYS(X) \
     MORVA_HOST_API_PROCESS(X) \
-    MORVA_HOST_API_MESSAGE_HISTORY(X) \
+    MORVA_HOST_API_MESSAGE_HISTORY(X)
+
+#define MORVA_HOST_API_TABLE(X) \
+    MORVA_HOST_API_BOUND(X) \
     MORVA_HOST_API_UNBOUND(X)
 
 namespace morva::host_api {
