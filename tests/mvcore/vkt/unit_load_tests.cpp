@@ -20,25 +20,17 @@ using namespace vkt_test;
 
 namespace {
 
-class unit_load_test_t : public ::testing::Test {
+class unit_load_test_t : public ::testing::Test, public unit_world_t {
 protected:
     void SetUp() override
     {
-        unit_resource_tie_t::destroy_instance();
-        handler = new tie_handler_t;
-        bank.reset(new unit_bank_t);
-        register_all(*bank);
-        system.reset(new unit_system_t(*bank));
-        system->set_default();
+        handler = open_world();
         hook_log.clear();
     }
     void TearDown() override
     {
         loader.reset();
-        unit_system_t::clean_garbage();
-        system.reset();
-        bank.reset();
-        unit_resource_tie_t::destroy_instance();
+        close_world();
     }
 
     // Loads text as a file named "t.vkt"; the roots stay in the loader.
@@ -64,8 +56,6 @@ protected:
     }
 
     tie_handler_t* handler = nullptr;
-    std::unique_ptr<unit_bank_t> bank;
-    std::unique_ptr<unit_system_t> system;
     std::unique_ptr<fs_test::mem_file_t> file;
     std::unique_ptr<unit_load_t> loader;
     message_capture_t messages;
@@ -320,31 +310,20 @@ TEST_F(unit_load_test_t, single_and_named_trees)
 namespace {
 
 // Unit files in a scratch folder, reached as native paths and through the union.
-class unit_load_files_test_t : public fs_test::fs_fixture_t {
+class unit_load_files_test_t : public fs_test::fs_fixture_t, public unit_world_t {
 protected:
     void SetUp() override
     {
         fs_fixture_t::SetUp();
         sysfs_change_root(string(m_dir.c_str()));
-        unit_resource_tie_t::destroy_instance();
-        new tie_handler_t;
-        bank.reset(new unit_bank_t);
-        register_all(*bank);
-        system.reset(new unit_system_t(*bank));
-        system->set_default();
+        open_world();
     }
     void TearDown() override
     {
-        unit_system_t::clean_garbage();
-        system.reset();
-        bank.reset();
-        unit_resource_tie_t::destroy_instance();
+        close_world();
         sysfs_change_root(string::EMPTY);
         fs_fixture_t::TearDown();
     }
-
-    std::unique_ptr<unit_bank_t> bank;
-    std::unique_ptr<unit_system_t> system;
 };
 
 }  // namespace

@@ -16,25 +16,17 @@ using namespace vkt_test;
 
 namespace {
 
-class unit_save_test_t : public ::testing::Test {
+class unit_save_test_t : public ::testing::Test, public unit_world_t {
 protected:
     void SetUp() override
     {
-        unit_resource_tie_t::destroy_instance();
-        new tie_handler_t;
-        bank.reset(new unit_bank_t);
-        register_all(*bank);
-        system.reset(new unit_system_t(*bank));
-        system->set_default();
+        open_world();
         hook_log.clear();
     }
     void TearDown() override
     {
         units.clear();
-        unit_system_t::clean_garbage();
-        system.reset();
-        bank.reset();
-        unit_resource_tie_t::destroy_instance();
+        close_world();
     }
 
     template <class T>
@@ -60,8 +52,6 @@ protected:
         return file.data;
     }
 
-    std::unique_ptr<unit_bank_t> bank;
-    std::unique_ptr<unit_system_t> system;
     std::vector<std::unique_ptr<owner_ptr_t<>>> units;
     message_capture_t messages;
 };

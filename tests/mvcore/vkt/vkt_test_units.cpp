@@ -79,6 +79,25 @@ bool tie_handler_t::clone_value(const unit_base_t* source, const unit_attribute_
     return set_value(target, attr, static_cast<const ref_ptr_t<>*>(source->attribute_field(attr))->get());
 }
 
+tie_handler_t* unit_world_t::open_world()
+{
+    unit_resource_tie_t::destroy_instance();
+    tie_handler_t* handler = new tie_handler_t;
+    bank.reset(new unit_bank_t);
+    register_all(*bank);
+    system.reset(new unit_system_t(*bank));
+    system->set_default();
+    return handler;
+}
+
+void unit_world_t::close_world()
+{
+    unit_system_t::clean_garbage();
+    system.reset();
+    bank.reset();
+    unit_resource_tie_t::destroy_instance();
+}
+
 void register_all(unit_bank_t& bank)
 {
     kinds_u::register_class(bank);

@@ -1,5 +1,6 @@
 // test unit classes for unit files: every value kind, hooks, and a resource-tie handler
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "mvcore/math/shapes.h"
 #include "mvcore/units/unit_declare.h"
 #include "mvcore/units/unit_resource_tie.h"
+#include "mvcore/units/unit_system.h"
 
 namespace vkt_test {
 
@@ -105,5 +107,17 @@ public:
 };
 
 void register_all(unit_bank_t& bank);
+
+// A fixture part: a fresh resource-tie handler, a bank with every test class and the
+// default system over it.
+struct unit_world_t {
+    // Makes them all; the handler made.
+    tie_handler_t* open_world();
+    // Frees the garbage, then the system, the bank and the handler.
+    void close_world();
+
+    std::unique_ptr<unit_bank_t> bank;
+    std::unique_ptr<unit_system_t> system;
+};
 
 }  // namespace vkt_test
