@@ -36,6 +36,35 @@ unsigned take_mark(uint8_t& mark, unsigned code)
 
 }  // namespace
 
+// The entity view as seen by the shared mouse steps: the grab is its window's, the
+// pointers are the entity manager's.
+struct ui_view_mouse_routes_t {
+    ui_view_t* v;
+    bool send(ui_action_type code, ui_act_param_t* param) { return v->send(code, param); }
+    ui_window_t* holder_window() const
+    {
+        ui_window_t* w = v->window();
+        return w != v ? w : nullptr;
+    }
+    void grab_mouse(bool on)
+    {
+        if (ui_window_t* w = holder_window())
+            w->grab_mouse(v->item, on);
+    }
+    bool holds_mouse() const
+    {
+        ui_window_t* w = holder_window();
+        return w && w->mouse_item() == v->item;
+    }
+    int pointer() const { return v->pointer; }
+    static int pindex() { return ui_pindex(); }
+    static void pshow(int index) { ui_pshow(index); }
+    static double now() { return ui::now(); }
+    bool is_focused() const { return v->is_focused(); }
+    void focus(bool on) { v->focus(on); }
+    bool keeps_focus() const { return (v->view_flags & UI_VF_KEEP_FOCUS) != 0; }
+};
+
 MV_ENTITY_RECORDS_BEGIN
 #define VIEW_OFFSET(field) MV_ENTITY_OFFSET(ui_view_t, field)
 evalue_def_t ui_view_t::evd_layer = evd_single(&evd_pointer, "layer", ME_TYPE_INT, 0, 4, VIEW_OFFSET(layer),
@@ -136,25 +165,8 @@ void ui_view_t::ui_setup()
 
 bool ui_view_t::mouse_step(ui_event_t* event, const ui_rect_t& hit, bool own_window)
 {
-    const bool inside = hit.contains(event->mouse.x, event->mouse.y);
-    bool any = false;
-    if (inside != m_mouse_inside) {
-        m_mouse_inside = inside;
-        any |= send(inside ? ui::act_mouse_enter : ui::act_mouse_leave, nullptr);
-    }
-    if (!inside && !event->direct)
-        return own_window && any;
-    ui_act_param_t param;
-    param.x = event->mouse.x;
-    param.y = event->mouse.y;
-    param.value = int(event->mouse.buttons);
-    ui_action_type code = ui::act_mouse_move;
-    if (event->mouse.wheel)
-        code = event->mouse.pressed ? ui::act_wheel_down : ui::act_wheel_up;
-    else if (event->mouse.buttons)
-        code = event->mouse.pressed ? ui::act_mouse_down : ui::act_mouse_up;
-    const bool taken = send(code, &param);
-    return own_window ? any || taken : taken && code != ui::act_mouse_move;
+    ui_view_mouse_routes_t routes{this};
+    return ui::mouse_step(routes, m_mouse, event, hit, own_window);
 }
 
 void ui_view_t::handle_event(ui_event_t* event)
@@ -167,8 +179,8 @@ void ui_view_t::handle_event(ui_event_t* event)
             return;
     }
     if (event->type == ui::EV_MOUSE) {
-        if (mouse_step(event, coords, false))
-            event->consume();
+        ui_view_mouse_routes_t routes{this};
+        ui::view_mouse_event(routes, m_mouse, event, m_area_set ? area : coords);
         return;
     }
     ui_act_param_t param;
@@ -257,8 +269,8 @@ void ui_view_t::notify(unsigned what)
     if (what & 1)
         focus(false);
     if (what & 4) {
-        send(ui::act_mouse_leave, nullptr);
-        m_mouse_inside = false;
+        ui_view_mouse_routes_t routes{this};
+        ui::mouse_grab_lost(routes, m_mouse);
     }
 }
 

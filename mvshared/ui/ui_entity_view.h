@@ -4,6 +4,7 @@
 #include "mvshared/text/dstring.h"
 #include "mvshared/ui/entity.h"
 #include "mvshared/ui/ui_types.h"
+#include "mvshared/ui/view_mouse.h"
 #include "mvshared/ui/zml_bin_buffer.h"
 
 namespace morva {
@@ -64,7 +65,9 @@ public:
     virtual void zml_precache() {}
     virtual void draw(r_queue_t*) {}
     // Keys and controllers become actions (a focused view first moves the focus on Tab);
-    // the mouse becomes entering, leaving, moving, button and wheel actions.
+    // the mouse over the area (or the coords) becomes entering with the mouse grab and the
+    // view's pointer, leaving, moving, button, multi-click and wheel actions, and the focus
+    // follows it. Mouse events are left for the window's routing to consume.
     virtual void handle_event(ui_event_t* event);
     // Climbs to the window, whose handler decides; true consumes.
     virtual bool action(ui_view_t* view, ui_action_type code, ui_act_param_t* param);
@@ -82,7 +85,12 @@ public:
 
     bool has_area_set() const { return m_area_set; }
     void move_to(float x, float y) { offset(x - coords.left, y - coords.bottom, 3); }
-    void reset_mouse() { m_mouse_inside = false; }
+    void reset_mouse()
+    {
+        m_mouse.inside = false;
+        m_mouse.x = m_mouse.y = ui::UNSET;
+    }
+    bool is_mouse_inside() const { return m_mouse.inside; }
     static void uiref2view(rect_t* out, const ui_rect_t& in, int width, int height);
     bool is_visible();
     bool is_active();
@@ -112,12 +120,13 @@ public:
     uint16_t view_flags = UI_VF_FOCUS_GRAB;
 
 protected:
+    friend struct ui_view_mouse_routes_t;
     bool send(ui_action_type code, ui_act_param_t* param) { return action(this, code, param); }
-    // The mouse over the hit rectangle as actions. A view reports whether a button or wheel
-    // action asked to consume the event; the window itself (own_window) whether any action did.
+    // The mouse over the hit rectangle as actions, as a view or as the window itself
+    // (own_window: no grab, no pointer); whether any action answered true.
     bool mouse_step(ui_event_t* event, const ui_rect_t& hit, bool own_window);
     bool m_area_set = false;
-    bool m_mouse_inside = false;
+    ui::mouse_track_t m_mouse;
 };
 
 // A view whose children are the entity items linked under its item.

@@ -30,6 +30,29 @@ MV_UNIT_DEFINE_NAMED(view_u, "ui::view_u",
 
 view_u::view_u(unit_system_t* system) : unit_t(system) {}
 
+// The unit view as seen by the shared mouse steps.
+struct view_mouse_routes_t {
+    view_u* v;
+    bool send(action_type_t code, act_param_t* param) { return v->send(code, param); }
+    void grab_mouse(bool on)
+    {
+        if (window_u* w = v->root_window())
+            w->grab_mouse(v, on);
+    }
+    bool holds_mouse() const
+    {
+        window_u* w = v->root_window();
+        return w && w->mouse_view() == v;
+    }
+    int pointer() const { return v->pointer; }
+    static int pindex() { return ui::pindex(); }
+    static void pshow(int index) { ui::pshow(index); }
+    static double now() { return ui::now(); }
+    bool is_focused() const { return v->m_focused; }
+    void focus(bool on) { v->focus(on); }
+    bool keeps_focus() const { return (v->view_flags & VF_KEEP_FOCUS) != 0; }
+};
+
 void view_u::destroy()
 {
     my_parent.clear();
@@ -131,12 +154,8 @@ void view_u::notify(unsigned what)
     if (what & 1)
         focus(false);
     if (what & 4) {
-        if (m_saved_pointer >= 0 || pointer >= 0) {
-            pshow(m_saved_pointer);
-            m_saved_pointer = -1;
-        }
-        send(act_mouse_leave, nullptr);
-        m_mouse_inside = false;
+        view_mouse_routes_t routes{this};
+        mouse_grab_lost(routes, m_mouse);
     }
     if (what & (0x10000000 | 0x40000000))
         m_active_cache = -1;
@@ -238,8 +257,8 @@ void view_u::kill_me()
 
 void view_u::reset_mouse()
 {
-    m_mouse_inside = false;
-    m_mouse_x = m_mouse_y = UNSET;
+    m_mouse.inside = false;
+    m_mouse.x = m_mouse.y = UNSET;
 }
 
 bool view_u::check_editable_attribute(const unit_attribute_t* attr, const string* names, unsigned count) const
@@ -295,68 +314,8 @@ void view_u::handle_tab(event_t* event)
 
 bool view_u::mouse_step(event_t* event, const ui_rect_t& hit, bool own_window)
 {
-    bool consumed = false;
-    const event_t::mouse_t m = event->mouse;
-    window_u* w = root_window();
-    if (event->direct || hit.contains(m.x, m.y)) {
-        bool moved = m.x != m_mouse_x || m.y != m_mouse_y;
-        m_mouse_x = m.x, m_mouse_y = m.y;
-        if (!m_mouse_inside) {
-            if (!own_window) {
-                if (w)
-                    w->grab_mouse(this, true);
-                if (pointer >= 0) {
-                    m_saved_pointer = pindex();
-                    pshow(pointer);
-                }
-            }
-            consumed |= send(act_mouse_enter, nullptr);
-            m_mouse_inside = true;
-        }
-        if (moved) {
-            act_param_t p;
-            p.x = m.x, p.y = m.y;
-            consumed |= send(act_mouse_move, &p);
-        }
-        if (m.buttons && !m.wheel) {
-            act_param_t p;
-            p.value = int(m.buttons);
-            p.bytes[0] = m.modifiers;
-            p.x = m.x, p.y = m.y;
-            consumed |= send(m.pressed ? act_mouse_down : act_mouse_up, &p);
-            double t = now();
-            const int limit = own_window ? 3 : 4;
-            if (t < m_click_time + 0.33 && (m.buttons & m_click_buttons)) {
-                m_click_buttons &= m.buttons;
-                if (++m_click_count >= limit) {
-                    m_click_time = UNSET;
-                    act_param_t c;
-                    c.value = int(m_click_buttons);
-                    c.x = m.x, c.y = m.y;
-                    consumed |= send(act_multi_click, &c);
-                }
-            } else {
-                m_click_time = m.pressed ? t : double(UNSET);
-                m_click_count = 1;
-                m_click_buttons = m.buttons;
-            }
-        } else if (m.wheel) {
-            act_param_t p;
-            p.bytes[0] = m.modifiers;
-            p.x = m.x, p.y = m.y;
-            consumed |= send(m.pressed ? act_wheel_down : act_wheel_up, &p);
-        }
-    } else if (m_mouse_inside) {
-        if (own_window) {
-            consumed |= send(act_mouse_leave, nullptr);
-            m_mouse_inside = false;
-        } else if (w && w->mouse_view() == this) {
-            w->grab_mouse(this, false);
-        } else {
-            m_mouse_inside = false;
-        }
-    }
-    return consumed;
+    view_mouse_routes_t routes{this};
+    return ui::mouse_step(routes, m_mouse, event, hit, own_window);
 }
 
 void view_u::handle_event(event_t* event)
@@ -392,11 +351,8 @@ void view_u::handle_event(event_t* event)
     }
     if (event->type != EV_MOUSE)
         return;
-    mouse_step(event, m_area_set ? get_area() : get_coords(), false);
-    if (m_mouse_inside && !m_focused)
-        focus(true);
-    else if (!m_mouse_inside && m_focused && !(view_flags & VF_KEEP_FOCUS))
-        focus(false);
+    view_mouse_routes_t routes{this};
+    view_mouse_event(routes, m_mouse, event, m_area_set ? get_area() : get_coords());
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 #pragma once
 #include "mvcore/units/unit_declare.h"
 #include "mvshared/ui/ui_types.h"
+#include "mvshared/ui/view_mouse.h"
 
 namespace morva {
 
@@ -81,7 +82,7 @@ public:
     bool is_public();
     void kill_me();
     void reset_mouse();
-    bool is_mouse_inside() const { return m_mouse_inside; }
+    bool is_mouse_inside() const { return m_mouse.inside; }
     bool check_editable_attribute(const unit_attribute_t* attr, const string* names, unsigned count) const;
     static void uiref2view(rect_t* out, const ui_rect_t& in, int width, int height);
 
@@ -92,6 +93,7 @@ public:
     bool is_window() const;
 
 protected:
+    friend struct view_mouse_routes_t;
     // The common mouse step of views and windows: returns whether an action consumed.
     bool mouse_step(event_t* event, const ui_rect_t& hit, bool own_window);
     bool send(action_type_t code, act_param_t* param) { return action(this, code, param); }
@@ -99,14 +101,9 @@ protected:
     bool m_focused = false;
     bool m_active = true;
     bool m_visible = true;
-    bool m_mouse_inside = false;
-    float m_mouse_x = UNSET, m_mouse_y = UNSET;
-    double m_click_time = UNSET;
-    int m_click_count = 0;
-    unsigned m_click_buttons = 0;
+    mouse_track_t m_mouse;
     int m_visible_cache = -1;
     int m_active_cache = -1;
-    int m_saved_pointer = -1;
     bool m_area_set = false;
 };
 

@@ -1,4 +1,4 @@
-// entity interface tests: a window's nested and exclusive event captures and their release, keys by focus, Tab and input grab, and pointer hiding
+// entity interface tests: a window's nested and exclusive event captures and their release, keys by focus, Tab and input grab, pointer hiding, and a view's mouse grab, pointer, clicks and focus
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "mvshared/ui/entity_reg.h"
 #include "mvshared/ui/ui_entity_manager.h"
 #include "mvshared/ui/ui_entity_view.h"
+#include "mvshared/ui/ui_manager.h"
 #include "mvshared/ui/ui_resources.h"
 #include "tests/mvshared/render/mm_test_host.h"
 
@@ -17,6 +18,9 @@ using namespace morva;
 namespace {
 
 std::vector<std::string> route_log;
+// The action code the handler answers true to (-1: none) and the interface clock.
+int route_consumes = -1;
+double route_now = 100.0;
 
 // A view that logs the notifications it receives ("name!code").
 class route_view_t : public ui_view_t {
@@ -34,7 +38,7 @@ public:
     bool handle(ui_view_t* view, ui_action_type code, ui_act_param_t*) override
     {
         route_log.push_back(std::string(view->name) + ":" + std::to_string(int(code)));
-        return false;
+        return int(code) == route_consumes;
     }
 };
 
@@ -61,6 +65,9 @@ protected:
         entity_register(&view_class);
         entity_register(&handler_class);
         write_file("ui/routing.esc", routing_script);
+        route_consumes = -1;
+        route_now = 100.0;
+        ui::set_clock([] { return route_now; });
         ASSERT_TRUE(ui_init());
         item = ui_winsert("", "win", 0, "/ui/routing.esc", true);
         ASSERT_NE(item, nullptr) << messages.all();
@@ -77,6 +84,7 @@ protected:
         }
         entity_unregister(&view_class);
         entity_unregister(&handler_class);
+        ui::set_clock(nullptr);
         mm_fixture_t::TearDown();
     }
     // The view item of the given name anywhere in the window.
@@ -97,14 +105,19 @@ protected:
         w->handle_event(&e);
         return take();
     }
-    std::vector<std::string> click(float x, float y)
+    std::vector<std::string> click(float x, float y, bool pressed = true) { return mouse(x, y, 1, pressed); }
+    std::vector<std::string> mouse(float x, float y, unsigned buttons = 0, bool pressed = false)
     {
         route_log.clear();
         ui_event_t e;
         e.type = ui::EV_MOUSE;
-        e.mouse = {x, y, 1, true, false, 0};
+        e.mouse = {x, y, buttons, pressed, false, 0};
         w->handle_event(&e);
         return take();
+    }
+    static size_t count(const std::vector<std::string>& log, const std::string& line)
+    {
+        return size_t(std::count(log.begin(), log.end(), line));
     }
     static std::vector<std::string> take()
     {
@@ -162,11 +175,12 @@ TEST_F(ui_entity_routing_test_t, an_exclusive_capture_keeps_keys_and_the_mouse_f
 
     w->capture_events(view("a"), true, true);
     EXPECT_EQ(key(30), (std::vector<std::string>{"a" + key_down}));
-    // b lies above a under the pointer, yet only a hears the click.
+    // b lies above a under the pointer, yet only a hears the click (and takes the focus from c).
     std::vector<std::string> log = click(50, 50);
     EXPECT_NE(std::find(log.begin(), log.end(), "a" + mouse_down), log.end());
     for (const std::string& line : log)
-        EXPECT_EQ(line.rfind("a:", 0), 0u) << line;
+        EXPECT_NE(line.rfind("b", 0), 0u) << line;
+    EXPECT_EQ(w->focus_item(), view("a"));
     w->capture_events(view("a"), false, false);
     log = click(50, 50);
     EXPECT_NE(std::find(log.begin(), log.end(), "b" + mouse_down), log.end()) << "without a capture b is first again";
@@ -266,6 +280,101 @@ TEST_F(ui_entity_routing_test_t, a_window_that_hides_the_pointer_hides_it_only_w
     EXPECT_EQ(move(50, 50), -1);
     ui_whide(other);
     EXPECT_EQ(ui_pindex(), 1) << "hiding the window without a handler gives the pointer back";
+}
+
+TEST_F(ui_entity_routing_test_t, a_view_holds_the_mouse_grab_and_shows_its_pointer_while_the_mouse_is_over_it)
+{
+    ASSERT_NE(ui_pinsert(1, "/ui/routing.esc"), nullptr);
+    ASSERT_NE(ui_pinsert(2, "/ui/routing.esc"), nullptr);
+    ui_pshow(1);
+    ui_view_of(view("c"))->pointer = 2;
+    const std::string enter = "c:" + std::to_string(int(ui::act_mouse_enter));
+    const std::string leave = "c:" + std::to_string(int(ui::act_mouse_leave));
+
+    std::vector<std::string> log = mouse(250, 250);
+    EXPECT_EQ(w->mouse_item(), view("c")) << "entering takes the grab";
+    EXPECT_EQ(ui_pindex(), 2) << "and shows the view's pointer";
+    EXPECT_EQ(count(log, enter), 1u);
+    log = mouse(260, 260);
+    EXPECT_EQ(count(log, enter), 0u) << "moving inside enters no more";
+    EXPECT_EQ(ui_pindex(), 2);
+
+    log = mouse(150, 150);
+    EXPECT_EQ(w->mouse_item(), nullptr) << "leaving lets the grab go";
+    EXPECT_EQ(ui_pindex(), 1) << "and gives the pointer back";
+    EXPECT_EQ(count(log, "c!4"), 1u);
+    EXPECT_EQ(count(log, leave), 1u);
+
+    // A view without a pointer of its own leaves the pointer alone; a view above another
+    // keeps the mouse from it once it holds the grab.
+    log = mouse(50, 50);
+    EXPECT_EQ(w->mouse_item(), view("b"));
+    EXPECT_EQ(ui_pindex(), 1);
+    EXPECT_EQ(count(log, "a:" + std::to_string(int(ui::act_mouse_enter))), 0u);
+}
+
+TEST_F(ui_entity_routing_test_t, a_double_click_on_a_view_is_one_multi_click_on_the_second_release)
+{
+    const std::string multi = "c:" + std::to_string(int(ui::act_multi_click));
+    struct step_t {
+        bool pressed;
+        double at;
+        size_t clicks;
+    } steps[] = {
+        {true, 100.0, 0}, {false, 100.1, 0}, {true, 100.2, 0}, {false, 100.3, 1},
+        {true, 101.0, 0}, {false, 101.5, 0}, {true, 101.6, 0}, {false, 101.7, 0},  // too slow
+    };
+    for (const step_t& s : steps) {
+        route_now = s.at;
+        EXPECT_EQ(count(click(250, 250, s.pressed), multi), s.clicks) << s.at;
+    }
+}
+
+TEST_F(ui_entity_routing_test_t, the_focus_follows_the_mouse_unless_the_view_keeps_it)
+{
+    click(250, 250);
+    EXPECT_TRUE(ui_view_of(view("c"))->is_focused()) << "a click focuses the view under the mouse";
+    EXPECT_EQ(w->focus_item(), view("c"));
+    mouse(150, 150);
+    EXPECT_FALSE(ui_view_of(view("c"))->is_focused()) << "leaving takes the focus away";
+    EXPECT_EQ(w->focus_item(), nullptr);
+
+    ui_view_of(view("c"))->view_flags |= UI_VF_KEEP_FOCUS;
+    click(250, 250);
+    mouse(150, 150);
+    EXPECT_EQ(w->focus_item(), view("c")) << "a view that keeps its focus keeps it on leaving";
+    mouse(50, 50);
+    EXPECT_EQ(w->focus_item(), view("b")) << "until another view takes it";
+    EXPECT_FALSE(ui_view_of(view("c"))->is_focused());
+}
+
+TEST_F(ui_entity_routing_test_t, a_view_leaves_a_handled_mouse_event_to_the_routing_but_consumes_a_handled_key)
+{
+    ui_view_t* c = ui_view_of(view("c"));
+    for (int code : {int(ui::act_mouse_down), int(ui::act_mouse_enter), int(ui::act_mouse_move)}) {
+        route_consumes = code;
+        c->reset_mouse();
+        ui_event_t e;
+        e.type = ui::EV_MOUSE;
+        e.mouse = {250, 250, 1, true, false, 0};
+        c->handle_event(&e);
+        EXPECT_TRUE(e.alive()) << code;
+    }
+    route_consumes = int(ui::act_key_down);
+    ui_event_t k;
+    k.type = ui::EV_KEY;
+    k.key = {true, 30, 0, 0};
+    c->handle_event(&k);
+    EXPECT_FALSE(k.alive());
+
+    // Through the window the event ends with the view that holds the mouse grab.
+    route_consumes = -1;
+    ASSERT_EQ(w->mouse_item(), view("c"));
+    ui_event_t e;
+    e.type = ui::EV_MOUSE;
+    e.mouse = {250, 250, 1, true, false, 0};
+    w->handle_event(&e);
+    EXPECT_FALSE(e.alive());
 }
 
 }  // namespace

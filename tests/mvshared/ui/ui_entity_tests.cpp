@@ -561,12 +561,16 @@ TEST_F(ui_entity_test_t, the_mouse_reaches_the_views_from_the_top_layer_down)
     const std::string enter = std::to_string(int(ui::act_mouse_enter));
     const std::string leave = std::to_string(int(ui::act_mouse_leave));
     const std::string moved = std::to_string(int(ui::act_mouse_move));
-    // The window hears the mouse itself first (its entering stays with the window).
+    const std::string focus_in = std::to_string(int(ui::act_focus_in));
+    const std::string focus_out = std::to_string(int(ui::act_focus_out));
+    // The window hears the mouse itself first (its entering stays with the window); the
+    // highest view under the mouse takes the grab and the focus, so the lower one hears nothing.
     EXPECT_EQ(move(60, 60), (std::vector<std::string>{"mouse:" + moved, "high:" + enter, "high:" + moved,
-                                                      "low:" + enter, "low:" + moved}));
+                                                      "high:" + focus_in}));
     ASSERT_TRUE(w->layer_up(child_named(item, "low")));
-    EXPECT_EQ(move(70, 70), (std::vector<std::string>{"mouse:" + moved, "low:" + moved, "high:" + moved}));
-    EXPECT_EQ(move(120, 120), (std::vector<std::string>{"mouse:" + moved, "low:" + leave, "high:" + moved}));
+    EXPECT_EQ(move(70, 70), (std::vector<std::string>{"mouse:" + moved, "high:" + leave, "low:" + enter,
+                                                      "low:" + moved, "high:" + focus_out, "low:" + focus_in}));
+    EXPECT_EQ(move(120, 120), (std::vector<std::string>{"mouse:" + moved, "low:" + leave, "low:" + focus_out}));
 }
 
 }  // namespace
