@@ -2,6 +2,7 @@
 #include <new>
 
 #include "host_api/c_item.h"
+#include "mvshared/ui/layer_records.h"
 #include "mvshared/ui/ui_entity_manager.h"
 #include "mvshared/ui/ui_entity_view.h"
 #include "mvshared/ui/ui_resources.h"
@@ -66,23 +67,7 @@ void ui_window_t::release_layers()
 
 ui_layer_t* ui_window_t::code2layer(int32_t code, bool create)
 {
-    unsigned i = 0;
-    while (i < m_layers.count() && m_layers[i]->code < code)
-        ++i;
-    if (i < m_layers.count() && m_layers[i]->code == code)
-        return m_layers[i];
-    if (!create)
-        return nullptr;
-    ui_layer_t* rec = new (std::nothrow) ui_layer_t;
-    if (!rec || !m_layers.resize(m_layers.count() + 1)) {
-        delete rec;
-        return nullptr;
-    }
-    for (unsigned j = m_layers.count() - 1; j > i; --j)
-        m_layers[j] = m_layers[j - 1];
-    rec->code = code;
-    m_layers[i] = rec;
-    return rec;
+    return layer_record(m_layers, code, create);
 }
 
 void ui_window_t::dirty_cache(c_item_t* view_item)

@@ -3,6 +3,7 @@
 
 #include "mvshared/ui/event_routing.h"
 #include "mvshared/ui/handler.h"
+#include "mvshared/ui/layer_records.h"
 
 namespace morva {
 namespace ui {
@@ -69,23 +70,7 @@ void window_u::collect(view_u* view, bool with_self, bool tabs_only, array_dyn_t
 
 layer_t* window_u::code2layer(int code, bool create)
 {
-    unsigned i = 0;
-    for (; i < m_layers.count() && m_layers[i]->code < code; ++i) {
-    }
-    if (i < m_layers.count() && m_layers[i]->code == code)
-        return m_layers[i];
-    if (!create)
-        return nullptr;
-    layer_t* rec = new (std::nothrow) layer_t;
-    if (!rec || !m_layers.resize(m_layers.count() + 1)) {
-        delete rec;
-        return nullptr;
-    }
-    for (unsigned j = m_layers.count() - 1; j > i; --j)
-        m_layers[j] = m_layers[j - 1];
-    rec->code = code;
-    m_layers[i] = rec;
-    return rec;
+    return layer_record(m_layers, code, create);
 }
 
 void window_u::dirty_cache(view_u* view)
