@@ -5,6 +5,7 @@
 #include "mvshared/render/r_queue.h"
 #include "mvshared/resource/resource_ptr.h"
 #include "mvshared/ui/entity_reg.h"
+#include "mvshared/ui/layer_records.h"
 #include "mvshared/ui/ui_entity_manager.h"
 #include "mvshared/ui/ui_entity_view.h"
 #include "mvshared/ui/ui_resources.h"
@@ -149,37 +150,17 @@ void ui_window_t::draw(r_queue_t* target)
     if (h)
         h->pre_wdraw();
     zml_scissor(clip, target != nullptr);
-    r_context_t* rc = ui_context();
-    r_queue_t* views_queue = target ? target : m_queue;
-    for (unsigned r = 0; r < m_layers.count(); ++r) {
-        ui_layer_t* rec = m_layers[r];
-        if (!rec->enabled)
-            continue;
+    draw_layers(m_layers, clip, target, ui_context(), m_queue, [&](ui_layer_t* rec, bool precache, r_queue_t* queue) {
         const int start = layer_list_index(rec->first);
-        const unsigned from = start < 0 ? m_layer_list.count() : unsigned(start);
-        if (rec->dirty) {
-            rec->clear();
-            rec->dirty = false;
-            for (unsigned i = from; i < m_layer_list.count() && m_layer_list[i].code == rec->code; ++i)
-                if (ui_view_t* v = ui_view_of(m_layer_list[i].item))
-                    v->zml_precache();
-            rec->build(clip);
+        for (unsigned i = start < 0 ? m_layer_list.count() : unsigned(start);
+             i < m_layer_list.count() && m_layer_list[i].code == rec->code; ++i) {
+            ui_view_t* v = ui_view_of(m_layer_list[i].item);
+            if (v && precache)
+                v->zml_precache();
+            else if (v && v->is_visible())
+                v->draw(queue);
         }
-        if (target)
-            rec->copy(target);
-        else if (rc)
-            gfx_queue_render(rc, rec->get_queue());
-        for (unsigned i = from; i < m_layer_list.count() && m_layer_list[i].code == rec->code; ++i)
-            if (ui_view_t* v = ui_view_of(m_layer_list[i].item); v && v->is_visible())
-                v->draw(views_queue);
-        if (target) {
-            rec->copy(target);
-        } else if (m_queue) {
-            if (rc)
-                gfx_queue_render(rc, m_queue);
-            gfx_queue_flush(m_queue);
-        }
-    }
+    });
     zml_scissor_pop();
     if (h)
         h->post_wdraw();

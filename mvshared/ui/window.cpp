@@ -4,6 +4,7 @@
 #include "mvcore/messages.h"
 #include "mvshared/render/r_queue.h"
 #include "mvshared/ui/handler.h"
+#include "mvshared/ui/layer_records.h"
 #include "mvshared/ui/ui_manager.h"
 #include "mvshared/ui/zml.h"
 
@@ -255,45 +256,18 @@ void window_u::draw(r_queue_t* target)
     if (h)
         h->pre_wdraw();
     zml_scissor(clip, target != nullptr);
-    r_context_t* rc = context();
-    r_queue_t* views_queue = target ? target : m_queue;
-    for (unsigned r = 0; r < m_layers.count(); ++r) {
-        layer_t* rec = m_layers[r];
-        if (!rec->enabled)
-            continue;
-        int start = layer_list_index(rec->first);
-        unsigned from = start < 0 ? m_layer_list.count() : unsigned(start);
-        if (rec->dirty) {
-            rec->clear();
-            rec->dirty = false;
-            for (unsigned i = from; i < m_layer_list.count(); ++i) {
-                view_u* v = m_layer_list[i].get();
-                if (!v || v->layer != rec->code)
-                    break;
-                if (v->render_flags & RF_PRECACHE)
-                    v->zml_precache();
-            }
-            rec->build(clip);
-        }
-        if (target)
-            rec->copy(target);
-        else if (rc)
-            gfx_queue_render(rc, rec->get_queue());
-        for (unsigned i = from; i < m_layer_list.count(); ++i) {
+    draw_layers(m_layers, clip, target, context(), m_queue, [&](layer_t* rec, bool precache, r_queue_t* queue) {
+        const int start = layer_list_index(rec->first);
+        for (unsigned i = start < 0 ? m_layer_list.count() : unsigned(start); i < m_layer_list.count(); ++i) {
             view_u* v = m_layer_list[i].get();
             if (!v || v->layer != rec->code)
                 break;
-            if (v->render_flags & RF_DRAW)
-                v->draw(views_queue);
+            if (precache && (v->render_flags & RF_PRECACHE))
+                v->zml_precache();
+            else if (!precache && (v->render_flags & RF_DRAW))
+                v->draw(queue);
         }
-        if (target) {
-            rec->copy(target);
-        } else if (m_queue) {
-            if (rc)
-                gfx_queue_render(rc, m_queue);
-            gfx_queue_flush(m_queue);
-        }
-    }
+    });
     zml_scissor_pop();
     if (h)
         h->post_wdraw();
