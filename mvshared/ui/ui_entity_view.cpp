@@ -539,12 +539,16 @@ void ui_group_t::offset(float dx, float dy, int what)
 void ui_group_t::notify(unsigned what)
 {
     ui_view_t::notify(what);
-    if (what >= 0x10000000) {
-        ui_view_t* kids[UI_FOCUS_LIST_MAX];
-        const unsigned n = children(kids, UI_FOCUS_LIST_MAX);
-        for (unsigned i = 0; i < n; ++i)
-            kids[i]->notify(what & 0xF0000000);
-    }
+    if (what >= 0x10000000)
+        notify_children(what & 0xF0000000);
+}
+
+void ui_group_t::notify_children(unsigned what)
+{
+    ui_view_t* kids[UI_FOCUS_LIST_MAX];
+    const unsigned n = children(kids, UI_FOCUS_LIST_MAX);
+    for (unsigned i = 0; i < n; ++i)
+        kids[i]->notify(what);
 }
 
 void ui_group_t::release_descendant_grabs()
@@ -565,10 +569,7 @@ bool ui_group_t::show(bool on)
     if (!on)
         release_descendant_grabs();
     const bool old = ui_view_t::show(on);
-    ui_view_t* kids[UI_FOCUS_LIST_MAX];
-    const unsigned n = children(kids, UI_FOCUS_LIST_MAX);
-    for (unsigned i = 0; i < n; ++i)
-        kids[i]->notify(0x20000000);
+    notify_children(0x20000000);
     return old;
 }
 
@@ -577,10 +578,7 @@ bool ui_group_t::activate(bool on)
     if (!on)
         release_descendant_grabs();
     const bool old = ui_view_t::activate(on);
-    ui_view_t* kids[UI_FOCUS_LIST_MAX];
-    const unsigned n = children(kids, UI_FOCUS_LIST_MAX);
-    for (unsigned i = 0; i < n; ++i)
-        kids[i]->notify(0x10000000);
+    notify_children(0x10000000);
     return old;
 }
 

@@ -162,6 +162,8 @@ public:
 
 protected:
     void release_descendant_grabs();
+    // Sends the code to every child view.
+    void notify_children(unsigned what);
     bool m_group_dirty = false;
     unsigned m_public_count = 0;
 };
