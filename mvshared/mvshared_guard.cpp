@@ -12,7 +12,7 @@
 #include "mvshared/render/rfx.h"
 #include "mvshared/render/t_state.h"
 #include "mvshared/resource/resource_loader.h"
-#include "mvshared/ui/entity_file.h"
+#include "mvshared/entity/entity_file.h"
 #include "mvshared/ui/ui_resources.h"
 
 namespace morva {

@@ -7,7 +7,7 @@
 #include "mvshared/render/r_matrix.h"
 #include "mvshared/render/r_view.h"
 #include "mvshared/resource/resource_tie.h"
-#include "mvshared/ui/entity_reg.h"
+#include "mvshared/entity/entity_reg.h"
 
 namespace morva {
 

@@ -10,7 +10,7 @@
 #include "mvshared/cmd/cmd.h"
 #include "mvshared/ui/handler.h"
 #include "mvshared/ui/ui_manager_proc.h"
-#include "mvshared/ui/zml_bin_buffer.h"
+#include "mvshared/ui/zml/zml_bin_buffer.h"
 
 namespace morva {
 namespace ui {

@@ -7,9 +7,9 @@
 #include "mvcore/messages.h"
 #include "mvshared/mvshared_init.h"
 #include "mvshared/resource/resource_ptr.h"
-#include "mvshared/ui/entity.h"
-#include "mvshared/ui/entity_file.h"
-#include "mvshared/ui/entity_reg.h"
+#include "mvshared/entity/entity.h"
+#include "mvshared/entity/entity_file.h"
+#include "mvshared/entity/entity_reg.h"
 
 namespace morva {
 

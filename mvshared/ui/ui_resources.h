@@ -1,7 +1,7 @@
 // entity resources: the resource classes of entity files, their blocks and the entities embedded in them
 #pragma once
 #include "mvshared/resource/resource_unit.h"
-#include "mvshared/ui/font.h"
+#include "mvshared/ui/font/font.h"
 
 namespace morva {
 

@@ -6,7 +6,7 @@
 #include "mvshared/ui/handler.h"
 #include "mvshared/ui/layer_records.h"
 #include "mvshared/ui/ui_manager.h"
-#include "mvshared/ui/zml.h"
+#include "mvshared/ui/zml/zml.h"
 
 namespace morva {
 namespace ui {

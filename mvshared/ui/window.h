@@ -1,7 +1,7 @@
 // interface windows: the root of a view tree with its handler, layers, focus order, grabs, captures and event routing
 #pragma once
 #include "mvshared/ui/group.h"
-#include "mvshared/ui/zml_bin_buffer.h"
+#include "mvshared/ui/zml/zml_bin_buffer.h"
 
 namespace morva {
 namespace ui {

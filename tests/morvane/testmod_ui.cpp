@@ -26,7 +26,7 @@
 #include "mvshared/ui/handler.h"
 #include "mvshared/ui/ui_manager.h"
 #include "mvshared/ui/ui_template.h"
-#include "mvshared/ui/zml.h"
+#include "mvshared/ui/zml/zml.h"
 
 namespace morva {
 

@@ -8,7 +8,7 @@
 
 #include "mvshared/editors/me_dstring.h"
 #include "mvshared/text/dstring.h"
-#include "mvshared/ui/entity.h"
+#include "mvshared/entity/entity.h"
 #include "tests/mvshared/def/member_editor_support.h"
 
 using namespace morva;

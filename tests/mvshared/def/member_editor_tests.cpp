@@ -8,7 +8,7 @@
 
 #include "mvcore/strings/v_chars.h"
 #include "mvshared/editors/member_editors.h"
-#include "mvshared/ui/entity.h"
+#include "mvshared/entity/entity.h"
 #include "tests/mvshared/def/member_editor_support.h"
 
 using namespace morva;

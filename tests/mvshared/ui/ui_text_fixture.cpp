@@ -3,7 +3,7 @@
 
 #include "mvcore/units/unit_system.h"
 #include "morvane/gfx_frontend.h"
-#include "mvshared/ui/zml.h"
+#include "mvshared/ui/zml/zml.h"
 #include "tests/mvshared/render/tobj_test_files.h"
 
 using namespace morva;

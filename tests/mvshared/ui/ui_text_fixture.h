@@ -7,7 +7,7 @@
 #include "mvshared/resource/resource_ptr.h"
 #include "mvshared/render/material.h"
 #include "mvshared/render/r_texobj.h"
-#include "mvshared/ui/font.h"
+#include "mvshared/ui/font/font.h"
 #include "tests/mvshared/render/mm_test_host.h"
 
 // The real host's "mm" process with the .font, .mat and .tobj loaders, the font class
