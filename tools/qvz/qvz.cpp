@@ -1,8 +1,9 @@
 // qvz: packs a folder into a stored .qvz archive, or mounts archives and reads from them
 //
-//   qvz pack <folder> <archive.qvz>
-//       Writes every file and folder under <folder> (names starting with '.' left out)
-//       into a stored zip archive.
+//   qvz pack <folder>... <archive.qvz>
+//       Writes every file and folder under the folders (names starting with '.' left
+//       out) into a stored zip archive, as one tree; a file found in two folders is an
+//       error and writes nothing.
 //   qvz <archive.qvz>... [/union/path]
 //       Mounts the archives in the order given, each later one above the earlier ones,
 //       then prints the content of the file at the path, or lists the folder at the path
@@ -39,22 +40,25 @@ const int first_priority = 50;
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: qvz pack <folder> <archive.qvz>\n"
+                 "usage: qvz pack <folder>... <archive.qvz>\n"
                  "       qvz <archive.qvz>... [/path]\n");
     return 2;
 }
 
-int pack(const char* folder, const char* archive)
+int pack(const std::vector<std::string>& folders, const char* archive)
 {
     std::vector<qvz::zip_record_t> records;
     std::string bytes, reason;
-    if (!qvz::collect_folder(folder, &records, &reason) || !qvz::build_zip(records, &bytes, &reason) ||
+    if (!qvz::collect_folders(folders, &records, &reason) || !qvz::build_zip(records, &bytes, &reason) ||
         !qvz::write_file(archive, bytes, &reason)) {
         std::fprintf(stderr, "qvz: %s\n", reason.c_str());
         return 1;
     }
-    std::fprintf(stderr, "qvz: packed %zu records of %s into %s (%zu bytes)\n", records.size(), folder, archive,
-                 bytes.size());
+    std::string names;
+    for (const std::string& f : folders)
+        names += (names.empty() ? "" : " and ") + f;
+    std::fprintf(stderr, "qvz: packed %zu records of %s into %s (%zu bytes)\n", records.size(), names.c_str(),
+                 archive, bytes.size());
     return 0;
 }
 
@@ -155,6 +159,6 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage();
     if (std::strcmp(argv[1], "pack") == 0)
-        return argc == 4 ? pack(argv[2], argv[3]) : usage();
+        return argc >= 4 ? pack(std::vector<std::string>(argv + 2, argv + argc - 1), argv[argc - 1]) : usage();
     return mount_and_read(argc, argv);
 }

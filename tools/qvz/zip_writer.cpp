@@ -4,6 +4,7 @@
 #include "mvcore/checksum/checksum.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -163,6 +164,30 @@ bool collect_folder(const std::string& folder, std::vector<zip_record_t>* record
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     return walk(root, "", records, reason, 0);
+}
+
+bool collect_folders(const std::vector<std::string>& folders, std::vector<zip_record_t>* records, std::string* reason)
+{
+    std::map<std::string, std::pair<zip_record_t, size_t>> merged;
+    for (size_t f = 0; f < folders.size(); ++f) {
+        std::vector<zip_record_t> one;
+        if (!collect_folder(folders[f], &one, reason))
+            return false;
+        for (zip_record_t& r : one) {
+            const std::string name = r.name;
+            auto found = merged.find(name);
+            if (found == merged.end()) {
+                merged.emplace(name, std::make_pair(std::move(r), f));
+            } else if (!r.folder || !found->second.first.folder) {
+                *reason = r.name + " is in both " + folders[found->second.second] + " and " + folders[f];
+                return false;
+            }
+        }
+    }
+    records->clear();
+    for (auto& entry : merged)
+        records->push_back(std::move(entry.second.first));
+    return true;
 }
 
 bool write_file(const std::string& path, const std::string& bytes, std::string* reason)

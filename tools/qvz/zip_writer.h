@@ -27,6 +27,11 @@ bool build_zip(const std::vector<zip_record_t>& records, std::string* bytes, std
 // left out. False, with a reason, when the folder cannot be read.
 bool collect_folder(const std::string& folder, std::vector<zip_record_t>* records, std::string* reason);
 
+// Collects several native folders into one sorted record list, as if they were one tree:
+// a folder may appear in several, a file only in one. False, with a reason naming the
+// path and both folders, when two folders hold the same file.
+bool collect_folders(const std::vector<std::string>& folders, std::vector<zip_record_t>* records, std::string* reason);
+
 // Writes bytes to a native file through a temporary name renamed over the target.
 bool write_file(const std::string& path, const std::string& bytes, std::string* reason);
 

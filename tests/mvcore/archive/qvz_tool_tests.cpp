@@ -54,4 +54,24 @@ TEST_F(qvz_tool_tests, patch_archive_version_is_printed_and_mounts_are_logged)
     EXPECT_NE(err().find("missing.qvz"), std::string::npos);
 }
 
+TEST_F(qvz_tool_tests, several_folders_pack_as_one_tree_and_a_file_in_two_is_refused)
+{
+    write_native("src/def/a.txt", "source a");
+    write_native("gen/def/g.txt", "generated");
+    write_native("gen/model/m.txt", "model");
+    ASSERT_TRUE(qvz({"pack", "src", "gen", "both.qvz"}));
+    ASSERT_EQ(m_process->get_result(), 0) << err();
+    ASSERT_TRUE(qvz({"both.qvz"}));
+    EXPECT_EQ(out(),
+              "d          - /def\nf          8 /def/a.txt\nf          9 /def/g.txt\n"
+              "d          - /model\nf          5 /model/m.txt\n");
+
+    write_native("gen/def/a.txt", "twice");
+    ASSERT_TRUE(qvz({"pack", "src", "gen", "twice.qvz"}));
+    EXPECT_EQ(m_process->get_result(), 1);
+    EXPECT_NE(err().find("def/a.txt is in both src and gen"), std::string::npos) << err();
+    ASSERT_TRUE(qvz({"twice.qvz"}));
+    EXPECT_EQ(m_process->get_result(), 1);
+}
+
 }  // namespace
