@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/models/model_format.h"
+
 // The project's model compiler is built on this library, and the tests build their model
 // fixtures with it. A model is parts of pieces and locators, looks (a material path per
 // slot), variants (parts hidden), bones, animations and collision shapes; the writers lay
@@ -98,7 +100,11 @@ struct mesh_t {
     std::vector<uint16_t> indices;
 };
 
-enum : uint32_t { SHAPE_BOX = 1, SHAPE_SPHERE = 2, SHAPE_CAPSULE = 3, SHAPE_PLANE = 4, SHAPE_MESH = 5 };
+using model_format::SHAPE_BOX;
+using model_format::SHAPE_CAPSULE;
+using model_format::SHAPE_MESH;
+using model_format::SHAPE_PLANE;
+using model_format::SHAPE_SPHERE;
 
 struct shape_t {
     uint32_t kind = SHAPE_BOX;
