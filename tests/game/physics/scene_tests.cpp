@@ -7,6 +7,7 @@
 
 #include "game/physics/physics_listener.h"
 #include "host_api/host_api_binder.h"
+#include "morvane/mem_sys.h"
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/physics/physics_fixture.h"
 
@@ -241,6 +242,23 @@ TEST(physics_server, the_command_lives_while_any_server_does)
     }
     EXPECT_EQ(cmd_get("phys_info"), nullptr);
     EXPECT_EQ(physics_server_t::current(), nullptr);
+}
+
+TEST_F(physics_test_t, ode_takes_its_memory_from_the_host_and_reports_into_the_log)
+{
+    const size_t before = mem_sys_total();
+    void* block = dAlloc(4096);
+    EXPECT_GE(mem_sys_total(), before + 4096);
+    dFree(block, 4096);
+    EXPECT_EQ(mem_sys_total(), before);
+
+    // A later server puts the adapters back.
+    dSetAllocHandler(nullptr);
+    physics_server_ode_t later;
+    EXPECT_NE(dGetAllocHandler(), nullptr);
+
+    dMessage(7, "contact count %d", 12);
+    EXPECT_TRUE(messages.has("[phys] ODE message 7: contact count 12", message_t::WARNING)) << messages.all();
 }
 
 TEST_F(physics_test_t, moving_the_origin_keeps_actors_and_free_shapes_where_they_stand_in_the_world)
