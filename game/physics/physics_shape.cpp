@@ -118,18 +118,19 @@ bool physics_shape_t::set_triangles(physics_actor_t* actor, const vec3* vertices
 
 const vec3& physics_shape_t::get_world_position()
 {
-    if (m_actor) {
-        const placement_t world = m_actor->placement_to_world(m_actor->get_render_placement());
-        m_static.position = world.position + world.orientation.rotate(m_local.position);
-    }
-    return m_static.position;
+    if (!m_actor)
+        return m_static.position;
+    const placement_t world = m_actor->placement_to_world(m_actor->get_render_placement());
+    m_world.position = world.position + world.orientation.rotate(m_local.position);
+    return m_world.position;
 }
 
 const quat_t& physics_shape_t::get_world_orientation()
 {
-    if (m_actor)
-        m_static.orientation = m_actor->get_render_orientation() * m_local.orientation;
-    return m_static.orientation;
+    if (!m_actor)
+        return m_static.orientation;
+    m_world.orientation = m_actor->get_render_orientation() * m_local.orientation;
+    return m_world.orientation;
 }
 
 placement_t physics_shape_t::placement_to_local(const placement_t& world) const

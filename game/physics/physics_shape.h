@@ -92,7 +92,7 @@ public:
     uint32_t get_index_count() const { return m_index_count; }
 
     // Without an actor the static placement; with one, the actor's render placement in
-    // world units and the shape's local placement on top (kept in the static placement).
+    // world units and the shape's local placement on top (kept until the next call).
     const vec3& get_world_position();
     const quat_t& get_world_orientation();
 
@@ -123,6 +123,7 @@ protected:
     uint32_t m_kind = KIND_NONE;
     placement_t m_local{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)};
     placement_t m_static{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)};
+    placement_t m_world{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)};
     uint32_t m_material = 0;
     uint32_t m_group = 0;
     vec3* m_vertices = nullptr;

@@ -175,9 +175,11 @@ TEST_F(physics_test_t, a_static_actor_sleeps_weighs_nothing_and_carries_its_shap
     ASSERT_TRUE(post->make_box(sign, vec3(0.2f, 4.0f, 0.2f), &offset));
     EXPECT_EQ(dGeomGetSpace(post->get_geom()), scene->get_dynamic_space());
 
+    EXPECT_EQ(post->get_world_position(), vec3(0.0f, 2.0f, 0.0f));
     quat_t quarter;
     quarter.set_axis_angle(vec3(0.0f, 0.0f, 1.0f), float(M_PI / 2));
     sign->set_placement(placement_t(vec3(10.0f, 0.0f, 0.0f), quarter));
+    EXPECT_NEAR(post->get_world_position().x, 8.0f, 1e-5f);
     // The post's own offset turns with the sign: 2 m up becomes 2 m along -x.
     physics_ray_hit_t hit;
     ASSERT_TRUE(scene->ray_cast(0, vec3(8.0f, 10.0f, 0.0f), vec3(0.0f, -1.0f, 0.0f), 20.0f, &hit));

@@ -178,6 +178,26 @@ TEST_F(physics_test_t, a_scene_destroyed_with_shapes_left_reports_them_alone_and
     EXPECT_EQ(messages.entries.size(), 1u) << messages.all();
 }
 
+TEST_F(physics_test_t, actors_and_joints_left_behind_a_scene_are_reported_and_harmless_to_delete)
+{
+    physics_scene_t* other = server->create_scene(1.0f);
+    physics_actor_dynamic_t* bodies[2] = {other->create_dynamic_actor(), other->create_dynamic_actor()};
+    physics_joint_t* joint = other->create_joint();
+    ASSERT_TRUE(joint->make_ball(bodies[0], bodies[1], vec3(0.0f, 0.0f, 0.0f)));
+    delete other;
+    EXPECT_TRUE(messages.has("[phys] There are 2 unremoved actors!"));
+    EXPECT_TRUE(messages.has("[phys] There are 1 unremoved joints!"));
+    EXPECT_FALSE(messages.has("unremoved shapes"));
+    EXPECT_EQ(bodies[0]->get_body(), nullptr);
+    EXPECT_EQ(joint->get_joint(), nullptr);
+    bodies[0]->set_position(vec3(1.0f, 0.0f, 0.0f));
+    bodies[0]->add_force(vec3(1.0f, 0.0f, 0.0f));
+    delete joint;
+    delete bodies[0];
+    delete bodies[1];
+    EXPECT_FALSE(messages.has("Deleting")) << messages.all();
+}
+
 TEST_F(physics_test_t, a_server_destroyed_with_scenes_left_reports_them_and_they_can_still_be_destroyed)
 {
     auto other_server = std::make_unique<physics_server_ode_t>();
