@@ -28,8 +28,14 @@ public:
     vec_t<float, 4> blend{0, 0, 0, 0};
     // Uniform values by location, as floats.
     std::vector<std::vector<float>> uniforms;
+    // Off: nothing is recorded (names are still answered), for timing the callers.
+    bool recording = true;
 
-    void rec(const std::string& call) { calls.push_back(call); }
+    void rec(const std::string& call)
+    {
+        if (recording)
+            calls.push_back(call);
+    }
     size_t count_of(const std::string& call) const
     {
         size_t n = 0;
@@ -124,6 +130,8 @@ public:
     }
     void set_uniform(c_item_t*, uint32_t kind, int32_t location, const void* values) override
     {
+        if (!recording)
+            return;
         rec("set_uniform:" + (location >= 0 && size_t(location) < names.size() ? names[size_t(location)] : "?"));
         if (location < 0)
             return;
