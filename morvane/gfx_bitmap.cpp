@@ -83,10 +83,13 @@ array_t<parameter_packet_u*>* ui_get_parameter_packet_array()
             if (holder->get())
                 ui_packets.append(static_cast<parameter_packet_u*>(holder->get()));
     }
-    // Every call: the orthographic projection of the current viewport.
+    // Every call: the orthographic projection of the current viewport, over the rectangle
+    // the viewport projects (its orthographic rectangle when it has one, as the context
+    // loads it), so that 2D drawing lands where the viewport's own projection puts it.
     if (pp_camera_u* camera = static_cast<pp_camera_u*>(ui_camera.get())) {
         if (const viewport_t* view = gfx_view_get())
-            r_ortho_projection_matrix(&camera->projection, view->rect, view->near_plane, view->far_plane);
+            r_ortho_projection_matrix(&camera->projection, view->orthographic ? view->ortho_rect : view->rect,
+                                      view->near_plane, view->far_plane);
     }
     return &ui_packets;
 }

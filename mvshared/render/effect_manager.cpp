@@ -98,7 +98,7 @@ void r_effect_rescan()
         r_effect_manager_init();
     auto_ptr_t<effect_table_t> fresh(new effect_table_t);
     for (const string_dyn_t<>& folder : *manager.folders) {
-        auto_ptr_t<fs_dirlist_t> files = fs_match_files(folder, FS_REALM_UFS, string(".rfx"), false);
+        auto_ptr_t<fs_dirlist_t> files = fs_match_files(folder, FS_REALM_UFS, string(".rfx"), true);
         for (const fs_direntry_t& file : *files) {
             string_dyn_t<> directory, name, extension, alias;
             v_fnsplit(file.name, &directory, &name, &extension);

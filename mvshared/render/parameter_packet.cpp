@@ -30,6 +30,14 @@ unit_base_t* pp_model_u::clone() const
     return nullptr;
 }
 
+void pp_model_u::set_placement(const placement_t&) {}
+
+const mat4* pp_model_u::get_matrix() const
+{
+    static const mat4 identity(1.0f);
+    return &identity;
+}
+
 pp_fog_u::pp_fog_u(unit_system_t* system) : parameter_packet_u(system), fog_data(0.8f, 0.2f, 0.2f, 0.0f) {}
 
 }  // namespace morva

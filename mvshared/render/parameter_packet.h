@@ -1,6 +1,7 @@
 // parameter packets: small units carrying the values that shaders read, addressed by packet index and field offset
 #pragma once
 #include "mvcore/math/mat_sq.h"
+#include "mvcore/math/placement.h"
 #include "mvcore/math/vec.h"
 #include "mvcore/units/unit_declare.h"
 
@@ -38,6 +39,11 @@ class pp_model_u : public parameter_packet_u {
 public:
     // Cloning an instance of the abstract class is a programming error.
     unit_base_t* clone() const override;
+    // Takes the placement of the drawn object; the base keeps none.
+    virtual void set_placement(const placement_t& placement);
+    // The model matrix that effects read; the base answers the identity, so a packet
+    // that keeps no placement draws its geometry where it lies.
+    virtual const mat4* get_matrix() const;
 };
 
 // Fog values, (0.8, 0.2, 0.2, 0.0) by default.

@@ -450,6 +450,15 @@ TEST_F(frontend_test_t, two_d_drawing_packets_are_a_camera_with_the_viewport_pro
     r_ortho_projection_matrix(&expected, view.rect, -1.0f, 1.0f);
     EXPECT_EQ(memcmp(&camera->projection, &expected, sizeof(mat4)), 0);
 
+    // An orthographic viewport (the interface's: reference units over the pixels) projects
+    // its orthographic rectangle, as the context loads it.
+    view.orthographic = 1;
+    view.ortho_rect = rect_t{0.0f, 1024.0f, 768.0f, 0.0f};
+    gfx_view_set(&view);
+    ui_get_parameter_packet_array();
+    r_ortho_projection_matrix(&expected, view.ortho_rect, -1.0f, 1.0f);
+    EXPECT_EQ(memcmp(&camera->projection, &expected, sizeof(mat4)), 0);
+
     gfx_view_reset();
     gfx_shutdown_devices();
     EXPECT_EQ(packets->count(), 0u);

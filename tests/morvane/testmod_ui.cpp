@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drivers/gfxcommon/r_device.h"
+#include "game/scene/shaderlib.h"
 #include "host_api/host_api_binder.h"
 #include "host_api/oswindow.h"
 #include "mvcore/image/hbmp.h"
@@ -29,50 +30,6 @@
 #include "mvshared/ui/zml/zml.h"
 
 namespace morva {
-
-// Stand-in for the game library's unlit "dry" effect, which the interface's "ui" effect
-// names, until that library exists. Its one pass binds what the dry pass binds on a path
-// with fixed vertex processing: the position, with flag 0x1 the vertex colour, with flag
-// 0x2 the texture coordinates and the sampler "texture"; matrices stay those of the view
-// (the model-view is the identity). It draws without depth test, blended.
-class dry_pass_u : public effect_pass_u {
-    MV_UNIT_CLASS(dry_pass_u, effect_pass_u)
-public:
-    bool init(r_context_t* context) override
-    {
-        const uint32_t flags = get_effect() ? get_effect()->get_flags() : 0;
-        bool bound = vertex_attribute(context, string("v.position"), 0);
-        if (flags & 0x1)
-            bound = vertex_attribute(context, string("v.color"), 3) && bound;
-        if (flags & 0x2)
-            bound = vertex_attribute(context, string("v.tex_coord_0"), 8) && texture_sampler(context, string("texture")) && bound;
-        if (!bound)
-            error("dry stand-in: the pass's shaders lack a binding");
-        return true;
-    }
-    void vertex_state_parametrize(r_context_t* context, r_proto_t* proto) override
-    {
-        context->identity_matrix(0);
-        effect_pass_u::vertex_state_parametrize(context, proto);
-    }
-    void render_state_parametrize(r_context_t* context, r_proto_t*) override
-    {
-        context->disable(4);  // depth test
-        context->blend_func(R_BLEND_SRC_ALPHA, R_BLEND_ONE_MINUS_SRC_ALPHA);
-    }
-};
-
-class dry_u : public effect_u {
-    MV_UNIT_CLASS(dry_u, effect_u)
-public:
-    effect_pass_u* pass_for_class(const string& name) override
-    {
-        return name == string("default") ? create_pass_unit(dry_pass_u::unit_descriptor) : nullptr;
-    }
-};
-
-MV_UNIT_DEFINE(dry_pass_u)
-MV_UNIT_DEFINE(dry_u)
 
 using ui::view_u;
 
@@ -188,23 +145,21 @@ private:
 };
 
 // The interface classes go to the default unit system, made as the game's application
-// process makes it; effects are made in the engine's unit system.
+// process makes it; the game library's effect classes are registered with its shader
+// library.
 void register_classes()
 {
     if (classes_registered)
         return;
     common_create_usystem();
     unit_system_t* system = unit_system_t::get_default();
-    unit_bank_t* engine = get_engine_ubank ? get_engine_ubank() : nullptr;
-    if (!system || !engine) {
-        error("no default or engine unit system");
+    if (!system) {
+        error("no default unit system");
         return;
     }
     unit_bank_t& bank = system->get_bank();
     ui::common_template_u::register_class(bank);
     testmod_panel_u::register_class(bank);
-    dry_u::register_class(*engine);
-    dry_pass_u::register_class(*engine);
     classes_registered = true;
 }
 
@@ -258,7 +213,6 @@ int32_t cmd_gfx(const cmd_fn_param_t&)
         }
     }
     register_classes();
-    r_effect_register_directory(string("/effect/generic"));
     r_effect_init(context, path);
     zml_init();
     process_add(new render_proc_t, nullptr);
@@ -327,6 +281,11 @@ void ui_register()
 {
     for (cmd_t* command : commands)
         _cmd_register_command(command, CMD_IMMEDIATE);
+    // The game library's shader library, as the game module and its guard start it: the
+    // queues, then the effect folder "/effect/generic" with the dry effect of the interface.
+    shaderlib_alloc_queues();
+    if (!shaderlib_init())
+        error("the shader library did not start");
 }
 
 void ui_unregister()
@@ -335,13 +294,11 @@ void ui_unregister()
         cmd_unregister_command(command);
     // The classes of this module leave the banks with it.
     unit_system_t* system = unit_system_t::get_default();
-    unit_bank_t* engine = get_engine_ubank ? get_engine_ubank() : nullptr;
-    if (classes_registered && system && engine) {
+    if (classes_registered && system) {
         system->get_bank().unregister_class(testmod_panel_u::unit_descriptor);
-        engine->unregister_class(dry_u::unit_descriptor);
-        engine->unregister_class(dry_pass_u::unit_descriptor);
         common_destroy_usystem();
     }
+    shaderlib_free_queues();
     classes_registered = false;
     delete mounts;
     mounts = nullptr;

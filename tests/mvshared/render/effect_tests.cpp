@@ -332,6 +332,12 @@ TEST_F(effect_test_t, the_manager_names_effects_after_their_files)
     EXPECT_EQ(r_effect_get(string("e")), first);
     ASSERT_NE(r_effect_get(string("f")), nullptr);
     EXPECT_FALSE(messages.has("not unique", message_t::WARNING));
+    // Effects in sub-folders of a registered folder are found under their file names.
+    write_file("fx2/deep/er/g.name.rfx", rfx_file("test_effect"));
+    r_effect_rescan();
+    effect_u* deep = r_effect_get(string("g.name"));
+    ASSERT_NE(deep, nullptr) << messages.all();
+    EXPECT_STREQ(deep->get_rfx_name(), "/fx2/deep/er/g.name.rfx");
     // The same name in a later folder wins the name.
     write_file("fx2/e.rfx", rfx_file("test_effect"));
     r_effect_rescan();

@@ -94,6 +94,10 @@ TEST_F(parameter_packet_test_t, the_model_packet_is_made_only_through_derived_cl
     ASSERT_EQ(usystem->find_unit_type(string("pp_model")), &pp_model_u::unit_descriptor);
     EXPECT_EQ(pp_model_u::unit_descriptor.create, nullptr);
     bare_model_u* model = new bare_model_u(usystem);
+    // A model packet that keeps no placement draws its geometry where it lies.
+    model->set_placement(placement_t(vec3(1, 2, 3), quat_t(0.0f, 1.0f, 0.0f, 0.0f)));
+    ASSERT_NE(model->get_matrix(), nullptr);
+    EXPECT_EQ(*model->get_matrix(), mat4(1.0f));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {

@@ -1,0 +1,365 @@
+// physics stepping: a truck-shaped assembly and fifty bodies on ground for ten simulated seconds, through the scene and through bare ODE
+#include <benchmark/benchmark.h>
+
+#include <ode/ode.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "game/physics/physics_actor.h"
+#include "game/physics/physics_joint.h"
+#include "game/physics/physics_listener.h"
+#include "game/physics/physics_scene.h"
+#include "game/physics/physics_server.h"
+#include "game/physics/physics_shape.h"
+#include "host_api/host_api_binder.h"
+#include "mvcore/dl/dl_lib.h"
+#include "mvcore/matrix_c/matrix_kernels.h"
+#include "mvshared/mvshared_init.h"
+
+using namespace morva;
+
+namespace {
+
+constexpr int FRAMES = 600;  // ten seconds at 60 frames per second
+constexpr float FRAME = 1.0f / 60.0f;
+constexpr int GRID = 20;     // ground quads per side
+constexpr float GROUND_HALF = 100.0f;
+constexpr int LOOSE_BODIES = 50;
+constexpr float DRIVE_TORQUE = 400.0f;
+constexpr dReal FRICTION = 80.0 * 80.0;
+
+const quat_t IDENTITY(1.0f, 0.0f, 0.0f, 0.0f);
+
+void bind_host()
+{
+    static bool bound = false;
+    if (bound)
+        return;
+    bound = true;
+    matrix_kernels_set_generic();
+    void* host = dl_lib_t::get_main_handle();
+    mvshared_init(host);
+    host_api_bind_mm(host);
+    host_api_bind_cmd(host);
+    host_api_bind_gfx(host);
+}
+
+struct ground_t {
+    std::vector<vec3> vertices;
+    std::vector<uint32_t> indices;
+    ground_t()
+    {
+        const float cell = 2.0f * GROUND_HALF / GRID;
+        for (int z = 0; z <= GRID; ++z)
+            for (int x = 0; x <= GRID; ++x)
+                vertices.emplace_back(-GROUND_HALF + x * cell, 0.0f, -GROUND_HALF + z * cell);
+        for (int z = 0; z < GRID; ++z)
+            for (int x = 0; x < GRID; ++x) {
+                const uint32_t a = z * (GRID + 1) + x, b = a + 1, c = a + GRID + 1, d = c + 1;
+                for (uint32_t i : {a, c, d, a, d, b})
+                    indices.push_back(i);
+            }
+    }
+};
+
+vec3 hub(int wheel)
+{
+    return vec3(wheel % 2 ? 1.3f : -1.3f, 0.45f, wheel < 2 ? -2.0f : 2.0f);
+}
+
+vec3 loose_position(int i)
+{
+    return vec3(float(i % 10) * 3.0f - 15.0f, 1.0f + float(i / 10), 10.0f + float(i / 10) * 3.0f);
+}
+
+// The truck's step listener: every step each wheel's torque is reset and the drive
+// torque added about its axle.
+struct wheel_reset_t : physics_listener_t {
+    physics_actor_dynamic_t* wheels[4] = {};
+    void notify(physics_actor_t*) override
+    {
+        for (physics_actor_dynamic_t* wheel : wheels) {
+            wheel->body_set_torque(vec3(0.0f, 0.0f, 0.0f));
+            wheel->body_add_relative_torque(vec3(-DRIVE_TORQUE, 0.0f, 0.0f));
+        }
+    }
+};
+
+// The world through the physics layer.
+struct scene_world_t {
+    std::unique_ptr<physics_server_ode_t> server;
+    physics_scene_t* scene = nullptr;
+    std::vector<physics_shape_t*> shapes;
+    std::vector<physics_actor_t*> actors;
+    std::vector<physics_joint_t*> joints;
+    wheel_reset_t reset;
+    int steps = 0;
+
+    struct step_counter_t : physics_listener_t {
+        int* steps;
+        void notify(physics_actor_t*) override { ++*steps; }
+    } counter;
+
+    scene_world_t(const ground_t& ground)
+    {
+        server = std::make_unique<physics_server_ode_t>();
+        scene = server->create_scene(1.0f);
+        scene->set_step_count(60);
+        scene->set_gravity(vec3(0.0f, -9.81f, 0.0f));
+        scene->set_material(1, physics_material_t{0.0f, 80.0f, 0.0f});
+        physics_shape_t* floor = scene->create_shape();
+        floor->set_triangles(nullptr, ground.vertices.data(), uint32_t(ground.vertices.size()),
+                             ground.indices.data(), uint32_t(ground.indices.size()), nullptr);
+        floor->set_material(1);
+        shapes.push_back(floor);
+
+        physics_actor_dynamic_t* body = add_body();
+        add_shape()->make_box(body, vec3(2.4f, 1.2f, 6.0f), nullptr);
+        body->set_mass_box(1200.0f, vec3(2.4f, 1.2f, 6.0f));
+        body->set_position(vec3(0.0f, 1.5f, 0.0f));
+        body->set_listener(&reset);
+        for (int i = 0; i < 4; ++i) {
+            physics_actor_dynamic_t* wheel = add_body();
+            add_shape()->make_sphere(wheel, 0.45f, nullptr);
+            wheel->body_set_mass_sphere(50.0f, 0.45f);
+            wheel->set_position(hub(i));
+            reset.wheels[i] = wheel;
+            physics_joint_t* axle = scene->create_joint();
+            axle->make_hinge2(body, wheel, hub(i), vec3(0, 1, 0), vec3(0, 1, 0));
+            axle->set_suspension_cfm(0.002f);
+            axle->set_suspension_erp(0.75f);
+            axle->set_limits(0, 0.0f, 0.0f);
+            joints.push_back(axle);
+        }
+        for (int i = 0; i < LOOSE_BODIES; ++i) {
+            physics_actor_dynamic_t* loose = add_body();
+            if (i % 2) {
+                add_shape()->make_box(loose, vec3(1.0f, 1.0f, 1.0f), nullptr);
+                loose->set_mass_box(100.0f, vec3(1.0f, 1.0f, 1.0f));
+            } else {
+                add_shape()->make_sphere(loose, 0.5f, nullptr);
+                loose->body_set_mass_sphere(50.0f, 0.5f);
+            }
+            loose->set_position(loose_position(i));
+        }
+        counter.steps = &steps;
+        actors[1]->set_listener(&counter);
+        for (physics_actor_t* actor : actors)
+            static_cast<physics_actor_dynamic_t*>(actor)->set_sleeping(false);
+    }
+    ~scene_world_t()
+    {
+        for (physics_joint_t* joint : joints)
+            delete joint;
+        for (physics_shape_t* shape : shapes)
+            delete shape;
+        for (physics_actor_t* actor : actors)
+            delete actor;
+        delete scene;
+    }
+    physics_actor_dynamic_t* add_body()
+    {
+        physics_actor_dynamic_t* body = scene->create_dynamic_actor();
+        actors.push_back(body);
+        return body;
+    }
+    physics_shape_t* add_shape()
+    {
+        physics_shape_t* shape = scene->create_shape();
+        shape->set_material(1);
+        shapes.push_back(shape);
+        return shape;
+    }
+    void run()
+    {
+        for (int frame = 0; frame < FRAMES; ++frame)
+            scene->step(FRAME);
+    }
+};
+
+// The same world with the library alone: the same bodies, geometries, joints, contacts
+// and wheel torques, stepped the same number of times.
+struct bare_world_t {
+    dWorldID world;
+    dSpaceID dynamic_space, static_space;
+    dJointGroupID contacts;
+    dTriMeshDataID mesh;
+    std::vector<dBodyID> bodies;
+    dBodyID wheels[4];
+
+    bare_world_t(const ground_t& ground)
+    {
+        world = dWorldCreate();
+        dWorldSetAutoDisableFlag(world, 1);
+        dWorldSetAutoDisableLinearThreshold(world, 0.1);
+        dWorldSetAutoDisableAngularThreshold(world, 0.1);
+        dWorldSetAutoDisableSteps(world, 5);
+        dWorldSetAutoDisableTime(world, 0);
+        dWorldSetGravity(world, 0, -9.81, 0);
+        dynamic_space = dHashSpaceCreate(nullptr);
+        static_space = dHashSpaceCreate(nullptr);
+        contacts = dJointGroupCreate(0);
+        mesh = dGeomTriMeshDataCreate();
+        dGeomTriMeshDataBuildSingle(mesh, ground.vertices.data(), sizeof(vec3), int(ground.vertices.size()),
+                                    ground.indices.data(), int(ground.indices.size()), 3 * sizeof(uint32_t));
+        dCreateTriMesh(static_space, mesh, nullptr, nullptr, nullptr);
+
+        dMass mass;
+        dBodyID body = add_body(vec3(0.0f, 1.5f, 0.0f));
+        dGeomSetBody(dCreateBox(dynamic_space, 2.4, 1.2, 6.0), body);
+        dMassSetBoxTotal(&mass, 1200.0, 2.4, 1.2, 6.0);
+        dBodySetMass(body, &mass);
+        for (int i = 0; i < 4; ++i) {
+            const vec3 at = hub(i);
+            wheels[i] = add_body(at);
+            dGeomSetBody(dCreateSphere(dynamic_space, 0.45), wheels[i]);
+            dMassSetSphereTotal(&mass, 50.0, 0.45);
+            dBodySetMass(wheels[i], &mass);
+            dJointID axle = dJointCreateHinge2(world, nullptr);
+            dJointAttach(axle, body, wheels[i]);
+            dJointSetHinge2Anchor(axle, at.x, at.y, at.z);
+            const dReal up[3] = {0, 1, 0}, across[3] = {1, 0, 0};
+            dJointSetHinge2Axes(axle, up, across);
+            dJointSetHinge2Param(axle, dParamSuspensionCFM, 0.002f);
+            dJointSetHinge2Param(axle, dParamSuspensionERP, 0.75f);
+            dJointSetHinge2Param(axle, dParamHiStop, 0.0);
+            dJointSetHinge2Param(axle, dParamLoStop, 0.0);
+        }
+        for (int i = 0; i < LOOSE_BODIES; ++i) {
+            dBodyID loose = add_body(loose_position(i));
+            if (i % 2) {
+                dGeomSetBody(dCreateBox(dynamic_space, 1, 1, 1), loose);
+                dMassSetBoxTotal(&mass, 100.0, 1, 1, 1);
+            } else {
+                dGeomSetBody(dCreateSphere(dynamic_space, 0.5), loose);
+                dMassSetSphereTotal(&mass, 50.0, 0.5);
+            }
+            dBodySetMass(loose, &mass);
+        }
+    }
+    ~bare_world_t()
+    {
+        dJointGroupDestroy(contacts);
+        dSpaceDestroy(static_space);
+        dSpaceDestroy(dynamic_space);
+        dGeomTriMeshDataDestroy(mesh);
+        dWorldDestroy(world);
+    }
+    dBodyID add_body(const vec3& at)
+    {
+        dBodyID body = dBodyCreate(world);
+        dBodySetAutoDisableDefaults(body);
+        dBodySetPosition(body, at.x, at.y, at.z);
+        bodies.push_back(body);
+        return body;
+    }
+    static void near(void* data, dGeomID a, dGeomID b)
+    {
+        bare_world_t* self = static_cast<bare_world_t*>(data);
+        dBodyID body_a = dGeomGetBody(a), body_b = dGeomGetBody(b);
+        if (body_a == body_b || (body_a && body_b && dAreConnectedExcluding(body_a, body_b, dJointTypeContact)))
+            return;
+        dContact found[10];
+        const int count = dCollide(a, b, 10, &found[0].geom, sizeof(dContact));
+        for (int i = 0; i < count; ++i) {
+            found[i].surface = dSurfaceParameters{};
+            found[i].surface.mu = FRICTION;
+            dJointAttach(dJointCreateContact(self->world, self->contacts, &found[i]), body_a, body_b);
+        }
+    }
+    void run(int steps)
+    {
+        for (int step = 0; step < steps; ++step) {
+            dSpaceCollide(dynamic_space, this, near);
+            dSpaceCollide2(reinterpret_cast<dGeomID>(static_space), reinterpret_cast<dGeomID>(dynamic_space), this,
+                           near);
+            dWorldQuickStep(world, FRAME);
+            dJointGroupEmpty(contacts);
+            for (dBodyID wheel : wheels) {
+                dBodySetTorque(wheel, 0, 0, 0);
+                dBodyAddRelTorque(wheel, -DRIVE_TORQUE, 0, 0);
+            }
+        }
+    }
+};
+
+const ground_t& shared_ground()
+{
+    static const ground_t ground;
+    return ground;
+}
+
+// The number of fixed steps the scene runs in ten seconds of frames.
+int scene_steps()
+{
+    static int steps = 0;
+    if (!steps) {
+        scene_world_t world(shared_ground());
+        world.run();
+        steps = world.steps;
+    }
+    return steps;
+}
+
+void physics_scene_step(benchmark::State& state)
+{
+    bind_host();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<scene_world_t>(shared_ground());
+        state.ResumeTiming();
+        world->run();
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(physics_scene_step)->Unit(benchmark::kMillisecond);
+
+void bare_ode_step(benchmark::State& state)
+{
+    bind_host();
+    const int steps = scene_steps();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<bare_world_t>(shared_ground());
+        state.ResumeTiming();
+        world->run(steps);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(bare_ode_step)->Unit(benchmark::kMillisecond);
+
+// Both in turn: the ratio of the scene's time to the bare library's (goal: at most 1.2).
+void scene_to_bare_ratio(benchmark::State& state)
+{
+    bind_host();
+    const int steps = scene_steps();
+    using clock = std::chrono::steady_clock;
+    double scene_seconds = 0.0, bare_seconds = 0.0;
+    for (auto _ : state) {
+        {
+            scene_world_t world(shared_ground());
+            const auto start = clock::now();
+            world.run();
+            scene_seconds += std::chrono::duration<double>(clock::now() - start).count();
+        }
+        {
+            bare_world_t world(shared_ground());
+            const auto start = clock::now();
+            world.run(steps);
+            bare_seconds += std::chrono::duration<double>(clock::now() - start).count();
+        }
+    }
+    state.counters["ratio"] = bare_seconds > 0.0 ? scene_seconds / bare_seconds : 0.0;
+    state.counters["steps"] = steps;
+}
+BENCHMARK(scene_to_bare_ratio)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1 @@
+depth { func: lequal write: true }

@@ -1,0 +1,1 @@
+texture_base : material.texture[0]

@@ -1,0 +1,2 @@
+blend { src: one dst: one }
+depth { func: lequal write: false }

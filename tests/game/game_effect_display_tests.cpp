@@ -1,0 +1,355 @@
+// game shader effects on a display: the sample effects drawn through the OpenGL driver plug-in on the ARB2, ARB and GL1X paths agree, follow the sun and the paint; the dry effect draws its texture
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drivers/gfxcommon/r_device.h"
+#include "game/scene/effect_packets.h"
+#include "game/scene/shaderlib.h"
+#include "host_api/host_api_exports.h"
+#include "host_api/oswindow.h"
+#include "morvane/gfx_frontend.h"
+#include "mvcore/math/frustum.h"
+#include "mvcore/math/shapes.h"
+#include "mvcore/matrix_c/matrix_kernels.h"
+#include "mvcore/mvutils/ufs/dir_device.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvshared/app/common_usystem.h"
+#include "mvshared/mvshared_init.h"
+#include "mvshared/render/effect_manager.h"
+#include "mvshared/render/material.h"
+#include "mvshared/render/r_proto.h"
+#include "mvshared/render/r_queue.h"
+#include "mvshared/render/r_view.h"
+#include "mvshared/resource/resource_ptr.h"
+#include "platform/dl/dl.h"
+#include "tests/game/game_host_binding.h"
+#include "tests/gfxcommon/gfx_test_support.h"
+
+using namespace morva;
+
+namespace {
+
+constexpr int SIZE = 64;
+
+// A quad over the whole view at z = -2, facing the camera, white, with texture
+// coordinates 0 to 1.
+struct quad_t {
+    float positions[4][3] = {{-2, -2, -2}, {-2, 2, -2}, {2, 2, -2}, {2, -2, -2}};
+    float normals[4][3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    uint8_t colours[4][4] = {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
+    float texcoords[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+};
+quad_t quad;
+
+uintptr_t* at_address(uintptr_t* scratch, uintptr_t address)
+{
+    *scratch = address;
+    return scratch;
+}
+uintptr_t* positions(uintptr_t* s, r_packet_t*) { return at_address(s, uintptr_t(quad.positions)); }
+uintptr_t* normals(uintptr_t* s, r_packet_t*) { return at_address(s, uintptr_t(quad.normals)); }
+uintptr_t* colours(uintptr_t* s, r_packet_t*) { return at_address(s, uintptr_t(quad.colours)); }
+uintptr_t* texcoords(uintptr_t* s, r_packet_t*) { return at_address(s, uintptr_t(quad.texcoords)); }
+uint32_t four(r_packet_t*) { return 4; }
+
+r_packet_layout_t make_layout()
+{
+    r_packet_layout_t layout = {};
+    layout.fibres[0] = {&packet_float3, positions};
+    layout.fibres[2] = {&packet_float3, normals};
+    layout.fibres[3] = {&packet_ubyte4, colours};
+    layout.fibres[8] = {&packet_float2, texcoords};
+    layout.count = four;
+    return layout;
+}
+const r_packet_layout_t quad_layout = make_layout();
+
+struct colour_t {
+    int r = 0, g = 0, b = 0;
+};
+
+std::string text(const colour_t& c)
+{
+    return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+}
+
+template <class T>
+T* make(unit_system_t* system)
+{
+    T* unit = static_cast<T*>(system->create_unit(T::unit_descriptor));
+    unit->add_ref();
+    return unit;
+}
+
+// The real host with the OpenGL driver and image loader plug-ins, the sample data
+// mounted under a scratch folder, a 64 x 64 window with a render context, and the shader
+// library started as the game module starts it.
+class game_effect_display_test_t : public gfx_host_test_t {
+protected:
+    void SetUp() override
+    {
+        gfx_host_test_t::SetUp();
+        // The host's start-up chooses the matrix kernels; this test program starts the
+        // host without it.
+        matrix_kernels_set_generic();
+        setenv("SDL_VIDEODRIVER", "x11", 0);
+        data = std::make_unique<dir_device_t>(MORVA_DATA_DIR, false);
+        ASSERT_TRUE(ufs_mount_device(data.get(), "", 50));
+        mvshared_startup();
+        gfx_startup();
+        ASSERT_TRUE(oswindow_init(string("game effect display tests"), "", 0));
+        ASSERT_NE(dll_register(string("../run/lib/ogldrv")), nullptr) << m_messages.all();
+        ASSERT_NE(dll_register(string("../run/lib/loaders")), nullptr) << m_messages.all();
+        gfx_init_devices();
+        window = oswindow_create(OSWINDOW_MAIN, string(""), 0, SIZE, SIZE, false);
+        ASSERT_NE(window, nullptr);
+        r_driver_t* driver = gfx_driver_enum(string("ogldrv"));
+        ASSERT_NE(driver, nullptr);
+        device = gfx_device_get(driver, 0);
+        ASSERT_TRUE(device && gfx_device_init(device)) << m_messages.all();
+        gfx_set_rendering_device(device);
+        r_pixelformat_request_t request{};
+        request.color_bits = 32;
+        request.depth_bits = 24;
+        request.draw_to_window = true;
+        request.double_buffer = true;
+        int32_t format = 0;
+        ASSERT_TRUE(gfx_pixelformat_choose(device, &request, &format));
+        context = gfx_fbuffer_create(device, window, format);
+        ASSERT_NE(context, nullptr);
+
+        game_bind_host(plat::dl_program());
+        ASSERT_TRUE(common_create_usystem());
+        ASSERT_TRUE(shaderlib_alloc_queues());
+        ASSERT_TRUE(shaderlib_init());
+        ASSERT_TRUE(shaderlib_register_units());
+
+        unit_system_t* system = get_engine_usystem();
+        camera = make<pp_camera_u>(system);
+        model = make<kivqpp_model_u>(system);
+        fog = make<pp_fog_u>(system);
+        sun = make<kivqpp_scene_light_u>(system);
+        truck = make<kivqpp_truck_light_u>(system);
+        paint = make<kivqpp_paint_u>(system);
+        for (parameter_packet_u* unit : std::initializer_list<parameter_packet_u*>{camera, model, fog, sun, truck, paint})
+            params.append(unit);
+        // The sun shines from above and behind the camera onto the quad; the head-light
+        // adds its share from the camera.
+        sun->es_direction = vec4(0.0f, -0.6f, -0.8f, 0.0f);
+        sun->diffuse = vec4(0.3f, 0.3f, 0.3f, 0.0f);
+        fog->fog_data = vec4(0.5f, 0.5f, 0.5f, 0.0f);
+        view.rect = rect_t{0.0f, float(SIZE), float(SIZE), 0.0f};
+        view.near_plane = 0.1f;
+        view.far_plane = 100.0f;
+        view.fov = 90.0f;
+        view.get_matrix(&camera->projection);
+
+        packet.vertex_layout = &quad_layout;
+        packet.ref_count = 1;
+        proto.ref_count = 1;
+        proto.params = &params;
+        proto.primitive = R_PRIM_TRIANGLE_FAN;
+        proto.set_vpacket(0, &packet);
+    }
+
+    void TearDown() override
+    {
+        for (unsigned i = 0; i < shaderlib_queue_count(); ++i)
+            if (r_queue_t* queue = shaderlib_queue(i))
+                gfx_queue_flush(queue);
+        proto.free();
+        for (parameter_packet_u* unit : params)
+            unit->release_owned();
+        params.clear();
+        r_effect_shutdown();
+        shaderlib_unregister_units();
+        shaderlib_free_queues();
+        if (context)
+            gfx_fbuffer_destroy(context);
+        if (device) {
+            gfx_set_rendering_device(nullptr);
+            gfx_device_shutdown(device);
+        }
+        gfx_shutdown_devices();
+        process_terminate_all();
+        run_until_empty();
+        mvshared_shutdown();
+        oswindow_shutdown();
+        gfx_teardown();
+        common_destroy_usystem();
+        if (data)
+            ufs_unmount_device(data.get());
+        gfx_host_test_t::TearDown();
+    }
+
+    // Sets the effects up for the path; false when the device lacks it.
+    bool use_path(gfx_path_t wanted)
+    {
+        if (!gfx_is_path_available(device, wanted))
+            return false;
+        path = wanted;
+        r_effect_shutdown();
+        r_effect_init(context, path);
+        return true;
+    }
+
+    // A material of the effect over the texture, given to the proto.
+    void use_material(const std::string& effect, const std::string& texture)
+    {
+        const std::string name = "m_" + std::to_string(materials++) + ".mat";
+        write_file(name, "material : \"" + effect + "\" {\n texture : \"" + texture + "\"\n}\n");
+        resource_tie_t<material_u> tie = get_material(string(("/" + name).c_str()));
+        ASSERT_TRUE(tie) << m_messages.all();
+        proto.set_material(tie.get());
+    }
+
+    // One frame: the quad over a black background, read back before the swap.
+    std::vector<uint8_t> draw_frame()
+    {
+        std::vector<uint8_t> pixels(SIZE * SIZE * 3);
+        context->make_current();
+        gfx_begin_frame(device);
+        context->begin_scene(path);
+        context->viewport(&view);
+        context->clear_color(vec_t<float, 4>(0.0f, 0.0f, 0.0f, 1.0f));
+        context->clear(true, true, false);
+        gfx_queue_proto(&proto);
+        shaderlib_queue_render_and_flush(context);
+        context->end_scene();
+        rect_t all{0.0f, float(SIZE), float(SIZE), 0.0f};
+        EXPECT_TRUE(gfx_get_image(device, &all, pixels.data()));
+        gfx_end_frame(device);
+        gfx_swapbuffers(context);
+        return pixels;
+    }
+
+    colour_t centre()
+    {
+        const std::vector<uint8_t> pixels = draw_frame();
+        const size_t at = (size_t(SIZE / 2) * SIZE + SIZE / 2) * 3;
+        return colour_t{pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+
+    // The centre colour of the effect's quad on each of the paths ARB2, ARB and GL1X.
+    std::vector<colour_t> on_each_path(const std::string& effect)
+    {
+        std::vector<colour_t> out;
+        for (gfx_path_t wanted : {5, 3, 1}) {
+            EXPECT_TRUE(use_path(wanted)) << "path " << wanted;
+            use_material(effect, "/system/ui/default/uidefault.tobj");
+            out.push_back(centre());
+        }
+        return out;
+    }
+
+    std::unique_ptr<dir_device_t> data;
+    oswindow_t* window = nullptr;
+    r_device_t* device = nullptr;
+    r_context_t* context = nullptr;
+    gfx_path_t path = 0;
+    unsigned materials = 0;
+    viewport_t view;
+    pp_camera_u* camera = nullptr;
+    kivqpp_model_u* model = nullptr;
+    pp_fog_u* fog = nullptr;
+    kivqpp_scene_light_u* sun = nullptr;
+    kivqpp_truck_light_u* truck = nullptr;
+    kivqpp_paint_u* paint = nullptr;
+    array_dyn_t<parameter_packet_u*> params;
+    r_packet_t packet{};
+    r_proto_t proto{};
+};
+
+void expect_close(const colour_t& a, const colour_t& b, const std::string& what)
+{
+    EXPECT_NEAR(a.r, b.r, 3) << what << ": " << text(a) << " vs " << text(b);
+    EXPECT_NEAR(a.g, b.g, 3) << what << ": " << text(a) << " vs " << text(b);
+    EXPECT_NEAR(a.b, b.b, 3) << what << ": " << text(a) << " vs " << text(b);
+}
+
+TEST_F(game_effect_display_test_t, sample_effects_light_a_white_quad_alike_on_every_path_and_follow_the_sun)
+{
+    for (const char* effect : {"kiv.untextured", "kiv.dif", "kiv.dif.paint", "kiv.dif.add"}) {
+        SCOPED_TRACE(effect);
+        sun->ambient = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        const std::vector<colour_t> dim = on_each_path(effect);
+        ASSERT_EQ(dim.size(), 3u);
+        expect_close(dim[1], dim[0], "ARB against ARB2");
+        expect_close(dim[2], dim[0], "GL1X against ARB2");
+        // Lit but not saturated: global ambient, the sun and the head-light.
+        EXPECT_GT(dim[0].r, 100);
+        EXPECT_LT(dim[0].r, 230);
+        EXPECT_EQ(dim[0].r, dim[0].g);
+        EXPECT_EQ(dim[0].g, dim[0].b);
+
+        sun->ambient = vec4(0.2f, 0.2f, 0.2f, 0.0f);
+        const std::vector<colour_t> bright = on_each_path(effect);
+        for (unsigned i = 0; i < 3; ++i) {
+            EXPECT_GT(bright[i].r, dim[i].r + 30) << i;
+            expect_close(bright[i], bright[0], "with more ambient");
+        }
+    }
+    EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("not found")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("[ogldrv]")) << m_messages.all();
+}
+
+TEST_F(game_effect_display_test_t, the_paint_sample_takes_the_paint_colour_and_the_others_ignore_it)
+{
+    for (const char* effect : {"kiv.dif.paint", "kiv.dif", "kiv.untextured"}) {
+        SCOPED_TRACE(effect);
+        const bool painted = std::string(effect) == "kiv.dif.paint";
+        paint->color = vec4(1.0f, 0.5f, 0.25f, 1.0f);
+        paint->use_color = false;
+        const std::vector<colour_t> plain = on_each_path(effect);
+        paint->use_color = true;
+        const std::vector<colour_t> used = on_each_path(effect);
+        for (unsigned i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            if (!painted) {
+                expect_close(used[i], plain[i], "unchanged by the paint");
+                continue;
+            }
+            // Red paint of 1 keeps red; green and blue fall by the paint, above the
+            // global ambient that no paint reaches.
+            EXPECT_NEAR(used[i].r, plain[i].r, 3) << text(used[i]);
+            EXPECT_LT(used[i].g, plain[i].g - 20) << text(used[i]);
+            EXPECT_LT(used[i].b, used[i].g - 10) << text(used[i]);
+            EXPECT_GT(used[i].b, 40) << text(used[i]);
+            expect_close(used[i], used[0], "painted on every path");
+        }
+    }
+    EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
+}
+
+TEST_F(game_effect_display_test_t, a_dry_quad_on_the_missing_texture_shows_its_magenta_and_black)
+{
+    for (gfx_path_t wanted : {5, 3, 1}) {
+        SCOPED_TRACE(wanted);
+        ASSERT_TRUE(use_path(wanted));
+        use_material("ui", "/system/notfound/notfound.tobj");
+        const std::vector<uint8_t> pixels = draw_frame();
+        // The filtered checker: pure magenta, pure black, and blends of the two.
+        unsigned magenta = 0, black = 0, other = 0;
+        for (size_t i = 0; i < pixels.size(); i += 3) {
+            const int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+            if (r > 240 && g < 15 && b > 240)
+                ++magenta;
+            else if (r < 15 && g < 15 && b < 15)
+                ++black;
+            else if (g > 15 || std::abs(r - b) > 8)
+                ++other;
+        }
+        EXPECT_GT(magenta, unsigned(SIZE * SIZE / 8));
+        EXPECT_GT(black, unsigned(SIZE * SIZE / 8));
+        EXPECT_EQ(other, 0u);
+    }
+    EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("not found")) << m_messages.all();
+}
+
+}  // namespace
