@@ -78,8 +78,10 @@ bool model_coll_u::get_material(int look, int slot, uint32_t* out)
     return true;
 }
 
-bool model_coll_u::build_shapes(shape_collector_t& collector, int look, int variant)
+bool model_coll_u::build_shapes(shape_collector_t* collector, int look, int variant)
 {
+    if (!collector)
+        return false;
     // One use of the data for the whole walk, fixed in place: the collector may allocate.
     if (!item_use_data(m_item))
         return false;
@@ -113,20 +115,20 @@ bool model_coll_u::build_shapes(shape_collector_t& collector, int look, int vari
         case SHAPE_BOX: {
             float size[3];
             file.floats(at + SHAPE_SIZE, size, 3);
-            result = collector.add_box(material, user, position, orientation, vec3(size[0], size[1], size[2])) && result;
+            result = collector->add_box(material, user, position, orientation, vec3(size[0], size[1], size[2])) && result;
             break;
         }
         case SHAPE_SPHERE:
-            result = collector.add_sphere(material, user, position, file.f32(at + SHAPE_RADIUS_SPHERE)) && result;
+            result = collector->add_sphere(material, user, position, file.f32(at + SHAPE_RADIUS_SPHERE)) && result;
             break;
         case SHAPE_CAPSULE:
-            result = collector.add_capsule(material, user, position, orientation, file.f32(at + SHAPE_SIZE),
+            result = collector->add_capsule(material, user, position, orientation, file.f32(at + SHAPE_SIZE),
                                            file.f32(at + SHAPE_SIZE + 4)) &&
                      result;
             break;
         case SHAPE_PLANE: {
             const float plane[4] = {v[0], v[1], v[2], v[3]};
-            result = collector.add_plane(material, user, plane) && result;
+            result = collector->add_plane(material, user, plane) && result;
             break;
         }
         case SHAPE_MESH: {
@@ -143,7 +145,7 @@ bool model_coll_u::build_shapes(shape_collector_t& collector, int look, int vari
                 file.floats(vertex_at + 12 * uint64_t(i), vertices[i].data(), 3);
             for (uint32_t i = 0; i < index_count; ++i)
                 indices[i] = file.u16(index_at + 2 * uint64_t(i));
-            result = collector.add_mesh(material, user, vertex_count, index_count, vertices.begin(), indices.begin()) &&
+            result = collector->add_mesh(material, user, vertex_count, index_count, vertices.begin(), indices.begin()) &&
                      result;
             break;
         }

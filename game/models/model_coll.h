@@ -23,8 +23,8 @@ public:
     // Hands every shape of the variant's chain to the collector, in chain order, with
     // the physics material its slot has in the look; a failing operation does not stop
     // the walk. The AND of the answers: true for a chain that starts at its end. False
-    // (reported) for a look or variant index out of range.
-    virtual bool build_shapes(shape_collector_t& collector, int look, int variant);
+    // (reported) for a look or variant index out of range, or without a collector.
+    virtual bool build_shapes(shape_collector_t* collector, int look, int variant);
 
     // The index of the look or variant with that token, or -1 after reporting the name.
     int find_look(token_t look);

@@ -281,7 +281,7 @@ TEST_F(model_resource_test_t, collision_shapes_reach_the_collector_in_chain_orde
     resource_tie_t<model_coll_u> coll = obtain_model_coll(string("/c/m.zmc"));
     ASSERT_TRUE(coll) << messages.all();
     recording_collector_t collector;
-    EXPECT_TRUE(coll->build_shapes(collector, coll->find_look(token("night")), coll->find_variant(token("default"))));
+    EXPECT_TRUE(coll->build_shapes(&collector, coll->find_look(token("night")), coll->find_variant(token("default"))));
     ASSERT_EQ(collector.calls.size(), 5u);
     const char* kinds[] = {"box", "sphere", "capsule", "plane", "mesh"};
     const uint32_t materials[] = {9, 10, 9, 10, 9};
@@ -307,9 +307,9 @@ TEST_F(model_resource_test_t, a_chain_that_starts_at_its_end_answers_true_withou
     resource_tie_t<model_coll_u> coll = obtain_model_coll(string("/c/m.zmc"));
     ASSERT_TRUE(coll);
     recording_collector_t collector;
-    EXPECT_TRUE(coll->build_shapes(collector, 0, 1));
+    EXPECT_TRUE(coll->build_shapes(&collector, 0, 1));
     EXPECT_TRUE(collector.calls.empty());
-    EXPECT_FALSE(coll->build_shapes(collector, 0, 2));
+    EXPECT_FALSE(coll->build_shapes(&collector, 0, 2));
     EXPECT_TRUE(messages.has("out of range on model '/c/m.zmc'"));
 }
 
@@ -320,7 +320,7 @@ TEST_F(model_resource_test_t, a_failing_collector_operation_still_builds_the_lat
     ASSERT_TRUE(coll);
     recording_collector_t collector;
     collector.refuse = "sphere";
-    EXPECT_FALSE(coll->build_shapes(collector, 0, 0));
+    EXPECT_FALSE(coll->build_shapes(&collector, 0, 0));
     EXPECT_EQ(collector.calls.size(), 5u);
 }
 
@@ -333,7 +333,7 @@ TEST_F(model_resource_test_t, shapes_of_unknown_kinds_are_stepped_over)
     resource_tie_t<model_coll_u> coll = obtain_model_coll(string("/c/m.zmc"));
     ASSERT_TRUE(coll) << messages.all();
     recording_collector_t collector;
-    EXPECT_TRUE(coll->build_shapes(collector, 0, 0));
+    EXPECT_TRUE(coll->build_shapes(&collector, 0, 0));
     ASSERT_EQ(collector.calls.size(), 4u);
     EXPECT_EQ(collector.calls[0].kind, "sphere");
 }

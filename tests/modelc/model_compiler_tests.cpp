@@ -122,7 +122,7 @@ TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_
     resource_tie_t<model_coll_u> truck_coll = obtain_model_coll(string("/vehicle/truck/boxtruck/boxtruck.zmc"));
     ASSERT_TRUE(truck_coll);
     recording_collector_t collector;
-    EXPECT_TRUE(truck_coll->build_shapes(collector, 0, 0));
+    EXPECT_TRUE(truck_coll->build_shapes(&collector, 0, 0));
     ASSERT_EQ(collector.calls.size(), 1u);
     EXPECT_EQ(collector.calls[0].kind, "box");
     EXPECT_GT(collector.calls[0].values[1] - collector.calls[0].values[8] / 2, 1.0f);
