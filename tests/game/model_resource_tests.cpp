@@ -7,6 +7,7 @@
 #include "game/models/model_geom.h"
 #include "game/models/model_template.h"
 #include "mvcore/strings/token.h"
+#include "mvshared/render/r_buffer.h"
 #include "tests/game/model_test_fixture.h"
 
 using namespace morva;
@@ -349,4 +350,27 @@ TEST_F(model_resource_test_t, collision_look_ups_report_unknown_names_with_their
     EXPECT_TRUE(messages.has("[model_coll] Unknown look name 'rusty' on model '/c/m.zmc'"));
     EXPECT_EQ(coll->find_variant(token("loaded")), -1);
     EXPECT_TRUE(messages.has("[model_coll] Unknown variant name 'loaded' on model '/c/m.zmc'"));
+}
+
+TEST_F(model_resource_test_t, shared_buffer_slots_count_uses_and_empty_at_the_last)
+{
+    write_file("g/m.zmg", geometry_bytes(simple_model()));
+    resource_tie_t<model_geom_u> geom = obtain_model_geom(string("/g/m.zmg"));
+    ASSERT_TRUE(geom);
+    r_buffer_t buffer = {};
+    buffer.ref_count = 1;  // the creator's count, kept by the test
+    EXPECT_EQ(geom->acquire_buffer(1), nullptr);
+    geom->set_buffer(1, &buffer);
+    EXPECT_EQ(geom->acquire_buffer(1), &buffer);
+    EXPECT_EQ(geom->acquire_buffer(1), &buffer);
+    EXPECT_EQ(buffer.ref_count, 3);
+    EXPECT_EQ(geom->get_buffer_uses(1), 2u);
+    geom->release_buffer(1);
+    EXPECT_EQ(geom->get_buffer(1), &buffer);
+    geom->release_buffer(1);
+    EXPECT_EQ(geom->get_buffer(1), nullptr);
+    EXPECT_EQ(buffer.ref_count, 1);
+    geom->release_buffer(1);  // nothing left to release
+    EXPECT_EQ(buffer.ref_count, 1);
+    EXPECT_EQ(geom->acquire_buffer(4), nullptr);
 }
