@@ -85,6 +85,10 @@ public:
     // The map file of a map name: a name starting with '/' is a path given the extension
     // ".mbd", an empty name gives the empty text, any other is "/map/<name>.mbd".
     static bool map_file_name_of(mstring_t* out, const string& map_name);
+    // The first command of the start-up, from the command line: "map" with the word after
+    // "-map", else "edit" with the word after "-edit" (or alone), else "exit". The word is
+    // quoted so that it stays one word.
+    static bool first_command(mstring_t* out);
     // A colour word of "map": an unsigned 32-bit number (base from its prefix) with its
     // top byte set, so that six hexadecimal digits give an opaque colour.
     static uint32_t map_colour_word(const char* word);

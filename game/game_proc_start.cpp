@@ -175,20 +175,24 @@ void game_proc_t::unmount_mods()
     mod_mounts.clear();
 }
 
+bool game_proc_t::first_command(mstring_t* out)
+{
+    if (cdl_param("-map", 1) != ~0u && cdl_argc() >= 2)
+        return out->copy(string("map ")) && cmd_append_quoted(out, cdl_argv(1));
+    if (cdl_param("-edit", 1) != ~0u) {
+        if (cdl_argc() >= 2)
+            return out->copy(string("edit ")) && cmd_append_quoted(out, cdl_argv(1));
+        return out->copy(string("edit"));
+    }
+    return out->copy(string("exit"));
+}
+
 void game_proc_t::queue_first_command()
 {
     string_dyn_t<> line;
-    if (cdl_param("-map", 1) != ~0u && cdl_argc() >= 2) {
-        line.copy(string("map "));
-        cmd_append_quoted(&line, cdl_argv(1));
-    } else if (cdl_param("-edit", 1) != ~0u) {
-        line.copy(string("edit"));
-        if (cdl_argc() >= 2) {
-            line.append(' ');
-            cmd_append_quoted(&line, cdl_argv(1));
-        }
-    } else {
-        line.copy(string("exit"));
+    if (!first_command(&line)) {
+        error("The first command does not fit: '%s'", line.c_str());
+        return;
     }
     _cmd_execute(line, CMD_IMMEDIATE);
 }

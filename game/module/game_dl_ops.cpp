@@ -12,6 +12,7 @@
 #include "mvcore/units/unit_system.h"
 #include "mvshared/app/common_usystem.h"
 #include "mvshared/bindery/bindery.h"
+#include "platform/dialog/message_box.h"
 
 namespace morva {
 
@@ -42,6 +43,8 @@ bool game_dl_ops_t::dl_symbols(void* host, void*)
 
 bool game_dl_ops_t::dl_register(void*, void* module)
 {
+    // The message box's toolkit must outlive this library once it is loaded.
+    plat::dialog_hold_toolkit();
     common_create_usystem();
     console_set_lock_callbacks(game_lock, game_unlock);
     // The model code (model_set_lock_callbacks) and the shader library

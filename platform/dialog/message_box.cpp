@@ -9,6 +9,8 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -108,6 +110,16 @@ message_box_model_t message_box_model(const message_box_t& box)
             model.close_answer = dialog_answer_t::cancel;
     model.icon_mark = icon_mark_of(box.icon);
     return model;
+}
+
+void dialog_hold_toolkit()
+{
+    static bool held = false;
+    Dl_info info;
+    if (held || !dladdr(reinterpret_cast<void*>(&Fl::check), &info) || !info.dli_fname)
+        return;
+    // Already loaded with the plug-in: opened again only to be marked as never unloaded.
+    held = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
 
 bool dialog_display_available()

@@ -40,6 +40,11 @@ enum class dialog_result_t {
     no_display,  // there is no display: nothing was shown
 };
 
+// Keeps the dialog toolkit's library loaded until the process ends. The toolkit sets up
+// state of its own when it is loaded; a plug-in that uses it calls this when it is
+// registered, so that unloading the plug-in does not take that state along.
+void dialog_hold_toolkit();
+
 // True when an X display can be opened. Once opened it stays open for the process.
 bool dialog_display_available();
 
