@@ -33,6 +33,9 @@ game_proc_t::game_proc_t() : common_proc_t(-100)
 
 game_proc_t::~game_proc_t()
 {
+    // A process that never ran its shutdown leaves nothing behind in the host either.
+    if (command_queue.id != CMD_IMMEDIATE && cmd_unregister_queue)
+        cmd_unregister_queue(&command_queue);
     release_substance_groups();
     unmount_mods();
     if (the_game_process == this)

@@ -25,10 +25,11 @@ game_cmd_t cheat_command("cheat", &game_proc_t::cmd_cheat);
 game_cmd_t profiler_command("profiler", &game_proc_t::cmd_profiler);
 game_cmd_t warp_command("warp", &game_proc_t::cmd_warp);
 
+// In the order of registration.
 game_cmd_t* const game_commands[] = {
-    &quit_command,   &map_command,          &preview_command,      &exit_command,  &edit_command,
-    &pause_command,  &screenshot_command,   &save_command,         &g_mode_command, &g_path_command,
-    &g_ui_recache_command, &cheat_command,  &profiler_command,     &warp_command,
+    &quit_command, &map_command, &preview_command, &exit_command, &edit_command,
+    &pause_command, &screenshot_command, &save_command, &g_mode_command, &g_path_command,
+    &g_ui_recache_command, &cheat_command, &profiler_command, &warp_command,
 };
 
 }  // namespace

@@ -59,22 +59,11 @@ namespace {
 using namespace game_vars;
 
 cvar_t* const game_cvars[] = {
-    &r_driver,           &r_device,
-    &r_mode,             &r_fullscreen,
-    &r_path,             &r_gamma,
-    &g_fps,              &g_texture_usage_stats,
-    &g_colbox,           &g_lang,
-    &g_flyspeed,         &g_atrans,
-    &g_points,           &g_show_map,
-    &g_mph,              &g_reflection,
-    &g_quality,          &g_clock_24,
-    &g_subtitles,        &g_joy_axis_steer,
-    &g_joy_axis_steer_dz, &g_joy_axis_steer_sens,
-    &g_joy_axis_combine, &g_joy_axis_ff,
-    &g_joy_axis_throttle, &g_joy_axis_throttle_dz,
-    &g_joy_ff_gain,      &g_joy_axis_brake,
-    &g_joy_axis_brake_dz, &g_steering_func_param,
-    &g_developer,
+    &r_driver, &r_device, &r_mode, &r_fullscreen, &r_path, &r_gamma, &g_fps, &g_texture_usage_stats, &g_colbox,
+    &g_lang, &g_flyspeed, &g_atrans, &g_points, &g_show_map, &g_mph, &g_reflection, &g_quality, &g_clock_24,
+    &g_subtitles, &g_joy_axis_steer, &g_joy_axis_steer_dz, &g_joy_axis_steer_sens, &g_joy_axis_combine,
+    &g_joy_axis_ff, &g_joy_axis_throttle, &g_joy_axis_throttle_dz, &g_joy_ff_gain, &g_joy_axis_brake,
+    &g_joy_axis_brake_dz, &g_steering_func_param, &g_developer,
 };
 static_assert(sizeof game_cvars / sizeof game_cvars[0] == 31, "the game's own cvars from r_driver to g_developer");
 

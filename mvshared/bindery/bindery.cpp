@@ -50,8 +50,8 @@ bool bindery_t::update_command(cmd_t& command, uint32_t queue)
 {
     if (command_action == BINDERY_DO_REGISTER && _cmd_register_command)
         _cmd_register_command(&command, queue);
-    else if (command_action == BINDERY_DO_UNREGISTER && cmd_unregister_command && cmd_get &&
-             cmd_get(string(command.name)) == &command)
+    else if (command_action == BINDERY_DO_UNREGISTER && cmd_unregister_command &&
+             (!cmd_get || cmd_get(string(command.name)) == &command))
         cmd_unregister_command(&command);
     return true;
 }

@@ -32,9 +32,9 @@ const std::vector<std::string> CVAR_ORDER = {
     "g_joy_axis_combine", "g_joy_axis_ff", "g_joy_axis_throttle", "g_joy_axis_throttle_dz", "g_joy_ff_gain",
     "g_joy_axis_brake", "g_joy_axis_brake_dz", "g_steering_func_param", "g_developer",
     "g_console", "g_minicon"};
-const std::vector<std::string> COMMAND_ORDER = {"quit",   "map",    "preview",      "exit",  "edit",
-                                                "pause",  "screenshot", "save",     "g_mode", "g_path",
-                                                "g_ui_recache", "cheat", "profiler", "warp"};
+const std::vector<std::string> COMMAND_ORDER = {
+    "quit", "map", "preview", "exit", "edit", "pause", "screenshot", "save", "g_mode", "g_path", "g_ui_recache",
+    "cheat", "profiler", "warp"};
 
 bool listed(const std::vector<std::string>& names, const char* name)
 {
