@@ -22,6 +22,7 @@ game_guard_proc_t::game_guard_proc_t(void* module) : dlguard_proc_t(module)
     guard = this;
     lcl_api_request();
     lcl_set_callback(game_translate);
+    // The model loaders ".zmd", ".zmg" and ".zma" are registered here (model_register_loaders).
     // The shader library starts here: its effect folder "/effect/generic" and queues
     // (shaderlib_init), then its unit classes (shaderlib_register_units).
     // The water noise texture (64 x 64, "/procedural/water_noise.tobj") is made here and
@@ -64,6 +65,7 @@ void game_guard_proc_t::system()
         // The k-DOP resources nobody references are freed here (kdop_purge_unreferenced).
         break;
     case VPROCESS_FINISHED:
+        // The model loaders are withdrawn here (model_unregister_loaders).
         // The first of the two holds on "mm" taken at registration, then the profile
         // units with the second.
         process_mm_unlock();
