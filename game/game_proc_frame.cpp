@@ -1,6 +1,4 @@
 // game process frame and shutdown: the controller's steps, drawing the world and the interface, the queue, and taking it all down
-#include <cstring>
-
 #include "game/commands/game_bindings.h"
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"

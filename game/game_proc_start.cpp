@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <strings.h>
 
 #include "game/commands/game_bindings.h"
 #include "game/commands/game_cvars.h"
