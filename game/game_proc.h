@@ -83,7 +83,8 @@ public:
     int32_t cmd_warp(const cmd_fn_param_t& param);
 
     // The map file of a map name: a name starting with '/' is a path given the extension
-    // ".mbd", an empty name gives the empty text, any other is "/map/<name>.mbd".
+    // ".mbd", an empty name gives the empty text, any other is "/map/<name>.mbd". False,
+    // with the empty text, for a name that is not one plain file name.
     static bool map_file_name_of(mstring_t* out, const string& map_name);
     // The first command of the start-up, from the command line: "map" with the word after
     // "-map", else "edit" with the word after "-edit" (or alone), else "exit". The word is
@@ -135,6 +136,8 @@ private:
     // World commands: whether a controller class of that type name is registered
     // (reported when not), and making one the game process's controller.
     bool controller_class_known(const char* type_name);
+    // Whether a map name gives a map file (reported when not).
+    bool map_name_usable(const string& map_name);
     bool create_controller(const char* type_name);
     // The world starts are not there yet: said once.
     void report_world_start_missing();

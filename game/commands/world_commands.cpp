@@ -3,6 +3,7 @@
 
 #include "game/commands/game_bindings.h"
 #include "game/game_proc.h"
+#include "game/module/game_localisation.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/strings/v_path.h"
 #include "mvcore/units/unit_system.h"
@@ -25,11 +26,23 @@ constexpr int32_t WAIT_EDITOR_WORLD_GONE = 1;
 
 bool game_proc_t::map_file_name_of(mstring_t* out, const string& map_name)
 {
+    out->copy(string::EMPTY);
     if (map_name.is_empty())
-        return out->copy(string::EMPTY);
+        return true;
     if (map_name[0] == '/')
         return out->copy(map_name) && out->append(string(".mbd"));
+    if (!is_plain_path_component(map_name.c_str()))
+        return false;
     return v_fncompose(out, string("/map"), map_name, string(".mbd"));
+}
+
+bool game_proc_t::map_name_usable(const string& map_name)
+{
+    string_dyn_t<> file;
+    if (map_file_name_of(&file, map_name))
+        return true;
+    error("The map name '%s' is not a plain file name.", map_name.c_str());
+    return false;
 }
 
 uint32_t game_proc_t::map_colour_word(const char* word)
@@ -105,8 +118,12 @@ int32_t game_proc_t::cmd_map(const cmd_fn_param_t& param)
 
 int32_t game_proc_t::cmd_edit(const cmd_fn_param_t& param)
 {
-    if (param.state == CMD_FIRST_CALL && !controller_class_known(EDIT_CTRL))
-        return CMD_FAILED;
+    if (param.state == CMD_FIRST_CALL) {
+        if (param.args.count() == 2 && !map_name_usable(param.args[1]))
+            return CMD_FAILED;
+        if (!controller_class_known(EDIT_CTRL))
+            return CMD_FAILED;
+    }
     controller.clear();
     if (current_controller)
         return WAIT_EDITOR_WORLD_GONE;
@@ -129,7 +146,7 @@ int32_t game_proc_t::cmd_preview(const cmd_fn_param_t& param)
             error("Unexpected parameter count. Usage map map_name");
             return CMD_FAILED;
         }
-        if (!controller_class_known(GAME_CTRL))
+        if (!map_name_usable(param.args[1]) || !controller_class_known(GAME_CTRL))
             return CMD_FAILED;
     }
     controller.clear();

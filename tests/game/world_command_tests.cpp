@@ -139,17 +139,17 @@ TEST_F(world_command_test_t, exit_makes_the_menu_at_once_without_a_world_and_ret
     EXPECT_EQ(menu->starts, 1u);
     EXPECT_TRUE(proc->command_queue.is_empty());
 
-    queue("preview \"my map\"");
+    queue("preview old.town");
     frame();
     frame();
     ASSERT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_PREVIEW));
-    EXPECT_STREQ(proc->get_map_file_name().c_str(), "/map/my map.mbd");
+    EXPECT_STREQ(proc->get_map_file_name().c_str(), "/map/old.town.mbd");
     queue("exit");
     frame();
-    EXPECT_TRUE(m_messages.has("edit \"my map\"", message_t::MESSAGE)) << m_messages.all();
+    EXPECT_TRUE(m_messages.has("edit \"old.town\"", message_t::MESSAGE)) << m_messages.all();
     frame();
     EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_EDITOR));
-    EXPECT_STREQ(proc->get_map_file_name().c_str(), "/map/my map.mbd");
+    EXPECT_STREQ(proc->get_map_file_name().c_str(), "/map/old.town.mbd");
     EXPECT_TRUE(unit_is_a(proc->controller.get(), "edit_ctrl"));
 
     EXPECT_EQ(call(&game_proc_t::cmd_exit, {"exit"}, 7), CMD_FAILED);
@@ -166,17 +166,24 @@ TEST_F(world_command_test_t, a_controller_class_that_is_not_registered_keeps_the
     EXPECT_EQ(proc->controller.get(), menu);
     EXPECT_EQ(current_controller, menu);
     EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_MENU));
+
+    // So does a map name that is not one plain file name.
+    EXPECT_EQ(call(&game_proc_t::cmd_preview, {"preview", "../secret"}), CMD_FAILED);
+    EXPECT_TRUE(m_messages.has("The map name '../secret' is not a plain file name."));
+    EXPECT_EQ(proc->controller.get(), menu);
 }
 
 TEST_F(world_command_test_t, map_file_names_and_colour_words)
 {
     const struct {
         const char* name;
+        bool made;
         const char* file;
-    } names[] = {{"/a/b", "/a/b.mbd"}, {"x", "/map/x.mbd"}, {"", ""}};
+    } names[] = {{"/a/b", true, "/a/b.mbd"}, {"x", true, "/map/x.mbd"}, {"", true, ""},
+                 {"../x", false, ""},       {"a b", false, ""},          {"a/b", false, ""}};
     for (const auto& row : names) {
         string_dyn_t<> out;
-        EXPECT_TRUE(game_proc_t::map_file_name_of(&out, string(row.name)));
+        EXPECT_EQ(game_proc_t::map_file_name_of(&out, string(row.name)), row.made) << row.name;
         EXPECT_STREQ(out.c_str(), row.file) << row.name;
     }
     EXPECT_EQ(game_proc_t::map_colour_word("0x00FF00"), 0xFF00FF00u);
