@@ -77,7 +77,8 @@ std::vector<uint8_t> fill_pixels(const texture_t& texture)
                 c = blend(f.first, f.second, along, span);
                 break;
             case fill_kind_t::stripes:
-                c = (along / f.step) % 2 ? f.second : f.first;
+                // Vertical stripes follow each other across, horizontal ones downwards.
+                c = ((f.vertical ? x : y) / f.step) % 2 ? f.second : f.first;
                 break;
             case fill_kind_t::noise:
                 c = blend(f.first, f.second, uint32_t(noise_value(f.seed, uint64_t(y) * w + x) >> 56), 255);

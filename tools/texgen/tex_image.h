@@ -37,7 +37,7 @@ struct fill_t {
     colour_t first, second;
     uint32_t step = 1;     // checker cell, stripe width
     uint32_t seed = 0;     // noise
-    bool vertical = false; // gradient and stripes: along y instead of x
+    bool vertical = false; // a gradient from the top edge (else the left); vertical stripes (else horizontal)
     std::vector<shape_t> shapes;
 };
 
@@ -49,7 +49,7 @@ struct texture_t {
     image_format_t format = image_format_t::png;
     dxt_t dxt = dxt_t::dxt1;
     bool mips = false;
-    datagen::tobj_settings_t sampling;  // filter, mip mode and wrap of its .tobj
+    datagen::tobj_settings_t sampling{1, 2, {0, 0, 0}};  // its .tobj: linear, no mip maps, repeat
     bool has_fill = false, has_format = false;
     fill_t fill;
 };

@@ -133,9 +133,10 @@ bool check_texture(const gen_source_t& source, const texture_t& texture)
 {
     const char* missing = texture.width == 0 ? "size" : !texture.has_format ? "format" : !texture.has_fill ? "fill" : nullptr;
     const char* problem = nullptr;
-    if (!missing && texture.format == image_format_t::dds &&
+    // The engine's Targa loader and S3TC decoder take only sides that are powers of two.
+    if (!missing && texture.format != image_format_t::png &&
         (!is_power_of_two(texture.width) || !is_power_of_two(texture.height)))
-        problem = "a DDS texture needs sides that are powers of two";
+        problem = "a TGA or DDS texture needs sides that are powers of two";
     if (!missing && !problem)
         return true;
     fprintf(stderr, "texgen: %s:%u: texture '%s': ", source.path().c_str(), texture.line, texture.name.c_str());
@@ -205,6 +206,8 @@ bool read_textures(gen_source_t& source, std::string& folder, std::vector<textur
             if (folder[0] != '/' || folder.back() == '/')
                 return source.fail("folder '%s' is not a union folder such as /system/ui", folder.c_str());
         } else if (key.equals("texture")) {
+            if (folder.empty())
+                return source.fail("the folder line comes before the first texture");
             if (!textures.empty() && !check_texture(source, textures.back()))
                 return false;
             if (!source.name(value, "texture name"))

@@ -13,7 +13,7 @@ namespace morva::texgen {
 // gives false). The format:
 //   folder <union folder>           once, before the textures: where the game finds them
 //   texture <name>                  starts a texture: <name>.<png|tga|dds> and <name>.tobj
-//   size <width> <height>           1 to 4096 pixels each (DDS: powers of two)
+//   size <width> <height>           1 to 4096 pixels each (TGA, DDS: powers of two)
 //   format png | tga | dds <dxt1|dxt3|dxt5>
 //   mips on | off                   mip maps (DDS stores the chain), off by default
 //   wrap <mode> [<mode>]            repeat, clamp, edge, border or mirror; one for both
@@ -22,7 +22,8 @@ namespace morva::texgen {
 //   fill solid <colour>
 //   fill checker <cell> <colour> <colour>
 //   fill gradient horizontal|vertical <colour> <colour>      from the left or top edge
-//   fill stripes horizontal|vertical <width> <colour> <colour>
+//   fill stripes horizontal|vertical <width> <colour> <colour>   the first stripe at the
+//                                   top (horizontal) or the left edge (vertical)
 //   fill noise <seed> <colour> <colour>                      each pixel between the two
 //   fill mask <colour>              the background, painted over by the lines that follow:
 //   rect <x> <y> <width> <height> <colour>
