@@ -152,9 +152,10 @@ bool render_font(const std::string& source_path, const font_source_t& font, cons
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i)
                 coverage[size_t(y + j) * PAGE + size_t(x + i)] = glyph->bitmap.buffer[j * glyph->bitmap.pitch + i];
-        text += "$" + std::to_string(c) + ", " + std::to_string(x) + ", " + std::to_string(y) + ", " +
-                std::to_string(w) + ", " + std::to_string(h) + ", " + std::to_string(glyph->bitmap_left) + ", " +
-                std::to_string(ascender - glyph->bitmap_top) + ", " + std::to_string(glyph->advance.x >> 6) + "\n";
+        char line[128];
+        snprintf(line, sizeof line, "$%d, %d, %d, %d, %d, %d, %d, %ld\n", c, x, y, w, h, int(glyph->bitmap_left),
+                 ascender - int(glyph->bitmap_top), long(glyph->advance.x >> 6));
+        text += line;
         x += w + 1;
         row = h > row ? h : row;
     }
