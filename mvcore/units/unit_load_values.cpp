@@ -71,11 +71,13 @@ bool unit_load_t::read_attribute(const string& attribute_name)
                   attr->name, m_unit_name.c_str(), type_name);
             return false;
         }
-        // Every element needs a line of its own: reserving more than the file's bytes
-        // only wastes memory.
-        uint64_t limit = m_file.size();
-        if (count > limit)
-            count = limit;
+        // Every element needs a line of its own: all count lines of a file together
+        // reserve no more elements than the file and its includes have bytes.
+        uint64_t bytes = m_scanner->bytes_scanned();
+        uint64_t left = bytes > m_reserved ? bytes - m_reserved : 0;
+        if (count > left)
+            count = left;
+        m_reserved += count;
         if (!m_unit->request_capacity(attr, static_cast<unsigned>(count))) {
             m_scanner->report_location();
             error("[unit] Failed to set the requested length of the array attribute '%s' of unit '%s' (of type '%s').",
@@ -339,7 +341,8 @@ bool unit_load_t::read_unit_value(const unit_attribute_t* attr)
         return false;
     }
     if (unit && ua_element(attr->type) == UA_OWNED) {
-        if (!unit->is_proxy()) {
+        unit_proxy_u* owned = own_placeholder(unit);
+        if (!owned) {
             m_scanner->report_location();
             error("[unit] The unit name '%s', referenced in the attribute '%s' of unit '%s' (of type '%s') is already "
                   "taken.",
@@ -353,6 +356,27 @@ bool unit_load_t::read_unit_value(const unit_attribute_t* attr)
                   name.c_str(), attr->name, m_unit_name.c_str(), type_of(m_unit));
             return false;
         }
+        // The named unit is the top of its set (nothing owns it yet): when the unit being
+        // read is in that set, the named unit owns it already, directly or further down.
+        uint32_t top = owner_set(owned->load_slot);
+        uint32_t here = owner_set(m_unit_placeholder->load_slot);
+        if (top == here) {
+            m_scanner->report_location();
+            error("[unit] The unit '%s', referenced in the attribute '%s' of unit '%s' (of type '%s') would own the "
+                  "unit that owns it: ownership cycle.",
+                  name.c_str(), attr->name, m_unit_name.c_str(), type_of(m_unit));
+            return false;
+        }
+        if (!store(attr, unit))
+            return false;
+        if (m_owner_size[top] > m_owner_size[here]) {
+            uint32_t t = top;
+            top = here;
+            here = t;
+        }
+        m_owner_parent[top] = here;
+        m_owner_size[here] += m_owner_size[top];
+        return true;
     }
     return store(attr, unit);
 }
