@@ -341,7 +341,7 @@ owner_ptr_ret_t<unit_base_t> unit_load_t::load_tree_generic()
 
 owner_ptr_ret_t<unit_base_t> unit_load_t::load_named_tree_generic(const string& name)
 {
-    if (name[0] == '.' || strncmp(name.c_str(), "_nameless.", 10) == 0) {
+    if ((name.length() && name[0] == '.') || strncmp(name.c_str(), "_nameless.", 10) == 0) {
         error("[unit] Can not filter nameless units based on name.");
         return owner_ptr_ret_t<unit_base_t>();
     }

@@ -113,6 +113,8 @@ TEST_F(unit_load_test_t, failures_destroy_every_unit_of_the_file)
         {"node : a..b. { }\nnode : c { value: x }\n}", "Expecting integral value, found 'x'"},
         {"node : bad-name { }\n}", "Expecting '{', found '-name'"},
         {"node : abcdefghijklm { }\n}", "[unit] The unit name 'abcdefghijklm' is in wrong format."},
+        {"node : \"\" { }\n}", "[unit] The unit name '' is in wrong format."},
+        {"node : a { owned: \"\" }\n}", "[unit] The unit name '' is in wrong format."},
     };
     for (const case_t& c : cases) {
         message_capture_t local;
