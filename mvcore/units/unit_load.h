@@ -56,6 +56,9 @@ private:
     bool store(const unit_attribute_t* attr, const V& value);
     template <class V>
     bool check_and_store(const unit_attribute_t* attr, const V& value, const char* shown);
+    // The same, with the value put in words by show(mstring_t*) only when it is rejected.
+    template <class V, class F>
+    bool check_and_store_shown(const unit_attribute_t* attr, const V& value, F show);
     void report_rejected(const unit_attribute_t* attr, const char* shown);
     bool accept_resolved(unit_base_t* unit, const unit_attribute_t* attr, unit_base_t* placeholder, unit_base_t* value);
     void report_dangling(unit_base_t* unit, const unit_attribute_t* attr, unit_base_t* placeholder);

@@ -37,15 +37,6 @@ void unit_scanner_t::pop_source()
     delete s;
 }
 
-bool unit_scanner_t::at_end() const { return !m_top || m_top->pos >= m_top->end; }
-
-char unit_scanner_t::peek(unsigned ahead) const
-{
-    if (!m_top || m_top->end - m_top->pos <= static_cast<ptrdiff_t>(ahead))
-        return 0;
-    return m_top->pos[ahead];
-}
-
 void unit_scanner_t::report_location() const
 {
     if (!m_top || m_closed) {
