@@ -8,6 +8,12 @@ if(MORVA_SANITIZE)
   target_link_options(morva_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Fuzzing builds instrument all code for coverage; only the fuzzing programs link libFuzzer.
+if(MORVA_FUZZ)
+  target_compile_options(morva_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_link_options(morva_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 # Options for test code: the engine builds without exceptions, GoogleTest needs them.
 add_library(morva_test_options INTERFACE)
 target_compile_options(morva_test_options INTERFACE -Wall -Wextra)
