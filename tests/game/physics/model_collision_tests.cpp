@@ -108,7 +108,8 @@ TEST_F(model_collision_test_t, two_boxes_and_a_mesh_land_behind_the_held_shape_w
 
 TEST_F(model_collision_test_t, by_token_a_known_look_and_variant_build_and_an_unknown_one_builds_nothing)
 {
-    ASSERT_TRUE(build_collision_shapes_by_token(coll.get(), token("default"), token("default"), scene, nullptr, shapes));
+    ASSERT_TRUE(
+        build_collision_shapes_by_token(coll.get(), token("default"), token("default"), scene, nullptr, shapes));
     ASSERT_EQ(shapes.count(), 4u);
     EXPECT_EQ(shapes[2]->get_material(), 2u);
 
@@ -133,8 +134,12 @@ TEST_F(model_collision_test_t, by_token_a_known_look_and_variant_build_and_an_un
         EXPECT_EQ(shapes.count(), 4u);
         EXPECT_EQ(scene->get_shape_count(), 4u);
     }
-    // An index out of range is refused by the description.
+    // An index out of range is refused by the description, a missing description here.
     EXPECT_FALSE(build_collision_shapes(coll.get(), 2, 0, scene, nullptr, shapes));
+    messages.entries.clear();
+    EXPECT_FALSE(build_collision_shapes(nullptr, 0, 0, scene, nullptr, shapes));
+    EXPECT_FALSE(build_collision_shapes_by_token(nullptr, token("default"), token("default"), scene, nullptr, shapes));
+    EXPECT_TRUE(messages.has("[phys] No collision description to build shapes from")) << messages.all();
     EXPECT_EQ(shapes.count(), 4u);
 }
 
