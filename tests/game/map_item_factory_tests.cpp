@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/management/item/item_data.h"
+#include "game/management/item/kdop_link.h"
 #include "mvcore/units/unit_system.h"
 #include "tests/game/map_item_fixture.h"
 
@@ -95,6 +96,21 @@ TEST_F(map_factory_test_t, tokens_find_units_under_a_prefix)
     EXPECT_TRUE(messages.entries.empty()) << messages.all();
     EXPECT_EQ(token_to_unit(token("nowhere"), string("city")), nullptr);
     EXPECT_TRUE(messages.has("Unable to find unit: city.nowhere"));
+}
+
+TEST_F(map_factory_test_t, a_named_link_finds_its_item_until_it_is_destroyed)
+{
+    owner_ptr_t<test_logic_item_u> hq(make<test_logic_item_u>());
+    owner_ptr_t<kdop_link_u> link(make<kdop_link_u>());
+    ASSERT_TRUE(link->set_name(string("kdop_link.hq.testville")));
+    link->item = hq.get();
+    unit_t* found = unit_system_t::find_unit(string("kdop_link.hq.testville"));
+    ASSERT_EQ(found, link.get());
+    EXPECT_EQ(static_cast<kdop_link_u*>(found)->item.get(), hq.get());
+    EXPECT_EQ(hq->get_ref_count(), 2u);
+    link.clear();
+    EXPECT_EQ(unit_system_t::find_unit(string("kdop_link.hq.testville")), nullptr);
+    EXPECT_EQ(hq->get_ref_count(), 1u);
 }
 
 TEST_F(map_factory_test_t, a_tick_answering_false_removes_only_that_item)
