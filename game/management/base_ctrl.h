@@ -25,7 +25,8 @@ public:
     // Lets go of the world: the registered items, the update list, the items, the nodes.
     void destroy() override;
 
-    // The map file, segment and actor operations of the world join here, before the indices.
+    // The map file, segment and actor operations of the world join here, before the indices;
+    // the road look lookup for road items joins with the roads.
 
     // The item's 24-bit index, -1 for no item.
     virtual int32_t get_item_index(const kdop_item_u* item) const;
