@@ -13,6 +13,7 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/units/unit_load.h"
 #include "tests/game/map_item_fixture.h"
+#include "tests/test_paths.h"
 
 using namespace morva;
 
@@ -133,7 +134,7 @@ TEST_F(map_data_test_t, an_animated_model_ties_its_three_files_and_destroy_lets_
 
 TEST_F(map_data_test_t, the_sample_definitions_load)
 {
-    dir_device_t data(string(MORVA_DATA_DIR), true);
+    dir_device_t data(string(test_path("MORVA_DATA_DIR")), true);
     ASSERT_TRUE(ufs_mount_device(&data, "/", 50));
     struct {
         const char* file;
