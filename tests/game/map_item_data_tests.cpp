@@ -98,6 +98,23 @@ TEST_F(map_data_test_t, a_city_obtains_its_shadow_map_once_and_lets_it_go_with_i
     EXPECT_TRUE(messages.entries.empty()) << messages.all();
 }
 
+TEST_F(map_data_test_t, a_shadow_map_the_manager_cannot_give_leaves_the_city_without_one)
+{
+    // An item that can take no further reference is refused by the manager.
+    c_item_t* held = manager->obtain(5, string("/map/full.tga"), nullptr, 0);
+    ASSERT_NE(held, nullptr);
+    held->ref_count = UINT32_MAX;
+    owner_ptr_t<city_data_u> city(
+        load_text<city_data_u>("city_data : city.full {\n shadow_map: \"/map/full.tga\"\n}\n"));
+    ASSERT_TRUE(city);  // the load still succeeds
+    EXPECT_EQ(city->get_shadow_map(), nullptr);
+    EXPECT_TRUE(messages.has("The shadow map '/map/full.tga' of the city 'city.full' could not be had",
+                             message_t::WARNING))
+        << messages.all();
+    held->ref_count = 1;
+    held->release();
+}
+
 TEST_F(map_data_test_t, an_animated_model_ties_its_three_files_and_destroy_lets_them_go)
 {
     owner_ptr_t<animated_model_data_u> data(load_text<animated_model_data_u>(

@@ -8,6 +8,17 @@
 
 using namespace morva;
 
+namespace morva {
+
+// A class that is no map item, registered under a map item's type name.
+class test_not_an_item_u : public unit_t {
+    MV_UNIT_CLASS(test_not_an_item_u, unit_t)
+};
+
+MV_UNIT_DEFINE_NAMED(test_not_an_item_u, "city_item_u")
+
+}  // namespace morva
+
 namespace {
 
 using map_factory_test_t = map_item_fixture_t;
@@ -48,6 +59,13 @@ TEST_F(map_factory_test_t, the_factory_creates_only_registered_classes_of_its_ta
         EXPECT_FALSE(create_item_by_type(type)) << type;
         EXPECT_TRUE(messages.has("Unsupported item type !")) << type;
     }
+    // A class under an item's name that is no map item is not made either.
+    ASSERT_TRUE(usystem->get_bank().register_class(test_not_an_item_u::unit_descriptor));
+    messages.entries.clear();
+    EXPECT_FALSE(create_item_by_type(KIT_city));
+    EXPECT_TRUE(messages.has("Unsupported item type !"));
+    usystem->get_bank().unregister_class(test_not_an_item_u::unit_descriptor);
+
     messages.entries.clear();
     owner_ptr_ret_t<kdop_item_u> animated = create_item_by_type(KIT_animated_model);
     ASSERT_TRUE(animated);
