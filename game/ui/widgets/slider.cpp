@@ -195,7 +195,9 @@ void slider_u::follow(float x, float y)
 void slider_u::page()
 {
     paging_timer -= sys_get_lastdelta ? sys_get_lastdelta() : 0.0f;
-    if (paging_timer > 0)
+    // A microsecond short of the period still counts as reaching it: frame times summed in
+    // floats rarely come out exact.
+    if (paging_timer > 1e-6f)
         return;
     paging_timer = PAGE_PERIOD;
     if (!step(paging_to_min ? -1 : 1)) {

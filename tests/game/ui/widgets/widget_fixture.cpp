@@ -59,7 +59,7 @@ ui::frame_template : frm.box {
  color: 4278190335
  corner: "/ui/corner.mat"
  tile: false
- text_zml: "<%0>"
+ text_zml: "[%0]"
 }
 }
 )";
@@ -187,6 +187,9 @@ ui::window_u* widget_test_t::open(const std::vector<unit_line_t>& units, const s
         if (u.parent.empty())
             u.parent = "w";
     write_window("/ui/test.vkt", "w", placed, true, window_attrs);
+    // The window before gives its unit names back first.
+    window.clear();
+    unit_system_t::clean_garbage();
     window.set(ui::winsert(string("test"), string("w"), ui::WF_SELF_MANAGED, string("/ui/test.vkt")));
     return window.get();
 }
