@@ -4,8 +4,28 @@
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
+#include "mvshared/cmd/cmd.h"
+#include "mvshared/cvar/cvar.h"
 
 namespace morva {
+
+namespace {
+
+// A record the host never entered because another module had the name first is only
+// forwarded to by that module's record: the forwarding ends, so the other record never
+// reaches into a module that is gone. Any other record leaves the registry.
+void withdraw_cvar(cvar_t& cvar)
+{
+    if (cvar.registry_hash == 0 && cvar.forwarded_from) {
+        if (cvar_unlink)
+            cvar_unlink(cvar.forwarded_from);
+        return;
+    }
+    if (cvar_unregister_variable)
+        cvar_unregister_variable(&cvar);
+}
+
+}  // namespace
 
 bindery_t::bindery_t(bindery_phase_t bindery_phase) : phase(bindery_phase)
 {
@@ -21,8 +41,8 @@ bool bindery_t::update_cvar(cvar_t& cvar)
 {
     if (cvar_action == BINDERY_DO_REGISTER && _cvar_register_variable)
         _cvar_register_variable(&cvar, false);
-    else if (cvar_action == BINDERY_DO_UNREGISTER && cvar_unregister_variable)
-        cvar_unregister_variable(&cvar);
+    else if (cvar_action == BINDERY_DO_UNREGISTER)
+        withdraw_cvar(cvar);
     return true;
 }
 
@@ -30,7 +50,8 @@ bool bindery_t::update_command(cmd_t& command, uint32_t queue)
 {
     if (command_action == BINDERY_DO_REGISTER && _cmd_register_command)
         _cmd_register_command(&command, queue);
-    else if (command_action == BINDERY_DO_UNREGISTER && cmd_unregister_command)
+    else if (command_action == BINDERY_DO_UNREGISTER && cmd_unregister_command &&
+             (!cmd_get || cmd_get(string(command.name)) == &command))
         cmd_unregister_command(&command);
     return true;
 }

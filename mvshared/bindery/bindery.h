@@ -21,9 +21,11 @@ public:
     ~bindery_t() {}
 
     // Registers the cvar as a real variable or unregisters it; true whatever the host
-    // reports.
+    // reports. A cvar whose name another module held first only stops the other record
+    // forwarding to it.
     bool update_cvar(cvar_t& cvar);
-    // Registers the command for a queue (all ones: at once) or unregisters it; true.
+    // Registers the command for a queue (all ones: at once) or unregisters it; true. Only
+    // the record itself is unregistered, never another module's record of the same name.
     bool update_command(cmd_t& command, uint32_t queue);
     // Registers the unit class with the bank or unregisters it; a null bank is the bank
     // of the default unit system. The bank's result, or true when there is nothing to do.

@@ -73,20 +73,20 @@ bool find_mode(std_mount_mode_t mode, mode_row_t* out)
 const int module_priority = 60;
 const char module_extension[] = ".qvz";
 
-// Logs every file of a module archive that a device already mounted serves, so the log
-// shows what the module overrides.
-void log_overrides(fs_device_t* module, const string& module_name, const string& folder, int depth)
+// Walks the archive's folders, at most 16 deep, logging each file the union already serves.
+void log_overrides(fs_device_t* archive, const char* kind, const string& archive_name, const string& folder,
+                   int depth)
 {
     if (depth > 16)
         return;
-    auto_ptr_t<fs_dirlist_t> list(module->read_dir(folder, true));
+    auto_ptr_t<fs_dirlist_t> list(archive->read_dir(folder, true));
     if (!list)
         return;
     for (const fs_direntry_t& e : *list) {
         if (e.type == FS_TYPE_DIRECTORY)
-            log_overrides(module, module_name, e.name, depth + 1);
+            log_overrides(archive, kind, archive_name, e.name, depth + 1);
         else if (e.type == FS_TYPE_FILE && fs_file_exists(e.name, FS_REALM_UFS))
-            message("Module (%s) overrides '%s'", module_name.c_str(), e.name.c_str());
+            message("%s (%s) overrides '%s'", kind, archive_name.c_str(), e.name.c_str());
     }
 }
 
@@ -254,7 +254,7 @@ uint32_t std_mount_t::mount_modules(const string& folder)
             error("Module (%s) mount failed!", e.name.c_str());
             continue;
         }
-        log_overrides(device, e.name, string::EMPTY, 0);
+        ufs_log_overrides(device, "Module", e.name);
         if (!ufs_mount_device(device, string::EMPTY, priority)) {
             delete device;
             error("Module (%s) mount failed!", e.name.c_str());
@@ -268,6 +268,12 @@ uint32_t std_mount_t::mount_modules(const string& folder)
         ++mounted;
     }
     return mounted;
+}
+
+void ufs_log_overrides(fs_device_t* archive, const char* kind, const string& archive_name)
+{
+    if (archive)
+        log_overrides(archive, kind, archive_name, string::EMPTY, 0);
 }
 
 bool usr_get_homedir(mstring_t* out)

@@ -73,6 +73,11 @@ private:
     string_dyn_t<> m_temp_folder;  // the private folder mounted at /temp, removed with it
 };
 
+// Logs "<kind> (<archive name>) overrides '<path>'" for every file of an archive device
+// that a device already mounted in the union serves, so the log shows what the archive
+// replaces once it is mounted above them. Call it before mounting the archive.
+void ufs_log_overrides(fs_device_t* archive, const char* kind, const string& archive_name);
+
 // The user's documents folder (XDG documents folder or $HOME/Documents, made when
 // missing), without a trailing '/'.
 bool usr_get_homedir(mstring_t* out);

@@ -1,0 +1,160 @@
+// game commands: quitting, pausing, the time scale, video mode and render path, saving, cheats, profiler and screenshots
+#include <cstdlib>
+#include <cstring>
+
+#include "game/commands/game_cvars.h"
+#include "game/game_proc.h"
+#include "host_api/host_api_binder.h"
+#include "mvshared/app/common_usystem.h"
+#include "mvshared/ui/ui_manager.h"
+
+namespace morva {
+
+namespace {
+
+constexpr const char* GAME_CTRL = "game_ctrl";
+constexpr const char* MENU_CTRL = "menu_ctrl";
+constexpr double WARP_MIN = 0.0001;
+constexpr double WARP_MAX = 60.0;
+
+// The words of "cheat", compared exactly and with case.
+const char* const CHEAT_WORDS[] = {"company", "driver", "rating", "test_cargo", "money"};
+
+}  // namespace
+
+int32_t game_proc_t::cmd_quit(const cmd_fn_param_t&)
+{
+    process_terminate_all();
+    return CMD_DONE;
+}
+
+int32_t game_proc_t::cmd_pause(const cmd_fn_param_t&)
+{
+    if (!paused) {
+        ++update_suspend;
+        ++physics_suspend;
+        ++visibility_suspend;
+    } else {
+        for (uint32_t* count : {&update_suspend, &physics_suspend, &visibility_suspend})
+            if (*count)
+                --*count;
+    }
+    paused = paused ? 0 : 1;
+    return CMD_DONE;
+}
+
+int32_t game_proc_t::cmd_warp(const cmd_fn_param_t& param)
+{
+    if (param.args.count() < 2) {
+        message("Warp is:  %0.02f", double(time_scale));
+        return CMD_DONE;
+    }
+    double scale = strtod(param.args[1].c_str(), nullptr);
+    // Written so that a text that is no number at all also ends at the smallest scale.
+    if (!(scale >= WARP_MIN))
+        scale = WARP_MIN;
+    if (scale > WARP_MAX)
+        scale = WARP_MAX;
+    time_scale = float(scale);
+    return CMD_DONE;
+}
+
+int32_t game_proc_t::cmd_g_mode(const cmd_fn_param_t& param)
+{
+    if (param.args.count() != 5) {
+        error("Unable to change mode - not enough params.");
+        return CMD_FAILED;
+    }
+    gfx_mode_t wanted;
+    wanted.parse(param.args[1].c_str(), param.args[2].c_str(), param.args[3].c_str(),
+                 strcmp(param.args[4].c_str(), "1") == 0);
+    const gfx_mode_t kept = mode;
+    freeze_gfx2();
+    if (!thaw_gfx2(wanted)) {
+        error("Failed to switch\tvideo mode.");
+        if (!thaw_gfx2(kept)) {
+            error("Failed to switch\tback to\tprevious video mode.");
+            stop_without_graphics();
+        }
+    }
+    ui::recache();
+    return CMD_DONE;
+}
+
+int32_t game_proc_t::cmd_g_path(const cmd_fn_param_t& param)
+{
+    if (param.args.count() != 2) {
+        error("Unable to change path - not enough parameters - usage: g_path path");
+        return CMD_FAILED;
+    }
+    common_shutdown_effects(context, render_path);
+    game_vars::r_path.set(param.args[1].c_str());
+    if (!device) {
+        render_path = 0;
+    } else if (!m_render_path_reported) {
+        // The render path is chosen here from "r_path" and what the device offers
+        // (select_render_path); until then the path in use stays.
+        m_render_path_reported = true;
+        warning("The render path cannot be chosen yet: path %d stays in use.", int(render_path));
+    }
+    common_init_effects(context, render_path);
+    ui::recache();
+    return CMD_DONE;
+}
+
+int32_t game_proc_t::cmd_g_ui_recache(const cmd_fn_param_t&)
+{
+    ui::recache();
+    return CMD_DONE;
+}
+
+int32_t game_proc_t::cmd_profiler(const cmd_fn_param_t&)
+{
+    ui::window_u* window = profiler_window.get();
+    if (!window)
+        return CMD_FAILED;
+    if (window->is_visible())
+        ui::whide(window);
+    else
+        ui::wshow(window, 0);
+    return CMD_DONE;
+}
+
+int32_t game_proc_t::cmd_save(const cmd_fn_param_t&)
+{
+    controller_u* world = current_controller;
+    if (!world || !world->is_alive() || !unit_is_a(world, GAME_CTRL) || unit_is_a(world, MENU_CTRL))
+        return CMD_FAILED;
+    // The game controller saves the game here (save_game with no name and the slot of
+    // word 1, base from its prefix, or -1 for the first free slot).
+    error("Games cannot be saved yet.");
+    return CMD_FAILED;
+}
+
+int32_t game_proc_t::cmd_cheat(const cmd_fn_param_t& param)
+{
+    if (game_vars::g_developer.get_text()[0] != '1')
+        return CMD_DONE;
+    controller_u* world = controller.get();
+    if (param.args.count() < 2 || !world || !unit_is_a(world, GAME_CTRL))
+        return CMD_FAILED;
+    // The cheats also need the game controller's player actor (get_player_actor).
+    const char* word = param.args[1].c_str();
+    for (const char* cheat : CHEAT_WORDS) {
+        if (strcmp(word, cheat) == 0) {
+            // Each cheat runs here once the economy, the actor and the resource server exist.
+            error("The cheat '%s' is not available yet.", word);
+            return CMD_FAILED;
+        }
+    }
+    return CMD_DONE;
+}
+
+int32_t game_proc_t::cmd_screenshot(const cmd_fn_param_t&)
+{
+    // The screenshot writer runs here.
+    error("Screenshots cannot be taken yet.");
+    return CMD_FAILED;
+}
+
+}  // namespace morva

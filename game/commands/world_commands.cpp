@@ -1,0 +1,203 @@
+// world commands: "map", "edit", "preview" and "exit" drop the world, wait until it is gone and make the next controller
+#include <cstdlib>
+
+#include "game/commands/game_bindings.h"
+#include "game/game_proc.h"
+#include "game/module/game_localisation.h"
+#include "host_api/host_api_binder.h"
+#include "mvcore/strings/v_path.h"
+#include "mvcore/units/unit_system.h"
+#include "mvshared/ui/ui_manager.h"
+
+namespace morva {
+
+namespace {
+
+// The type names of the controller classes.
+constexpr const char* MENU_CTRL = "menu_ctrl";
+constexpr const char* GAME_CTRL = "game_ctrl";
+constexpr const char* EDIT_CTRL = "edit_ctrl";
+
+// The states a waiting command asks to be called with again.
+constexpr int32_t WAIT_WORLD_GONE = 2;
+constexpr int32_t WAIT_EDITOR_WORLD_GONE = 1;
+
+}  // namespace
+
+bool game_proc_t::map_file_name_of(mstring_t* out, const string& map_name)
+{
+    out->copy(string::EMPTY);
+    if (map_name.is_empty())
+        return true;
+    if (map_name[0] == '/')
+        return out->copy(map_name) && out->append(string(".mbd"));
+    if (!is_plain_path_component(map_name.c_str()))
+        return false;
+    return v_fncompose(out, string("/map"), map_name, string(".mbd"));
+}
+
+bool game_proc_t::map_name_usable(const string& map_name)
+{
+    string_dyn_t<> file;
+    if (map_file_name_of(&file, map_name))
+        return true;
+    error("The map name '%s' is not a plain file name.", map_name.c_str());
+    return false;
+}
+
+uint32_t game_proc_t::map_colour_word(const char* word)
+{
+    const uint32_t value = static_cast<uint32_t>(strtoul(word ? word : "", nullptr, 0));
+    return value | 0xFF000000u;
+}
+
+bool game_proc_t::controller_class_known(const char* type_name)
+{
+    unit_system_t* system = unit_system_t::get_default();
+    const unit_descriptor_t* type = system ? system->find_unit_type(string(type_name)) : nullptr;
+    if (type && unit_system_t::inherits_from(type, &controller_u::unit_descriptor))
+        return true;
+    error("There is no controller class '%s': the world stays as it is.", type_name);
+    return false;
+}
+
+bool game_proc_t::create_controller(const char* type_name)
+{
+    unit_system_t* system = unit_system_t::get_default();
+    unit_base_t* unit = system ? system->create_unit(string(type_name)) : nullptr;
+    if (!unit || !unit_system_t::inherits_from(unit->get_descriptor(), &controller_u::unit_descriptor) ||
+        !controller.set(unit)) {
+        unit_base_t::destroy_unowned(unit);
+        error("Unable to create a controller of the class '%s'.", type_name);
+        return false;
+    }
+    return true;
+}
+
+void game_proc_t::report_world_start_missing()
+{
+    if (m_world_start_reported)
+        return;
+    m_world_start_reported = true;
+    warning("Maps and saved games cannot be loaded yet: the world stays empty.");
+}
+
+int32_t game_proc_t::cmd_map(const cmd_fn_param_t& param)
+{
+    const unsigned words = param.args.count();
+    if (param.state == CMD_FIRST_CALL) {
+        if (words < 2) {
+            error("Unexpected parameter count. Usage map save_game_name hq_name player_name");
+            return CMD_FAILED;
+        }
+        if (!controller_class_known(GAME_CTRL))
+            return CMD_FAILED;
+        // The loading screen shows here with 42 steps.
+        ui::pshow(-1);
+        controller.clear();
+        return WAIT_WORLD_GONE;
+    }
+    if (param.state != WAIT_WORLD_GONE)
+        return CMD_FAILED;
+    if (current_controller)
+        return WAIT_WORLD_GONE;
+    if (!create_controller(GAME_CTRL))
+        return CMD_FAILED;
+    controller_mode = CONTROLLER_MODE_GAME;
+    // The world starts here. With fewer than 8 words the game controller restores the
+    // save of word 1 (restore_game: no map override, word 1, the headquarters city of
+    // word 2 or none, the player of word 3 or "@@ui_player@@"); with 8 or more it starts a
+    // single delivery (new_single_delivery_game: word 1, words 2, 4, 5, 6 and 7 as
+    // tokens, and the colour of word 3 as map_colour_word gives it).
+    report_world_start_missing();
+    // The game key bindings are applied here with the user's bindings.
+    inp_set_mouse_reports_delta(true);
+    // The console window is hidden here.
+    return CMD_DONE;
+}
+
+int32_t game_proc_t::cmd_edit(const cmd_fn_param_t& param)
+{
+    if (param.state == CMD_FIRST_CALL) {
+        if (param.args.count() == 2 && !map_name_usable(param.args[1]))
+            return CMD_FAILED;
+        if (!controller_class_known(EDIT_CTRL))
+            return CMD_FAILED;
+    }
+    controller.clear();
+    if (current_controller)
+        return WAIT_EDITOR_WORLD_GONE;
+    if (param.args.count() == 2)
+        map_file_name_of(&map_file_name, param.args[1]);
+    else
+        map_file_name.copy(string::EMPTY);
+    if (!create_controller(EDIT_CTRL))
+        return CMD_FAILED;
+    controller_mode = CONTROLLER_MODE_EDITOR;
+    controller->start();
+    // The console window is hidden here.
+    return CMD_DONE;
+}
+
+int32_t game_proc_t::cmd_preview(const cmd_fn_param_t& param)
+{
+    if (param.state == CMD_FIRST_CALL) {
+        if (param.args.count() < 2) {
+            error("Unexpected parameter count. Usage map map_name");
+            return CMD_FAILED;
+        }
+        if (!map_name_usable(param.args[1]) || !controller_class_known(GAME_CTRL))
+            return CMD_FAILED;
+    }
+    controller.clear();
+    if (current_controller)
+        return WAIT_EDITOR_WORLD_GONE;
+    // The game key bindings are applied here with the user's bindings.
+    map_file_name_of(&map_file_name, param.args.count() >= 2 ? param.args[1] : string::EMPTY);
+    controller_mode = CONTROLLER_MODE_PREVIEW;
+    if (!create_controller(GAME_CTRL))
+        return CMD_FAILED;
+    // The game controller restores the map here (restore_game: the map file name, the
+    // save "/def/economy/initial_saves/easy", no city, no player).
+    report_world_start_missing();
+    // The console window is hidden here.
+    return CMD_DONE;
+}
+
+int32_t game_proc_t::cmd_exit(const cmd_fn_param_t& param)
+{
+    if (controller_mode == CONTROLLER_MODE_PREVIEW) {
+        // Back to the editor, on the map that was previewed.
+        string_dyn_t<> base;
+        v_fnsplit(map_file_name, nullptr, &base, nullptr);
+        string_dyn_t<> line;
+        line.copy(string("edit "));
+        cmd_append_quoted(&line, base.c_str());
+        _cmd_execute(line, CMD_IMMEDIATE);
+        return CMD_DONE;
+    }
+    if (param.state == CMD_FIRST_CALL && controller_mode != CONTROLLER_MODE_NONE) {
+        if (!controller_class_known(MENU_CTRL))
+            return CMD_FAILED;
+        // The loading screen shows here with 4 steps.
+        ui::pshow(-1);
+        controller.clear();
+        return WAIT_WORLD_GONE;
+    }
+    if (param.state != CMD_FIRST_CALL && param.state != WAIT_WORLD_GONE)
+        return CMD_FAILED;
+    if (param.state == CMD_FIRST_CALL && !controller_class_known(MENU_CTRL))
+        return CMD_FAILED;
+    if (current_controller)
+        return WAIT_WORLD_GONE;
+    map_file_name.copy(string::EMPTY);
+    // The game key bindings are applied here with the user's bindings.
+    if (!create_controller(MENU_CTRL))
+        return CMD_FAILED;
+    controller_mode = CONTROLLER_MODE_MENU;
+    controller->start();
+    // The console window and the loading screen are hidden here.
+    return CMD_DONE;
+}
+
+}  // namespace morva

@@ -1,0 +1,151 @@
+// game process: the game's one process, which starts its world, runs every frame of it and shuts it down
+#pragma once
+#include <cstdint>
+
+#include "game/management/controller_unit.h"
+#include "mvcore/collections/arrays/arrays_dyn.h"
+#include "mvshared/app/common_proc.h"
+#include "mvshared/cmd/cmd.h"
+#include "mvshared/cmd/cmd_queue.h"
+#include "mvshared/render/r_context.h"
+#include "mvshared/render/r_view.h"
+#include "mvshared/ui/window.h"
+
+namespace morva {
+
+class fs_device_t;
+
+constexpr const char* GAME_VERSION = "1.02";
+constexpr const char* GAME_REVISION = "19323";
+// A localisation file larger than this is not the game's own: the game stops.
+constexpr uint64_t GAME_DATA_CHECK_LIMIT = 1024 * 1024;
+// The first mod archive's priority; each further one gets one more.
+constexpr int GAME_MOD_PRIORITY = 100;
+
+// Which world the controller shows.
+enum controller_mode_t : uint32_t {
+    CONTROLLER_MODE_NONE = 0,  // no world yet
+    CONTROLLER_MODE_MENU = 1,
+    CONTROLLER_MODE_EDITOR = 3,
+    CONTROLLER_MODE_GAME = 4,
+    CONTROLLER_MODE_PREVIEW = 5,
+};
+
+// The game process "game" (priority -100). Its start-up mounts the data, loads the texts,
+// sets up the window, the video mode, input, interface and sound, and queues the first
+// world command; each frame it drives the current controller, draws the world and the
+// interface, and runs the game's command queue; its shutdown writes the configuration and
+// takes everything down again. One game process exists at a time.
+class game_proc_t : public common_proc_t {
+public:
+    game_proc_t();
+    ~game_proc_t() override;
+
+    // The game process, or null while there is none.
+    static game_proc_t* get();
+
+    // The start-up, once, right after the process was added. A stop on the way (no
+    // graphics, game data not the game's own) tells every process to terminate and ends
+    // the start-up there; the program then ends through the game shutdown.
+    void init();
+    // One frame.
+    void handler() override;
+    // The game shutdown in the first termination state.
+    void system() override;
+
+    // The frame delta times the time scale: what every simulation of the game advances by.
+    double get_frame_time() const { return last_delta * time_scale; }
+    bool has_mods() const { return mods_found != 0; }
+    const string& get_map_file_name() const { return map_file_name; }
+
+    // The stop when no graphics can be had: the message box with the translated
+    // "@@sys_no_graphics@@" (logged instead without a display), the same text as an
+    // error, and every process told to terminate.
+    void stop_without_graphics();
+    // The data check: false, after "Game data corrupted !" and telling every process to
+    // terminate, when the current language's localisation file is larger than the limit.
+    bool check_game_data();
+
+    // The command handlers (queue 1).
+    int32_t cmd_quit(const cmd_fn_param_t& param);
+    int32_t cmd_map(const cmd_fn_param_t& param);
+    int32_t cmd_preview(const cmd_fn_param_t& param);
+    int32_t cmd_exit(const cmd_fn_param_t& param);
+    int32_t cmd_edit(const cmd_fn_param_t& param);
+    int32_t cmd_pause(const cmd_fn_param_t& param);
+    int32_t cmd_screenshot(const cmd_fn_param_t& param);
+    int32_t cmd_save(const cmd_fn_param_t& param);
+    int32_t cmd_g_mode(const cmd_fn_param_t& param);
+    int32_t cmd_g_path(const cmd_fn_param_t& param);
+    int32_t cmd_g_ui_recache(const cmd_fn_param_t& param);
+    int32_t cmd_cheat(const cmd_fn_param_t& param);
+    int32_t cmd_profiler(const cmd_fn_param_t& param);
+    int32_t cmd_warp(const cmd_fn_param_t& param);
+
+    // The map file of a map name: a name starting with '/' is a path given the extension
+    // ".mbd", an empty name gives the empty text, any other is "/map/<name>.mbd". False,
+    // with the empty text, for a name that is not one plain file name.
+    static bool map_file_name_of(mstring_t* out, const string& map_name);
+    // The first command of the start-up, from the command line: "map" with the word after
+    // "-map", else "edit" with the word after "-edit" (or alone), else "exit". The word is
+    // quoted so that it stays one word.
+    static bool first_command(mstring_t* out);
+    // A colour word of "map": an unsigned 32-bit number (base from its prefix) with its
+    // top byte set, so that six hexadecimal digits give an opaque colour.
+    static uint32_t map_colour_word(const char* word);
+
+    cmd_queue_t command_queue;
+    float aspect = 1.0f;
+    gfx_path_t render_path = 0;
+    int32_t* substance_groups = nullptr;  // the "col_group" of each substance with a material
+    viewport_t view;
+    owner_ptr_t<ui::window_u> profiler_window;
+    owner_ptr_t<ui::window_u> message_box_window;
+    owner_ptr_t<ui::window_u> loading_window;
+    uint32_t loading_total = 1;
+    uint32_t loading_step = 0;
+    uint32_t controller_mode = CONTROLLER_MODE_NONE;
+    string_dyn_t<> map_file_name;
+    string_fixed_t<256> title;  // the translated game name, also the home folder's name
+    owner_ptr_t<controller_u> controller;
+    uint32_t mods_found = 0;
+    array_dyn_t<fs_device_t*> mod_mounts;
+    uint32_t visibility_suspend = 0;
+    uint32_t render_suspend = 0;
+    uint32_t physics_suspend = 0;
+    uint32_t update_suspend = 0;
+    uint8_t paused = 0;
+    uint8_t preview_request = 0;
+    string_dyn_t<> preview_folder;
+    float time_scale = 1.0f;
+
+private:
+    // Start-up pieces.
+    void start_home();
+    void mount_mods();
+    void queue_first_command();
+    void load_substance_groups();
+    // Frame pieces.
+    void draw_frame();
+    void report_frame_statistics();
+    // Shutdown pieces.
+    void game_shutdown();
+    void release_substance_groups();
+    void unmount_mods();
+
+    // World commands: whether a controller class of that type name is registered
+    // (reported when not), and making one the game process's controller.
+    bool controller_class_known(const char* type_name);
+    // Whether a map name gives a map file (reported when not).
+    bool map_name_usable(const string& map_name);
+    bool create_controller(const char* type_name);
+    // The world starts are not there yet: said once.
+    void report_world_start_missing();
+
+    bool m_substances_held = false;
+    uint32_t m_substance_slots = 0;  // slots of substance_groups
+    bool m_world_start_reported = false;
+    bool m_render_path_reported = false;
+};
+
+}  // namespace morva

@@ -1,0 +1,152 @@
+// model animations: the .zma resource with keyframes for some bones of a skeleton, read in place
+#include "game/models/model_anim.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "mvcore/messages.h"
+
+namespace morva {
+
+using namespace model_format;
+
+MV_UNIT_DEFINE(model_anim_u)
+
+bool model_anim_u::load_memory()
+{
+    if (!read_file())
+        return false;
+    const uint32_t version = read_version();
+    if (version != ANIM_VERSION) {
+        error("[model] Model animation '%s' has incorrect file version %u - expected version %u", path(), version,
+              ANIM_VERSION);
+        unload_memory();
+        return false;
+    }
+    if (!model_anim_check(model_bytes_t(m_item->data, m_item->data_size), path())) {
+        unload_memory();
+        return false;
+    }
+    return true;
+}
+
+const uint8_t* model_anim_u::array_at(uint32_t header_offset) const
+{
+    model_bytes_t file = bytes();
+    return file.at(file.u32(header_offset), 0);
+}
+
+const float* model_anim_u::get_frame_durations() const
+{
+    return reinterpret_cast<const float*>(array_at(ANIM_DURATIONS_AT));
+}
+
+const vec3* model_anim_u::get_root_translations() const
+{
+    if (!(get_flags() & ANIM_ROOT_TRANSLATIONS))
+        return nullptr;
+    return reinterpret_cast<const vec3*>(array_at(ANIM_ROOT_TRANSLATIONS_AT));
+}
+
+const quat_t* model_anim_u::get_root_rotations() const
+{
+    if (!(get_flags() & ANIM_ROOT_ROTATIONS))
+        return nullptr;
+    return reinterpret_cast<const quat_t*>(array_at(ANIM_ROOT_ROTATIONS_AT));
+}
+
+const uint8_t* model_anim_u::get_bone_table() const
+{
+    return array_at(ANIM_BONES_AT);
+}
+
+const model_anim_key_t* model_anim_u::get_keys() const
+{
+    return reinterpret_cast<const model_anim_key_t*>(array_at(ANIM_KEYS_AT));
+}
+
+uint32_t model_anim_u::get_channel_count() const
+{
+    return bytes().u32(ANIM_CHANNELS);
+}
+
+uint32_t model_anim_u::get_frame_count() const
+{
+    return bytes().u16(ANIM_FRAMES);
+}
+
+float model_anim_u::get_length() const
+{
+    return bytes().f32(ANIM_LENGTH);
+}
+
+uint16_t model_anim_u::get_flags() const
+{
+    return bytes().u16(ANIM_FLAGS);
+}
+
+token_t model_anim_u::get_anim_name() const
+{
+    return bytes().u64(ANIM_NAME);
+}
+
+namespace {
+
+bool fail(const char* path, uint64_t offset, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+bool fail(const char* path, uint64_t offset, const char* format, ...)
+{
+    char what[200];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    model_report_malformed("animation", path, what, offset);
+    return false;
+}
+
+// An array of count elements at the offset in a header field: inside the file and, for
+// arrays of floats, on a 4-byte boundary.
+bool array(const model_bytes_t& f, const char* path, uint32_t field, uint64_t count, uint32_t element, bool floats,
+           const char* name)
+{
+    const uint32_t at = f.u32(field);
+    if (!f.holds(at, count, element))
+        return fail(path, field, "the %s lie outside the file", name);
+    if (floats && at % 4)
+        return fail(path, field, "the %s do not start on a 4-byte boundary", name);
+    return true;
+}
+
+}  // namespace
+
+bool model_anim_check(const model_bytes_t& f, const char* path)
+{
+    if (f.size() < ANIM_HEADER_SIZE)
+        return fail(path, f.size(), "the header of %u bytes is cut short", ANIM_HEADER_SIZE);
+    const uint32_t frames = f.u16(ANIM_FRAMES);
+    const uint16_t flags = f.u16(ANIM_FLAGS);
+    const uint32_t channels = f.u32(ANIM_CHANNELS);
+    // A key is played for its duration: without a key or with a duration of 0 the player
+    // would divide by zero or never leave the key.
+    if (frames == 0)
+        return fail(path, ANIM_FRAMES, "the animation has no frame");
+    if (!array(f, path, ANIM_DURATIONS_AT, frames, 4, true, "frame durations") ||
+        !array(f, path, ANIM_BONES_AT, channels, 1, false, "channel bones") ||
+        !array(f, path, ANIM_KEYS_AT, uint64_t(frames) * channels, ANIM_KEY_SIZE, true, "keys"))
+        return false;
+    if ((flags & ANIM_ROOT_TRANSLATIONS) && !array(f, path, ANIM_ROOT_TRANSLATIONS_AT, frames, 12, true, "root translations"))
+        return false;
+    if ((flags & ANIM_ROOT_ROTATIONS) && !array(f, path, ANIM_ROOT_ROTATIONS_AT, frames, 16, true, "root rotations"))
+        return false;
+    const uint64_t durations = f.u32(ANIM_DURATIONS_AT);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const float duration = f.f32(durations + 4 * uint64_t(i));
+        if (!(duration > 0.0f) || !std::isfinite(duration))
+            return fail(path, durations + 4 * uint64_t(i), "the duration %g of frame %u is not above 0", double(duration), i);
+    }
+    return true;
+}
+
+}  // namespace morva

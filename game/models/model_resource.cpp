@@ -1,0 +1,167 @@
+// model resources: the base of the four model file classes, their loaders, lock callbacks and obtaining by path
+#include "game/models/model_resource.h"
+
+#include <cinttypes>
+
+#include "game/models/model_anim.h"
+#include "game/models/model_coll.h"
+#include "game/models/model_desc.h"
+#include "game/models/model_geom.h"
+#include "host_api/host_api_binder.h"
+#include "mvcore/messages.h"
+#include "mvshared/resource/resource_loader.h"
+
+namespace morva {
+
+MV_UNIT_DEFINE_ABSTRACT(model_resource_u)
+
+namespace {
+
+// The module's loader records: the extension and the class of its resources.
+resource_loader_t desc_loader(".zmd", &model_desc_u::unit_descriptor);
+resource_loader_t geom_loader(".zmg", &model_geom_u::unit_descriptor);
+resource_loader_t anim_loader(".zma", &model_anim_u::unit_descriptor);
+resource_loader_t* const loaders[] = {&desc_loader, &geom_loader, &anim_loader};
+
+// Stored once by the module's registration; every bound model resource calls them.
+model_lock_fn_t lock_callback = nullptr;
+model_lock_fn_t unlock_callback = nullptr;
+
+template <class T>
+resource_tie_t<T> obtain(const string& path)
+{
+    c_item_ptr_t item;
+    item.attach(mm_obtain(MM_LOAD | MM_KEEP_REF, path, &T::unit_descriptor, 0));
+    return resource_tie_t<T>::from_item(item.get());
+}
+
+void free_class(const unit_descriptor_t* type)
+{
+    if (_mm_mem_free_unreferenced)
+        _mm_mem_free_unreferenced(-1, type);
+    if (_mm_remove_unreferenced)
+        _mm_remove_unreferenced(-1, type);
+}
+
+}  // namespace
+
+void model_set_lock_callbacks(model_lock_fn_t lock, model_lock_fn_t unlock)
+{
+    lock_callback = lock;
+    unlock_callback = unlock;
+}
+
+bool model_register_loaders()
+{
+    if (!mm_register_loader) {
+        error("[model] The host offers no resource loader registration.");
+        return false;
+    }
+    bool all = true;
+    for (resource_loader_t* loader : loaders)
+        all = mm_register_loader(loader) && all;
+    return all;
+}
+
+void model_unregister_loaders()
+{
+    if (!mm_unregister_loader)
+        return;
+    for (resource_loader_t* loader : loaders)
+        if (loader->registered)
+            mm_unregister_loader(loader);
+}
+
+void model_free_unreferenced()
+{
+    // Descriptors first: they hold their geometry.
+    free_class(&model_desc_u::unit_descriptor);
+    free_class(&model_geom_u::unit_descriptor);
+    free_class(&model_anim_u::unit_descriptor);
+    free_class(&model_coll_u::unit_descriptor);
+}
+
+resource_tie_t<model_desc_u> obtain_model_desc(const string& path)
+{
+    return obtain<model_desc_u>(path);
+}
+
+resource_tie_t<model_geom_u> obtain_model_geom(const string& path)
+{
+    return obtain<model_geom_u>(path);
+}
+
+resource_tie_t<model_anim_u> obtain_model_anim(const string& path)
+{
+    return obtain<model_anim_u>(path);
+}
+
+resource_tie_t<model_coll_u> obtain_model_coll(const string& path)
+{
+    return obtain<model_coll_u>(path);
+}
+
+void model_report_malformed(const char* kind, const char* path, const char* what, uint64_t offset)
+{
+    error("[model] Model %s '%s' is malformed: %s at byte %" PRIu64 ".", kind, path, what, offset);
+}
+
+// model_resource_u
+
+void model_resource_u::bind_item(c_item_t* item)
+{
+    resource_unit_u::bind_item(item);
+    if (lock_callback) {
+        lock_callback();
+        m_locked = true;
+    }
+}
+
+void model_resource_u::unbind_item(c_item_t* item)
+{
+    if (m_locked) {
+        m_locked = false;
+        if (unlock_callback)
+            unlock_callback();
+    }
+    resource_unit_u::unbind_item(item);
+}
+
+model_bytes_t model_resource_u::bytes() const
+{
+    // A use taken and dropped at once makes the data resident and touches it in the LRU.
+    void* data = item_use_data(m_item);
+    if (!data)
+        return model_bytes_t(nullptr, 0);
+    item_drop_data(m_item);
+    return model_bytes_t(data, m_item->data_size);
+}
+
+const char* model_resource_u::path() const
+{
+    return m_item ? m_item->get_name() : "";
+}
+
+bool model_resource_u::read_file()
+{
+    return m_item && ufs_plain_load(m_item) != nullptr;
+}
+
+uint32_t model_resource_u::read_version()
+{
+    const void* data = item_use_data(m_item);
+    if (!data)
+        return 0;
+    const uint32_t version = model_bytes_t(data, m_item->data_size).u32(0);
+    item_drop_data(m_item);
+    return version;
+}
+
+bool model_resource_u::reject(const char* kind, const char* what, uint64_t offset)
+{
+    model_report_malformed(kind, path(), what, offset);
+    unload_memory();
+    return false;
+}
+
+}  // namespace morva

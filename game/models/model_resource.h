@@ -1,0 +1,73 @@
+// model resources: the base of the four model file classes, their loaders, lock callbacks and obtaining by path
+#pragma once
+#include <cstdint>
+
+#include "game/models/model_bytes.h"
+#include "mvshared/resource/resource_ptr.h"
+#include "mvshared/resource/resource_unit.h"
+
+namespace morva {
+
+class model_desc_u;
+class model_geom_u;
+class model_anim_u;
+class model_coll_u;
+
+// The pair of callbacks every model resource calls after binding its item (lock) and
+// before unbinding it (unlock), so that the module is not unloaded under a bound model.
+// The game's registration hands the guard process's lock and unlock here once.
+typedef void (*model_lock_fn_t)();
+void model_set_lock_callbacks(model_lock_fn_t lock, model_lock_fn_t unlock);
+
+// Registers the ".zmd", ".zmg" and ".zma" loaders with the host's memory manager
+// (collision files are only obtained with their class named). False when the host
+// refused one, which it reports.
+bool model_register_loaders();
+// Unregisters the three loaders again (those that are registered).
+void model_unregister_loaders();
+// Frees the memory copies of the model resources that nobody references and removes
+// their items, so that their locks on the module end; for the guard while it shuts down.
+void model_free_unreferenced();
+
+// The model resource at a path through the memory manager, loaded, as a counted tie;
+// empty when the file cannot be had (the manager reports why) or the item there is of
+// another class.
+resource_tie_t<model_desc_u> obtain_model_desc(const string& path);
+resource_tie_t<model_geom_u> obtain_model_geom(const string& path);
+resource_tie_t<model_anim_u> obtain_model_anim(const string& path);
+resource_tie_t<model_coll_u> obtain_model_coll(const string& path);
+
+// What the four model file classes share: the whole file is the item's data and is read
+// in place; binding and unbinding call the lock callbacks.
+class model_resource_u : public resource_unit_u {
+    MV_UNIT_ABSTRACT_CLASS(model_resource_u, resource_unit_u)
+public:
+    // The base binding, then the lock callback.
+    void bind_item(c_item_t* item) override;
+    // The unlock callback (when this unit called the lock), then the base unbinding.
+    void unbind_item(c_item_t* item) override;
+
+    // The loaded file, read again first when it is not resident; an empty view when it
+    // cannot be had. Takes no lasting use: the address holds only while the caller keeps
+    // the data from being freed or moved (a template's data use does).
+    model_bytes_t bytes() const;
+    // The item's path, "" without an item.
+    const char* path() const;
+
+protected:
+    // Reads the whole file into the item; false (reported) when it cannot be read.
+    bool read_file();
+    // The version word read under a data use of the item (0 for a file shorter than 4 bytes).
+    uint32_t read_version();
+    // Reports a damaged file of a kind ("descriptor", "geometry" ...) at a byte offset
+    // and unloads the data; always false.
+    bool reject(const char* kind, const char* what, uint64_t offset);
+
+private:
+    bool m_locked = false;
+};
+
+// "[model] Model <kind> '<path>' is malformed: <what> at byte <offset>."
+void model_report_malformed(const char* kind, const char* path, const char* what, uint64_t offset);
+
+}  // namespace morva

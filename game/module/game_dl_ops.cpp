@@ -1,0 +1,109 @@
+// game module object: binding the host, registration and unregistration in order, and the two execute codes
+#include "game/module/game_dl_ops.h"
+
+#include <new>
+
+#include "game/game_proc.h"
+#include "game/module/game_guard.h"
+#include "game/module/game_localisation.h"
+#include "game/module/game_registration.h"
+#include "host_api/host_api_binder.h"
+#include "mvcore/messages.h"
+#include "mvcore/units/unit_system.h"
+#include "mvshared/app/common_usystem.h"
+#include "mvshared/bindery/bindery.h"
+#include "platform/dialog/message_box.h"
+
+namespace morva {
+
+namespace {
+
+enum : unsigned { EXECUTE_GAME = 0, EXECUTE_TEXTS_ONLY = 1 };
+
+}  // namespace
+
+bool game_dl_ops_t::dl_symbols(void* host, void*)
+{
+    host_api_bind_cmd(host);
+    host_api_bind_dll(host);
+    host_api_bind_hw(host);
+    host_api_bind_inp(host);
+    host_api_bind_mm(host);
+    host_api_bind_net(host);
+    host_api_bind_oswindow(host);
+    host_api_bind_gfx(host);
+    host_api_bind_snd(host);
+    host_api_bind_sys(host);
+    host_api_bind_process(host);
+    message_history_count =
+        reinterpret_cast<decltype(message_history_count)>(host_api_lookup(host, "message_history_count"));
+    message_history_get = reinterpret_cast<decltype(message_history_get)>(host_api_lookup(host, "message_history_get"));
+    return true;
+}
+
+bool game_dl_ops_t::dl_register(void*, void* module)
+{
+    // The message box's toolkit must outlive this library once it is loaded.
+    plat::dialog_hold_toolkit();
+    common_create_usystem();
+    console_set_lock_callbacks(game_lock, game_unlock);
+    // The model code (model_set_lock_callbacks) and the shader library
+    // (shaderlib_set_lock_callbacks) get the same pair here.
+    register_profile_units();
+    // The model classes (register_model_units) and the shader library's queues
+    // (shaderlib_alloc_queues) are made here.
+    if (process_mm_lock)
+        process_mm_lock();
+    {
+        bindery_t bindery(BINDERY_REGISTER);
+        register_game_classes(bindery);
+    }
+    // The physics' debug line buffer is created here and lives until unregistration.
+    game_guard_proc_t* guard = new (std::nothrow) game_guard_proc_t(module);
+    if (!guard || !process_add(guard, nullptr)) {
+        delete guard;
+        error("[game] Unable to create the game library's guard process.");
+    }
+    return true;
+}
+
+bool game_dl_ops_t::dl_unregister(void*, void*)
+{
+    {
+        bindery_t bindery(BINDERY_UNREGISTER);
+        register_game_classes(bindery);
+    }
+    // The physics' debug line buffer is destroyed here.
+    unit_system_t::clean_garbage();
+    common_destroy_usystem();
+    return true;
+}
+
+bool game_dl_ops_t::dl_execute(void*, void*, unsigned code, void* data)
+{
+    if (code == EXECUTE_GAME) {
+        game_proc_t* process = new (std::nothrow) game_proc_t;
+        if (!process || !process_add(process, nullptr)) {
+            delete process;
+            error("[game] Unable to create the game process.");
+            return false;
+        }
+        process->init();
+        set_font_size_source(FONT_SIZE_GAME_PROCESS, nullptr);
+        return true;
+    }
+    if (code == EXECUTE_TEXTS_ONLY) {
+        set_font_size_source(FONT_SIZE_CALLBACK, reinterpret_cast<font_size_callback_t>(data));
+        load_localisation("en");
+        return true;
+    }
+    return false;
+}
+
+game_dl_ops_t& game_dl_ops()
+{
+    static game_dl_ops_t ops;
+    return ops;
+}
+
+}  // namespace morva

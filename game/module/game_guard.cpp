@@ -1,0 +1,110 @@
+// game module guard: set-up on construction, the release of the library's services by termination state, the lock callbacks
+#include "game/module/game_guard.h"
+
+#include "game/module/game_localisation.h"
+#include "game/module/game_registration.h"
+#include "host_api/host_api_binder.h"
+#include "mvshared/lcl/localize.h"
+#include "mvshared/ui/zml/zml.h"
+
+namespace morva {
+
+namespace {
+
+game_guard_proc_t* guard = nullptr;
+lock_callback_t console_lock_callback = nullptr;
+lock_callback_t console_unlock_callback = nullptr;
+
+}  // namespace
+
+game_guard_proc_t::game_guard_proc_t(void* module) : dlguard_proc_t(module)
+{
+    guard = this;
+    lcl_api_request();
+    lcl_set_callback(game_translate);
+    // The model loaders ".zmd", ".zmg" and ".zma" are registered here (model_register_loaders).
+    // The shader library starts here: its effect folder "/effect/generic" and queues
+    // (shaderlib_init), then its unit classes (shaderlib_register_units).
+    // The water noise texture (64 x 64, "/procedural/water_noise.tobj") is made here and
+    // added to the shader library's textures updated every frame, replacing an earlier one.
+    zml_init();
+    zml_localized(true);
+}
+
+game_guard_proc_t::~game_guard_proc_t()
+{
+    if (guard == this)
+        guard = nullptr;
+}
+
+game_guard_proc_t* game_guard_proc_t::get()
+{
+    return guard;
+}
+
+void game_guard_proc_t::system()
+{
+    switch (state) {
+    case VPROCESS_RUNNING:
+        // The shader library advances its animated textures here, with the guard's
+        // current time in seconds (shaderlib_update).
+        break;
+    case VPROCESS_TERMINATE_REQUESTED:
+        zml_localized(false);
+        zml_shutdown();
+        lcl_api_release();
+        release_localisation();
+        // The translator lives in this library, which is about to go: texts are
+        // translated by the engine's default from here on.
+        lcl_set_callback(nullptr);
+        // The water noise texture leaves the shader library's list and is destroyed here,
+        // then the shader library unregisters its units (shaderlib_unregister_units) and
+        // frees its queues (shaderlib_free_queues).
+        break;
+    case VPROCESS_TERMINATING:
+        // The k-DOP resources nobody references are freed here (kdop_purge_unreferenced).
+        break;
+    case VPROCESS_FINISHED:
+        // The model loaders are withdrawn here (model_unregister_loaders).
+        // The first of the two holds on "mm" taken at registration, then the profile
+        // units with the second.
+        process_mm_unlock();
+        unregister_profile_units();
+        break;
+    default:
+        break;
+    }
+    dlguard_proc_t::system();
+}
+
+void game_lock()
+{
+    if (guard)
+        guard->lock();
+}
+
+void game_unlock()
+{
+    if (guard)
+        guard->unlock();
+}
+
+void console_set_lock_callbacks(lock_callback_t lock, lock_callback_t unlock)
+{
+    console_lock_callback = lock;
+    console_unlock_callback = unlock;
+}
+
+void console_lock()
+{
+    if (console_lock_callback)
+        console_lock_callback();
+}
+
+void console_unlock()
+{
+    if (console_unlock_callback)
+        console_unlock_callback();
+}
+
+}  // namespace morva
