@@ -239,7 +239,8 @@ void slider_u::handler()
 
 void slider_u::zml_precache()
 {
-    if (drawn_look < 0 || !geometry_valid)
+    // A value set after the handler ran (a portal laying out its sliders) is laid out here.
+    if (drawn_look < 0 || !update_geometry())
         return;
     widget_precache(this, &looks[is_active() ? TRACK : TRACK_DISABLED], 0, 0);
     if (dragging)
