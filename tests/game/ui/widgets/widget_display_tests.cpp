@@ -1,9 +1,11 @@
 // interface widgets on a display: a gallery window drawn through the OpenGL driver plug-in and read back, driven by input injected into the window and read by the input driver plug-in
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drivers/gfxcommon/r_device.h"
@@ -244,12 +246,20 @@ protected:
         return out;
     }
 
+    // Inserts and shows the gallery, then draws until the X server shows the window: until
+    // then its pixels are not the picture's.
     ui::window_u* open_gallery()
     {
         gallery.set(ui::winsert(string("gallery"), string("gallery"), 0, string("/ui/gallery.vkt")));
         if (!gallery)
             return nullptr;
         ui::wshow(gallery.get(), 0);
+        for (int i = 0; i < 100; ++i) {
+            frame();
+            if (!near(at(90, 720), BACKGROUND))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return gallery.get();
     }
 
