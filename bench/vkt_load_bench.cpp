@@ -1,5 +1,6 @@
-// unit file loading speed: a generated .vkt file of many units loaded again and again, in bytes per second
+// unit file loading speed: a generated .vkt file of many units loaded again and again, beside a DOM parse of the same records as JSON
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 
 #include <cstdio>
 #include <cstring>
@@ -75,6 +76,37 @@ std::string make_file(int parts)
     return text + "}\r\n";
 }
 
+// The same records as JSON: one object per unit with the same fields.
+std::string make_json(int parts)
+{
+    std::string text = "{\"units\":[\n{\"type\":\"storage\",\"name\":\"bench.store\",\"parts\":[";
+    char line[320];
+    for (int i = 0; i < parts; i++) {
+        snprintf(line, sizeof(line), "%s\"bench.p%d\"", i ? "," : "", i);
+        text += line;
+    }
+    text += "],\"weights\":[0]}";
+    for (int i = 0; i < parts; i++) {
+        snprintf(line, sizeof(line),
+                 ",\n{\"type\":\"part\",\"name\":\"bench.p%d\",\"model\":\"/model/part %d.pmd\",\"mass\":1.5,"
+                 "\"offset\":[%d,-2,0.3],\"rotation\":[1,0,0,0],\"count\":%d,\"enabled\":true,\"next\":\"bench.p%d\"}",
+                 i, i, i, i * 7, (i + 1) % parts);
+        text += line;
+    }
+    return text + "\n]}\n";
+}
+
+// Time per part (seconds, shown scaled) and parts per second, from the parts one
+// iteration handles.
+void count_parts(benchmark::State& state, int64_t bytes)
+{
+    const double parts = static_cast<double>(state.range(0));
+    state.counters["part_time"] =
+        benchmark::Counter(parts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["parts_per_s"] = benchmark::Counter(parts, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
 void load_units(benchmark::State& state)
 {
     unit_bank_t bank;
@@ -92,10 +124,25 @@ void load_units(benchmark::State& state)
         root.clear();
         unit_system_t::clean_garbage();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    count_parts(state, static_cast<int64_t>(text.size()));
 }
 
-BENCHMARK(load_units)->Arg(100)->Arg(2000);
+// A DOM parse with default flags (strings copied), the document freed every time.
+void parse_json(benchmark::State& state)
+{
+    std::string text = make_json(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        rapidjson::Document document;
+        document.Parse(text.c_str(), text.size());
+        if (document.HasParseError())
+            state.SkipWithError("the generated JSON did not parse");
+        benchmark::DoNotOptimize(document.MemberCount());
+    }
+    count_parts(state, static_cast<int64_t>(text.size()));
+}
+
+BENCHMARK(load_units)->Arg(1000)->Arg(8000)->Arg(64000)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(parse_json)->Arg(1000)->Arg(8000)->Arg(64000)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace vkt_bench
 

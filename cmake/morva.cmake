@@ -8,6 +8,12 @@ if(MORVA_SANITIZE)
   target_link_options(morva_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Fuzzing builds instrument all code for coverage; only the fuzzing programs link libFuzzer.
+if(MORVA_FUZZ)
+  target_compile_options(morva_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_link_options(morva_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 # Options for test code: the engine builds without exceptions, GoogleTest needs them.
 add_library(morva_test_options INTERFACE)
 target_compile_options(morva_test_options INTERFACE -Wall -Wextra)
@@ -42,13 +48,28 @@ function(morva_program name)
     BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN" ENABLE_EXPORTS ON)
 endfunction()
 
+# Test code compiles at -O1: test sources are most of the build's compile time and need
+# no more; the engine's own sources keep the preset's optimisation.
+function(morva_test_sources_o1)
+  foreach(source ${ARGN})
+    get_filename_component(path ${source} ABSOLUTE)
+    if(path MATCHES "^${PROJECT_SOURCE_DIR}/tests/")
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -O1)
+    endif()
+  endforeach()
+endfunction()
+
 # A GoogleTest program: its cases are found by gtest_discover_tests and carry
 # the program's name as their CTest label, so "ctest -L <name>" runs it alone.
 # Pass DISPLAY to label the cases "display" as well (they need an X server), and SERIAL
 # for cases that move the X server's one pointer or focus: they run while no other test does.
+# ENVIRONMENT takes "NAME=value" entries the cases see (paths of programs, plug-ins and
+# folders of the checkout or the build, which stay out of the compile command lines so the
+# compiler cache serves a checkout in another folder).
 function(morva_test name)
-  cmake_parse_arguments(T "DISPLAY;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SERIAL" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:mvcore_alloc_ops>)
+  morva_test_sources_o1(${T_SOURCES})
   target_link_libraries(${name} PRIVATE morva_test_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
@@ -63,8 +84,18 @@ function(morva_test name)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS "${labels}" RUN_SERIAL ${serial}
+    PROPERTIES RUN_SERIAL ${serial}
     DISCOVERY_TIMEOUT 60)
+  # The discovery passes its PROPERTIES as one flat list, which would split a list value
+  # (two labels, two variables) into separate words; the labels and the environment are
+  # set on the found cases by a script CTest reads after their list.
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(GENERATE OUTPUT ${script} CONTENT
+"if(${name}_TESTS)
+  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${T_ENVIRONMENT}]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # A Google Benchmark program in bench/.
@@ -81,6 +112,7 @@ function(morva_test_plugin name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
   add_library(${name} MODULE ${P_SOURCES} $<TARGET_OBJECTS:mvcore_alloc_ops>)
   target_link_libraries(${name} PRIVATE morva_options ${P_LIBS})
+  morva_test_sources_o1(${P_SOURCES})
   target_compile_definitions(${name} PRIVATE ${P_DEFINITIONS})
   set_target_properties(${name} PROPERTIES
     PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/lib

@@ -15,7 +15,7 @@ class array_t;
 // units and resources
 class unit_system_t;
 class unit_bank_t;
-class unit_descriptor_t;
+struct unit_descriptor_t;
 class c_item_t;
 class resource_loader_t;
 class parameter_packet_u;

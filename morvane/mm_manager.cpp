@@ -4,6 +4,7 @@
 #include <new>
 
 #include "morvane/mm_items.h"
+#include "mvcore/collections/list_links.h"
 #include "mvcore/messages.h"
 #include "mvcore/strings/v_path.h"
 #include "mvcore/units/unit_system.h"
@@ -23,6 +24,12 @@ uint32_t mm_name_hash(const char* name)
 }
 
 namespace {
+
+// An item sits in three lists: its name bucket, the memory LRU (newest first) and its
+// parent's children.
+using bucket_links = list_links::chain_t<&c_item_t::bucket_prev, &c_item_t::bucket_next>;
+using lru_links = list_links::chain_t<&c_item_t::lru_newer, &c_item_t::lru_older>;
+using sibling_links = list_links::chain_t<&c_item_t::prev_sibling, &c_item_t::next_sibling>;
 
 unsigned bucket_of(const c_item_t* item)
 {
@@ -128,11 +135,7 @@ c_item_t* mm_manager_t::create(const string& name, bool anonymous, int32_t flags
     }
     item->unit = static_cast<resource_unit_u*>(unit);
     item->unit->bind_item(item);
-    c_item_t*& head = m_buckets[bucket_of(item)];
-    item->bucket_next = head;
-    if (head)
-        head->bucket_prev = item;
-    head = item;
+    bucket_links::push_front(m_buckets[bucket_of(item)], item);
     return item;
 }
 
@@ -370,13 +373,7 @@ void mm_manager_t::remove_item(c_item_t* item)
         item->alias_target = nullptr;
         target->release();
     }
-    c_item_t*& head = m_buckets[bucket_of(item)];
-    if (item->bucket_prev)
-        item->bucket_prev->bucket_next = item->bucket_next;
-    else if (head == item)
-        head = item->bucket_next;
-    if (item->bucket_next)
-        item->bucket_next->bucket_prev = item->bucket_prev;
+    bucket_links::unlink_head(m_buckets[bucket_of(item)], item);
     if (item->is_named()) {
         static_cast<mm_named_item_t*>(item)->~mm_named_item_t();
         m_named_records.free(item);
@@ -390,13 +387,7 @@ void mm_manager_t::lru_insert(c_item_t* item)
 {
     if (item->has(CI_IN_MEM_LRU) || item->has(CI_NO_MEM_LRU))
         return;
-    item->lru_newer = nullptr;
-    item->lru_older = m_lru_newest;
-    if (m_lru_newest)
-        m_lru_newest->lru_newer = item;
-    else
-        m_lru_oldest = item;
-    m_lru_newest = item;
+    lru_links::link_after(m_lru_newest, m_lru_oldest, nullptr, item);
     item->flags |= CI_IN_MEM_LRU;
 }
 
@@ -404,15 +395,7 @@ void mm_manager_t::lru_remove(c_item_t* item)
 {
     if (!item->has(CI_IN_MEM_LRU))
         return;
-    if (item->lru_newer)
-        item->lru_newer->lru_older = item->lru_older;
-    else
-        m_lru_newest = item->lru_older;
-    if (item->lru_older)
-        item->lru_older->lru_newer = item->lru_newer;
-    else
-        m_lru_oldest = item->lru_newer;
-    item->lru_newer = item->lru_older = nullptr;
+    lru_links::unlink(m_lru_newest, m_lru_oldest, item);
     item->flags &= ~CI_IN_MEM_LRU;
 }
 
@@ -447,11 +430,7 @@ void mm_manager_t::add_child(c_item_t* parent, c_item_t* child)
 {
     parent->add_ref();
     child->parent = parent;
-    child->prev_sibling = nullptr;
-    child->next_sibling = parent->first_child;
-    if (parent->first_child)
-        parent->first_child->prev_sibling = child;
-    parent->first_child = child;
+    sibling_links::push_front(parent->first_child, child);
     if (child->has(CI_SHARED_COUNTS)) {
         child->shared_lock = &parent->lock_counter();
         child->shared_fixed = &parent->fixed_counter();
@@ -463,13 +442,7 @@ void mm_manager_t::remove_child(c_item_t* child)
     c_item_t* parent = child->parent;
     if (!parent)
         return;
-    if (child->prev_sibling)
-        child->prev_sibling->next_sibling = child->next_sibling;
-    else
-        parent->first_child = child->next_sibling;
-    if (child->next_sibling)
-        child->next_sibling->prev_sibling = child->prev_sibling;
-    child->prev_sibling = child->next_sibling = nullptr;
+    sibling_links::unlink_head(parent->first_child, child);
     child->parent = nullptr;
     child->shared_lock = child->shared_fixed = nullptr;
     parent->release();

@@ -11,7 +11,7 @@
 namespace morva {
 
 class resource_loader_t;
-class unit_descriptor_t;
+struct unit_descriptor_t;
 class unit_system_t;
 
 // Buckets: shared named items by name hash, then one for unshared named items and one

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "host_api/host_api_exports.h"
+#include "mvcore/collections/list_links.h"
 #include "mvcore/messages.h"
 
 using namespace morva;
@@ -83,22 +84,12 @@ void net_process_t::free_fragment(net_fragment_t* fragment)
 
 void net_process_t::add_socket(net_sock_t* socket)
 {
-    socket->prev = nullptr;
-    socket->next = m_sockets;
-    if (m_sockets)
-        m_sockets->prev = socket;
-    m_sockets = socket;
+    list_links::chain_t<&net_sock_t::prev, &net_sock_t::next>::push_front(m_sockets, socket);
 }
 
 void net_process_t::remove_socket(net_sock_t* socket)
 {
-    if (socket->prev)
-        socket->prev->next = socket->next;
-    else if (m_sockets == socket)
-        m_sockets = socket->next;
-    if (socket->next)
-        socket->next->prev = socket->prev;
-    socket->prev = socket->next = nullptr;
+    list_links::chain_t<&net_sock_t::prev, &net_sock_t::next>::unlink_head(m_sockets, socket);
 }
 
 net_sock_t* net_process_t::find_socket(uint16_t local_port) const

@@ -4,6 +4,7 @@
 
 #include "host_api/host_api_exports.h"
 #include "morvane/net_process.h"
+#include "mvcore/collections/list_links.h"
 #include "mvcore/messages.h"
 
 using namespace morva;
@@ -18,27 +19,20 @@ net_process_t* need_process(const char* function)
     return net;
 }
 
+// A socket's packets queue through their first fragment's next_packet.
+using packet_queue = list_links::queue_t<&net_fragment_t::next_packet>;
+
 void list_append(net_packet_list_t* list, net_fragment_t* packet)
 {
-    packet->next_packet = nullptr;
-    if (list->last)
-        list->last->next_packet = packet;
-    else
-        list->first = packet;
-    list->last = packet;
+    packet_queue::append(list->first, list->last, packet);
     ++list->count;
 }
 
 net_fragment_t* list_take_first(net_packet_list_t* list)
 {
-    net_fragment_t* packet = list->first;
-    if (!packet)
-        return nullptr;
-    list->first = packet->next_packet;
-    if (!list->first)
-        list->last = nullptr;
-    packet->next_packet = nullptr;
-    --list->count;
+    net_fragment_t* packet = packet_queue::take_first(list->first, list->last);
+    if (packet)
+        --list->count;
     return packet;
 }
 

@@ -7,6 +7,7 @@
 
 #include "host_api/c_item.h"
 #include "mvcore/messages.h"
+#include "mvcore/strings/text_cursor.h"
 #include "mvshared/resource/resource_unit.h"
 
 namespace morva {
@@ -68,7 +69,7 @@ public:
     {
         for (;;) {
             if (!m_in_variable && !find_variable()) {
-                set_text(m_at, 0);
+                text_copy(text, m_at, 0);
                 token = P_END;
                 return;
             }
@@ -90,7 +91,7 @@ public:
                 ++m_at;  // outside the language: ignored
                 continue;
             }
-            set_text(m_at, best.length > best.consumed ? best.consumed : best.length);
+            text_copy(text, m_at, best.length > best.consumed ? best.consumed : best.length);
             if (best.token == P_NUMBER)
                 value = static_cast<int32_t>(strtol(text, nullptr, 0));
             else
@@ -253,14 +254,6 @@ private:
              c = at(i + n))
             ++n;
         return n;
-    }
-
-    void set_text(const char* from, size_t n)
-    {
-        if (n >= TOKEN_TEXT_SIZE)
-            n = TOKEN_TEXT_SIZE - 1;
-        memcpy(text, from, n);
-        text[n] = 0;
     }
 
     const char* m_at;

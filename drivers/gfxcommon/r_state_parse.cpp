@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "mvcore/messages.h"
+#include "mvcore/strings/text_cursor.h"
 
 namespace morva {
 
@@ -56,7 +57,7 @@ public:
         number = 0;
         value = 0;
         if (m_at >= m_end) {
-            set_text(m_at, 0);
+            text_copy(text, m_at, 0);
             kind = T_END;
             return;
         }
@@ -72,13 +73,13 @@ public:
             }
         }
         if (!best) {
-            set_text(m_at, 1);
+            text_copy(text, m_at, 1);
             error("r_state_scan: incorrect symbol encountered: %s", text);
             m_at = m_end;
             kind = T_END;
             return;
         }
-        set_text(m_at, best_length);
+        text_copy(text, m_at, best_length);
         m_at += best_length;
         kind = best->kind;
         value = best->value;
@@ -127,19 +128,11 @@ private:
         ++p;
         while (p < m_end && *p >= '0' && *p <= '9')
             ++p;
-        set_text(m_at, size_t(p - m_at));
+        text_copy(text, m_at, size_t(p - m_at));
         number = strtof(text, nullptr);
         kind = T_NUMBER;
         m_at = p;
         return true;
-    }
-
-    void set_text(const char* from, size_t n)
-    {
-        if (n >= TOKEN_TEXT_SIZE)
-            n = TOKEN_TEXT_SIZE - 1;
-        memcpy(text, from, n);
-        text[n] = 0;
     }
 
     const char* m_at;

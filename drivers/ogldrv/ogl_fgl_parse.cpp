@@ -246,7 +246,11 @@ private:
         int32_t scale = 1;
         expression_t e{};
         if (is_number() && !combine4) {
-            scale = int32_t(m_token.real);  // truncated
+            // A scale no integer can hold is refused, not converted.
+            const double real = m_token.real;
+            if (!(real > -2147483649.0 && real < 2147483648.0))
+                return fail("scale out of range");
+            scale = int32_t(real);  // truncated
             take();
             if (!expect(T_STAR))
                 return false;

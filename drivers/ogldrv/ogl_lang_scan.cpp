@@ -29,34 +29,12 @@ void copy_number(char (&buffer)[NUMBER_TEXT_MAX + 1], const char* text, size_t l
 
 }  // namespace
 
-void ogl_lang_cursor_t::advance(size_t count)
-{
-    for (; count && m_pos < m_end; --count, ++m_pos)
-        if (*m_pos == '\n')
-            m_line++;
-}
-
-void ogl_lang_cursor_t::skip_blanks()
-{
-    while (m_pos < m_end) {
-        char c = *m_pos;
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            advance(1);
-        } else if (c == '#' || (c == '/' && peek(1) == '/')) {
-            while (m_pos < m_end && *m_pos != '\n')
-                m_pos++;
-        } else {
-            break;
-        }
-    }
-}
-
 ogl_lang_token_t ogl_lang_cursor_t::start_token()
 {
     skip_blanks();
     ogl_lang_token_t token;
-    token.line = m_line;
-    token.text = m_pos;
+    token.line = line();
+    token.text = pos();
     return token;
 }
 
@@ -71,14 +49,14 @@ bool ogl_lang_cursor_t::skip_text(const char* word)
 bool ogl_lang_cursor_t::starts_with(const char* word) const
 {
     size_t length = std::strlen(word);
-    if (size_t(m_end - m_pos) < length)
+    if (m_text.remaining() < length)
         return false;
-    return strncasecmp(m_pos, word, length) == 0;
+    return strncasecmp(pos(), word, length) == 0;
 }
 
 size_t ogl_lang_cursor_t::word_length() const
 {
-    if (at_end() || !(std::isalpha(static_cast<unsigned char>(*m_pos)) || *m_pos == '_'))
+    if (at_end() || !(std::isalpha(static_cast<unsigned char>(peek())) || peek() == '_'))
         return 0;
     size_t n = 1;
     while (is_word_char(peek(n)))

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "mvcore/strings/text_cursor.h"
+
 namespace morva {
 
 // One token of a shader language: its kind (0 at the end of the text), the GL value or
@@ -24,21 +26,22 @@ struct ogl_lang_word_t {
     int32_t value;
 };
 
-// The cursor over a program's text. Blanks are spaces, tabs, carriage returns and line
-// feeds (which count lines); "#" and "//" start a comment that ends with the line or the text.
+// The cursor over a program's text, the core's bounded cursor with what the shader
+// languages add. Blanks are spaces, tabs, carriage returns and line feeds (which count
+// lines); "#" and "//" start a comment that ends with the line or the text.
 class ogl_lang_cursor_t {
 public:
-    ogl_lang_cursor_t(const char* text, size_t length) : m_pos(text), m_end(text + length) {}
+    ogl_lang_cursor_t(const char* text, size_t length) : m_text(text, length, TEXT_COMMENT_HASH | TEXT_COMMENT_SLASH) {}
 
-    void skip_blanks();
+    void skip_blanks() { m_text.skip_blanks(); }
     // Skips blanks and comments and gives an empty token located at the cursor (kind 0,
     // the end, when the text is used up).
     ogl_lang_token_t start_token();
-    bool at_end() const { return m_pos >= m_end; }
-    char peek(size_t ahead = 0) const { return size_t(m_end - m_pos) > ahead ? m_pos[ahead] : 0; }
-    const char* pos() const { return m_pos; }
-    int32_t line() const { return m_line; }
-    void advance(size_t count);
+    bool at_end() const { return m_text.at_end(); }
+    char peek(size_t ahead = 0) const { return m_text.peek(ahead); }
+    const char* pos() const { return m_text.pos(); }
+    int32_t line() const { return int32_t(m_text.line()); }
+    void advance(size_t count) { m_text.advance(count); }
     // True when the text at the cursor starts with the word, letters in any case.
     bool starts_with(const char* word) const;
     // Moves past the word when the text at the cursor starts with it (letters in any case).
@@ -63,9 +66,7 @@ public:
     bool take_mark(ogl_lang_token_t& token, const char* marks, const int32_t* kinds);
 
 private:
-    const char* m_pos;
-    const char* m_end;
-    int32_t m_line = 1;
+    text_cursor_t m_text;
 };
 
 // The keyword of the table the text names (letters in any case, whole text), or null.

@@ -7,9 +7,15 @@
 #include "drivers/sndcommon/sound_channel.h"
 #include "drivers/sndcommon/sound_report.h"
 #include "mvcore/auto_ptr.h"
+#include "mvcore/collections/list_links.h"
 #include "mvcore/mvutils/ufs/fs.h"
 
 namespace morva::sound {
+
+namespace {
+// The buffer's channels, linked through their prev and next.
+using channel_links = list_links::chain_t<&channel_t::prev, &channel_t::next>;
+}  // namespace
 
 buffer_t::~buffer_t()
 {
@@ -67,30 +73,14 @@ void buffer_t::generate_silence(void* destination, uint32_t bytes) const
 
 void buffer_t::register_channel(channel_t* channel)
 {
-    channel->prev = channels_last;
-    channel->next = nullptr;
-    if (channels_last)
-        channels_last->next = channel;
-    else
-        channels_first = channel;
-    channels_last = channel;
+    channel_links::link_before(channels_first, channels_last, nullptr, channel);
     ++channel_count;
 }
 
 void buffer_t::unregister_channel(channel_t* channel)
 {
-    if (channel->prev)
-        channel->prev->next = channel->next;
-    else if (channels_first == channel)
-        channels_first = channel->next;
-    else
-        return;  // not on this list
-    if (channel->next)
-        channel->next->prev = channel->prev;
-    else
-        channels_last = channel->prev;
-    channel->prev = channel->next = nullptr;
-    --channel_count;
+    if (channel_links::unlink(channels_first, channels_last, channel))
+        --channel_count;
 }
 
 uint32_t buffer_t::stream_data(void* destination, uint32_t bytes)

@@ -3,6 +3,7 @@
 
 #include "drivers/sndcommon/sound_buffer.h"
 #include "drivers/sndcommon/sound_channel.h"
+#include "mvcore/collections/list_links.h"
 
 namespace morva::sound {
 
@@ -10,6 +11,9 @@ namespace {
 
 // The bits that make two buffers of one file different.
 constexpr uint32_t BUFFER_KEY_FLAGS = SOUND_3D | SOUND_LOOP;
+
+// The device's open buffers, linked through their device_prev and device_next.
+using buffer_links = list_links::chain_t<&buffer_t::device_prev, &buffer_t::device_next>;
 
 }  // namespace
 
@@ -94,26 +98,14 @@ void device_t::set_listener(const listener_t& source)
 
 void device_t::link_buffer(buffer_t* buffer)
 {
-    buffer->device_prev = nullptr;
-    buffer->device_next = m_buffers;
-    if (m_buffers)
-        m_buffers->device_prev = buffer;
-    m_buffers = buffer;
+    buffer_links::push_front(m_buffers, buffer);
     ++m_buffer_count;
 }
 
 void device_t::unlink_buffer(buffer_t* buffer)
 {
-    if (buffer->device_prev)
-        buffer->device_prev->device_next = buffer->device_next;
-    else if (m_buffers == buffer)
-        m_buffers = buffer->device_next;
-    else
-        return;  // not open on this device
-    if (buffer->device_next)
-        buffer->device_next->device_prev = buffer->device_prev;
-    buffer->device_prev = buffer->device_next = nullptr;
-    --m_buffer_count;
+    if (buffer_links::unlink_head(m_buffers, buffer))
+        --m_buffer_count;
 }
 
 }  // namespace morva::sound

@@ -63,7 +63,8 @@ private:
 
     vptrlist_node_t* m_last = nullptr;
     vptrlist_node_t* m_first = nullptr;
-    void* m_reserved = nullptr;
+    // The record keeps a reserved word between the ends and the pool; nothing uses it.
+    [[maybe_unused]] void* m_reserved = nullptr;
     bmem_manager_t* m_mm = nullptr;
     uint32_t m_count = 0;
 };

@@ -15,7 +15,7 @@ int* volatile zero_address = nullptr;
 
 // Reads address zero: the access fault reaches the crash handler, which writes its report
 // and ends the process. Should a handler return, the process ends here.
-__attribute__((no_sanitize("address", "undefined"))) [[noreturn]] void fault()
+[[noreturn]] __attribute__((no_sanitize("address", "undefined"))) void fault()
 {
     volatile int value = *zero_address;
     (void)value;

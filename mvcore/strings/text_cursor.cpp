@@ -34,14 +34,19 @@ bool text_view_t::equals_nocase(const char* word) const
     return n == length && strncasecmp(data, word, n) == 0;
 }
 
-bool text_view_t::copy_to(char* buffer, size_t size) const
+bool text_copy(char* buffer, size_t size, const char* text, size_t length)
 {
     if (size == 0)
         return false;
     size_t n = length < size - 1 ? length : size - 1;
-    std::memcpy(buffer, data, n);
+    std::memcpy(buffer, text, n);
     buffer[n] = 0;
     return n == length;
+}
+
+bool text_view_t::copy_to(char* buffer, size_t size) const
+{
+    return text_copy(buffer, size, data, length);
 }
 
 void text_cursor_t::advance(size_t count)

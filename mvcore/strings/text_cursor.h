@@ -93,6 +93,15 @@ private:
     uint32_t m_comments;
 };
 
+// Copies length bytes of text into a terminated buffer of the given size, cut to fit;
+// false when they were cut (or the size is 0, which leaves the buffer alone).
+bool text_copy(char* buffer, size_t size, const char* text, size_t length);
+template <size_t size>
+bool text_copy(char (&buffer)[size], const char* text, size_t length)
+{
+    return text_copy(buffer, size, text, length);
+}
+
 // Copies a quoted string's view into a terminated buffer, turning \" \\ \n \t into their
 // bytes (another backslash stays as written). False when it does not fit.
 bool text_unescape(const text_view_t& text, char* buffer, size_t size);

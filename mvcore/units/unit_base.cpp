@@ -9,6 +9,15 @@
 namespace morva {
 
 namespace {
+
+// Owned units are destroyed by recursion down to this depth of ownership; deeper ones
+// wait on a list that the outermost release works off, so a long chain of owners
+// cannot exhaust the stack while ordinary trees keep their order of destruction.
+constexpr unsigned OWNED_RELEASE_DEPTH_MAX = 64;
+unsigned g_release_depth = 0;
+// Units whose owner let go of them past the depth: still counted, not destroyed yet.
+array_dyn_t<unit_base_t*> g_release_pending;
+
 const unit_attribute_t UNIT_BASE_ATTRIBUTES[] = {{&unit_base_t::unit_descriptor, 0, UA_END, nullptr, nullptr}};
 const unit_attribute_t UNIT_ATTRIBUTES[] = {{&unit_t::unit_descriptor, 0, UA_END, nullptr, nullptr}};
 }  // namespace
@@ -135,9 +144,28 @@ void unit_base_t::hand_over_ref()
 void unit_base_t::release_owned()
 {
     // A dead unit has released everything already; it is not destroyed twice.
-    if (is_alive())
-        destroy();
+    if (!is_alive()) {
+        release_ref();
+        return;
+    }
+    if (g_release_depth >= OWNED_RELEASE_DEPTH_MAX && g_release_pending.append(this))
+        return;
+    ++g_release_depth;
+    destroy();
     release_ref();
+    if (--g_release_depth > 0)
+        return;
+    // The outermost release: the units left for later go now, each starting a new
+    // stretch of recursion (and leaving deeper units in turn).
+    while (g_release_pending.count()) {
+        unit_base_t* unit = g_release_pending.last();
+        g_release_pending.resize(g_release_pending.count() - 1);
+        ++g_release_depth;
+        if (unit->is_alive())
+            unit->destroy();
+        unit->release_ref();
+        --g_release_depth;
+    }
 }
 
 void unit_base_t::destroy_unowned(unit_base_t* unit)

@@ -268,7 +268,8 @@ public:
     // Hands source's name and place over to this name part (its own name, if any, is
     // unlinked first); source must be named and is left nameless.
     void take_name_from(unit_name_t* source);
-    void mark_dying() { m_token |= DYING_MARK; }
+    // Marks the name dying: look-ups no longer find the unit, it still prints.
+    void mark_dying();
 
     // The name tree exists from the first unit system to the last.
     static void tree_setup();

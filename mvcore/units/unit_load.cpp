@@ -73,6 +73,9 @@ void unit_load_t::reset()
     }
     m_placeholders.clear();
     m_placeholder_names.clear();
+    m_owner_parent.clear();
+    m_owner_size.clear();
+    m_unit_placeholder = nullptr;
     m_roots.clear();
     m_unit = nullptr;
     m_attr = nullptr;
@@ -126,6 +129,7 @@ bool unit_load_t::load()
         return false;
     }
     m_scanner = new unit_scanner_t(m_file.get_path(), m_file.get_fs_realm(), m_buffer, n);
+    m_reserved = 0;
     bool ok = true;
     if (!m_scanner->scan_file_magic()) {
         error("[unit] The file '%s' does not contain serialised units. (scan_file_magic)", file_name);
@@ -154,6 +158,8 @@ bool unit_load_t::load()
     }
     m_placeholders.clear();
     m_placeholder_names.clear();
+    m_owner_parent.clear();
+    m_owner_size.clear();
     return true;
 }
 
@@ -199,13 +205,15 @@ bool unit_load_t::read_unit(const string& type_name)
     }
     m_unit_name.copy(name);
     rewrite_name(&name);
-    if (!bind_name(name, unit)) {
+    unit_base_t* placeholder = bind_name(name, unit);
+    if (!placeholder) {
         m_created.remove(m_created.count() - 1);
         if (unit->is_alive())
             unit_base_t::destroy_unowned(unit);
         return false;
     }
     m_unit = unit;
+    m_unit_placeholder = static_cast<unit_proxy_u*>(placeholder);
     if (!m_scanner->scan_open())
         return false;
     string_dyn_t<> attribute_name;
@@ -218,7 +226,27 @@ bool unit_load_t::read_unit(const string& type_name)
             return false;
     }
     m_unit = nullptr;
+    m_unit_placeholder = nullptr;
     return true;
+}
+
+unit_proxy_u* unit_load_t::own_placeholder(unit_base_t* unit) const
+{
+    if (!unit || !unit->is_proxy())
+        return nullptr;
+    unit_proxy_u* proxy = static_cast<unit_proxy_u*>(unit);
+    uint32_t slot = proxy->load_slot;
+    return slot < m_placeholders.count() && m_placeholders[slot].raw() == unit ? proxy : nullptr;
+}
+
+uint32_t unit_load_t::owner_set(uint32_t slot)
+{
+    // Path halving: every step points a member at its grandparent.
+    while (m_owner_parent[slot] != slot) {
+        m_owner_parent[slot] = m_owner_parent[m_owner_parent[slot]];
+        slot = m_owner_parent[slot];
+    }
+    return slot;
 }
 
 // The placeholder of a name: for a definition (defined not null) a new or waiting
@@ -235,8 +263,7 @@ unit_base_t* unit_load_t::bind_name(const string& name, unit_base_t* defined)
     if (found) {
         if (!defined)
             return found;
-        if (found->is_proxy()) {
-            unit_proxy_u* proxy = static_cast<unit_proxy_u*>(found);
+        if (unit_proxy_u* proxy = own_placeholder(found)) {
             if (!proxy->bound.raw()) {
                 if (!proxy->bound.set(defined) || !proxy->owned.set(defined)) {
                     proxy->bound.clear();
@@ -258,8 +285,12 @@ unit_base_t* unit_load_t::bind_name(const string& name, unit_base_t* defined)
         return nullptr;
     }
     unsigned n = m_placeholders.count();
-    if (!m_placeholders.resize(n + 1) || !m_placeholder_names.resize(n + 1)) {
+    if (!m_placeholders.resize(n + 1) || !m_placeholder_names.resize(n + 1) || !m_owner_parent.append(n) ||
+        !m_owner_size.append(1)) {
         m_placeholders.resize(n);
+        m_placeholder_names.resize(n);
+        m_owner_parent.resize(n);
+        m_owner_size.resize(n);
         m_scanner->report_location();
         error("[unit] Failed to set the name '%s' to proxy.", name.c_str());
         return nullptr;
@@ -268,6 +299,8 @@ unit_base_t* unit_load_t::bind_name(const string& name, unit_base_t* defined)
     if (!proxy) {
         m_placeholders.resize(n);
         m_placeholder_names.resize(n);
+        m_owner_parent.resize(n);
+        m_owner_size.resize(n);
         m_scanner->report_location();
         error("[unit] Creation of unit instance of type '%s' failed.", unit_proxy_u::class_name.c_str());
         return nullptr;
@@ -278,11 +311,14 @@ unit_base_t* unit_load_t::bind_name(const string& name, unit_base_t* defined)
         unit_base_t::destroy_unowned(proxy);
         m_placeholders.resize(n);
         m_placeholder_names.resize(n);
+        m_owner_parent.resize(n);
+        m_owner_size.resize(n);
         m_scanner->report_location();
         error("[unit] Failed to set the name '%s' to proxy.", name.c_str());
         return nullptr;
     }
     m_placeholder_names[n].copy(name);
+    proxy->load_slot = n;
     return proxy;
 }
 
@@ -305,7 +341,7 @@ owner_ptr_ret_t<unit_base_t> unit_load_t::load_tree_generic()
 
 owner_ptr_ret_t<unit_base_t> unit_load_t::load_named_tree_generic(const string& name)
 {
-    if (name[0] == '.' || strncmp(name.c_str(), "_nameless.", 10) == 0) {
+    if ((name.length() && name[0] == '.') || strncmp(name.c_str(), "_nameless.", 10) == 0) {
         error("[unit] Can not filter nameless units based on name.");
         return owner_ptr_ret_t<unit_base_t>();
     }

@@ -56,12 +56,19 @@ private:
     bool store(const unit_attribute_t* attr, const V& value);
     template <class V>
     bool check_and_store(const unit_attribute_t* attr, const V& value, const char* shown);
+    // The same, with the value put in words by show(mstring_t*) only when it is rejected.
+    template <class V, class F>
+    bool check_and_store_shown(const unit_attribute_t* attr, const V& value, F show);
     void report_rejected(const unit_attribute_t* attr, const char* shown);
     bool accept_resolved(unit_base_t* unit, const unit_attribute_t* attr, unit_base_t* placeholder, unit_base_t* value);
     void report_dangling(unit_base_t* unit, const unit_attribute_t* attr, unit_base_t* placeholder);
     // The name a placeholder was made for ("" for none of this load's).
     const char* placeholder_name(const unit_base_t* placeholder) const;
     void destroy_created();
+    // The placeholder this load made for a unit name, or null for any other unit.
+    unit_proxy_u* own_placeholder(unit_base_t* unit) const;
+    // The set of placeholders owned, through owning attributes, from the same top.
+    uint32_t owner_set(uint32_t slot);
 
     file_t& m_file;
     unit_system_t& m_system;
@@ -70,6 +77,14 @@ private:
     array_dyn_t<unit_base_t*> m_created;
     array_dyn_t<ref_ptr_t<>> m_placeholders;
     array_dyn_t<string_dyn_t<>> m_placeholder_names;
+    // Ownership among the placeholders as sets that share a top (union-find): an owning
+    // attribute that names the top of the set its own unit is in closes a cycle.
+    array_dyn_t<uint32_t> m_owner_parent;
+    array_dyn_t<uint32_t> m_owner_size;
+    unit_proxy_u* m_unit_placeholder = nullptr;
+    // Elements the count lines of this load reserved: together never more than the bytes
+    // of the file and its includes, since every element takes a line of its own.
+    uint64_t m_reserved = 0;
     unit_base_t* m_unit = nullptr;
     string_dyn_t<> m_unit_name;
     const unit_attribute_t* m_attr = nullptr;

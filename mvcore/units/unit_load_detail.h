@@ -10,7 +10,7 @@ inline constexpr char NAMELESS[] = "_nameless";
 // A name written with a leading "." stands for the nameless name "_nameless" + name.
 inline void rewrite_name(mstring_t* name)
 {
-    if ((*name)[0] != '.')
+    if (name->length() == 0 || (*name)[0] != '.')
         return;
     string_dyn_t<> full(NAMELESS);
     full.append(*name);

@@ -71,11 +71,13 @@ bool unit_load_t::read_attribute(const string& attribute_name)
                   attr->name, m_unit_name.c_str(), type_name);
             return false;
         }
-        // Every element needs a line of its own: reserving more than the file's bytes
-        // only wastes memory.
-        uint64_t limit = m_file.size();
-        if (count > limit)
-            count = limit;
+        // Every element needs a line of its own: all count lines of a file together
+        // reserve no more elements than the file and its includes have bytes.
+        uint64_t bytes = m_scanner->bytes_scanned();
+        uint64_t left = bytes > m_reserved ? bytes - m_reserved : 0;
+        if (count > left)
+            count = left;
+        m_reserved += count;
         if (!m_unit->request_capacity(attr, static_cast<unsigned>(count))) {
             m_scanner->report_location();
             error("[unit] Failed to set the requested length of the array attribute '%s' of unit '%s' (of type '%s').",
@@ -132,9 +134,20 @@ bool unit_load_t::check_and_store(const unit_attribute_t* attr, const V& value, 
     return store(attr, value);
 }
 
+template <class V, class F>
+bool unit_load_t::check_and_store_shown(const unit_attribute_t* attr, const V& value, F show)
+{
+    if (m_unit->check_value(attr, value) != UCR_OK) {
+        string_dyn_t<> shown;
+        show(&shown);
+        report_rejected(attr, shown.c_str());
+        return false;
+    }
+    return store(attr, value);
+}
+
 bool unit_load_t::read_value(const unit_attribute_t* attr)
 {
-    char shown[192];
     uint32_t type = ua_element(attr->type);
     switch (type) {
     case UA_TEXT:
@@ -142,38 +155,37 @@ bool unit_load_t::read_value(const unit_attribute_t* attr)
         string_dyn_t<> text;
         if (!m_scanner->scan_string(&text))
             return false;
-        string_dyn_t<> quoted("'");
-        quoted.append(text);
-        quoted.append('\'');
-        return check_and_store(attr, static_cast<const string&>(text), quoted.c_str());
+        return check_and_store_shown(attr, static_cast<const string&>(text), [&](mstring_t* out) {
+            out->copy(string("'"));
+            out->append(text);
+            out->append('\'');
+        });
     }
     case UA_REAL: {
         float v = 0;
         if (!m_scanner->scan_real(&v))
             return false;
-        snprintf(shown, sizeof(shown), "'%g'", v);
-        return check_and_store(attr, v, shown);
+        return check_and_store_shown(attr, v, [&](mstring_t* out) { out->printf("'%g'", v); });
     }
     case UA_VEC2: {
         vec2 v;
         if (!m_scanner->scan_vec2(&v))
             return false;
-        snprintf(shown, sizeof(shown), "'(%g, %g)'", v.x, v.y);
-        return check_and_store(attr, v, shown);
+        return check_and_store_shown(attr, v, [&](mstring_t* out) { out->printf("'(%g, %g)'", v.x, v.y); });
     }
     case UA_VEC3: {
         vec3 v;
         if (!m_scanner->scan_vec3(&v))
             return false;
-        snprintf(shown, sizeof(shown), "'(%g, %g, %g)'", v.x, v.y, v.z);
-        return check_and_store(attr, v, shown);
+        return check_and_store_shown(attr, v,
+                                     [&](mstring_t* out) { out->printf("'(%g, %g, %g)'", v.x, v.y, v.z); });
     }
     case UA_VEC4: {
         vec4 v;
         if (!m_scanner->scan_vec4(&v))
             return false;
-        snprintf(shown, sizeof(shown), "'(%g, %g, %g, %g)'", v.x, v.y, v.z, v.w);
-        return check_and_store(attr, v, shown);
+        return check_and_store_shown(
+            attr, v, [&](mstring_t* out) { out->printf("'(%g, %g, %g, %g)'", v.x, v.y, v.z, v.w); });
     }
     case UA_MATRIX: {
         // Four vectors, each a column of the row-major matrix.
@@ -191,8 +203,8 @@ bool unit_load_t::read_value(const unit_attribute_t* attr)
         quat_t q;
         if (!m_scanner->scan_quat(&q))
             return false;
-        snprintf(shown, sizeof(shown), "'(%g; %g, %g, %g)'", q.w, q.x, q.y, q.z);
-        return check_and_store(attr, q, shown);
+        return check_and_store_shown(
+            attr, q, [&](mstring_t* out) { out->printf("'(%g; %g, %g, %g)'", q.w, q.x, q.y, q.z); });
     }
     case UA_PLACEMENT: {
         placement_t p;
@@ -239,8 +251,9 @@ bool unit_load_t::read_value(const unit_attribute_t* attr)
         int64_t v = 0;
         if (!m_scanner->scan_int(&v))
             return false;
-        snprintf(shown, sizeof(shown), "%" PRId64, v);
         if (m_unit->check_value(attr, v) != UCR_OK) {
+            char shown[32];
+            snprintf(shown, sizeof(shown), "%" PRId64, v);
             report_rejected(attr, shown);
             return false;
         }
@@ -253,8 +266,9 @@ bool unit_load_t::read_value(const unit_attribute_t* attr)
         uint64_t v = 0;
         if (!m_scanner->scan_uint(&v))
             return false;
-        snprintf(shown, sizeof(shown), "%" PRIu64, v);
         if (m_unit->check_value(attr, v) != UCR_OK) {
+            char shown[32];
+            snprintf(shown, sizeof(shown), "%" PRIu64, v);
             report_rejected(attr, shown);
             return false;
         }
@@ -313,9 +327,7 @@ bool unit_load_t::read_enum_value(const unit_attribute_t* attr)
             return false;
         }
     }
-    char shown[32];
-    snprintf(shown, sizeof(shown), "%d", value);
-    return check_and_store(attr, value, shown);
+    return check_and_store_shown(attr, value, [&](mstring_t* out) { out->printf("%d", value); });
 }
 
 bool unit_load_t::read_unit_value(const unit_attribute_t* attr)
@@ -331,15 +343,16 @@ bool unit_load_t::read_unit_value(const unit_attribute_t* attr)
         if (!unit)
             return false;
     }
-    string_dyn_t<> shown("'");
-    shown.append(name);
-    shown.append('\'');
     if ((!unit || !unit->is_proxy()) && m_unit->check_value(attr, unit) != UCR_OK) {
+        string_dyn_t<> shown("'");
+        shown.append(name);
+        shown.append('\'');
         report_rejected(attr, shown.c_str());
         return false;
     }
     if (unit && ua_element(attr->type) == UA_OWNED) {
-        if (!unit->is_proxy()) {
+        unit_proxy_u* owned = own_placeholder(unit);
+        if (!owned) {
             m_scanner->report_location();
             error("[unit] The unit name '%s', referenced in the attribute '%s' of unit '%s' (of type '%s') is already "
                   "taken.",
@@ -353,6 +366,27 @@ bool unit_load_t::read_unit_value(const unit_attribute_t* attr)
                   name.c_str(), attr->name, m_unit_name.c_str(), type_of(m_unit));
             return false;
         }
+        // The named unit is the top of its set (nothing owns it yet): when the unit being
+        // read is in that set, the named unit owns it already, directly or further down.
+        uint32_t top = owner_set(owned->load_slot);
+        uint32_t here = owner_set(m_unit_placeholder->load_slot);
+        if (top == here) {
+            m_scanner->report_location();
+            error("[unit] The unit '%s', referenced in the attribute '%s' of unit '%s' (of type '%s') would own the "
+                  "unit that owns it: ownership cycle.",
+                  name.c_str(), attr->name, m_unit_name.c_str(), type_of(m_unit));
+            return false;
+        }
+        if (!store(attr, unit))
+            return false;
+        if (m_owner_size[top] > m_owner_size[here]) {
+            uint32_t t = top;
+            top = here;
+            here = t;
+        }
+        m_owner_parent[top] = here;
+        m_owner_size[here] += m_owner_size[top];
+        return true;
     }
     return store(attr, unit);
 }

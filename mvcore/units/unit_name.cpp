@@ -1,10 +1,12 @@
 // unit names: the process-wide tree of dotted names, lookups and printable names
 #include <cinttypes>
 #include <cstdio>
+#include <new>
 #include <strings.h>
 
 #include "mvcore/collections/block_pool.h"
 #include "mvcore/units/unit_base.h"
+#include "mvcore/units/unit_name_index.h"
 
 namespace morva {
 
@@ -25,6 +27,8 @@ constexpr unsigned NODES_PER_BLOCK = 256;
 bmem_manager_t* g_nodes = nullptr;
 unit_name_node_t* g_root_children = nullptr;
 unit_name_t* g_root_units = nullptr;
+// Finds a node or unit of a list by token without walking the list.
+unit_name_index_t* g_index = nullptr;
 
 // A component of a dotted name: runs of dots separate, empty components do not exist.
 struct name_cursor_t {
@@ -60,8 +64,17 @@ unit_name_t*& unit_head(unit_name_node_t* node)
     return node ? node->units : g_root_units;
 }
 
-unit_name_node_t* find_node(unit_name_node_t* head, token_t token)
+// The child node of parent (null: the root) with the token.
+unit_name_node_t* find_node(unit_name_node_t* parent, token_t token)
 {
+    bool walk = true;
+    if (g_index) {
+        if (void* found = g_index->find(parent, UNL_NODES, token, &walk))
+            return static_cast<unit_name_node_t*>(found);
+    }
+    if (!walk)
+        return nullptr;
+    unit_name_node_t* head = child_head(parent);
     if (unit_name_node_t* n = head) {
         do {
             if (n->token == token)
@@ -105,6 +118,8 @@ void prune(unit_name_node_t* node)
 {
     while (node && !node->children && !node->units) {
         unit_name_node_t* parent = node->parent;
+        if (g_index)
+            g_index->remove(parent, UNL_NODES, node->token, node);
         list_remove(child_head(parent), node);
         g_nodes->free(node);
         node = parent;
@@ -124,8 +139,18 @@ bool compose_path(mstring_t* out, const unit_name_node_t* node)
 
 // The lists of units use the name part's own links under the names the helpers expect.
 struct unit_name_tree_t {
-    static unit_name_t* find(unit_name_t* head, token_t token)
+    // The unit of node's (null: the root's) unit list with the token; dying units are
+    // never found, since no valid token carries the dying mark.
+    static unit_name_t* find(unit_name_node_t* node, token_t token)
     {
+        bool walk = true;
+        if (g_index) {
+            if (void* found = g_index->find(node, UNL_UNITS, token, &walk))
+                return static_cast<unit_name_t*>(found);
+        }
+        if (!walk)
+            return nullptr;
+        unit_name_t* head = unit_head(node);
         if (unit_name_t* n = head) {
             do {
                 if (n->m_token == token)
@@ -147,6 +172,45 @@ struct unit_name_tree_t {
         }
         head = item;
     }
+    // Puts every node and every unit that is not dying below node into the index.
+    static void index_all(unit_name_node_t* node)
+    {
+        if (unit_name_t* head = unit_head(node)) {
+            unit_name_t* n = head;
+            do {
+                if (!(n->m_token & unit_name_t::DYING_MARK))
+                    g_index->insert(node, UNL_UNITS, n->m_token, n);
+                n = n->m_next;
+            } while (n != head);
+        }
+        if (unit_name_node_t* head = child_head(node)) {
+            unit_name_node_t* c = head;
+            do {
+                g_index->insert(node, UNL_NODES, c->token, c);
+                index_all(c);
+                c = c->next;
+            } while (c != head);
+        }
+    }
+    static unsigned count_all(unit_name_node_t* node)
+    {
+        unsigned n = 0;
+        if (unit_name_t* head = unit_head(node)) {
+            unit_name_t* u = head;
+            do {
+                n += !(u->m_token & unit_name_t::DYING_MARK);
+                u = u->m_next;
+            } while (u != head);
+        }
+        if (unit_name_node_t* head = child_head(node)) {
+            unit_name_node_t* c = head;
+            do {
+                n += 1 + count_all(c);
+                c = c->next;
+            } while (c != head);
+        }
+        return n;
+    }
     static void remove(unit_name_t*& head, unit_name_t* item)
     {
         if (item->m_next == item) {
@@ -161,8 +225,26 @@ struct unit_name_tree_t {
     }
 };
 
+namespace {
+
+// Adds an entry; after the index could grow again following a failure, every name is
+// put back in so that it answers alone once more.
+void index_insert(const unit_name_node_t* parent, unit_name_list_t list, token_t token, void* item)
+{
+    if (!g_index)
+        return;
+    g_index->insert(parent, list, token, item);
+    if (g_index->wants_refill() && g_index->restart(unit_name_tree_t::count_all(nullptr))) {
+        unit_name_tree_t::index_all(nullptr);
+        g_index->set_complete();
+    }
+}
+
+}  // namespace
+
 void unit_name_t::tree_setup()
 {
+    g_index = new (std::nothrow) unit_name_index_t;
     g_nodes = new bmem_manager_t;
     g_nodes->set_pars(sizeof(unit_name_node_t), NODES_PER_BLOCK);
     g_root_children = nullptr;
@@ -173,6 +255,8 @@ void unit_name_t::tree_teardown()
 {
     delete g_nodes;
     g_nodes = nullptr;
+    delete g_index;
+    g_index = nullptr;
     g_root_children = nullptr;
     g_root_units = nullptr;
 }
@@ -190,10 +274,10 @@ unit_t* unit_name_t::find_unit(const string& name)
         if (!string_to_token(&token, string(text)))
             return nullptr;
         if (cursor.done()) {
-            unit_name_t* found = unit_name_tree_t::find(unit_head(node), token);
+            unit_name_t* found = unit_name_tree_t::find(node, token);
             return found ? unit_t::from_name(found) : nullptr;
         }
-        node = find_node(child_head(node), token);
+        node = find_node(node, token);
         if (!node)
             return nullptr;
     }
@@ -223,7 +307,7 @@ bool unit_name_t::set_name(const string& name, bool ban_nameless)
     unlink();
     unit_name_node_t* node = nullptr;
     for (unsigned i = 0; i + 1 < count; ++i) {
-        unit_name_node_t* child = find_node(child_head(node), tokens[i]);
+        unit_name_node_t* child = find_node(node, tokens[i]);
         if (!child) {
             child = static_cast<unit_name_node_t*>(g_nodes->alloc());
             if (!child) {
@@ -232,12 +316,14 @@ bool unit_name_t::set_name(const string& name, bool ban_nameless)
             }
             *child = unit_name_node_t{node, nullptr, nullptr, tokens[i], nullptr, nullptr};
             list_insert_head(child_head(node), child);
+            index_insert(node, UNL_NODES, tokens[i], child);
         }
         node = child;
     }
     m_token = tokens[count - 1];
     m_parent = node;
     unit_name_tree_t::insert_head(unit_head(node), this);
+    index_insert(node, UNL_UNITS, m_token, this);
     return true;
 }
 
@@ -246,6 +332,8 @@ void unit_name_t::unlink()
     if (!m_next)
         return;
     unit_name_node_t* parent = m_parent;
+    if (g_index && !(m_token & DYING_MARK))
+        g_index->remove(parent, UNL_UNITS, m_token, this);
     m_token = 0;
     unit_name_tree_t::remove(unit_head(parent), this);
     m_parent = nullptr;
@@ -259,6 +347,8 @@ void unit_name_t::take_name_from(unit_name_t* source)
         return;
     V_ASSERT(source->m_next != nullptr);
     unlink();
+    if (g_index && !(source->m_token & DYING_MARK))
+        g_index->replace(source->m_parent, UNL_UNITS, source->m_token, source, this);
     m_token = source->m_token;
     m_parent = source->m_parent;
     if (source->m_next == source) {
@@ -273,6 +363,16 @@ void unit_name_t::take_name_from(unit_name_t* source)
     source->m_next = source->m_prev = nullptr;
     source->m_parent = nullptr;
     source->m_token = 0;
+}
+
+void unit_name_t::mark_dying()
+{
+    if (m_token & DYING_MARK)
+        return;
+    // A dying unit keeps its place in the list but is no longer found.
+    if (g_index && m_next)
+        g_index->remove(m_parent, UNL_UNITS, m_token, this);
+    m_token |= DYING_MARK;
 }
 
 bool unit_name_t::compose_name(mstring_t* out) const

@@ -25,6 +25,8 @@ public:
 
     owner_ptr_t<> owned;
     ref_ptr_t<> bound;
+    // The loader's number for the placeholder (its place among the load's placeholders).
+    uint32_t load_slot = 0;
 };
 
 }  // namespace morva

@@ -59,72 +59,115 @@ void unit_save_t::reset()
 
 void unit_save_t::add(unit_base_t* unit) { add(unit, m_mode); }
 
-void unit_save_t::add(unit_base_t* unit, unit_traversal_mode_t mode)
+// Collects one unit under the rules of add(); true when it was collected now.
+bool unit_save_t::collect(unit_base_t* unit, unit_traversal_mode_t mode)
 {
     if (!unit || (unit->get_flags() & UF_COLLECTED))
-        return;
+        return false;
     bool restricted = mode == UTM_OWNED_IN_SYSTEM || mode == UTM_ALL_IN_SYSTEM;
     if (restricted && m_traversal_depth > 0 && unit->get_system_index() != m_traversal_system)
-        return;
+        return false;
     if (mode > UTM_ALL)
         V_ABORT("unit_save_t::add(): Unknown unit traversal mode.");
     unsigned n = m_collected.count();
     if (!m_collected.resize(n + 1) || !m_collected[n].set(unit)) {
         m_collected.resize(n);
         error("[unit] Can not collect the unit of type '%s' for saving.", type_of(unit));
-        return;
+        return false;
     }
     unit->set_flags(UF_COLLECTED);
-    if (mode == UTM_UNIT_ONLY)
+    return true;
+}
+
+// The walk keeps its own stack of units whose attributes are being visited, so that
+// the order is that of a recursive depth-first, pre-order walk in attribute order while
+// the depth of ownership costs no stack.
+void unit_save_t::add(unit_base_t* unit, unit_traversal_mode_t mode)
+{
+    if (!collect(unit, mode) || mode == UTM_UNIT_ONLY)
         return;
+    bool restricted = mode == UTM_OWNED_IN_SYSTEM || mode == UTM_ALL_IN_SYSTEM;
     if (restricted) {
         if (m_traversal_depth == 0)
             m_traversal_system = unit->get_system_index();
         m_traversal_depth++;
-        visit(unit, mode);
-        if (--m_traversal_depth == 0)
-            m_traversal_system = 0;
-    } else {
-        visit(unit, mode);
     }
+    array_dyn_t<visit_t> stack;
+    if (!stack.append(visit_t{unit, unit->get_descriptor(), nullptr, 0}))
+        error("[unit] Can not collect the units held by the unit of type '%s' for saving.", type_of(unit));
+    while (stack.count()) {
+        unit_base_t* next = nullptr;
+        if (!next_held(&stack.last(), mode, &next)) {
+            stack.resize(stack.count() - 1);
+            continue;
+        }
+        if (collect(next, mode) && !stack.append(visit_t{next, next->get_descriptor(), nullptr, 0}))
+            error("[unit] Can not collect the units held by the unit of type '%s' for saving.", type_of(next));
+    }
+    if (restricted && --m_traversal_depth == 0)
+        m_traversal_system = 0;
 }
 
-void unit_save_t::visit(unit_base_t* unit, unit_traversal_mode_t mode)
+// Steps the visit to the next unit value that the mode follows (null and dead units
+// included, as null); false when the unit's attributes are done.
+bool unit_save_t::next_held(visit_t* v, unit_traversal_mode_t mode, unit_base_t** out)
 {
     bool references = mode == UTM_ALL_IN_SYSTEM || mode == UTM_ALL;
-    for (const unit_descriptor_t* d = unit->get_descriptor(); d; d = d->parent) {
-        for (const unit_attribute_t* attr = d->attributes; attr->type != UA_END; attr++) {
-            bool owned = attr->type == UA_OWNED || attr->type == UA_OWNED_ARRAY;
-            bool referenced = attr->type == UA_REF || attr->type == UA_REF_ARRAY;
-            if (!owned && !(referenced && references))
-                continue;
-            if (!ua_is_array(attr->type)) {
-                unit_base_t* value = nullptr;
-                if (!unit->get_value(attr, &value)) {
-                    unit->get_name(&m_name);
-                    error("[unit] Failed to get scalar '%s' of unit '%s'", attr->name, m_name.c_str());
-                    value = nullptr;
-                }
-                add(alive(value), mode);
-                continue;
-            }
-            unsigned size = 0;
-            if (!unit->get_size(attr, &size)) {
-                unit->get_name(&m_name);
-                error("[unit] Failed to get size of '%s' of unit '%s'", attr->name, m_name.c_str());
-                continue;
-            }
-            for (unsigned i = 0; i < size; i++) {
-                unit_base_t* value = nullptr;
-                if (!unit->get_value(attr, i, &value)) {
-                    unit->get_name(&m_name);
-                    error("[unit] Failed to get element '%s' @%u of unit '%s'", attr->name, i, m_name.c_str());
-                    value = nullptr;
-                }
-                add(alive(value), mode);
-            }
+    while (v->d) {
+        if (!v->attr) {
+            v->attr = v->d->attributes;
+            v->index = 0;
+        } else if (v->attr->type == UA_END) {
+            v->d = v->d->parent;
+            v->attr = nullptr;
+            continue;
         }
+        const unit_attribute_t* attr = v->attr;
+        if (attr->type == UA_END)
+            continue;
+        bool owned = attr->type == UA_OWNED || attr->type == UA_OWNED_ARRAY;
+        bool referenced = attr->type == UA_REF || attr->type == UA_REF_ARRAY;
+        if (!owned && !(referenced && references)) {
+            v->attr++;
+            v->index = 0;
+            continue;
+        }
+        unit_base_t* unit = v->unit;
+        unit_base_t* value = nullptr;
+        if (!ua_is_array(attr->type)) {
+            if (!unit->get_value(attr, &value)) {
+                unit->get_name(&m_name);
+                error("[unit] Failed to get scalar '%s' of unit '%s'", attr->name, m_name.c_str());
+                value = nullptr;
+            }
+            v->attr++;
+            v->index = 0;
+            *out = alive(value);
+            return true;
+        }
+        unsigned size = 0;
+        if (!unit->get_size(attr, &size)) {
+            unit->get_name(&m_name);
+            error("[unit] Failed to get size of '%s' of unit '%s'", attr->name, m_name.c_str());
+            v->attr++;
+            v->index = 0;
+            continue;
+        }
+        if (v->index >= size) {
+            v->attr++;
+            v->index = 0;
+            continue;
+        }
+        unsigned i = v->index++;
+        if (!unit->get_value(attr, i, &value)) {
+            unit->get_name(&m_name);
+            error("[unit] Failed to get element '%s' @%u of unit '%s'", attr->name, i, m_name.c_str());
+            value = nullptr;
+        }
+        *out = alive(value);
+        return true;
     }
+    return false;
 }
 
 // Every unit pointed at must be collected or named, so the file can name it.

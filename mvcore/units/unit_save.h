@@ -42,7 +42,16 @@ public:
     void reset();
 
 private:
-    void visit(unit_base_t* unit, unit_traversal_mode_t mode);
+    // A unit whose held units are being collected: the class and attribute reached, and
+    // the element of an array attribute.
+    struct visit_t {
+        unit_base_t* unit;
+        const unit_descriptor_t* d;
+        const unit_attribute_t* attr;
+        unsigned index;
+    };
+    bool collect(unit_base_t* unit, unit_traversal_mode_t mode);
+    bool next_held(visit_t* v, unit_traversal_mode_t mode, unit_base_t** out);
     bool check_references();
     bool write_all();
     bool write_unit(unit_base_t* unit);

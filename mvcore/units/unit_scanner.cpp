@@ -20,6 +20,7 @@ unit_scanner_t::unit_scanner_t(const string& file_name, fs_realm_t realm, const 
 {
     m_top = new source_t(nullptr, file_name, data ? data : "", data ? size : 0, nullptr);
     m_depth = 1;
+    m_bytes = data ? size : 0;
 }
 
 unit_scanner_t::~unit_scanner_t()
@@ -34,15 +35,6 @@ void unit_scanner_t::pop_source()
     m_top = s->parent;
     m_depth--;
     delete s;
-}
-
-bool unit_scanner_t::at_end() const { return !m_top || m_top->pos >= m_top->end; }
-
-char unit_scanner_t::peek(unsigned ahead) const
-{
-    if (!m_top || m_top->end - m_top->pos <= static_cast<ptrdiff_t>(ahead))
-        return 0;
-    return m_top->pos[ahead];
 }
 
 void unit_scanner_t::report_location() const
@@ -217,6 +209,16 @@ bool unit_scanner_t::include_line()
     return push_include(included, line);
 }
 
+// The names of the open files from the top file down to source, joined by arrows.
+void unit_scanner_t::append_chain(mstring_t* out, const source_t* source)
+{
+    if (source->parent) {
+        append_chain(out, source->parent);
+        out->append(" -> ");
+    }
+    out->append(source->name);
+}
+
 bool unit_scanner_t::push_include(const string& name, unsigned include_line)
 {
     string_dyn_t<> path;
@@ -230,6 +232,18 @@ bool unit_scanner_t::push_include(const string& name, unsigned include_line)
     } else {
         path.copy(m_top->name);
         v_change_filename(&path, name);
+    }
+    // A file that is being read already would include itself again and again.
+    for (const source_t* s = m_top; s; s = s->parent) {
+        if (strcmp(s->name.c_str(), path.c_str()) != 0)
+            continue;
+        string_dyn_t<> chain;
+        append_chain(&chain, m_top);
+        chain.append(" -> ");
+        chain.append(path);
+        report_location();
+        error("Could not include the file '%s', it is being included already: %s.", path.c_str(), chain.c_str());
+        return false;
     }
     if (m_depth >= UNIT_INCLUDE_DEPTH_MAX) {
         report_location();
@@ -267,6 +281,7 @@ bool unit_scanner_t::push_include(const string& name, unsigned include_line)
     s->include_line = include_line;
     m_top = s;
     m_depth++;
+    m_bytes += n;
     return true;
 }
 

@@ -9,7 +9,7 @@
 
 namespace morva {
 
-// Includes nest at most this deep; a file that includes itself ends there.
+// Includes nest at most this deep; a file already being included is refused by name.
 constexpr unsigned UNIT_INCLUDE_DEPTH_MAX = 16;
 
 // Index of an element line with empty brackets: append at the end.
@@ -68,6 +68,8 @@ public:
     // Error lines naming the file and line being read and every include that led there;
     // without an open file, the top file's name alone.
     void report_location() const;
+    // The bytes of the top file and of every file it included so far.
+    uint64_t bytes_scanned() const { return m_bytes; }
     // The file name and realm the scanner was created with.
     const string& get_file_name() const { return m_file_name; }
 
@@ -80,6 +82,7 @@ private:
     bool comment_ends_here();
     bool include_line();
     bool push_include(const string& name, unsigned include_line);
+    static void append_chain(mstring_t* out, const source_t* source);
     void pop_source();
     bool expect_more();
     void found_text(mstring_t* out) const;
@@ -101,6 +104,7 @@ private:
     source_t* m_top = nullptr;
     unsigned m_depth = 0;
     bool m_closed = false;
+    uint64_t m_bytes = 0;
 };
 
 }  // namespace morva

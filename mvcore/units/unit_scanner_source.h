@@ -1,5 +1,6 @@
 // unit text scanner: the include records and the character classes its source files share
 #pragma once
+#include <cstddef>
 #include <cstring>
 
 #include "mvcore/units/unit_scanner.h"
@@ -64,5 +65,15 @@ struct unit_scanner_t::source_t {
     }
     ~source_t() { delete[] owned; }
 };
+
+// Called for every character: inline in both source files of the scanner.
+inline bool unit_scanner_t::at_end() const { return !m_top || m_top->pos >= m_top->end; }
+
+inline char unit_scanner_t::peek(unsigned ahead) const
+{
+    if (!m_top || m_top->end - m_top->pos <= static_cast<ptrdiff_t>(ahead))
+        return 0;
+    return m_top->pos[ahead];
+}
 
 }  // namespace morva

@@ -7,7 +7,7 @@ namespace morva {
 class cvar_t;
 class cmd_t;
 class unit_bank_t;
-class unit_descriptor_t;
+struct unit_descriptor_t;
 
 enum bindery_phase_t : uint32_t { BINDERY_REGISTER = 0, BINDERY_UNREGISTER = 1 };
 enum bindery_action_t : uint32_t { BINDERY_NOTHING = 0, BINDERY_DO_REGISTER = 1, BINDERY_DO_UNREGISTER = 2 };

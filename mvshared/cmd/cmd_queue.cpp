@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "mvcore/collections/list_links.h"
+
 namespace morva {
 
 cmd_queue_t::cmd_queue_t()
@@ -28,24 +30,16 @@ void cmd_queue_t::append(const string& text)
         return;
     }
     memcpy(copy, text.c_str(), length + 1);
-    node->next = nullptr;
     node->text = copy;
-    if (m_tail)
-        m_tail->next = node;
-    else
-        m_head = node;
-    m_tail = node;
+    list_links::queue_t<&node_t::next>::append(m_head, m_tail, node);
     ++m_count;
 }
 
 bool cmd_queue_t::pop()
 {
-    node_t* node = m_head;
+    node_t* node = list_links::queue_t<&node_t::next>::take_first(m_head, m_tail);
     if (!node)
         return false;
-    m_head = node->next;
-    if (!m_head)
-        m_tail = nullptr;
     --m_count;
     delete[] node->text;
     m_pool.free(node);

@@ -186,14 +186,25 @@ bool cipher_file(const string& path, cipher_key_t* key)
     cipher_buf_free(plain);
     if (!scrambled)
         return false;
+    // The enciphered text goes to a file beside the old one and replaces it only when
+    // written completely: a failed write never costs the file.
     bool ok = false;
-    auto_ptr_t<file_t> file = fs_create(path, FS_REALM_UFS);
-    if (!file)
+    string_dyn_t<> temporary;
+    auto_ptr_t<file_t> file;
+    if (temporary.printf("%s.tmp", path.c_str()))
+        file = fs_create(temporary, FS_REALM_UFS);
+    if (!file) {
         error("[cipher_file] failed to open file %s for writing", path.c_str());
-    else if (!file->write(scrambled->data, scrambled->length))
-        error("[cipher_file] failed to write %s", path.c_str());
-    else
-        ok = true;
+    } else {
+        bool written = file->write(scrambled->data, scrambled->length);
+        file.reset();
+        if (!written || !fs_rename(temporary, path, FS_REALM_UFS)) {
+            fs_remove(temporary, FS_REALM_UFS);
+            error("[cipher_file] failed to write %s", path.c_str());
+        } else {
+            ok = true;
+        }
+    }
     cipher_buf_free(scrambled);
     return ok;
 }

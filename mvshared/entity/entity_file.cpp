@@ -279,10 +279,12 @@ bool estruct_parser_t::parse_entity()
         return false;
     if (m_token == TK_ENTITIES) {
         // The children of the entity just read: its item heads the parent stack meanwhile.
+        // Children of an entity that could not be made are read and dropped, and count
+        // against the nesting limit all the same.
         const bool made = m_skipping == 0 && m_current_item;
+        if (m_depth + m_skipping >= PARENT_STACK)
+            return fail("entities nested too deep");
         if (made) {
-            if (m_depth >= PARENT_STACK)
-                return fail("entities nested too deep");
             m_parents[m_depth++] = {m_current_item, m_current_position};
         } else {
             ++m_skipping;

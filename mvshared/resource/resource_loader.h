@@ -6,7 +6,7 @@
 
 namespace morva {
 
-class unit_descriptor_t;
+struct unit_descriptor_t;
 
 // Serves one extension (with its dot, e.g. ".mat") with one resource unit class. The
 // host sets and clears the registered flag; a loader is registered once at a time.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/morvane/host_run.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TEST(didrv_run, a_key_in_the_main_window_reaches_the_trigger_table_through_the_d
     ASSERT_FALSE(run.folder.empty());
     // The legacy path stays silent while a device is in use: the key can only come through
     // the driver.
-    int status = run.run(MORVANE_PROGRAM, {"-log", run.log, "-load", "lib/didrv", "-exec", "../tests/lib/testmod",
+    int status = run.run(test_path("MORVANE_PROGRAM"), {"-log", run.log, "-load", "lib/didrv", "-exec", "../tests/lib/testmod",
                                            "-lenv", "t_script=/input.txt"});
     ASSERT_NE(status, -1);
     std::string text = run.log_text();

@@ -19,6 +19,7 @@
 #include "mvshared/bindery/bindery.h"
 #include "tests/morvane/host_test_support.h"
 #include "tests/sndcommon/ogg_encode.h"
+#include "tests/test_paths.h"
 
 extern char** environ;
 
@@ -286,7 +287,7 @@ namespace {
 int run_host(std::vector<std::string> words, std::vector<std::string> env)
 {
     std::vector<char*> argv;
-    std::string program = MORVANE_PROGRAM;
+    std::string program = test_path("MORVANE_PROGRAM");
     argv.push_back(program.data());
     for (std::string& word : words)
         argv.push_back(word.data());

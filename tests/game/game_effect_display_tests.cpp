@@ -28,6 +28,7 @@
 #include "platform/dl/dl.h"
 #include "tests/game/game_host_binding.h"
 #include "tests/gfxcommon/gfx_test_support.h"
+#include "tests/test_paths.h"
 
 using namespace morva;
 
@@ -97,8 +98,10 @@ protected:
         // host without it.
         matrix_kernels_set_generic();
         setenv("SDL_VIDEODRIVER", "x11", 0);
-        data = std::make_unique<dir_device_t>(MORVA_DATA_DIR, false);
+        data = std::make_unique<dir_device_t>(test_path("MORVA_DATA_DIR"), false);
         ASSERT_TRUE(ufs_mount_device(data.get(), "", 50));
+        generated = std::make_unique<dir_device_t>(test_path("MORVA_GEN_DIR"), false);
+        ASSERT_TRUE(ufs_mount_device(generated.get(), "", 51));
         mvshared_startup();
         gfx_startup();
         ASSERT_TRUE(oswindow_init(string("game effect display tests"), "", 0));
@@ -181,6 +184,8 @@ protected:
         oswindow_shutdown();
         gfx_teardown();
         common_destroy_usystem();
+        if (generated)
+            ufs_unmount_device(generated.get());
         if (data)
             ufs_unmount_device(data.get());
         gfx_host_test_t::TearDown();
@@ -247,6 +252,7 @@ protected:
     }
 
     std::unique_ptr<dir_device_t> data;
+    std::unique_ptr<dir_device_t> generated;
     oswindow_t* window = nullptr;
     r_device_t* device = nullptr;
     r_context_t* context = nullptr;

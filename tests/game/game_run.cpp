@@ -1,5 +1,6 @@
 // host runs of the game: folders, environment, the launcher's words, starting and waiting with a time limit
 #include "tests/game/game_run.h"
+#include "tests/test_paths.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -90,7 +91,7 @@ void game_run_t::script(const std::vector<std::string>& lines) const
 
 int game_run_t::run(bool display, const std::vector<std::string>& extra)
 {
-    std::vector<std::string> words = {MORVANE_PROGRAM, "-log", log,
+    std::vector<std::string> words = {test_path("MORVANE_PROGRAM"), "-log", log,
                                       "-lenv", "r_fullscreen=0", "r_mode=640x480x32x0", "t_script=" + script_path,
                                       "-load", "../tests/lib/game_script", "lib/dsdrv", "lib/loaders", "lib/ogldrv",
                                       "lib/didrv", "-exec", "lib/game"};
@@ -99,7 +100,7 @@ int game_run_t::run(bool display, const std::vector<std::string>& extra)
     std::vector<char*> argv = pointers(words);
     std::vector<char*> envp = pointers(env);
     pid_t pid = 0;
-    if (posix_spawn(&pid, MORVANE_PROGRAM, nullptr, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawn(&pid, test_path("MORVANE_PROGRAM"), nullptr, nullptr, argv.data(), envp.data()) != 0)
         return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit);
     int status = 0;

@@ -12,6 +12,7 @@
 
 #include "mvcore/image/hbmp.h"
 #include "tests/loaders/image_fixtures.h"
+#include "tests/test_paths.h"
 
 using namespace morva;
 using namespace image_fixtures;
@@ -34,7 +35,7 @@ TEST(image_loader_host_run, the_item_listing_shows_each_texture_with_its_type_an
     write("probe.tga", make_tga(4, 2, 0x20, bytes_t(24, 1)));
     write("probe.dds", make_dds("DXT1", 4, 4, 1, 8));
     const std::string log_path = folder + "/run.log";
-    std::vector<std::string> words = {MORVANE_PROGRAM, "-log", log_path, "-lenv", "t_images=" + folder,
+    std::vector<std::string> words = {test_path("MORVANE_PROGRAM"), "-log", log_path, "-lenv", "t_images=" + folder,
                                       "-load", "lib/loaders", "-exec", "../tests/lib/loaderprobe"};
     std::vector<char*> argv;
     for (std::string& word : words)

@@ -15,6 +15,7 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/strings/token.h"
 #include "tests/game/model_test_fixture.h"
+#include "tests/test_paths.h"
 #include "tools/modelc/model_source.h"
 
 using namespace morva;
@@ -53,12 +54,12 @@ protected:
     void SetUp() override
     {
         model_fixture_t::SetUp();
-        base = std::make_unique<dir_device_t>(string(MORVA_DATA_BASE), false);
+        base = std::make_unique<dir_device_t>(string(test_path("MORVA_DATA_BASE")), false);
         ASSERT_TRUE(ufs_mount_device(base.get(), "/", 50));
-        for (const fs::directory_entry& e : fs::recursive_directory_iterator(MORVA_DATA_SRC)) {
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(test_path("MORVA_DATA_SRC"))) {
             if (e.path().extension() != ".zms")
                 continue;
-            const fs::path folder = fs::path(m_dir) / fs::relative(e.path().parent_path(), MORVA_DATA_SRC);
+            const fs::path folder = fs::path(m_dir) / fs::relative(e.path().parent_path(), test_path("MORVA_DATA_SRC"));
             fs::create_directories(folder);
             std::string error;
             EXPECT_TRUE(compile_model_file(e.path().string(), folder.string(), "", &error)) << error;
@@ -269,7 +270,7 @@ TEST(modelc_program, a_fault_prints_file_and_line_and_exits_with_1)
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
     std::ofstream(folder + "/m.zms") << "slots 1\nlook a \"x.mat\"\nvariant v\npart p\npiece sphere 1\n";
-    const std::string command = std::string(MODELC_PATH) + " " + folder + "/m.zms " + folder + " 2>&1";
+    const std::string command = std::string(test_path("MODELC_PATH")) + " " + folder + "/m.zms " + folder + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char buffer[512] = {};

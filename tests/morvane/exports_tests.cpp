@@ -8,12 +8,13 @@
 #include "host_api/host_api_table.h"
 #include "platform/dl/dl.h"
 #include "tests/morvane/exports_probe.h"
+#include "tests/test_paths.h"
 
 namespace {
 
 TEST(host_exports, a_probe_module_finds_every_name_inside_the_host)
 {
-    void* probe = dlopen(EXPORTS_PROBE_MODULE, RTLD_NOW | RTLD_LOCAL);
+    void* probe = dlopen(test_path("EXPORTS_PROBE_MODULE"), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(probe, nullptr) << dlerror();
     auto bind = reinterpret_cast<exports_probe_bind_t>(dlsym(probe, "exports_probe_bind"));
     ASSERT_NE(bind, nullptr);

@@ -6,6 +6,7 @@
 
 #include "tests/morvane/host_run.h"
 #include "tests/morvane/host_test_support.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
     // Runs the program with the words after its name; the exit code, or -1.
     int run(std::vector<std::string> words)
     {
-        int status = m_run.run(MORVANE_PROGRAM, std::move(words));
+        int status = m_run.run(test_path("MORVANE_PROGRAM"), std::move(words));
         if (status == -1 || !WIFEXITED(status))
             return -1;
         return WEXITSTATUS(status);

@@ -167,7 +167,8 @@ cmd_t input_command("t_input", cmd_input);
 cmd_t focus_command("t_focus", cmd_focus);
 cmd_t key_command("t_key", cmd_key);
 cmd_t trigger_command("t_trigger", cmd_trigger);
-dir_device_t fixtures(TESTMOD_FIXTURES, true);
+// The fixtures folder, named by the environment the test program passes on to the host.
+dir_device_t* fixtures = nullptr;
 
 class testmod_ops_t : public dl_ops_t {
 public:
@@ -185,8 +186,17 @@ public:
 
     bool dl_register(void*, void*) override
     {
-        if (!ufs_mount_device(&fixtures, "", 100))
+        const char* folder = getenv("TESTMOD_FIXTURES");
+        if (!folder || !*folder) {
+            error("[testmod] TESTMOD_FIXTURES does not name the fixtures folder");
             return false;
+        }
+        fixtures = new dir_device_t(string(folder), true);
+        if (!ufs_mount_device(fixtures, "", 100)) {
+            delete fixtures;
+            fixtures = nullptr;
+            return false;
+        }
         _cmd_register_command(&quit_command, CMD_IMMEDIATE);
         _cmd_register_command(&window_command, CMD_IMMEDIATE);
         _cmd_register_command(&close_command, CMD_IMMEDIATE);
@@ -206,7 +216,9 @@ public:
         testmod::ui_unregister();
         if (oswindow_get_window(OSWINDOW_DEFAULT))
             oswindow_shutdown();
-        ufs_unmount_device(&fixtures);
+        ufs_unmount_device(fixtures);
+        delete fixtures;
+        fixtures = nullptr;
         return true;
     }
 

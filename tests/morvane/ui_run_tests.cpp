@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/morvane/host_run.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct run_t : host_run_t {
         if (folder.empty())
             return;
         shot = folder + "/shot.png";
-        status = run(MORVANE_PROGRAM, {"-log", log, "-load", "lib/ogldrv", "lib/loaders", "-exec",
+        status = run(test_path("MORVANE_PROGRAM"), {"-log", log, "-load", "lib/ogldrv", "lib/loaders", "-exec",
                                        "../tests/lib/testmod", "-lenv", std::string("t_script=") + script,
                                        "t_shot=" + shot});
         text = log_text();

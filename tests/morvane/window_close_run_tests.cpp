@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/morvane/host_run.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ TEST(morvane_window_run, closing_the_main_window_ends_the_program_through_quit)
 {
     host_run_t run("morvane_close");
     ASSERT_FALSE(run.folder.empty());
-    int status = run.run(MORVANE_PROGRAM, {"-log", run.log, "-exec", "../tests/lib/testmod", "-lenv",
+    int status = run.run(test_path("MORVANE_PROGRAM"), {"-log", run.log, "-exec", "../tests/lib/testmod", "-lenv",
                                            "t_script=/close.txt"});
     ASSERT_NE(status, -1);
     std::string text = run.log_text();

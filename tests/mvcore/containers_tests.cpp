@@ -6,6 +6,7 @@
 #include "mvcore/collections/arrays/array.h"
 #include "mvcore/collections/block_pool.h"
 #include "mvcore/collections/list.h"
+#include "mvcore/collections/list_links.h"
 #include "mvcore/strings/string.h"
 
 using namespace morva;
@@ -406,4 +407,81 @@ TEST(lists, sorting_a_long_list_uses_no_stack_array)
         previous = value;
     }
     list.remove_all();
+}
+
+namespace {
+
+// A node on two lists at once: an ordered list with first and last, and a head-only list.
+struct two_list_node_t {
+    int value;
+    two_list_node_t* older = nullptr;
+    two_list_node_t* newer = nullptr;
+    two_list_node_t* up = nullptr;
+    two_list_node_t* down = nullptr;
+    two_list_node_t* queued = nullptr;
+};
+using age_links = list_links::chain_t<&two_list_node_t::newer, &two_list_node_t::older>;
+using stack_links = list_links::chain_t<&two_list_node_t::up, &two_list_node_t::down>;
+using queue_links = list_links::queue_t<&two_list_node_t::queued>;
+
+template <auto Next>
+std::vector<int> walk(two_list_node_t* first)
+{
+    std::vector<int> out;
+    for (two_list_node_t* n = first; n; n = n->*Next)
+        out.push_back(n->value);
+    return out;
+}
+
+}  // namespace
+
+TEST(list_links, named_links_keep_one_node_on_several_lists)
+{
+    two_list_node_t a{1}, b{2}, c{3};
+    two_list_node_t *newest = nullptr, *oldest = nullptr, *top = nullptr;
+    for (two_list_node_t* n : {&a, &b, &c}) {
+        age_links::link_after(newest, oldest, nullptr, n);  // newest first
+        stack_links::push_front(top, n);
+    }
+    EXPECT_EQ(walk<&two_list_node_t::older>(newest), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(walk<&two_list_node_t::newer>(oldest), (std::vector<int>{1, 2, 3}));
+
+    EXPECT_TRUE(age_links::unlink(newest, oldest, &a));  // the oldest
+    EXPECT_EQ(oldest, &b);
+    EXPECT_EQ(a.newer, nullptr);
+    EXPECT_TRUE(stack_links::unlink_head(top, &c));  // the head
+    EXPECT_EQ(top, &b);
+    EXPECT_EQ(walk<&two_list_node_t::down>(top), (std::vector<int>{2, 1}));
+    EXPECT_EQ(walk<&two_list_node_t::older>(newest), (std::vector<int>{3, 2}));
+
+    // A node on no list, or on another, is refused and nothing moves.
+    two_list_node_t stranger{9};
+    two_list_node_t* other = &stranger;
+    EXPECT_FALSE(stack_links::unlink_head(top, &c));
+    EXPECT_FALSE(age_links::unlink(newest, oldest, &a));
+    EXPECT_FALSE(stack_links::unlink_head(other, &b));
+    EXPECT_EQ(walk<&two_list_node_t::down>(top), (std::vector<int>{2, 1}));
+    EXPECT_EQ(other, &stranger);
+
+    age_links::link_before(newest, oldest, &b, &a);  // between 3 and 2
+    EXPECT_EQ(walk<&two_list_node_t::older>(newest), (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(walk<&two_list_node_t::newer>(oldest), (std::vector<int>{2, 1, 3}));
+}
+
+TEST(list_links, queue_appends_at_the_back_and_takes_from_the_front)
+{
+    two_list_node_t a{1}, b{2};
+    two_list_node_t *first = nullptr, *last = nullptr;
+    EXPECT_EQ(queue_links::take_first(first, last), nullptr);
+    queue_links::append(first, last, &a);
+    queue_links::append(first, last, &b);
+    EXPECT_EQ(walk<&two_list_node_t::queued>(first), (std::vector<int>{1, 2}));
+    EXPECT_EQ(queue_links::take_first(first, last), &a);
+    EXPECT_EQ(a.queued, nullptr);
+    EXPECT_EQ(queue_links::take_first(first, last), &b);
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(last, nullptr);
+    queue_links::append(first, last, &a);  // an emptied queue starts again
+    EXPECT_EQ(first, &a);
+    EXPECT_EQ(last, &a);
 }

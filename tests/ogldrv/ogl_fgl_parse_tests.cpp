@@ -133,6 +133,7 @@ TEST_F(fgl_parse_test_t, scales_are_truncated_and_routes_name_a_texture_unit)
         "combine { rgb { result = tex; result = prev; } }",
         "combine { rgb { output = tex; } }",
         "replace { rgb { result = tex; } }",
+        "combine { rgb { result = 3000000000 * (tex + prev); } }",  // no integer holds the scale
     };
     for (const char* text : refused)
         EXPECT_FALSE(parse(text)) << text;

@@ -1,40 +1,41 @@
-// fontgen: renders the printable characters of a TrueType font into a bitmap font page with its .font, .mat and .tobj
+// fontgen: renders the printable characters of TrueType fonts into bitmap font pages with their .font, .mat and .tobj
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tools/datagen/gen_output.h"
+#include "tools/datagen/gen_source.h"
+#include "tools/datagen/tobj_writer.h"
+
+using namespace morva;
+using namespace morva::datagen;
+
 namespace {
 
+constexpr const char* TOOL = "fontgen";
 constexpr int PAGE = 128;
+constexpr int64_t PIXELS_MIN = 4;
+constexpr int64_t PIXELS_MAX = 64;
 
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) {
-        fprintf(stderr, "fontgen: cannot create %s\n", path.c_str());
-        return false;
-    }
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return fclose(file) == 0 && ok;
-}
-
-void put16(std::vector<uint8_t>& out, unsigned v)
-{
-    out.push_back(uint8_t(v & 0xFF));
-    out.push_back(uint8_t(v >> 8));
-}
+// One font of the source: its name, the TrueType file, the pixel size and the line of
+// its "font" key.
+struct font_source_t {
+    std::string name;
+    std::string face;
+    int pixels = 0;
+    uint32_t line = 0;
+};
 
 // Uncompressed 32-bit Targa, top-left origin: white, the coverage as alpha.
-std::vector<uint8_t> targa(const std::vector<uint8_t>& coverage)
+bytes_t targa(const std::vector<uint8_t>& coverage)
 {
-    std::vector<uint8_t> out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    put16(out, PAGE);
-    put16(out, PAGE);
+    bytes_t out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    put_u16(out, PAGE);
+    put_u16(out, PAGE);
     out.push_back(32);
     out.push_back(0x28);
     for (uint8_t alpha : coverage) {
@@ -44,54 +45,96 @@ std::vector<uint8_t> targa(const std::vector<uint8_t>& coverage)
     return out;
 }
 
-// A texture object of one 2D map, linear, without mip-maps, clamped to the edge.
-std::vector<uint8_t> texture_object(const std::string& map)
+// Reads the source:
+//   folder <union folder>     where the files are found in the game's data, named
+//                             inside the .font and .tobj (once, before the fonts)
+//   font <name>               starts a font: <name>.font, .mat, .tobj and .tga
+//   face <TrueType file>      the font file to render
+//   pixels <size>             the pixel size, 4 to 64
+bool read_source(gen_source_t& source, std::string& folder, std::vector<font_source_t>& fonts)
 {
-    std::vector<uint8_t> out(40, 0);
-    const uint32_t version = 0x70B10A01;
-    for (int i = 0; i < 4; ++i)
-        out[i] = uint8_t(version >> (8 * i));
-    out[24] = 2;                           // 2D map
-    out[26] = out[27] = 1;                 // linear filters
-    out[28] = 2;                           // no mip-maps
-    out[30] = out[31] = out[32] = 2;       // clamp to edge
-    const uint64_t length = map.size();
-    for (int i = 0; i < 8; ++i)
-        out.push_back(uint8_t(length >> (8 * i)));
-    out.insert(out.end(), map.begin(), map.end());
-    return out;
+    if (!source.load())
+        return false;
+    text_view_t key, value;
+    while (source.next_line(key)) {
+        font_source_t* font = fonts.empty() ? nullptr : &fonts.back();
+        if (key.equals("folder")) {
+            if (!folder.empty() || font)
+                return source.fail("folder is given once, before the first font");
+            if (!source.token(value, "folder"))
+                return false;
+            folder = text_of(value);
+            if (folder[0] != '/' || folder.back() == '/')
+                return source.fail("folder '%s' is not a union folder such as /system/font", folder.c_str());
+        } else if (key.equals("font")) {
+            if (!source.name(value, "font name"))
+                return false;
+            for (const font_source_t& other : fonts)
+                if (other.name == text_of(value))
+                    return source.fail("font '%s' is given twice", other.name.c_str());
+            fonts.push_back({text_of(value), "", 0, source.line()});
+        } else if (key.equals("face") || key.equals("pixels")) {
+            if (!font)
+                return source.fail("%.*s comes after a font line", int(key.length), key.data);
+            int64_t pixels;
+            if (key.equals("face")) {
+                if (!source.token(value, "face"))
+                    return false;
+                font->face = text_of(value);
+            } else {
+                if (!source.integer(pixels, PIXELS_MIN, PIXELS_MAX, "pixels"))
+                    return false;
+                font->pixels = int(pixels);
+            }
+        } else {
+            return source.fail("unknown key '%.*s'", int(key.length), key.data);
+        }
+        if (!source.end_line())
+            return false;
+    }
+    if (folder.empty())
+        return source.fail("no folder is given");
+    if (fonts.empty())
+        return source.fail("no font is given");
+    for (const font_source_t& font : fonts) {
+        if (font.face.empty() || font.pixels == 0) {
+            fprintf(stderr, "%s: %s:%u: font '%s' needs a face and pixels\n", TOOL, source.path().c_str(), font.line,
+                    font.name.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
-std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-
-}  // namespace
-
-int main(int argc, char** argv)
+// Renders one font into its page and adds its four files to the outputs.
+bool render_font(const std::string& source_path, const font_source_t& font, const std::string& folder,
+                 const std::string& out_folder, gen_output_t& output)
 {
-    if (argc != 6) {
-        fprintf(stderr, "usage: fontgen <font.ttf> <pixel size> <output folder> <name> <union folder>\n");
-        return 2;
-    }
-    const std::string folder = argv[3], name = argv[4], union_folder = argv[5];
-    const int size = atoi(argv[2]);
     FT_Library library;
     FT_Face face;
-    if (FT_Init_FreeType(&library) || FT_New_Face(library, argv[1], 0, &face) || FT_Set_Pixel_Sizes(face, 0, size)) {
-        fprintf(stderr, "fontgen: cannot open %s at %d pixels\n", argv[1], size);
-        return 1;
+    if (FT_Init_FreeType(&library))
+        return false;
+    if (FT_New_Face(library, font.face.c_str(), 0, &face) || FT_Set_Pixel_Sizes(face, 0, FT_UInt(font.pixels))) {
+        fprintf(stderr, "%s: %s:%u: cannot open %s at %d pixels\n", TOOL, source_path.c_str(), font.line,
+                font.face.c_str(), font.pixels);
+        FT_Done_FreeType(library);
+        return false;
     }
     const int ascender = int(face->size->metrics.ascender >> 6);
     const int descender = int(face->size->metrics.descender >> 6);
     std::vector<uint8_t> coverage(PAGE * PAGE, 0);
-    std::string font = "# " + name + ": printable characters at " + std::to_string(size) + " pixels\n";
-    font += "vert_span: " + std::to_string(ascender - descender) + "\n";
-    font += "line_spacing: 2\n";
-    font += "image: " + union_folder + "/" + name + ".mat\n";
+    const std::string& name = font.name;
+    std::string text = "# " + name + ": printable characters at " + std::to_string(font.pixels) + " pixels\n";
+    text += "vert_span: " + std::to_string(ascender - descender) + "\n";
+    text += "line_spacing: 2\n";
+    text += "image: " + folder + "/" + name + ".mat\n";
     int x = 1, y = 1, row = 0;
-    for (int c = 32; c < 127; ++c) {
+    bool ok = true;
+    for (int c = 32; c < 127 && ok; ++c) {
         if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER)) {
-            fprintf(stderr, "fontgen: character %d cannot be rendered\n", c);
-            return 1;
+            fprintf(stderr, "%s: %s:%u: character %d cannot be rendered\n", TOOL, source_path.c_str(), font.line, c);
+            ok = false;
+            break;
         }
         const FT_GlyphSlot glyph = face->glyph;
         const int w = int(glyph->bitmap.width), h = int(glyph->bitmap.rows);
@@ -100,25 +143,50 @@ int main(int argc, char** argv)
             y += row + 1;
             row = 0;
         }
-        if (y + h + 1 > PAGE) {
-            fprintf(stderr, "fontgen: the characters do not fit a page of %d pixels\n", PAGE);
-            return 1;
+        if (w + 2 > PAGE || y + h + 1 > PAGE) {
+            fprintf(stderr, "%s: %s:%u: the characters do not fit a page of %d pixels\n", TOOL, source_path.c_str(),
+                    font.line, PAGE);
+            ok = false;
+            break;
         }
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i)
                 coverage[size_t(y + j) * PAGE + size_t(x + i)] = glyph->bitmap.buffer[j * glyph->bitmap.pitch + i];
-        font += "$" + std::to_string(c) + ", " + std::to_string(x) + ", " + std::to_string(y) + ", " +
-                std::to_string(w) + ", " + std::to_string(h) + ", " + std::to_string(glyph->bitmap_left) + ", " +
-                std::to_string(ascender - glyph->bitmap_top) + ", " + std::to_string(glyph->advance.x >> 6) + "\n";
+        char line[128];
+        snprintf(line, sizeof line, "$%d, %d, %d, %d, %d, %d, %d, %ld\n", c, x, y, w, h, int(glyph->bitmap_left),
+                 ascender - int(glyph->bitmap_top), long(glyph->advance.x >> 6));
+        text += line;
         x += w + 1;
         row = h > row ? h : row;
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    const std::string base = folder + "/" + name;
-    const std::string material = "material : \"ui\" {\n  texture : \"" + name + ".tobj\"\n}\n";
-    const bool ok = write_file(base + ".tga", targa(coverage)) &&
-                    write_file(base + ".tobj", texture_object(union_folder + "/" + name + ".tga")) &&
-                    write_file(base + ".mat", text(material)) && write_file(base + ".font", text(font));
-    return ok ? 0 : 1;
+    if (!ok)
+        return false;
+    const std::string base = out_folder + "/" + name;
+    output.add(base + ".tga", targa(coverage));
+    output.add(base + ".tobj", tobj_bytes(tobj_settings_t{}, folder + "/" + name + ".tga"));
+    output.add_text(base + ".mat", "material : \"ui\" {\n  texture : \"" + name + ".tobj\"\n}\n");
+    output.add_text(base + ".font", text);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: fontgen <source> <output folder>\n");
+        return 2;
+    }
+    gen_source_t source(TOOL, argv[1]);
+    std::string folder;
+    std::vector<font_source_t> fonts;
+    if (!read_source(source, folder, fonts))
+        return 1;
+    gen_output_t output(TOOL);
+    for (const font_source_t& font : fonts)
+        if (!render_font(source.path(), font, folder, argv[2], output))
+            return 1;
+    return output.commit() ? 0 : 1;
 }

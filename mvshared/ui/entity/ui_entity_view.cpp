@@ -14,7 +14,6 @@ namespace {
 const int32_t zero_int = 0;
 const int32_t minus_one = -1;
 const uint8_t false_byte = 0;
-const uint8_t true_byte = 1;
 const uint32_t zero_u32 = 0;
 const ui_rect_t unset_rect = {ui::UNSET, ui::UNSET, ui::UNSET, ui::UNSET};
 const ui_rect_t view_coords = {0, 128, 128, 0};

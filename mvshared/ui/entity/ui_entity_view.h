@@ -63,6 +63,8 @@ public:
 
     virtual void ui_setup();
     virtual void zml_precache() {}
+    // A view draws into a queue; the entity's own frame step of that name stays reachable.
+    using entity_t::draw;
     virtual void draw(r_queue_t*) {}
     // Keys and controllers become actions (a focused view first moves the focus on Tab);
     // the mouse over the area (or the coords) becomes entering with the mouse grab and the

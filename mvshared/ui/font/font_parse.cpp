@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "mvcore/messages.h"
+#include "mvcore/strings/text_cursor.h"
 #include "mvshared/render/material.h"
 #include "mvshared/resource/resource_ptr.h"
 #include "mvshared/ui/font/font.h"
@@ -61,13 +62,6 @@ public:
     char text[TOKEN_TEXT] = {};
 
 private:
-    void keep(const char* start, size_t length)
-    {
-        const size_t n = length < TOKEN_TEXT - 1 ? length : TOKEN_TEXT - 1;
-        memcpy(text, start, n);
-        text[n] = 0;
-    }
-
     // One token, or FT_END for a skipped one while input remains.
     font_token_t scan()
     {
@@ -97,7 +91,7 @@ private:
         const char c = *m_at;
         if (c == ',' || c == ':') {
             ++m_at;
-            keep(start, 1);
+            text_copy(text, start, 1);
             return c == ',' ? FT_COMMA : FT_COLON;
         }
         const bool signed_digit = (c == '-' || c == '+') && m_at + 1 < m_end && isdigit((unsigned char)m_at[1]);
@@ -105,7 +99,7 @@ private:
             ++m_at;
             while (m_at < m_end && isalnum((unsigned char)*m_at))
                 ++m_at;
-            keep(start, size_t(m_at - start));
+            text_copy(text, start, size_t(m_at - start));
             char* stop = nullptr;
             errno = 0;
             value = strtol(text, &stop, 0);
@@ -118,7 +112,7 @@ private:
             ++m_at;
             while (m_at < m_end && isdigit((unsigned char)*m_at))
                 ++m_at;
-            keep(start, size_t(m_at - start));
+            text_copy(text, start, size_t(m_at - start));
             errno = 0;
             value = strtol(text + 1, nullptr, 10);
             if (errno == 0 && value < long(FONT_GLYPHS) && size_t(m_at - start) < TOKEN_TEXT)
@@ -130,7 +124,7 @@ private:
             while (m_at < m_end && is_path_char(*m_at))
                 ++m_at;
             const size_t length = size_t(m_at - start);
-            keep(start, length);
+            text_copy(text, start, length);
             static const struct {
                 const char* word;
                 font_token_t token;
@@ -150,7 +144,7 @@ private:
             return FT_END;
         }
         ++m_at;
-        keep(start, 1);
+        text_copy(text, start, 1);
         error("[font scan] unknown token : '%s' at line %d", text, line);
         return FT_END;
     }

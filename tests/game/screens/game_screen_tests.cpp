@@ -33,14 +33,16 @@
 #include "mvshared/ui/ui_manager.h"
 #include "tests/game/game_host_test.h"
 #include "tests/gfxcommon/recording_driver.h"
+#include "tests/test_paths.h"
 
 using namespace morva;
 
 namespace {
 
-std::string repository_file(const std::string& name)
+// A file of the sample data: hand-written in the checkout, or made by the build.
+std::string sample_file(const char* folder_variable, const std::string& name)
 {
-    std::ifstream in(std::string(MORVA_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(test_path(folder_variable)) + "/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -70,11 +72,12 @@ protected:
         ASSERT_NE(dll_register(string("../run/lib/loaders")), nullptr) << m_messages.all();
         put_file("script/en/local.def", "def translate { game_name:\"Morva\" sys_no_graphics:\"No graphics.\" }");
         put_file("autoexec.cfg", "r_fullscreen 0\nr_mode 640x480x32x0\n");
-        put_file("ui/loading.vkt", repository_file("ui/loading.vkt"));
-        put_file("ui/dialog/msgbox.vkt", repository_file("ui/test.vkt"));
+        put_file("ui/loading.vkt", sample_file("MORVA_DATA_DIR", "ui/loading.vkt"));
+        put_file("ui/dialog/msgbox.vkt", sample_file("MORVA_DATA_DIR", "ui/test.vkt"));
         // Texture objects without a file of their own (the reflections) show this one.
         for (const char* name : {"notfound.tobj", "notfound.tga"})
-            put_file(std::string("system/notfound/") + name, repository_file(std::string("system/notfound/") + name));
+            put_file(std::string("system/notfound/") + name,
+                     sample_file("MORVA_GEN_DIR", std::string("system/notfound/") + name));
         const char* words[] = {"morvane"};
         cdl_init(1, words);
         game_screenshots().counter = 0;

@@ -3,6 +3,7 @@
 
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/run_process.h"
+#include "tests/test_paths.h"
 
 #include <initializer_list>
 
@@ -16,7 +17,7 @@ protected:
     bool qvz(std::initializer_list<const char*> args)
     {
         m_process.reset(new run_process_t);
-        m_process->set_command(QVZ_PROGRAM);
+        m_process->set_command(test_path("QVZ_PROGRAM"));
         for (const char* a : args)
             m_process->add_parameter(a);
         return m_process->run();

@@ -52,7 +52,7 @@ std::vector<product_kernel_t> product_kernels()
 
 mat4 run_product(const product_kernel_t& k, const mat4& a, const mat4& b, alias_t alias)
 {
-    mat4 ca = a, cb = b, out;
+    mat4 ca = a, cb = b, out(0.0f);
     switch (alias) {
     case alias_t::none: k.fn(&out, &ca, &cb); return out;
     case alias_t::dst_is_a: k.fn(&ca, &ca, &cb); return ca;
@@ -105,7 +105,7 @@ TEST(matrix_products, table_pointers_honour_their_aliasing_rules_in_every_select
         SCOPED_TRACE(features);
         matrix_kernels_set_generic();
         matrix_kernels_select(features);
-        mat4 ca = a, cb = b, out;
+        mat4 ca = a, cb = b, out(0.0f);
         fptr_mult_matrix_matrix_ro(&cb, &a, &cb);  // ro: dst may be b
         EXPECT_TRUE(near_mat(cb, expected, 1e-4f));
         fptr_mult_matrix_matrix_lo(&ca, &ca, &b);  // lo: dst may be a

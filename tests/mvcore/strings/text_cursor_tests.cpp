@@ -150,3 +150,16 @@ TEST(text_cursor, line_based_readers_stay_on_their_line)
     ASSERT_TRUE(c.read_word(w));
     EXPECT_TRUE(w.equals_nocase("NEXT"));
 }
+
+TEST(text_cursor, copies_into_fixed_buffers_are_cut_and_terminated)
+{
+    char small[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_TRUE(text_copy(small, "ab", 2));
+    EXPECT_STREQ(small, "ab");
+    EXPECT_FALSE(text_copy(small, "abcdef", 6));  // three bytes and the terminator
+    EXPECT_STREQ(small, "abc");
+    EXPECT_TRUE(text_copy(small, "abc", 0));
+    EXPECT_STREQ(small, "");
+    EXPECT_FALSE(text_copy(small, 0, "abc", 3));  // no room at all: left alone
+    EXPECT_STREQ(small, "");
+}

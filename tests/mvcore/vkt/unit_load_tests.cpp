@@ -13,6 +13,7 @@
 #include "mvcore/mvutils/ufs/dir_device.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/units/unit_proxy.h"
+#include "mvcore/units/unit_save.h"
 #include "vkt_test_units.h"
 
 using namespace morva;
@@ -112,6 +113,8 @@ TEST_F(unit_load_test_t, failures_destroy_every_unit_of_the_file)
         {"node : a..b. { }\nnode : c { value: x }\n}", "Expecting integral value, found 'x'"},
         {"node : bad-name { }\n}", "Expecting '{', found '-name'"},
         {"node : abcdefghijklm { }\n}", "[unit] The unit name 'abcdefghijklm' is in wrong format."},
+        {"node : \"\" { }\n}", "[unit] The unit name '' is in wrong format."},
+        {"node : a { owned: \"\" }\n}", "[unit] The unit name '' is in wrong format."},
     };
     for (const case_t& c : cases) {
         message_capture_t local;
@@ -365,4 +368,102 @@ TEST_F(unit_load_files_test_t, load_unit_tree_reads_a_root_of_the_expected_class
     EXPECT_TRUE(local.has("load_unit_tree() - Failed to open file (/ui/none.vkt)"));
     unit_system_t::clean_garbage();
     ufs_unmount_device(&device);
+}
+
+// ---- crafted files: ownership cycles, deep chains, reservations, includes
+
+TEST_F(unit_load_test_t, ownership_cycles_are_refused_and_every_unit_released)
+{
+    struct case_t {
+        const char* body;
+        const char* line;  // the location line of the report
+    } cases[] = {
+        {"node : a { owned: a }\n}", "[unit] File 't.vkt', line 3:"},
+        {"node : a { owned: b }\nnode : b { owned: a }\n}", "[unit] File 't.vkt', line 4:"},
+        {"node : a { owned: b }\nnode : c { value: 1 }\nnode : b {\n owned: c\n ref: c }\nnode : d { owned: a }\n"
+         "kinds : e { children[]: d }\nkinds : f { children: 2\n children[]: x\n children[]: e }\n"
+         "node : x { owned: f }\n}",
+         "[unit] File 't.vkt', line 13:"},
+    };
+    for (const case_t& c : cases) {
+        message_capture_t local;
+        EXPECT_FALSE(load(std::string(HEAD) + c.body)) << c.body;
+        EXPECT_TRUE(local.has("ownership cycle")) << c.body << "\n" << local.all();
+        EXPECT_TRUE(local.has(c.line)) << c.body << "\n" << local.all();
+        EXPECT_EQ(root_count(), 0u);
+        for (const char* name : {"a", "b", "c", "d", "e", "f", "x"})
+            EXPECT_EQ(unit_system_t::find_unit(name), nullptr) << name << " of " << c.body;
+        finish();
+        // Everything the file made is freed (the leak checker sees any unit left).
+        EXPECT_EQ(unit_system_t::get_garbage_count(), 0u);
+    }
+    // Owning a unit that owns others, without a cycle, still loads.
+    ASSERT_TRUE(load(std::string(HEAD) + "node : b { owned: c }\nnode : a { owned: b }\nnode : c { }\n}"))
+        << messages.all();
+    ASSERT_EQ(root_count(), 1u);
+    EXPECT_EQ(name_of(root(0)), "a");
+}
+
+TEST_F(unit_load_test_t, a_chain_of_100000_owners_loads_saves_clones_and_is_destroyed)
+{
+    const int n = 100000;
+    std::string text = HEAD;
+    text.reserve(size_t(n) * 40);
+    for (int i = 0; i < n; ++i)
+        text += "node : p" + std::to_string(i) + " { value: " + std::to_string(i) +
+                (i + 1 < n ? " owned: p" + std::to_string(i + 1) : std::string()) + " }\n";
+    text += "}\n";
+    ASSERT_TRUE(load(text)) << messages.all();
+    ASSERT_EQ(root_count(), 1u);
+    owner_ptr_t<> top;
+    top.set(loader->get_roots()[0].release());
+    loader.reset();
+    EXPECT_EQ(static_cast<node_u*>(unit_system_t::find_unit("p99999"))->value, n - 1);
+
+    // Saved depth first: the units in chain order.
+    fs_test::mem_file_t out("", "chain.vkt");
+    {
+        unit_save_t saver(out, UTM_OWNED);
+        saver.add(top.get());
+        ASSERT_TRUE(saver.save()) << messages.all();
+    }
+    EXPECT_LT(out.data.find("node : p99998 {"), out.data.find("node : p99999 {"));
+    EXPECT_LT(out.data.find("node : p0 {"), out.data.find("node : p1 {"));
+
+    // A clone copies every link of the chain.
+    owner_ptr_t<> copy;
+    ASSERT_TRUE(copy.set(top.get()->clone()));
+    int length = 0;
+    for (unit_base_t* u = copy.get(); u; u = static_cast<node_u*>(u)->owned.get()) {
+        EXPECT_EQ(static_cast<node_u*>(u)->value, length) << length;
+        if (static_cast<node_u*>(u)->value != length)
+            break;
+        ++length;
+    }
+    EXPECT_EQ(length, n);
+
+    copy.clear();
+    top.clear();
+    EXPECT_EQ(unit_system_t::find_unit("p50000"), nullptr);
+    unit_system_t::clean_garbage();
+    EXPECT_EQ(unit_system_t::get_garbage_count(), 0u);
+}
+
+TEST_F(unit_load_test_t, count_lines_reserve_no_more_than_the_file_holds)
+{
+    // Thousands of count lines that each ask for four billion elements.
+    std::string text = HEAD;
+    for (int i = 0; i < 300; ++i)
+        text += "kinds : k" + std::to_string(i) + " { reals: 4000000000\n matrices: 4000000000 }\n";
+    text += "}\n";
+    ASSERT_TRUE(load(text)) << messages.all();
+    uint64_t reserved = 0;
+    for (unsigned i = 0; i < root_count(); ++i) {
+        kinds_u* k = static_cast<kinds_u*>(root(i));
+        reserved += uint64_t(k->reals.get_capacity()) + k->matrices.get_capacity();
+    }
+    // Every element would need a line: at most the file's bytes together (the arrays
+    // round their room up to less than twice the request).
+    EXPECT_LE(reserved, 2 * text.size() + 2 * 600);
+    EXPECT_GT(reserved, 0u);
 }

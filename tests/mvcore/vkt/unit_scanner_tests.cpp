@@ -404,11 +404,44 @@ TEST_F(unit_scanner_include_t, malformed_include_lines)
 
 TEST_F(unit_scanner_include_t, include_depth_is_limited)
 {
-    write_native("self.vkt", "@include \"self.vkt\"\n");
+    // Seventeen files, each including the next.
+    for (int i = 1; i < 17; ++i)
+        write_native("f" + std::to_string(i) + ".vkt", "@include \"f" + std::to_string(i + 1) + ".vkt\"\n");
+    write_native("f17.vkt", "1\n");
     message_capture_t messages;
-    scan_t s("@include \"self.vkt\"\n1", FS_REALM_SYSTEM, "self.vkt");
+    scan_t s("@include \"f1.vkt\"\n1", FS_REALM_SYSTEM, "f0.vkt");
     int64_t i = 0;
     EXPECT_FALSE(s->scan_int(&i));
-    EXPECT_TRUE(messages.has("includes are nested deeper than 16 files")) << messages.all();
-    EXPECT_EQ(messages.count_of("Included at 'self.vkt'"), 15u);
+    EXPECT_TRUE(messages.has("Could not include the file 'f16.vkt', includes are nested deeper than 16 files."))
+        << messages.all();
+    EXPECT_EQ(messages.count_of("Included at 'f"), 15u);
+}
+
+TEST_F(unit_scanner_include_t, a_file_being_included_is_refused_by_name)
+{
+    write_native("self.vkt", "@include \"self.vkt\"\n");
+    write_native("d/a.vkt", "1\n@include \"b.vkt\"\n");
+    write_native("d/b.vkt", "2\n@include \"a.vkt\"\n");
+    {
+        message_capture_t messages;
+        scan_t s("@include \"self.vkt\"\n1", FS_REALM_SYSTEM, "self.vkt");
+        int64_t i = 0;
+        EXPECT_FALSE(s->scan_int(&i));
+        EXPECT_TRUE(messages.has("Could not include the file 'self.vkt', it is being included already: self.vkt -> "
+                                 "self.vkt."))
+            << messages.all();
+        EXPECT_EQ(messages.count_of("Included at"), 0u) << messages.all();
+    }
+    {
+        message_capture_t messages;
+        scan_t s("0\n@include \"a.vkt\"\n", FS_REALM_SYSTEM, "d/top.vkt");
+        int64_t i = 0;
+        for (int n = 0; n < 3; n++)
+            ASSERT_TRUE(s->scan_int(&i)) << messages.all();
+        EXPECT_FALSE(s->scan_int(&i));
+        EXPECT_TRUE(messages.has("[unit] File 'd/b.vkt', line 3:")) << messages.all();
+        EXPECT_TRUE(messages.has("Could not include the file 'd/a.vkt', it is being included already: d/top.vkt -> "
+                                 "d/a.vkt -> d/b.vkt -> d/a.vkt."))
+            << messages.all();
+    }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "mvcore/mvutils/ufs/fs.h"
 #include "mvshared/def/data_cipher.h"
 #include "tests/mvshared/def/def_test_support.h"
 
@@ -116,4 +117,67 @@ TEST_F(data_cipher_files, missing_files_are_reported_and_give_nothing)
     cipher_key_t key{CIPHER_METHOD_OBFUSCATE, 1};
     EXPECT_FALSE(cipher_file("/missing.def", &key));
     EXPECT_FALSE(native_exists("missing.def"));
+}
+
+namespace {
+
+// The scratch folder seen through a device with one fault: new files that refuse every
+// write (a full disk), files that cannot be created, or no renaming.
+class failing_device_t : public dir_device_t {
+public:
+    enum fault_t { WRITES_FAIL, CREATE_FAILS, RENAME_FAILS };
+    failing_device_t(const std::string& root, fault_t fault) : dir_device_t(string(root.c_str()), false), m_fault(fault)
+    {
+    }
+    file_t* create(const string& path) override
+    {
+        if (m_fault == CREATE_FAILS)
+            return nullptr;
+        file_t* file = dir_device_t::create(path);
+        if (m_fault != WRITES_FAIL || !file)
+            return file;
+        delete file;  // the new file exists, empty; what is written to it goes nowhere
+        return new full_file_t(path);
+    }
+    bool rename(const string& from, const string& to) override
+    {
+        return m_fault != RENAME_FAILS && dir_device_t::rename(from, to);
+    }
+
+private:
+    class full_file_t : public file_t {
+    public:
+        explicit full_file_t(const string& path) : file_t(path) {}
+        bool io_write(const void*, uint32_t, uint64_t) override { return false; }
+    };
+    fault_t m_fault;
+};
+
+}  // namespace
+
+TEST_F(data_cipher_files, a_failed_write_keeps_the_old_file_and_leaves_no_temporary)
+{
+    const std::string text = "def truck {\r\n\tspeed:\"5\"\r\n}\r\n";
+    struct {
+        failing_device_t::fault_t fault;
+        const char* message;
+    } cases[] = {
+        {failing_device_t::WRITES_FAIL, "[cipher_file] failed to write /truck.def"},
+        {failing_device_t::CREATE_FAILS, "[cipher_file] failed to open file /truck.def for writing"},
+        {failing_device_t::RENAME_FAILS, "[cipher_file] failed to write /truck.def"},
+    };
+    for (const auto& c : cases) {
+        write_native("truck.def", text);
+        ufs_unmount_device(m_device.get());
+        failing_device_t failing(m_dir, c.fault);
+        ASSERT_TRUE(ufs_mount_device(&failing, "/", 100));
+        m_messages.entries.clear();
+        cipher_key_t key{CIPHER_METHOD_OBFUSCATE, 0x5A};
+        EXPECT_FALSE(cipher_file("/truck.def", &key)) << c.message;
+        EXPECT_TRUE(m_messages.has(c.message)) << m_messages.all();
+        EXPECT_EQ(read_native("truck.def"), text) << c.message;
+        EXPECT_FALSE(native_exists("truck.def.tmp")) << c.message;
+        ufs_unmount_device(&failing);
+        ASSERT_TRUE(ufs_mount_device(m_device.get(), "/", 100));
+    }
 }

@@ -180,6 +180,20 @@ TEST_F(entity_file_test_t, nesting_deeper_than_the_parent_stack_and_overlong_str
     EXPECT_EQ(load("/deep.esc", text), nullptr);
     EXPECT_TRUE(messages.has("entities nested too deep")) << messages.all();
 
+    // Children of an unknown class count the same: 2,000 levels are refused, not recursed.
+    for (const char* outer : {"probe", "nothing"}) {
+        messages.entries.clear();
+        std::string unknown = "estruct { server { entities { entity \"" + std::string(outer) +
+                              "\" { evalues { } entities {";
+        for (int i = 0; i < 2000; ++i)
+            unknown += " entity \"nothing\" { evalues { } entities {";
+        for (int i = 0; i < 2001; ++i)
+            unknown += " } }";
+        unknown += " } } }";
+        EXPECT_EQ(load("/unknown_deep.esc", unknown), nullptr) << outer;
+        EXPECT_TRUE(messages.has("entities nested too deep")) << outer << messages.all();
+    }
+
     const std::string long_name(3000, 'n');
     EXPECT_EQ(load("/long.esc", "estruct { client { entities { entity \"probe\" { evalues { \"name\" : \"" +
                                     long_name + "\" } } } } }"),

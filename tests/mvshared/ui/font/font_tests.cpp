@@ -11,6 +11,7 @@
 #include "mvshared/resource/resource_ptr.h"
 #include "mvshared/ui/font/font.h"
 #include "tests/mvshared/ui/ui_text_fixture.h"
+#include "tests/test_paths.h"
 
 using namespace morva;
 
@@ -163,7 +164,7 @@ TEST_F(font_test_t, the_batch_flushes_at_650_quads_and_on_a_change_of_material)
 TEST_F(font_test_t, the_shipped_default_font_loads_with_its_page)
 {
     for (const char* name : {"default.font", "default.mat", "default.tobj", "default.tga"}) {
-        std::ifstream in(std::string(MORVA_DATA_DIR) + "/system/font/" + name, std::ios::binary);
+        std::ifstream in(std::string(test_path("MORVA_GEN_DIR")) + "/system/font/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
         write_file(std::string("system/font/") + name, std::string(std::istreambuf_iterator<char>(in), {}));
     }

@@ -1,0 +1,28 @@
+// fuzzing host: the real host started inside a fuzzing program, with its "mm" process and a scratch folder at "/"
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace morva {
+class mm_manager_t;
+}
+
+// Starts the host once per process: file system roots, a fresh scratch folder mounted
+// at the union's root (removed at exit), the shared library, the system services and
+// the "mm" process on a pool of a few megabytes. Messages are dropped.
+morva::mm_manager_t& fuzz_host_start();
+// Has the host taken down at exit. Called at the end of the set-up, after everything the
+// host makes on first use (plug-ins included), so that it runs before their static objects
+// are destroyed.
+void fuzz_host_stop_at_exit();
+// Also mounts the project's sample data (data/base) read-only below the scratch folder.
+void fuzz_host_mount_samples();
+// Registers the shared library's resource classes and loaders with the running host.
+void fuzz_host_register_resources();
+// Registers a plug-in with the host (its path without ".so"), as "-load" does.
+void fuzz_host_load_plugin(const char* path);
+// Writes a file into the scratch folder; name is a union path without its leading '/'.
+void fuzz_host_write(const std::string& name, const uint8_t* data, size_t size);
+// Frees every resource nobody holds, until nothing changes.
+void fuzz_host_free_all();
