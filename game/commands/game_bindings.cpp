@@ -3,6 +3,7 @@
 
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
+#include "game/management/item/items.h"
 #include "mvcore/messages.h"
 #include "mvshared/bindery/bindery.h"
 
@@ -59,7 +60,9 @@ bool register_game_bindings(bindery_t& bindery)
     register_console_bindings(bindery);
     // The unit class groups follow here in this order: the menu, controller, environment,
     // world object, vehicle, vehicle data, economy, camera and actor classes; then the
-    // traffic class and the police classes.
+    // traffic class and the police classes. Of the controller group, the map item classes
+    // that exist are registered now.
+    register_map_item_units(bindery);
     return true;
 }
 

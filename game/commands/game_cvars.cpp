@@ -5,6 +5,7 @@
 
 #include "game/game_proc.h"
 #include "game/module/game_localisation.h"
+#include "game/physics/physics_scene.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvshared/bindery/bindery.h"
@@ -72,6 +73,18 @@ long whole_number(const char* text)
     return text ? strtol(text, nullptr, 0) : 0;
 }
 
+// The physics scene of the game controller on show, or null.
+physics_scene_t* game_physics_scene()
+{
+    game_proc_t* process = game_proc_t::get();
+    controller_u* world = process ? process->controller.get() : nullptr;
+    if (!world || !unit_is_a(world, "game_ctrl"))
+        return nullptr;
+    // The game controller's scene is handed out here once the world container keeps one
+    // (base_ctrl_u's physics_scene); until then no controller has a scene.
+    return nullptr;
+}
+
 }  // namespace
 
 bool on_g_mph_changed(cvar_t*, const char* text)
@@ -82,10 +95,12 @@ bool on_g_mph_changed(cvar_t*, const char* text)
     return true;
 }
 
-bool on_g_colbox_changed(cvar_t*, const char*)
+bool on_g_colbox_changed(cvar_t*, const char* text)
 {
-    // While the game process runs a game controller, its physics scene draws collisions
-    // (mode 1) or not (mode 0) by the whole-number value (physics_scene_t::set_draw_mode).
+    // Without a scene the value waits in the cvar: the controller's physics set-up reads
+    // it when it makes its scene.
+    if (physics_scene_t* scene = game_physics_scene())
+        scene->set_draw_mode(whole_number(text) != 0 ? 1 : 0);
     return true;
 }
 

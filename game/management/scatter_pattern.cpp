@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "game/management/kdop_point.h"
+#include "game/management/item/kdop_bounds.h"
 #include "mvcore/math/geometry_planes.h"
 #include "mvcore/messages.h"
 #include "mvcore/spatial/kdop.h"
@@ -23,61 +23,52 @@ constexpr float CORNER_START = 1e10f;
 
 kdop_tree_t pattern_tree;
 
-void make_empty(float* minimum, float* maximum)
-{
-    for (unsigned axis = 0; axis < KDOP_AXES; ++axis) {
-        minimum[axis] = KDOP_EMPTY_MIN;
-        maximum[axis] = KDOP_EMPTY_MAX;
-    }
-}
-
 // A leaf of object words whose bound is the points' own (no margin).
 kdop_node_t* write_leaf(kdop_bnod_t* leaf, void*, kdop_builder_t* builder)
 {
     kdop_node_t* node = builder->take(kdop_leaf_size(leaf->count));
-    node->left = node->right = nullptr;
-    make_empty(node->minimum, node->maximum);
+    kdop_set_empty(node);
     node->count = uint16_t(leaf->count);
     uint32_t* words = node->objects();
     for (vdatalist_node_t* at = builder->visit_first(); at != builder->visit_end(); at = at->next) {
         const kdop_bobj_t* object = kdop_builder_t::object_of(at);
         *words++ = object->word;
-        kdop_add_point(node->minimum, node->maximum, object->centre);
+        kdop_add_point(node, object->centre);
     }
     return node;
 }
 
-bool overlaps(const kdop_node_t& node, const float* minimum, const float* maximum)
+bool overlaps(const kdop_node_t& node, const kdop_node_t& bound)
 {
     for (unsigned axis = 0; axis < KDOP_AXES; ++axis)
-        if (node.minimum[axis] > maximum[axis] || minimum[axis] > node.maximum[axis])
+        if (node.minimum[axis] > bound.maximum[axis] || bound.minimum[axis] > node.maximum[axis])
             return false;
     return true;
 }
 
-bool point_inside(const vec3& p, const float* minimum, const float* maximum)
+bool point_inside(const vec3& p, const kdop_node_t& bound)
 {
     const float values[KDOP_AXES] = {p.x, p.y, p.z, (p.x + p.z) * 0.5f, (p.x - p.z) * 0.5f};
     for (unsigned axis = 0; axis < KDOP_AXES; ++axis)
-        if (values[axis] < minimum[axis] || values[axis] > maximum[axis])
+        if (values[axis] < bound.minimum[axis] || values[axis] > bound.maximum[axis])
             return false;
     return true;
 }
 
-bool query_node(const kdop_node_t* node, scatter_query_t* query, const float* minimum, const float* maximum)
+bool query_node(const kdop_node_t* node, scatter_query_t* query, const kdop_node_t& bound)
 {
-    if (!node || !overlaps(*node, minimum, maximum))
+    if (!node || !overlaps(*node, bound))
         return false;
     if (!node->is_leaf()) {
         // Both halves are walked whatever the first one gives.
-        const bool left = query_node(node->left, query, minimum, maximum);
-        const bool right = query_node(node->right, query, minimum, maximum);
+        const bool left = query_node(node->left, query, bound);
+        const bool right = query_node(node->right, query, bound);
         return left || right;
     }
     const uint32_t* words = node->objects();
     for (unsigned i = 0; i < node->count; ++i) {
         vec3 p = scatter_object_point(words[i]);
-        if (!point_inside(p, minimum, maximum))
+        if (!point_inside(p, bound))
             continue;
         p.x += query->min_cell_x;
         p.z += query->min_cell_z;
@@ -163,16 +154,14 @@ bool polygon_clip_to_grid(scatter_query_t* query)
     }
     query->min_cell_x = min_x;
     query->min_cell_z = min_z;
-    float minimum[KDOP_AXES];
-    float maximum[KDOP_AXES];
-    make_empty(minimum, maximum);
+    kdop_node_t bound = kdop_empty();
     for (vec3& cell : cells) {
         cell.x -= min_x;
         cell.z -= min_z;
-        kdop_add_point(minimum, maximum, cell);
+        kdop_add_point(&bound, cell);
     }
     query->points.clear();
-    return query_node(pattern_tree.root, query, minimum, maximum);
+    return query_node(pattern_tree.root, query, bound);
 }
 
 }  // namespace morva

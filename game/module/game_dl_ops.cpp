@@ -7,6 +7,10 @@
 #include "game/module/game_guard.h"
 #include "game/module/game_localisation.h"
 #include "game/module/game_registration.h"
+#include "game/models/model_resource.h"
+#include "game/models/model_template.h"
+#include "game/render/debug_lines.h"
+#include "game/scene/shaderlib.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
@@ -47,18 +51,19 @@ bool game_dl_ops_t::dl_register(void*, void* module)
     plat::dialog_hold_toolkit();
     common_create_usystem();
     console_set_lock_callbacks(game_lock, game_unlock);
-    // The model code (model_set_lock_callbacks) and the shader library
-    // (shaderlib_set_lock_callbacks) get the same pair here.
+    model_set_lock_callbacks(game_lock, game_unlock);
+    shaderlib_set_lock_callbacks(game_lock, game_unlock);
     register_profile_units();
-    // The model classes (register_model_units) and the shader library's queues
-    // (shaderlib_alloc_queues) are made here.
+    register_model_units();
+    shaderlib_alloc_queues();
     if (process_mm_lock)
         process_mm_lock();
     {
         bindery_t bindery(BINDERY_REGISTER);
         register_game_classes(bindery);
     }
-    // The physics' debug line buffer is created here and lives until unregistration.
+    // The physics' debug line buffer lives until unregistration.
+    debug_lines_create();
     game_guard_proc_t* guard = new (std::nothrow) game_guard_proc_t(module);
     if (!guard || !process_add(guard, nullptr)) {
         delete guard;
@@ -73,7 +78,7 @@ bool game_dl_ops_t::dl_unregister(void*, void*)
         bindery_t bindery(BINDERY_UNREGISTER);
         register_game_classes(bindery);
     }
-    // The physics' debug line buffer is destroyed here.
+    debug_lines_destroy();
     unit_system_t::clean_garbage();
     common_destroy_usystem();
     return true;

@@ -10,10 +10,11 @@ public:
     // Binds every group of the host's interface and the message history pair. True.
     bool dl_symbols(void* host, void* module) override;
     // The default unit system, the lock callbacks, the profile units with a hold on "mm",
-    // a second hold on "mm", the game's classes and bindings, then the guard process. True.
+    // the model classes and the shader library's queues, a second hold on "mm", the
+    // game's classes and bindings, the debug line buffer, then the guard process. True.
     bool dl_register(void* host, void* module) override;
-    // The game's classes and bindings withdrawn, the garbage emptied and the default unit
-    // system dropped. True.
+    // The game's classes and bindings withdrawn, the debug line buffer destroyed, the
+    // garbage emptied and the default unit system dropped. True.
     bool dl_unregister(void* host, void* module) override;
     // Code 0 creates the game process, adds it and runs its start-up: true whatever the
     // start-up gives (false only when the process cannot be made). Code 1 loads the texts

@@ -3,6 +3,8 @@
 
 #include "game/module/game_localisation.h"
 #include "game/module/game_registration.h"
+#include "game/models/model_resource.h"
+#include "game/scene/shaderlib.h"
 #include "host_api/host_api_binder.h"
 #include "mvshared/lcl/localize.h"
 #include "mvshared/ui/zml/zml.h"
@@ -22,9 +24,11 @@ game_guard_proc_t::game_guard_proc_t(void* module) : dlguard_proc_t(module)
     guard = this;
     lcl_api_request();
     lcl_set_callback(game_translate);
-    // The model loaders ".zmd", ".zmg" and ".zma" are registered here (model_register_loaders).
-    // The shader library starts here: its effect folder "/effect/generic" and queues
-    // (shaderlib_init), then its unit classes (shaderlib_register_units).
+    model_register_loaders();
+    // The folder "/effect/generic" with the dry effect's classes, then the game's effect
+    // classes with "/effect/kivq", their packets and cvar.
+    shaderlib_init();
+    shaderlib_register_units();
     // The water noise texture (64 x 64, "/procedural/water_noise.tobj") is made here and
     // added to the shader library's textures updated every frame, replacing an earlier one.
     zml_init();
@@ -46,8 +50,8 @@ void game_guard_proc_t::system()
 {
     switch (state) {
     case VPROCESS_RUNNING:
-        // The shader library advances its animated textures here, with the guard's
-        // current time in seconds (shaderlib_update).
+        // The animated textures follow the guard's clock, in seconds.
+        shaderlib_update(static_cast<float>(accumulated_time));
         break;
     case VPROCESS_TERMINATE_REQUESTED:
         zml_localized(false);
@@ -57,15 +61,18 @@ void game_guard_proc_t::system()
         // The translator lives in this library, which is about to go: texts are
         // translated by the engine's default from here on.
         lcl_set_callback(nullptr);
-        // The water noise texture leaves the shader library's list and is destroyed here,
-        // then the shader library unregisters its units (shaderlib_unregister_units) and
-        // frees its queues (shaderlib_free_queues).
+        // The water noise texture leaves the shader library's list and is destroyed here.
+        shaderlib_unregister_units();
+        shaderlib_free_queues();
         break;
     case VPROCESS_TERMINATING:
+        // Every model resource in the manager's cache holds the guard: those nobody
+        // references go, so that the guard can finish.
+        model_free_unreferenced();
         // The k-DOP resources nobody references are freed here (kdop_purge_unreferenced).
         break;
     case VPROCESS_FINISHED:
-        // The model loaders are withdrawn here (model_unregister_loaders).
+        model_unregister_loaders();
         // The first of the two holds on "mm" taken at registration, then the profile
         // units with the second.
         process_mm_unlock();

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "game/models/model_coll.h"
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_shape.h"
 #include "mvcore/messages.h"
@@ -140,26 +141,32 @@ void physics_shape_desc_t::hand_over(physics_shape_array_t& shapes)
     m_shapes.clear();
 }
 
-// Building a collision description's shapes: model_coll_u (the model collision resource)
-// enumerates the shapes of one look and variant into the builder.
-//
-// bool build_collision_shapes(model_coll_u* description, int32_t look, int32_t variant, physics_scene_t* scene,
-//                             physics_actor_t* actor, physics_shape_array_t& shapes)
-// {
-//     physics_shape_desc_t builder(scene, actor);
-//     const bool result = description->build_shapes(&builder, look, variant);
-//     builder.hand_over(shapes);
-//     return result;
-// }
-//
-// bool build_collision_shapes_by_token(model_coll_u* description, token_t look, token_t variant,
-//                                      physics_scene_t* scene, physics_actor_t* actor, physics_shape_array_t& shapes)
-// {
-//     const int32_t look_index = description->find_look(look);
-//     const int32_t variant_index = description->find_variant(variant);
-//     if (look_index < 0 || variant_index < 0)
-//         return false;
-//     return build_collision_shapes(description, look_index, variant_index, scene, actor, shapes);
-// }
+bool build_collision_shapes(model_coll_u* description, int32_t look, int32_t variant, physics_scene_t* scene,
+                            physics_actor_t* actor, physics_shape_array_t& shapes)
+{
+    if (!description) {
+        error("[phys] No collision description to build shapes from");
+        return false;
+    }
+    physics_shape_desc_t builder(scene, actor);
+    const bool result = description->build_shapes(&builder, look, variant);
+    builder.hand_over(shapes);
+    return result;
+}
+
+bool build_collision_shapes_by_token(model_coll_u* description, token_t look, token_t variant,
+                                     physics_scene_t* scene, physics_actor_t* actor, physics_shape_array_t& shapes)
+{
+    if (!description) {
+        error("[phys] No collision description to build shapes from");
+        return false;
+    }
+    // The look-ups report a name the description does not have.
+    const int32_t look_index = description->find_look(look);
+    const int32_t variant_index = description->find_variant(variant);
+    if (look_index < 0 || variant_index < 0)
+        return false;
+    return build_collision_shapes(description, look_index, variant_index, scene, actor, shapes);
+}
 
 }  // namespace morva

@@ -6,9 +6,11 @@
 #include "mvcore/auto_ptr.h"
 #include "mvcore/collections/arrays/array.h"
 #include "mvcore/math/placement.h"
+#include "mvcore/strings/token.h"
 
 namespace morva {
 
+class model_coll_u;
 class physics_actor_t;
 class physics_scene_t;
 class physics_shape_t;
@@ -58,5 +60,16 @@ private:
     float m_scale = 1.0f;
     array_dyn_t<physics_shape_t*> m_shapes;
 };
+
+// The shapes of one look and variant of a collision description, built in the scene on
+// the actor (or free without one) and appended in chain order to the end of shapes; the
+// shapes already there stay. What the description's walk answers: true when every shape
+// was built. A look or variant index out of range is reported and builds nothing.
+bool build_collision_shapes(model_coll_u* description, int32_t look, int32_t variant, physics_scene_t* scene,
+                            physics_actor_t* actor, physics_shape_array_t& shapes);
+// The same with the look and the variant named by their tokens; a name the description
+// does not have is reported and builds nothing (false).
+bool build_collision_shapes_by_token(model_coll_u* description, token_t look, token_t variant,
+                                     physics_scene_t* scene, physics_actor_t* actor, physics_shape_array_t& shapes);
 
 }  // namespace morva

@@ -46,6 +46,18 @@ const tie_array_t& array(const unit_base_t* unit, const unit_attribute_t* attr)
     return *static_cast<const tie_array_t*>(unit->attribute_field(attr));
 }
 
+// The resource class an attribute's domain asks for, when it is one the memory manager
+// can create; otherwise null, and the manager goes by the loader of the file's extension.
+// So a file type without a loader of its own (model collisions) still gets its class.
+const unit_descriptor_t* required_class(const unit_attribute_t* attr)
+{
+    const unit_attr_t<UA_RESOURCE>* domain = attr ? attr->get_domain<UA_RESOURCE>() : nullptr;
+    const unit_descriptor_t* type = domain ? domain->required : nullptr;
+    if (!type || !type->create || !unit_system_t::inherits_from(type, &resource_unit_u::unit_descriptor))
+        return nullptr;
+    return type;
+}
+
 // Puts resource at position, shifting the rest up; false when the array cannot grow.
 bool insert(tie_array_t& elements, unsigned position, unit_base_t* resource)
 {
@@ -112,11 +124,11 @@ bool mvshared_resource_tie_t::clone_array(const unit_base_t* source, const unit_
     return true;
 }
 
-unit_base_t* mvshared_resource_tie_t::load_resource(const string* text, unit_base_t*, const unit_attribute_t*)
+unit_base_t* mvshared_resource_tie_t::load_resource(const string* text, unit_base_t*, const unit_attribute_t* attr)
 {
     if (!text || text->is_empty() || !_mm_obtain_resource)
         return nullptr;
-    c_item_t* item = _mm_obtain_resource(1, *text, nullptr, 0);
+    c_item_t* item = _mm_obtain_resource(1, *text, required_class(attr), 0);
     return item ? item->unit : nullptr;
 }
 

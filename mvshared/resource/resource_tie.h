@@ -6,7 +6,8 @@ namespace morva {
 
 // A resource-tie attribute holds a resource unit (a field of unit_base_t*, an array of
 // array_dyn_t<unit_base_t*>); each holding is one reference on the unit's item. The last
-// reference dropped tells the item it is unreferenced.
+// reference dropped tells the item it is unreferenced. A unit file's path is obtained by
+// name as the class the attribute's domain requires, or by its extension's loader.
 class mvshared_resource_tie_t : public unit_resource_tie_t {
 public:
     bool get_resource_name(mstring_t* out, unit_base_t* resource) override;

@@ -10,6 +10,7 @@
 #include "host_api/host_api_exports.h"
 #include "morvane/host.h"
 #include "mvshared/mvshared_init.h"
+#include "tests/game/game_host_binding.h"
 
 using namespace morva;
 
@@ -18,7 +19,7 @@ void game_host_test_t::SetUp()
     gfx_host_test_t::SetUp();
     mvshared_startup();
     // The game library's code in this program calls the host through its own pointers.
-    ASSERT_TRUE(game_dl_ops().dl_symbols(dll_handle(nullptr), nullptr));
+    game_bind_host(dll_handle(nullptr));
     set_font_size_source(FONT_SIZE_DEFAULT, nullptr);
 }
 

@@ -1,13 +1,21 @@
 // game module tests: registration order, the guard and "mm", unregistration, the execute codes, the translator and the language cvars
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/commands/game_cvars.h"
 #include "game/module/game_dl_ops.h"
 #include "game/module/game_guard.h"
 #include "game/module/game_localisation.h"
+#include "game/models/model_desc.h"
+#include "game/models/model_resource.h"
+#include "game/render/debug_lines.h"
+#include "game/scene/dry_effect.h"
+#include "game/scene/dynamic_texture.h"
+#include "game/scene/shaderlib.h"
 #include "host_api/host_api_exports.h"
 #include "morvane/host.h"
 #include "morvane/mm_process.h"
@@ -16,8 +24,10 @@
 #include "mvshared/cmd/cmd.h"
 #include "mvshared/cvar/cvar.h"
 #include "mvshared/lcl/localize.h"
+#include "mvshared/resource/resource_loader.h"
 #include "tests/game/game_host_test.h"
 #include "tests/mvshared/render/recording_context.h"
+#include "tools/modelc/model_writer.h"
 
 using namespace morva;
 
@@ -81,6 +91,24 @@ r_context_t* sized_context_for(int32_t index)
 int32_t other_quit(const cmd_fn_param_t&)
 {
     return CMD_DONE;
+}
+
+// A procedural texture that keeps the times it was renewed for.
+struct timed_texture_t : dynamic_texture_t {
+    std::vector<float> times;
+    void update(float time) override { times.push_back(time); }
+};
+
+// The model loaders the host's manager lists.
+std::vector<std::string> model_loaders(mm_manager_t& manager)
+{
+    std::vector<std::string> found;
+    for (unsigned i = 0; i < manager.loader_count(); ++i) {
+        const std::string extension = manager.loader_at(i)->get_extension();
+        if (extension == ".zmd" || extension == ".zmg" || extension == ".zma")
+            found.push_back(extension);
+    }
+    return found;
 }
 
 class game_module_test_t : public game_host_test_t {
@@ -246,6 +274,83 @@ TEST_F(game_module_test_t, g_mph_sets_the_speed_unit_and_g_lang_takes_only_plain
     EXPECT_TRUE(m_messages.has("Refusing the language '../en'")) << m_messages.all();
     EXPECT_STREQ(game_vars::g_lang.get_text(), "xx");
     EXPECT_STREQ(lcl_translate("@@ui_ok@@"), "ui_ok");
+}
+
+TEST_F(game_module_test_t, the_guard_sets_up_models_effects_and_debug_lines_runs_the_textures_and_gives_all_back)
+{
+    register_game();
+    game_guard_proc_t* guard = game_guard_proc_t::get();
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(model_loaders(manager()), (std::vector<std::string>{".zmd", ".zmg", ".zma"}));
+    EXPECT_EQ(get_engine_ubank()->get_descriptor(string("dry")), &dry_u::unit_descriptor);
+    EXPECT_NE(unit_system_t::get_default()->find_unit_type(string("model_template")), nullptr);
+    EXPECT_NE(cvar_get("fx_flat_factor"), nullptr);
+    EXPECT_EQ(shaderlib_queue_count(), SHADERLIB_QUEUES);
+    EXPECT_EQ(shaderlib_lock_callback(), &game_lock);
+    EXPECT_EQ(shaderlib_unlock_callback(), &game_unlock);
+    EXPECT_NE(debug_lines_get(), nullptr);
+
+    // The running guard renews the procedural textures by its clock.
+    timed_texture_t texture;
+    ASSERT_TRUE(shaderlib_add_dynamic_texture(&texture));
+    // The host's clock counts whole milliseconds.
+    for (int frame = 0; frame < 3; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        host_frame();
+    }
+    ASSERT_EQ(texture.times.size(), 3u);
+    EXPECT_LT(texture.times[0], texture.times[1]);
+    EXPECT_LT(texture.times[1], texture.times[2]);
+    EXPECT_EQ(texture.times[2], float(guard->accumulated_time));
+    shaderlib_remove_dynamic_texture(&texture);
+
+    unregister_game();
+    EXPECT_TRUE(model_loaders(manager()).empty());
+    EXPECT_EQ(cvar_get("fx_flat_factor"), nullptr);
+    EXPECT_EQ(shaderlib_queue_count(), 0u);
+    EXPECT_EQ(debug_lines_get(), nullptr);
+    EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("[shaderlib]")) << m_messages.all();
+}
+
+TEST_F(game_module_test_t, a_model_left_in_the_cache_holds_the_guard_until_the_ending_guard_frees_it)
+{
+    // A one-box model written by the model compiler's writer.
+    modelc::model_t model;
+    model.slots = 1;
+    model.looks.push_back({"default", {"/material/box.mat"}, {}});
+    model.variants.push_back({"default", {}});
+    modelc::part_t body;
+    body.name = "body";
+    modelc::piece_t piece;
+    modelc::add_box(&piece, {1, 1, 1}, false, {}, {1, 1});
+    body.pieces.push_back(piece);
+    model.parts.push_back(body);
+    std::string descriptor, geometry, reason;
+    ASSERT_TRUE(modelc::write_descriptor(model, &descriptor, &reason)) << reason;
+    ASSERT_TRUE(modelc::write_geometry(model, &geometry, &reason)) << reason;
+    put_file("model/box.zmd", descriptor);
+    put_file("model/box.zmg", geometry);
+
+    register_game();
+    game_guard_proc_t* guard = game_guard_proc_t::get();
+    ASSERT_NE(guard, nullptr);
+    const int32_t holds = guard->hold_count;
+    {
+        resource_tie_t<model_desc_u> desc = obtain_model_desc(string("/model/box.zmd"));
+        ASSERT_TRUE(desc) << m_messages.all();
+        EXPECT_GT(guard->hold_count, holds);
+    }
+    // Nobody references the descriptor, but the manager keeps it, bound and holding.
+    EXPECT_GT(guard->hold_count, holds);
+    // The library alone is let go while "mm" runs on: the guard frees the model itself.
+    guard->shutdown(false);
+    for (int frame = 0; frame < 20 && game_guard_proc_t::get(); ++frame)
+        host_frame();
+    EXPECT_EQ(game_guard_proc_t::get(), nullptr);
+    EXPECT_EQ(manager().find(string("/model/box.zmd")), nullptr);
+    EXPECT_EQ(mm_process()->state, uint32_t(VPROCESS_RUNNING));
+    unregister_game();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tests/game/game_run.h"
 #include "tests/test_paths.h"
 
+#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -132,4 +133,17 @@ std::string game_run_t::home_file(const std::string& name) const
 bool game_run_clean(int status)
 {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool game_run_read_png(const std::string& path, game_run_image_t* out)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    out->width = image.width;
+    out->height = image.height;
+    out->rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
 }

@@ -32,3 +32,14 @@ struct game_run_t {
 
 // True for the wait status of a program that ended normally with code 0.
 bool game_run_clean(int status);
+
+// An RGB image read from a PNG file, rows from the top.
+struct game_run_image_t {
+    unsigned width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(unsigned x, unsigned y_from_top) const
+    {
+        return &rgb[(size_t(y_from_top) * width + x) * 3];
+    }
+};
+bool game_run_read_png(const std::string& path, game_run_image_t* image);

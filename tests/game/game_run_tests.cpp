@@ -1,10 +1,9 @@
 // game host runs: the program started as the launcher starts it, timed by the frame script, with and without a display
 #include <gtest/gtest.h>
 
-#include <png.h>
-
+#include <cstdlib>
+#include <sstream>
 #include <string>
-#include <vector>
 
 #include "tests/game/game_run.h"
 
@@ -35,19 +34,14 @@ TEST(game_run, the_screenshot_command_writes_the_next_frame_as_a_png_in_the_home
     EXPECT_TRUE(game_run_clean(status)) << status << "\n" << log;
     EXPECT_NE(log.find("Screenshot written: '/home/screenshot/kivr_00000.png'."), std::string::npos) << log;
 
-    const std::string file = run.documents + "/Morva/screenshot/kivr_00000.png";
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << file;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    game_run_image_t image;
+    ASSERT_TRUE(game_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
     ASSERT_EQ(image.width, 640u);
     ASSERT_EQ(image.height, 480u);
     // No world yet: the frame is the idle grey everywhere.
     const unsigned points[][2] = {{320, 240}, {0, 0}, {639, 0}, {0, 479}, {639, 479}};
     for (const auto& point : points) {
-        const unsigned char* pixel = &rgb[(size_t(point[1]) * 640 + point[0]) * 3];
+        const unsigned char* pixel = image.at(point[0], point[1]);
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(pixel[c], 46) << point[0] << "," << point[1] << " channel " << c;
     }
@@ -66,6 +60,85 @@ TEST(game_run, without_a_display_the_game_reports_it_shows_no_dialog_and_ends_by
     EXPECT_NE(log.find("[game] No display for the message box 'Morva'"), std::string::npos) << log;
     // The game shutdown ran: the configuration was written.
     EXPECT_NE(run.home_file("config.cfg").find("uset r_mode \"640x480x32x0\""), std::string::npos) << log;
+}
+
+// The interface's test window opened through the game, a panel over it drawn with the
+// interface material (the game's dry effect) in orange, a screenshot, then "quit".
+struct window_run_t {
+    game_run_t run{"game_run_ui"};
+    std::string shot, log;
+    int status = -1;
+
+    window_run_t()
+    {
+        if (run.folder.empty())
+            return;
+        shot = run.folder + "/shot.png";
+        run.script({"5 ui i w:test \"/ui/test.vkt\"", "6 ui s:c w:test",
+                    "7 t_panel w \"<img src=/system/ui/default/uidefault.mat xscale=stretch yscale=stretch "
+                    "color=ff2080e0>\"",
+                    "8 ui !ls", "10 t_shot " + shot, "14 quit"});
+        status = run.run(true);
+        log = run.log_text();
+    }
+};
+
+// Lines of the log that report a shader binding the driver or an effect pass did not find.
+std::string missing_bindings(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::string line, found;
+    while (std::getline(lines, line))
+        if (line.find("not found") != std::string::npos &&
+            (line.find("binding") != std::string::npos || line.find("uniform") != std::string::npos))
+            found += line + "\n";
+    return found;
+}
+
+bool near(const unsigned char* p, int r, int g, int b)
+{
+    return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
+}
+
+TEST(game_run, the_interface_test_window_opens_through_the_game_without_effect_or_binding_failures)
+{
+    window_run_t window;
+    ASSERT_FALSE(window.run.folder.empty());
+    const std::string& log = window.log;
+    EXPECT_TRUE(game_run_clean(window.status)) << window.status << "\n" << log;
+    EXPECT_NE(log.find("[__ui::process]  w               test             AV     ......  [no handler]"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[__ui::process] window list: 1 visible 0 hidden 0 self managed"), std::string::npos) << log;
+    EXPECT_NE(log.find("screenshot 640x480 saved"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[r_effect"), std::string::npos) << log;
+    EXPECT_EQ(missing_bindings(log), "");
+    game_run_image_t image;
+    ASSERT_TRUE(game_run_read_png(window.shot, &image));
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 480u);
+}
+
+// The video set-up starts the effects on the chosen render path, so the interface draws.
+TEST(game_run, the_interface_test_window_shows_in_the_game_s_screenshot)
+{
+    window_run_t window;
+    ASSERT_FALSE(window.run.folder.empty());
+    ASSERT_TRUE(game_run_clean(window.status)) << window.log;
+    game_run_image_t image;
+    ASSERT_TRUE(game_run_read_png(window.shot, &image));
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 480u);
+    // The window, 400 x 300 reference units centred on 1024 x 768, covers pixels 195 to
+    // 445 across and 146 to 334 down; the panel fills it in orange over the world's grey.
+    for (auto [x, y] : {std::pair{320u, 240u}, std::pair{200u, 150u}, std::pair{440u, 330u}})
+        EXPECT_TRUE(near(image.at(x, y), 0xE0, 0x80, 0x20))
+            << x << "," << y << ": " << int(image.at(x, y)[0]) << " " << int(image.at(x, y)[1]) << " "
+            << int(image.at(x, y)[2]);
+    for (auto [x, y] : {std::pair{10u, 10u}, std::pair{190u, 240u}, std::pair{320u, 340u}})
+        EXPECT_TRUE(near(image.at(x, y), 46, 46, 46))
+            << x << "," << y << ": " << int(image.at(x, y)[0]) << " " << int(image.at(x, y)[1]) << " "
+            << int(image.at(x, y)[2]);
 }
 
 }  // namespace

@@ -28,45 +28,7 @@
 #include "mvshared/ui/ui_manager.h"
 #include "mvshared/ui/ui_template.h"
 #include "mvshared/ui/zml/zml.h"
-
-namespace morva {
-
-using ui::view_u;
-
-// A panel as the game's widgets are: its marked-up text compiled into its window's layer.
-class testmod_panel_u : public view_u {
-    MV_UNIT_CLASS(testmod_panel_u, view_u)
-public:
-    string_dyn_t<> text;
-
-    void zml_precache() override
-    {
-        ui::window_u* window = root_window();
-        r_context_t* rc = ui::context();
-        if (!window || !rc)
-            return;
-        int32_t width = 0, height = 0;
-        rc->get_size(&width, &height);
-        zml_set_bounds(width, height, get_coords(), p2p_zml);
-        // The rectangle the text covers, in reference units, for the run tests to look at.
-        ui_rect_t bounds;
-        zml_get_bounds(text.c_str(), &bounds);
-        message("panel text bounds %.2f %.2f %.2f %.2f", bounds.left, bounds.top, bounds.right, bounds.bottom);
-        zml_render(text.c_str());
-        zml_buffer_get(&m_buffer, false);
-        window->precache_layer = window->code2layer(layer, false);
-        if (window->precache_layer)
-            window->precache_layer->precache(&m_buffer, 0.0f, 0.0f);
-        window->precache_layer = nullptr;
-    }
-
-private:
-    zml_buffer_t m_buffer;
-};
-
-MV_UNIT_DEFINE(testmod_panel_u, MV_ATTR(text, UA_TEXT, nullptr))
-
-}  // namespace morva
+#include "tests/morvane/testmod_panel.h"
 
 using namespace morva;
 
@@ -233,25 +195,6 @@ int32_t cmd_ui(const cmd_fn_param_t&)
     return ui::init() ? CMD_DONE : CMD_FAILED;
 }
 
-// "t_panel NAME TEXT": a panel with the text over the window's whole area, drawn above its views.
-int32_t cmd_panel(const cmd_fn_param_t& param)
-{
-    ui::window_u* window = param.args.count() >= 3 ? ui::wget("", param.args[1].c_str(), false) : nullptr;
-    unit_system_t* system = unit_system_t::get_default();
-    if (!window || !system)
-        return CMD_FAILED;
-    // The window takes the panel over.
-    owner_ptr_t<ui::view_u> panel;
-    panel.set(system->create_unit(testmod_panel_u::unit_descriptor));
-    if (!panel)
-        return CMD_FAILED;
-    static_cast<testmod_panel_u*>(panel.get())->text.copy(param.args[2]);
-    panel->set_coords(window->get_coords(), false);
-    panel->layer = 100;
-    window->_insert_view(panel, nullptr);
-    return CMD_DONE;
-}
-
 // "t_shot [PATH]": the next frame is saved as a PNG file at the native path, by default
 // the one the cvar t_shot names.
 int32_t cmd_shot(const cmd_fn_param_t& param)
@@ -269,7 +212,7 @@ int32_t cmd_shot(const cmd_fn_param_t& param)
 cmd_t base_command("t_base", cmd_base);
 cmd_t gfx_command("t_gfx", cmd_gfx);
 cmd_t ui_command("t_ui", cmd_ui);
-cmd_t panel_command("t_panel", cmd_panel);
+cmd_t panel_command("t_panel", testmod_panel_command);
 cmd_t shot_command("t_shot", cmd_shot);
 cmd_t* const commands[] = {&base_command, &gfx_command, &ui_command, &panel_command, &shot_command};
 

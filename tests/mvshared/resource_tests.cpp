@@ -143,6 +143,27 @@ TEST_F(resource_test_t, load_resource_asks_the_host_by_name)
     EXPECT_EQ(handler().load_resource(&name, holder, tie_attr()), resources[2]);
 }
 
+TEST_F(resource_test_t, load_resource_creates_the_class_its_domain_requires)
+{
+    // Only the fall-back loader (plain files) knows ".zzz"; the domain's class wins.
+    const unit_attr_t<UA_RESOURCE> domain = {{&resource_unit_u::unit_descriptor, 0}};
+    unit_attribute_t attr = *tie_attr();
+    attr.domain = &domain;
+    string name("/typed.zzz");
+    unit_base_t* resource = handler().load_resource(&name, holder, &attr);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->get_descriptor(), &resource_unit_u::unit_descriptor);
+    handler().unload_resource(resource, holder, &attr);
+    // A class the manager cannot create leaves the choice to the loaders.
+    const unit_attr_t<UA_RESOURCE> abstract = {{&unit_t::unit_descriptor, 0}};
+    attr.domain = &abstract;
+    string other("/other.zzz");
+    resource = handler().load_resource(&other, holder, &attr);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->get_descriptor(), &plain_u::unit_descriptor);
+    handler().unload_resource(resource, holder, &attr);
+}
+
 TEST_F(resource_test_t, plain_load_of_a_missing_file_reports_and_gives_nothing)
 {
     c_item_t* item = manager->obtain(5, string("/nope.bin"), &plain_u::unit_descriptor, 0);

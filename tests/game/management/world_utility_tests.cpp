@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "game/management/kdop_point.h"
+#include "game/management/item/kdop_bounds.h"
 #include "game/management/render_batch.h"
 #include "game/management/scatter_pattern.h"
 #include "game/management/world_noise.h"
@@ -12,7 +12,7 @@
 #include "mvcore/spatial/kdop.h"
 #include "mvshared/render/r_packet.h"
 #include "mvshared/render/r_proto.h"
-#include "tests/game/game_test_host.h"
+#include "tests/game/game_host_binding.h"
 
 using namespace morva;
 
@@ -85,23 +85,19 @@ TEST_F(world_utility_test_t, the_noise_tables_hold_fractal_noise_and_live_while_
 
 TEST_F(world_utility_test_t, a_point_widens_an_empty_bound_to_itself_on_all_five_axes)
 {
-    float bound[10];
-    for (int i = 0; i < 5; ++i) {
-        bound[i] = KDOP_EMPTY_MIN;
-        bound[i + 5] = KDOP_EMPTY_MAX;
-    }
-    kdop_add_point(bound, vec3(2.0f, -3.0f, 6.0f));
+    kdop_node_t bound = kdop_empty();
+    kdop_add_point(&bound, vec3(2.0f, -3.0f, 6.0f));
     const float expected[5] = {2.0f, -3.0f, 6.0f, 4.0f, -2.0f};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(bound[i], expected[i]) << i;
-        EXPECT_EQ(bound[i + 5], expected[i]) << i;
+        EXPECT_EQ(bound.minimum[i], expected[i]) << i;
+        EXPECT_EQ(bound.maximum[i], expected[i]) << i;
     }
-    kdop_add_point(bound, vec3(4.0f, -5.0f, 2.0f));
+    kdop_add_point(&bound, vec3(4.0f, -5.0f, 2.0f));
     const float minima[5] = {2.0f, -5.0f, 2.0f, 3.0f, -2.0f};
     const float maxima[5] = {4.0f, -3.0f, 6.0f, 4.0f, 1.0f};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(bound[i], minima[i]) << i;
-        EXPECT_EQ(bound[i + 5], maxima[i]) << i;
+        EXPECT_EQ(bound.minimum[i], minima[i]) << i;
+        EXPECT_EQ(bound.maximum[i], maxima[i]) << i;
     }
 }
 

@@ -1,0 +1,102 @@
+// map nodes: the points that anchor map items, with their record in the binary map
+#include "game/management/item/node_item.h"
+
+#include "game/management/base_ctrl.h"
+#include "game/management/item/item_records.h"
+#include "mvcore/messages.h"
+
+namespace morva {
+
+MV_UNIT_DEFINE(node_item_u)
+
+namespace {
+
+uint32_t node_counter = 0;
+
+// The index a record stores for an item: its index in the controller's item array.
+uint32_t index_of(const kdop_item_u* item)
+{
+    if (!item)
+        return ITEM_INDEX_NONE;
+    if (base_ctrl_u* controller = base_ctrl_current())
+        return static_cast<uint32_t>(controller->get_item_index(item));
+    return item->get_item_index();
+}
+
+// Points reference at entry item_base + index of the controller's items; an index past
+// them is reported and leaves the reference as it was.
+void resolve_item(ref_ptr_t<kdop_item_u>* reference, uint32_t index, uint32_t item_base)
+{
+    if (index == ITEM_INDEX_NONE)
+        return;
+    base_ctrl_u* controller = base_ctrl_current();
+    const uint64_t slot = uint64_t(item_base) + index;
+    if (!controller || slot >= controller->items.count()) {
+        error("wrong item index");
+        return;
+    }
+    *reference = controller->items.get(static_cast<unsigned>(slot));
+}
+
+}  // namespace
+
+uint32_t node_item_u::next_serial()
+{
+    return node_counter++;
+}
+
+void node_item_u::destroy()
+{
+    backward_item.clear();
+    forward_item.clear();
+    unit_base_t::destroy();
+}
+
+void node_item_u::copy_from(const node_item_u* node)
+{
+    if (!node)
+        return;
+    position = node->position;
+    direction = node->direction;
+    flags = node->flags;
+    road_name_index = node->road_name_index;
+}
+
+bool node_item_u::save(file_t& file)
+{
+    bool ok = record_write_vec3(file, position);
+    ok = record_write_vec3(file, direction) && ok;
+    ok = record_write_u32(file, index_of(backward_item.get())) && ok;
+    ok = record_write_u32(file, index_of(forward_item.get())) && ok;
+    ok = record_write_u32(file, flags) && ok;
+    ok = record_write_u8(file, road_name_index) && ok;
+    return ok;
+}
+
+bool node_item_u::load(file_t& file, uint32_t item_base)
+{
+    uint32_t backward = ITEM_INDEX_NONE;
+    uint32_t forward = ITEM_INDEX_NONE;
+    bool ok = record_read_vec3(file, &position);
+    ok = record_read_vec3(file, &direction) && ok;
+    const bool have_backward = record_read_u32(file, &backward);
+    if (have_backward)
+        resolve_item(&backward_item, backward, item_base);
+    const bool have_forward = record_read_u32(file, &forward);
+    if (have_forward)
+        resolve_item(&forward_item, forward, item_base);
+    ok = have_backward && have_forward && ok;
+    ok = record_read_u32(file, &flags) && ok;
+    ok = record_read_u8(file, &road_name_index) && ok;
+    return ok;
+}
+
+int32_t node_item_u::edit_properties()
+{
+    // The map editor's node dialog runs here (position, direction, the items shown, road
+    // name, the city-arrow and road-name check boxes); a changed road name is then passed
+    // on along the road with the visit marks cleared before and after.
+    return 0;
+}
+
+}  // namespace morva
