@@ -80,7 +80,8 @@ bool read_indices(array_dyn_t<uint32_t>& indices, const text_view_t& text, const
 void read_stamp_cells(stamp_def_t& stamp, const text_view_t& path_view, const char* key, const world_def_file_t& file)
 {
     string_dyn_t<> path;
-    if (path_view.empty() || !copy_view(path_view, &path))
+    // A file that is not there is asked for first: opening it would report the failure.
+    if (path_view.empty() || !copy_view(path_view, &path) || !fs_file_exists(path, FS_REALM_UFS))
         return;
     auto_ptr_t<file_t> data(fs_open(path, FS_REALM_UFS));
     if (!data)

@@ -13,6 +13,7 @@
 #include "drivers/sndcommon/snd_common.h"
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
+#include "game/management/resource_server.h"
 #include "game/module/game_dl_ops.h"
 #include "game/screens/preview_image.h"
 #include "game/screens/screenshot.h"
@@ -159,6 +160,26 @@ TEST_F(game_screen_test_t, the_loading_bar_grows_by_the_steps_with_one_frame_eac
     EXPECT_TRUE(visible(proc->loading_window.get()));
     EXPECT_FLOAT_EQ(bar_width(proc), 0.0f);
     EXPECT_EQ(proc->loading_total, 2u);
+}
+
+TEST_F(game_screen_test_t, a_full_load_of_the_world_definitions_makes_eighteen_loading_steps_with_every_file_missing)
+{
+    game_proc_t* proc = start_game();
+    ASSERT_NE(proc, nullptr);
+    host_frame();
+    proc->show_loading_screen(true, 40);
+    ASSERT_NE(proc->loading_window.get(), nullptr) << m_messages.all();
+    const uint32_t before = proc->loading_step;
+    owner_ptr_t<resource_server_u> server;
+    server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
+    ASSERT_TRUE(server);
+    server->load();
+    EXPECT_EQ(proc->loading_step - before, 18u);
+    EXPECT_TRUE(m_messages.has("[game] Failed to read the road definition file '/def/world/road.def'."))
+        << m_messages.all();
+    EXPECT_TRUE(m_messages.has("[game] Failed to read the mover definition file '/def/world/mover.def'."));
+    server.clear();
+    unit_system_t::clean_garbage();
 }
 
 TEST_F(game_screen_test_t, a_message_box_request_shows_on_the_next_frame_and_a_second_one_is_refused)
