@@ -1,6 +1,8 @@
 // resource server: the full and the reduced load, the order of the road definitions, the count limits, cloning and releasing
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "mvshared/render/effect.h"
 #include "mvshared/render/material.h"
 #include "tests/game/management/resource_server_fixture.h"
+#include "tests/test_paths.h"
 
 using namespace morva;
 
@@ -31,6 +34,15 @@ MV_UNIT_DEFINE_NAMED(test_company_u, "company_permanent_u")
 }  // namespace morva
 
 namespace {
+
+// A file of the sample data: hand-written in the checkout, or made by the build.
+std::string sample_file(const char* folder_variable, const std::string& name)
+{
+    std::ifstream in(std::string(test_path(folder_variable)) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 const char* const WORLD_FILES[] = {"road.def",  "terrain.def", "railing.def",    "building.def",
                                    "model.def", "prefab.def",  "sign.def",       "tr_light.def",
@@ -120,6 +132,22 @@ TEST_F(resource_server_test_t, a_full_load_without_road_file_reports_it_and_read
     for (const ref_ptr_t<effect_u>& effect : server->building_effects)
         EXPECT_FALSE(effect);
     EXPECT_TRUE(messages.has("kiv.building.add.env.night.fx")) << messages.all();
+}
+
+TEST_F(resource_server_test_t, the_sample_definition_files_and_transition_masks_load_without_a_report)
+{
+    for (const char* file : WORLD_FILES)
+        write_file(std::string("def/world/") + file, sample_file("MORVA_DATA_DIR", std::string("def/world/") + file));
+    for (const char* file : {"trans0.tobj", "trans0.tga", "trans1.tobj", "trans1.tga", "trans2.tobj", "trans2.tga"})
+        write_file(std::string("material/road/") + file,
+                   sample_file("MORVA_GEN_DIR", std::string("material/road/") + file));
+    server->load();
+    EXPECT_FALSE(messages.has("/def/world/")) << messages.all();
+    EXPECT_FALSE(messages.has("/material/road/")) << messages.all();
+    EXPECT_EQ(server->road_materials.count(), 1u);
+    EXPECT_EQ(server->road_transitions.count(), 3u);
+    for (const c_item_ptr_t& mask : server->road_transitions)
+        EXPECT_TRUE(mask);
 }
 
 TEST_F(resource_server_test_t, every_definition_file_missing_is_reported_and_nothing_stops)
