@@ -144,6 +144,9 @@ TEST_F(resource_server_test_t, the_sample_definition_files_and_transition_masks_
     server->load();
     EXPECT_FALSE(messages.has("/def/world/")) << messages.all();
     EXPECT_FALSE(messages.has("/material/road/")) << messages.all();
+    EXPECT_FALSE(messages.has("[material]")) << "keys that are not there name no material";
+    EXPECT_FALSE(server->acc_material);
+    EXPECT_FALSE(server->crack_material);
     EXPECT_EQ(server->road_materials.count(), 1u);
     EXPECT_EQ(server->road_transitions.count(), 3u);
     for (const c_item_ptr_t& mask : server->road_transitions)
