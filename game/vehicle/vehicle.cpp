@@ -68,11 +68,12 @@ uint32_t vehicle_u::get_value() const
     double mileage_loss = double(odometer) * VALUE_LOSS_PER_KM;
     if (mileage_loss >= 1.0)
         mileage_loss = 1.0;
-    // A wear past 1 (a save file can hold one) leaves nothing, not a negative value.
-    double condition = 1.0 - double(get_wear());
-    if (!(condition > 0.0))
+    // A wear past 1 (a save file can hold one) leaves nothing, not a negative value. The
+    // condition is taken in the wear's own precision: 1 - 0.4 is then 0.6, not 0.5999...
+    const float condition = 1.0f - get_wear();
+    if (!(condition > 0.0f))
         return 0;
-    const double value = std::trunc(double(sum) * condition * (1.0 - mileage_loss));
+    const double value = std::trunc(double(sum) * double(condition) * (1.0 - mileage_loss));
     if (!(value > 0.0))
         return 0;
     return value >= double(UINT32_MAX) ? UINT32_MAX : uint32_t(value);
