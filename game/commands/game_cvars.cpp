@@ -4,10 +4,12 @@
 #include <cstdlib>
 
 #include "game/game_proc.h"
+#include "game/management/base_ctrl.h"
 #include "game/module/game_localisation.h"
 #include "game/physics/physics_scene.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
+#include "mvcore/units/unit_system.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/cmd/cmd.h"
 
@@ -78,11 +80,10 @@ physics_scene_t* game_physics_scene()
 {
     game_proc_t* process = game_proc_t::get();
     controller_u* world = process ? process->controller.get() : nullptr;
-    if (!world || !unit_is_a(world, "game_ctrl"))
+    if (!world || !unit_is_a(world, "game_ctrl") ||
+        !unit_system_t::inherits_from(world->get_descriptor(), &base_ctrl_u::unit_descriptor))
         return nullptr;
-    // The game controller's scene is handed out here once the world container keeps one
-    // (base_ctrl_u's physics_scene); until then no controller has a scene.
-    return nullptr;
+    return static_cast<base_ctrl_u*>(world)->physics_scene;
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
-// world container: the controller that holds the map's items and nodes and the lists the items join
+// world container: the controller that holds the map's items and nodes, their trees, the definitions and the physics world
 #include "game/management/base_ctrl.h"
 
+#include "game/management/driver_data.h"
 #include "game/management/item/items.h"
 #include "game/management/item/registrable_item.h"
+#include "game/management/scatter_pattern.h"
+#include "game/management/world_noise.h"
+#include "game/physics/physics_scene.h"
+#include "game/physics/physics_server.h"
+#include "game/vehicle/vehicle_storage.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
 
@@ -14,6 +20,20 @@ namespace {
 
 // Nodes closer than 0.1 m to a point are that point's node.
 constexpr float SAME_NODE_DISTANCE_SQ = 0.01f;
+// The type names of the two segment caches.
+constexpr const char* SEGMENT_CACHE_TYPE = "segment_cache";
+constexpr const char* CUBE_SEGMENT_CACHE_TYPE = "segment_cache_cube";
+
+// A new unit of the class registered under the name in the default unit system, or null
+// while no such class is registered.
+unit_base_t* create_by_type_name(const char* type_name)
+{
+    unit_system_t* system = unit_system_t::get_default();
+    const unit_descriptor_t* descriptor = system ? system->find_unit_type(string(type_name)) : nullptr;
+    return descriptor && descriptor->create ? system->create_unit(*descriptor) : nullptr;
+}
+
+const vec3 view_origin(0.0f, 0.0f, 0.0f);
 
 }  // namespace
 
@@ -29,22 +49,70 @@ base_ctrl_u* base_ctrl_current()
 base_ctrl_u::base_ctrl_u(unit_system_t* system) : controller_u(system)
 {
     current_controller = this;
+    for (unsigned i = 0; i < VIEW_CLASS_COUNT; ++i) {
+        kdop_set_empty(&view_bounds[i]);
+        kdop_set_empty(&wide_view_bounds[i]);
+    }
+    segment_cache.set(create_by_type_name(SEGMENT_CACHE_TYPE));
+    cube_segment_cache.set(create_by_type_name(CUBE_SEGMENT_CACHE_TYPE));
 }
 
 base_ctrl_u::~base_ctrl_u()
 {
     current_controller = nullptr;
+    delete_physics_world();
 }
 
 void base_ctrl_u::destroy()
 {
+    clear_world();
+    _destroy_attributes(unit_descriptor);
+    controller_u::destroy();
+}
+
+void base_ctrl_u::clear_world()
+{
     registered_items.clear();
+    // The environment (time of day and weather) is released here once the world keeps one.
+    driver_data.clear();
+    interior_storage.clear();
+    camera_storage.clear();
+    active_camera.clear();
+    if (m_utilities_held) {
+        noise_tables_release();
+        scatter_tree_free();
+        m_utilities_held = false;
+    }
+    for (kdop_tree_t& tree : item_trees)
+        tree.release();
+    // The visible item and cut-plane lists are emptied here, then every segment of the
+    // segment pool is deleted, once the world keeps them.
+    cube_segment_cache.clear();
+    // The segment sprites and the sprite, instance and camera-facing batches are released
+    // here, then the two traffic-light phase timers.
     clear_active_items();
     items.clear();
     nodes.clear();
     resource_server.clear();
-    _destroy_attributes(unit_descriptor);
-    controller_u::destroy();
+    segment_cache.clear();
+    accessory_storage.clear();
+    transmission_storage.clear();
+    for (unsigned i = VEHICLE_STORAGE_COUNT; i-- > 0;)
+        vehicle_storages[i].clear();
+    chassis_storage.clear();
+    sound_storage.clear();
+    unsorted_storage.clear();
+    // The render proto, the object and the unit that other parts of the game hand the
+    // world are released here.
+    delete_physics_world();
+}
+
+void base_ctrl_u::delete_physics_world()
+{
+    delete physics_scene;
+    physics_scene = nullptr;
+    delete physics_server;
+    physics_server = nullptr;
 }
 
 const road_look_t* base_ctrl_u::road_record_of(uint32_t look) const
@@ -61,6 +129,42 @@ int32_t base_ctrl_u::get_item_index(const kdop_item_u* item) const
 int32_t base_ctrl_u::get_node_index(const node_item_u* node) const
 {
     return node ? static_cast<int32_t>(node->get_node_index()) : -1;
+}
+
+void base_ctrl_u::remove_node(node_item_u* node)
+{
+    for (unsigned i = 0; node && i < nodes.count(); ++i)
+        if (nodes[i].raw() == node) {
+            nodes.remove(i);
+            return;
+        }
+    error("Cannot find given node to remove !");
+}
+
+void base_ctrl_u::assign_item_indices()
+{
+    for (unsigned i = 0; i < items.count(); ++i)
+        if (kdop_item_u* item = items.get(i))
+            item->set_item_index(i);
+    for (unsigned i = 0; i < nodes.count(); ++i)
+        if (node_item_u* node = nodes.get(i))
+            node->set_node_index(i);
+}
+
+const vec3* base_ctrl_u::get_view_position() const
+{
+    return &view_origin;
+}
+
+quat_t base_ctrl_u::get_view_orientation() const
+{
+    return quat_t::zero;
+}
+
+void base_ctrl_u::segment_destroyed(segment_t*)
+{
+    // The segment cache removes the pieces of the segment's owner item here, then the cube
+    // segment cache refreshes its entries for that item, once both classes exist.
 }
 
 bool base_ctrl_u::add_active_item(kdop_item_u* item)

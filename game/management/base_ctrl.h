@@ -1,43 +1,107 @@
-// world container: the controller that holds the map's items and nodes and the lists the items join
+// world container: the controller that holds the map's items and nodes, their trees, the definitions and the physics world
 #pragma once
 #include <cstdint>
 
 #include "game/management/controller_unit.h"
 #include "game/management/resource_server.h"
+#include "game/management/unit_loading.h"
+#include "mvcore/math/rotations.h"
 #include "mvcore/math/vec_names.h"
+#include "mvcore/spatial/kdop.h"
 #include "mvcore/units/unit_ptr.h"
 
 namespace morva {
 
+class driver_data_u;
+class file_t;
+class game_actor_u;
 class kdop_item_u;
 class node_item_u;
+class physics_scene_t;
+class physics_server_t;
 class registrable_item_u;
+class segment_t;
+class vehicle_storage_u;
+
+// The version word that opens every binary map.
+constexpr uint32_t MAP_FILE_VERSION = 213;
+// The frame of a binary map: version and the two counts; the start position ends it.
+constexpr uint32_t MAP_HEADER_SIZE = 12;
+constexpr uint32_t MAP_START_POSITION_SIZE = 12;
+// Item trees by tree class: 0 static geometry, 1 places and movers, 2 cut planes.
+constexpr unsigned ITEM_TREE_COUNT = 3;
+// View classes with view volumes: close, middle, far.
+constexpr unsigned VIEW_CLASS_COUNT = 3;
+// The storages of vehicle definitions, in loading order.
+constexpr unsigned VEHICLE_STORAGE_COUNT = 6;
+// The view distance of view class 0, in metres.
+constexpr float BASE_VIEW_DISTANCE = 350.0f;
+// The frame's budget for item work, in milliseconds.
+constexpr float ITEM_TIME_BUDGET_MS = 20.0f;
 
 // The controller that holds a world: every map item and node read from the binary map,
-// the items that asked for an update this frame and the registered items ticked every
-// frame. The game, menu and editor controllers derive from it; the items reach it through
-// current_controller (base_ctrl_current). Constructing one makes it current; destroying
-// one always leaves no current controller, even when another was created after it.
+// the k-DOP trees over the items, the segment caches, the world definitions, the vehicle
+// and definition storages, the physics world, the items that asked for an update this
+// frame and the registered items ticked every frame. The game, menu and editor
+// controllers derive from it; the items reach it through current_controller
+// (base_ctrl_current). Constructing one makes it current; destroying one always leaves
+// no current controller, even when another was created after it. Nothing of it is
+// written to unit files.
 class base_ctrl_u : public controller_u {
     MV_UNIT_CLASS_CORE(base_ctrl_u, controller_u)
 public:
+    // Current at once; empty arrays, empty view volumes, both segment caches made by their
+    // type names (left null while those classes are not registered).
     explicit base_ctrl_u(unit_system_t* system);
     ~base_ctrl_u() override;
-    // Lets go of the world: the registered items, the update list, the items, the nodes,
-    // the world definitions.
+    // Lets go of the world (clear_world), then the controller's part.
     void destroy() override;
 
-    // The map file, segment and actor operations of the world join here, before the indices.
+    // The world start: the world utilities' noise tables and scatter tree, the game
+    // process's world units, then the physics world.
+    void start() override;
+    // Every frame: the queued items' updates, the budget counter reset, the registered
+    // items' ticks.
+    void update() override;
+    // The base container draws nothing.
+    void render() override {}
 
-    // The road look record of a road's look index from the world definitions: null for
-    // 0xFFFFFFFF, for an index outside the road looks and without definitions. Road items
-    // ask with their look index.
-    const road_look_t* road_record_of(uint32_t look) const;
+    // Reads a binary map from the file's position and appends it to the world; with an
+    // offset every item's bounds and every node's position move by it. A damaged file is
+    // reported with its path and the byte offset of the record and changes nothing: what
+    // was appended is released, the counts, the start position and the trees stay.
+    virtual bool load_map(file_t& file, const vec3* offset = nullptr);
+    // Numbers items and nodes by position and writes the whole world as a binary map.
+    // Every write is attempted; false (reported) when any failed.
+    virtual bool save_map(file_t& file);
+    // A segment tells the world it is going, before its pieces are freed.
+    virtual void segment_destroyed(segment_t* segment);
+    // The player's actor; a bare world has none.
+    virtual game_actor_u* get_actor() const { return nullptr; }
+    virtual game_actor_u* get_player_actor() const { return nullptr; }
 
     // The item's 24-bit index, -1 for no item.
     virtual int32_t get_item_index(const kdop_item_u* item) const;
     // The node's 24-bit index, -1 for no node.
     virtual int32_t get_node_index(const node_item_u* node) const;
+    // Takes the node out of the node array, destroying it; a node that is not there is
+    // reported ("Cannot find given node to remove !") and nothing changes.
+    virtual void remove_node(node_item_u* node);
+    // The cut-plane test of an item joins here with the view volumes.
+    // AI traffic's item group and traffic sources: a bare world keeps neither.
+    virtual void add_traffic_item(kdop_item_u*) {}
+    virtual void remove_traffic_item(kdop_item_u*) {}
+    virtual void add_traffic_source(unit_base_t*) {}
+    virtual bool remove_traffic_source(unit_base_t*) { return false; }
+    // Where the viewer stands and looks: the origin and no rotation in a bare world.
+    virtual const vec3* get_view_position() const;
+    virtual quat_t get_view_orientation() const;
+    // Building the view volumes and the class bound test join here with visibility.
+
+    // The road look record of a road's look index from the world definitions: null for
+    // 0xFFFFFFFF, for an index outside the road looks and without definitions. Road items
+    // ask with their look index.
+    const road_look_t* road_record_of(uint32_t look) const;
 
     // Appends a counted reference to the update list; the item has set its queued bit.
     // False when the list cannot grow.
@@ -55,6 +119,34 @@ public:
     // The first node in array order within 0.1 m of the position, else a new node there
     // appended to the node array. Null (reported) when no node can be made.
     ref_ptr_t<node_item_u> find_or_create_node(const vec3& position);
+    // Every item's and node's index becomes its position in its array.
+    void assign_item_indices();
+
+    // Empties the world before another map is read into it: nodes, items, the update and
+    // registered lists and the trees. Definitions, storages and physics stay.
+    void clear_map();
+    // Copies the file at the union path to the same path with the extension ".bak".
+    static bool make_backup_copy(const string& path);
+
+    // Rebuilds the three item trees from the items (an item goes into the tree of its
+    // tree class; a class outside 0 to 2 leaves it out, reported).
+    void rebuild_item_trees();
+    // Every static item whose bounds touch the cube around the point (half the smallest
+    // extent to each side) makes sure it has its segment; the time spent counts against
+    // the frame's item budget.
+    void visit_items_near(const vec3& point, const vec3& extents);
+
+    // The definition storages, in their order; the accessory templates' result.
+    bool load_definitions();
+    // Makes the six vehicle storages afresh and loads each from its file.
+    void load_vehicle_storages();
+    // Makes the world definitions afresh and runs the full load (or the reduced load of
+    // the menu); the reduced load's result, true after a full load, false when no server
+    // could be made.
+    bool load_resource_server(bool full);
+    // A new physics server with one scene set up for the game: 60 steps, gravity, the
+    // five ground materials and the collision groups. Earlier ones are deleted.
+    void setup_physics_world();
 
     // The map items in map-file order (an item's position is its index) and the nodes.
     owner_array_t<kdop_item_u> items;
@@ -63,11 +155,59 @@ public:
     ref_array_t<kdop_item_u> active_items;
     // Items ticked every frame until their tick answers false.
     ref_array_t<registrable_item_u> registered_items;
+    // The trees over the items by tree class.
+    kdop_tree_t item_trees[ITEM_TREE_COUNT];
+    float base_view_distance = BASE_VIEW_DISTANCE;
+    // The view volumes per view class and the same reaching further.
+    kdop_node_t view_bounds[VIEW_CLASS_COUNT];
+    kdop_node_t wide_view_bounds[VIEW_CLASS_COUNT];
+    // The segment caches of the world and of the reflection cube, by their type names.
+    owner_ptr_t<> segment_cache;
+    owner_ptr_t<> cube_segment_cache;
     // The world definitions, made afresh and loaded when a world starts.
     owner_ptr_t<resource_server_u> resource_server;
+    // The position stored at the end of the binary map.
+    vec3 start_position{0.0f, 0.0f, 0.0f};
+    vec3 camera_position{0.0f, 0.0f, 0.0f};
+    // The definition storages: chassis, vehicle sounds, the interior, the cameras, the
+    // unsorted units with tyre data, the accessory templates and the gear texts; the names
+    // of hired drivers.
+    unit_owner_array_t chassis_storage;
+    unit_owner_array_t sound_storage;
+    unit_owner_array_t interior_storage;
+    unit_owner_array_t camera_storage;
+    unit_owner_array_t unsorted_storage;
+    unit_owner_array_t accessory_storage;
+    unit_owner_array_t transmission_storage;
+    owner_ptr_t<driver_data_u> driver_data;
+    owner_ptr_t<vehicle_storage_u> vehicle_storages[VEHICLE_STORAGE_COUNT];
+    // The camera the game renders from.
+    ref_ptr_t<> active_camera;
+    // Milliseconds of item work since the last update, and the frame's budget.
+    float time_used_ms = 0.0f;
+    float time_budget_ms = ITEM_TIME_BUDGET_MS;
+    // The physics world, owned: the scene goes before its server.
+    physics_server_t* physics_server = nullptr;
+    physics_scene_t* physics_scene = nullptr;
+
+private:
+    // The destroy step: everything the container holds, in release order.
+    void clear_world();
+    void delete_physics_world();
+    // Releases what a failed map load appended and reports where the file broke.
+    void undo_map_load(unsigned item_base, unsigned node_base);
+
+    // Whether start holds the world utilities (released once by clear_world).
+    bool m_utilities_held = false;
 };
 
 // The current controller when it holds a world, else null.
 base_ctrl_u* base_ctrl_current();
+
+// Whether two k-DOPs overlap on all five axes; touching bounds overlap.
+bool kdop_overlap(const kdop_node_t& a, const kdop_node_t& b);
+// Every static item of the tree below node whose bounds overlap the k-DOP gets its
+// visibility update with the over-budget flag false. True when a leaf was reached.
+bool walk_query_visibility(const kdop_node_t* node, const kdop_node_t& bounds);
 
 }  // namespace morva
