@@ -1,0 +1,385 @@
+// map file tests: the binary map written field by field, read back, appended at an offset, and refused when damaged
+#include <gtest/gtest.h>
+
+#include "mvcore/auto_ptr.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_mount.h"
+#include "tests/game/management/world_fixture.h"
+#include "tests/mvcore/ufs/mem_file.h"
+#include "tests/test_paths.h"
+
+using namespace morva;
+
+namespace {
+
+using map_file_test_t = world_fixture_t;
+
+// The pieces of a map file as the format's tables give them.
+struct map_item_t {
+    uint32_t type = KIT_buildings;
+    float bounds[10];
+    uint32_t flags = 0;
+    uint8_t view_class = 0;
+    uint8_t tree = 0;
+    int32_t nodes[2] = {-1, -1};
+};
+struct map_node_t {
+    vec3 position;
+    vec3 direction{1, 0, 0};
+    uint32_t backward = ITEM_INDEX_NONE;
+    uint32_t forward = ITEM_INDEX_NONE;
+    uint32_t flags = 0;
+    uint8_t road_name = NODE_NO_ROAD_NAME;
+};
+
+// A box's bounds along x, y, z, (x + z) / 2 and (x - z) / 2: five minima, then five maxima.
+void box_bounds(float (&out)[10], const vec3& low, const vec3& high)
+{
+    const float minimum[] = {low.x, low.y, low.z, (low.x + low.z) / 2, (low.x - high.z) / 2};
+    const float maximum[] = {high.x, high.y, high.z, (high.x + high.z) / 2, (high.x - low.z) / 2};
+    for (int i = 0; i < 5; ++i) {
+        out[i] = minimum[i];
+        out[5 + i] = maximum[i];
+    }
+}
+
+map_item_t item_of(uint8_t tree, const vec3& low, const vec3& high, int32_t a, int32_t b)
+{
+    map_item_t item;
+    box_bounds(item.bounds, low, high);
+    item.tree = tree;
+    item.nodes[0] = a;
+    item.nodes[1] = b;
+    return item;
+}
+
+map_node_t node_of(const vec3& position, uint32_t backward, uint32_t forward)
+{
+    map_node_t node;
+    node.position = position;
+    node.backward = backward;
+    node.forward = forward;
+    return node;
+}
+
+void put_vec3(record_bytes_t& r, const vec3& v)
+{
+    r.f32(v.x).f32(v.y).f32(v.z);
+}
+
+// Version, node count, item count, the item records, the node records, the start position.
+std::string map_bytes(const std::vector<map_item_t>& items, const std::vector<map_node_t>& nodes, const vec3& start,
+                      uint32_t version = MAP_FILE_VERSION)
+{
+    record_bytes_t r;
+    r.u32(version).u32(uint32_t(nodes.size())).u32(uint32_t(items.size()));
+    for (const map_item_t& item : items) {
+        r.u32(item.type);
+        for (float f : item.bounds)
+            r.f32(f);
+        r.u32(item.flags).u8(item.view_class).u8(item.tree).i32(item.nodes[0]).i32(item.nodes[1]);
+    }
+    for (const map_node_t& node : nodes) {
+        put_vec3(r, node.position);
+        put_vec3(r, node.direction);
+        r.u32(node.backward).u32(node.forward).u32(node.flags).u8(node.road_name);
+    }
+    put_vec3(r, start);
+    return r.bytes;
+}
+
+// Three items, one of each tree class, on four nodes; every node joins an item.
+std::vector<map_item_t> three_items()
+{
+    std::vector<map_item_t> items = {item_of(0, {0, 0, 0}, {10, 2, 1}, 0, 1), item_of(1, {10, 0, 0}, {12, 3, 10}, 1, 2),
+                                     item_of(2, {-5, 0, -5}, {-4, 8, 5}, 3, -1)};
+    items[0].flags = 0x80000401u;
+    items[1].view_class = 2;
+    return items;
+}
+
+std::vector<map_node_t> four_nodes()
+{
+    std::vector<map_node_t> nodes = {node_of({0, 0, 0}, ITEM_INDEX_NONE, 0), node_of({10, 0, 0}, 0, 1),
+                                     node_of({10, 0, 10}, 1, ITEM_INDEX_NONE), node_of({-5, 0, 0}, 2, ITEM_INDEX_NONE)};
+    nodes[1].direction = vec3(0, 0, 1);
+    nodes[1].flags = NF_ITEM_START | NF_SHOW_ROAD_NAME;
+    nodes[1].road_name = 1;
+    return nodes;
+}
+
+// A fresh, empty world container that is the current controller.
+void fresh_world(owner_ptr_t<base_ctrl_u>& world, unit_system_t* system)
+{
+    world.clear();
+    world.set(system->create_unit(base_ctrl_u::unit_descriptor));
+    ASSERT_TRUE(world);
+}
+
+bool load(base_ctrl_u* world, const std::string& bytes, const vec3* offset = nullptr, const char* path = "/mem")
+{
+    fs_test::mem_file_t file(bytes, path);
+    return world->load_map(file, offset);
+}
+
+std::string save(base_ctrl_u* world)
+{
+    fs_test::mem_file_t file("");
+    EXPECT_TRUE(world->save_map(file));
+    return file.data;
+}
+
+// Every item index in the leaves of a tree, in leaf order.
+void collect_leaves(const kdop_node_t* node, std::vector<uint32_t>& out)
+{
+    if (!node)
+        return;
+    if (!node->is_leaf()) {
+        collect_leaves(node->left, out);
+        collect_leaves(node->right, out);
+        return;
+    }
+    for (unsigned i = 0; i < node->count; ++i)
+        out.push_back(node->objects()[i]);
+}
+
+std::vector<uint32_t> tree_items(const base_ctrl_u* world, unsigned tree)
+{
+    std::vector<uint32_t> out;
+    collect_leaves(world->item_trees[tree].root, out);
+    return out;
+}
+
+TEST_F(map_file_test_t, a_world_saves_to_the_bytes_of_the_tables_and_a_load_gives_them_back)
+{
+    const std::vector<map_item_t> items = three_items();
+    const std::vector<map_node_t> nodes = four_nodes();
+    // The world built in memory as the editor would: nodes first, items on them.
+    for (const map_node_t& n : nodes) {
+        node_item_u* node = add_node(n.position);
+        node->direction = n.direction;
+        node->flags = n.flags;
+        node->road_name_index = n.road_name;
+    }
+    for (const map_item_t& i : items) {
+        add_building(i.tree, {}, {});
+        auto* item = static_cast<test_buildings_item_u*>(world->items.get(world->items.count() - 1));
+        for (int k = 0; k < 5; ++k) {
+            item->bounds.minimum[k] = i.bounds[k];
+            item->bounds.maximum[k] = i.bounds[5 + k];
+        }
+        item->flags = i.flags;
+        item->view_class = i.view_class;
+        for (int k = 0; k < 2; ++k)
+            item->set_node(k, i.nodes[k] < 0 ? nullptr : world->nodes.get(unsigned(i.nodes[k])));
+    }
+    for (unsigned n = 0; n < nodes.size(); ++n) {
+        node_item_u* node = world->nodes.get(n);
+        if (nodes[n].backward != ITEM_INDEX_NONE)
+            node->backward_item = world->items.get(nodes[n].backward);
+        if (nodes[n].forward != ITEM_INDEX_NONE)
+            node->forward_item = world->items.get(nodes[n].forward);
+    }
+    world->start_position = vec3(1, 2, 3);
+    // Indices written before the save do not matter: the save numbers by position.
+    world->items.get(1)->set_item_index(77);
+    world->nodes.get(2)->set_node_index(99);
+
+    const std::string expected = map_bytes(items, nodes, {1, 2, 3});
+    EXPECT_EQ(save(world.get()), expected);
+    EXPECT_TRUE(messages.has("Map successfuly saved ....", message_t::MESSAGE)) << messages.all();
+
+    fresh_world(world, usystem);
+    messages.entries.clear();
+    ASSERT_TRUE(load(world.get(), expected)) << messages.all();
+    EXPECT_TRUE(messages.has("Map successfully loaded ....", message_t::MESSAGE));
+    EXPECT_FALSE(messages.has("")) << "no error: " << messages.all();
+    ASSERT_EQ(world->items.count(), 3u);
+    ASSERT_EQ(world->nodes.count(), 4u);
+    for (unsigned i = 0; i < 3; ++i) {
+        auto* item = static_cast<test_buildings_item_u*>(world->items.get(i));
+        EXPECT_EQ(world->get_item_index(item), int32_t(i));
+        EXPECT_EQ(item->post_loads, 1u);
+        EXPECT_EQ(tree_items(world.get(), i), std::vector<uint32_t>{i});
+    }
+    EXPECT_EQ(world->get_node_index(world->nodes.get(3)), 3);
+    EXPECT_EQ(world->start_position, vec3(1, 2, 3));
+    EXPECT_EQ(save(world.get()), expected);
+}
+
+TEST_F(map_file_test_t, an_empty_map_loads_its_start_position_with_empty_trees)
+{
+    ASSERT_TRUE(load(world.get(), map_bytes({}, {}, {5, -6, 7}))) << messages.all();
+    EXPECT_EQ(world->start_position, vec3(5, -6, 7));
+    EXPECT_EQ(world->items.count(), 0u);
+    EXPECT_EQ(world->nodes.count(), 0u);
+    for (const kdop_tree_t& tree : world->item_trees)
+        EXPECT_EQ(tree.root, nullptr);
+}
+
+TEST_F(map_file_test_t, a_view_class_above_far_loads_as_far)
+{
+    std::vector<map_item_t> items = {item_of(0, {0, 0, 0}, {1, 1, 1}, -1, -1)};
+    items[0].view_class = 7;
+    ASSERT_TRUE(load(world.get(), map_bytes(items, {}, {})));
+    EXPECT_EQ(world->items.get(0)->view_class, KVC_FAR);
+}
+
+TEST_F(map_file_test_t, an_import_at_an_offset_follows_the_first_map_and_uses_its_own_nodes)
+{
+    const std::string first = map_bytes(three_items(), four_nodes(), {1, 2, 3});
+    ASSERT_TRUE(load(world.get(), first));
+    std::vector<map_item_t> second_items = {item_of(0, {0, 0, 0}, {2, 2, 2}, 1, 0), item_of(1, {4, 0, 4}, {5, 1, 5}, 0, -1)};
+    std::vector<map_node_t> second_nodes = {node_of({0, 0, 0}, 0, 1), node_of({2, 0, 2}, ITEM_INDEX_NONE, 0)};
+    const vec3 offset(10, 0, 20);
+    ASSERT_TRUE(load(world.get(), map_bytes(second_items, second_nodes, {7, 8, 9}), &offset)) << messages.all();
+
+    ASSERT_EQ(world->items.count(), 5u);
+    ASSERT_EQ(world->nodes.count(), 6u);
+    EXPECT_EQ(world->start_position, vec3(7, 8, 9));
+    auto* a = static_cast<test_buildings_item_u*>(world->items.get(3));
+    auto* b = static_cast<test_buildings_item_u*>(world->items.get(4));
+    EXPECT_EQ(world->get_item_index(a), 3);
+    EXPECT_EQ(b->tree, 1u);
+    // Node references name the second map's nodes.
+    EXPECT_EQ(a->ends[0].get(), world->nodes.get(5));
+    EXPECT_EQ(a->ends[1].get(), world->nodes.get(4));
+    EXPECT_EQ(world->nodes.get(4)->forward_item.get(), b);
+    EXPECT_EQ(world->nodes.get(4)->backward_item.get(), a);
+    // Bounds and positions moved: each axis pair by the offset's value on it.
+    const float minimum[] = {10, 0, 20, 15, -6};
+    const float maximum[] = {12, 2, 22, 17, -4};
+    for (unsigned k = 0; k < KDOP_AXES; ++k) {
+        EXPECT_FLOAT_EQ(a->bounds.minimum[k], minimum[k]) << k;
+        EXPECT_FLOAT_EQ(a->bounds.maximum[k], maximum[k]) << k;
+    }
+    EXPECT_EQ(world->nodes.get(5)->position, vec3(12, 0, 22));
+    EXPECT_EQ(world->nodes.get(0)->position, vec3(0, 0, 0));
+    // The trees cover both maps.
+    EXPECT_EQ(tree_items(world.get(), 0).size(), 2u);
+    EXPECT_EQ(tree_items(world.get(), 1).size(), 2u);
+}
+
+TEST_F(map_file_test_t, another_version_is_refused_and_changes_nothing)
+{
+    ASSERT_TRUE(load(world.get(), map_bytes(three_items(), four_nodes(), {1, 2, 3})));
+    messages.entries.clear();
+    EXPECT_FALSE(load(world.get(), map_bytes({}, {}, {9, 9, 9}, 214)));
+    EXPECT_TRUE(messages.has("Incorrect map version."));
+    EXPECT_EQ(world->items.count(), 3u);
+    EXPECT_EQ(world->nodes.count(), 4u);
+    EXPECT_EQ(world->start_position, vec3(1, 2, 3));
+}
+
+TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_world_as_it_was)
+{
+    const std::vector<map_item_t> five = {item_of(0, {0, 0, 0}, {1, 1, 1}, 0, -1), item_of(0, {2, 0, 0}, {3, 1, 1}, 0, -1),
+                                          item_of(1, {4, 0, 0}, {5, 1, 1}, -1, -1), item_of(0, {6, 0, 0}, {7, 1, 1}, -1, -1),
+                                          item_of(0, {8, 0, 0}, {9, 1, 1}, -1, -1)};
+    const std::vector<map_node_t> one = {node_of({0, 0, 0}, 0, 1)};
+    const std::string whole = map_bytes(five, one, {4, 4, 4});
+    // The records hold more than the least an item needs, so these cuts pass the count
+    // check and break inside a record.
+    std::vector<map_item_t> five_alone = five;
+    for (map_item_t& item : five_alone)
+        item.nodes[0] = -1;
+    const std::string cut_in_item = map_bytes(five_alone, {}, {4, 4, 4}).substr(0, 12 + 4 * 58 + 30);
+    const std::string cut_in_node = whole.substr(0, 12 + 5 * 58 + 20);
+    std::string all_nodes = whole;
+    record_bytes_t huge;
+    huge.u32(0xFFFFFFFFu);
+    all_nodes.replace(4, 4, huge.bytes);
+    std::vector<map_item_t> unknown = five;
+    unknown[2].type = 12;
+    std::vector<map_item_t> far_node = five;
+    far_node[3].nodes[1] = 1;
+
+    struct case_t {
+        const char* name;
+        std::string bytes;
+        const char* says;
+        const char* also;
+    } const cases[] = {
+        {"cut inside an item", cut_in_item, "at byte 244: item record 4", ""},
+        {"cut inside a node record", cut_in_node, "at byte 302: node record 0", ""},
+        {"node count 0xFFFFFFFF", all_nodes, "4294967295 nodes and 5 items need at least", ""},
+        {"type id 12", map_bytes(unknown, one, {}), "at byte 128: item record 2", "Unsupported item type ! (12)"},
+        {"node index past the file's nodes", map_bytes(far_node, one, {}), "at byte 186: item record 3",
+         "names node 1 of its map file, which has 1 nodes"},
+    };
+    ASSERT_TRUE(load(world.get(), map_bytes(three_items(), four_nodes(), {1, 2, 3})));
+    kdop_node_t* const roots[] = {world->item_trees[0].root, world->item_trees[1].root, world->item_trees[2].root};
+    for (const case_t& c : cases) {
+        messages.entries.clear();
+        EXPECT_FALSE(load(world.get(), c.bytes, nullptr, "/map/broken.mbd")) << c.name;
+        EXPECT_TRUE(messages.has("'/map/broken.mbd'")) << c.name << "\n" << messages.all();
+        EXPECT_TRUE(messages.has(c.says)) << c.name << "\n" << messages.all();
+        EXPECT_TRUE(messages.has(c.also)) << c.name << "\n" << messages.all();
+        EXPECT_EQ(world->items.count(), 3u) << c.name;
+        EXPECT_EQ(world->nodes.count(), 4u) << c.name;
+        EXPECT_EQ(world->start_position, vec3(1, 2, 3)) << c.name;
+        for (unsigned t = 0; t < ITEM_TREE_COUNT; ++t)
+            EXPECT_EQ(world->item_trees[t].root, roots[t]) << c.name;
+    }
+    // The world still saves what it held before.
+    EXPECT_EQ(save(world.get()), map_bytes(three_items(), four_nodes(), {1, 2, 3}));
+}
+
+TEST_F(map_file_test_t, a_file_whose_writes_fail_reports_the_save_as_not_made)
+{
+    add_nodes(2);
+    add_building(0, {0, 0, 0}, {1, 1, 1});
+    fs_test::mem_file_t good("");
+    ASSERT_TRUE(world->save_map(good));
+    messages.entries.clear();
+    fs_test::mem_file_t file("");
+    file.write_fails = true;
+    EXPECT_FALSE(world->save_map(file));
+    EXPECT_TRUE(messages.has("IO error during map save - map is NOT saved."));
+    EXPECT_FALSE(messages.has("Map successfuly saved", message_t::MESSAGE));
+
+    // After a failed write the save goes on: with only the version refused, everything
+    // after it still reaches the file (at the position the failed write left).
+    struct first_write_fails_t : fs_test::mem_file_t {
+        first_write_fails_t() : mem_file_t("") {}
+        bool io_write(const void* buffer, uint32_t count, uint64_t position) override
+        {
+            return ++calls > 1 && mem_file_t::io_write(buffer, count, position);
+        }
+        unsigned calls = 0;
+    } first_fails;
+    EXPECT_FALSE(world->save_map(first_fails));
+    EXPECT_EQ(first_fails.data, good.data.substr(4));
+}
+
+TEST_F(map_file_test_t, a_node_no_item_made_is_reported_and_read)
+{
+    const std::vector<map_node_t> nodes = {node_of({1, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE),
+                                           node_of({2, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE)};
+    std::vector<map_item_t> items = {item_of(0, {0, 0, 0}, {1, 1, 1}, 1, -1)};
+    ASSERT_TRUE(load(world.get(), map_bytes(items, nodes, {})));
+    EXPECT_EQ(messages.count_of("Wrong node"), 1u) << messages.all();
+    EXPECT_TRUE(messages.has("Wrong node 0."));
+    EXPECT_EQ(world->nodes.get(0)->position, vec3(1, 0, 0));
+}
+
+TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
+{
+    fs_device_t* archive = ufs_mount(FS_DEVICE_ZIP, string(test_path("MORVA_BASE_ARCHIVE")), string::EMPTY, true, 50);
+    ASSERT_NE(archive, nullptr);
+    {
+        auto_ptr_t<file_t> file = fs_open(string("/map/sample.mbd"), FS_REALM_UFS);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(world->load_map(*file)) << messages.all();
+    }
+    ufs_unmount(archive);
+    // Six nodes between the sample cities; no item references them until there are roads.
+    ASSERT_EQ(world->nodes.count(), 6u);
+    EXPECT_EQ(world->items.count(), 0u);
+    EXPECT_EQ(messages.count_of("Wrong node"), 6u) << messages.all();
+    EXPECT_EQ(world->nodes.get(0)->position, vec3(0, 0, 0));
+    EXPECT_EQ(world->nodes.get(5)->road_name_index, 1u);
+    EXPECT_EQ(world->start_position, vec3(12, 0, -4));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// map building: a read map source made into the world's nodes and items and saved as a binary map
+#include "tools/mapgen/map_build.h"
+
+#include <cstring>
+
+#include "game/management/base_ctrl.h"
+#include "game/management/item/items.h"
+#include "mvcore/mvutils/ufs/file.h"
+
+namespace morva::mapgen {
+
+namespace {
+
+// A file in memory that the map saver writes into.
+class memory_file_t : public file_t {
+public:
+    explicit memory_file_t(std::vector<uint8_t>& bytes) : file_t("<mapgen memory>"), m_bytes(bytes) {}
+
+    bool io_write(const void* buffer, uint32_t count, uint64_t position) override
+    {
+        if (position + count > m_bytes.size())
+            m_bytes.resize(position + count);
+        if (count)
+            memcpy(m_bytes.data() + position, buffer, count);
+        return true;
+    }
+    bool io_stat(fs_stat_t* out) override
+    {
+        if (out)
+            *out = {0, m_bytes.size(), FS_TYPE_FILE};
+        return true;
+    }
+
+private:
+    std::vector<uint8_t>& m_bytes;
+};
+
+// Places a new item on its nodes as the editor does: between two nodes with link_nodes,
+// otherwise node by node.
+bool place(kdop_item_u& item, const map_item_source_t& source, const std::vector<node_item_u*>& nodes,
+           const std::string& path)
+{
+    if (source.kind->link_nodes) {
+        item.link_nodes(nodes[source.nodes[0]], nodes[source.nodes[1]]);
+        return true;
+    }
+    if (source.nodes.size() > item.get_node_count())
+        return report(path, source.line,
+                      "'" + source.name + "' takes " + std::to_string(item.get_node_count()) + " nodes, " +
+                          std::to_string(source.nodes.size()) + " are given");
+    for (size_t i = 0; i < source.nodes.size(); ++i)
+        item.set_node(uint32_t(i), nodes[source.nodes[i]]);
+    return true;
+}
+
+}  // namespace
+
+const std::vector<map_kind_t>& known_kinds()
+{
+    // Each item class brings its kind here, with keys named after the fields of its record.
+    static const std::vector<map_kind_t> kinds;
+    return kinds;
+}
+
+bool build_map(const map_source_t& source, base_ctrl_u& world)
+{
+    world.start_position = source.start;
+    std::vector<node_item_u*> nodes;
+    for (const map_node_source_t& n : source.nodes) {
+        node_item_u* node = world.find_or_create_node(n.position).get();
+        if (!node)
+            return report(source.path, n.line, "node '" + n.name + "' could not be made");
+        node->direction = n.direction;
+        node->flags = n.flags;
+        node->road_name_index = n.road_name;
+        nodes.push_back(node);
+    }
+    for (const map_item_source_t& i : source.items) {
+        owner_ptr_ret_t<kdop_item_u> created = create_item_by_type(i.type);
+        kdop_item_u* item = created.get();
+        if (!item)
+            return report(source.path, i.line, "no item of the class '" + i.kind->type_name + "' could be made");
+        const unsigned index = world.items.count();
+        if (!world.items.resize(index + 1) || !world.items[index].set(std::move(created)))
+            return report(source.path, i.line, "no room for item '" + i.name + "'");
+        item->set_item_index(index);
+        item->view_class = i.view_class;
+        item->flags = i.flags;
+        std::string what;
+        if (i.kind->fill && !i.kind->fill(*item, i.keys, what))
+            return report(source.path, i.line, i.kind->type_name + " '" + i.name + "': " + what);
+        if (!place(*item, i, nodes, source.path))
+            return false;
+        item->update_bounds();
+    }
+    return true;
+}
+
+bool save_map_bytes(base_ctrl_u& world, std::vector<uint8_t>& out)
+{
+    out.clear();
+    memory_file_t file(out);
+    return world.save_map(file);
+}
+
+}  // namespace morva::mapgen

@@ -1,0 +1,55 @@
+// mapgen: makes a binary map from a map source with the game's own map saver
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/management/base_ctrl.h"
+#include "mvcore/units/unit_system.h"
+#include "tools/datagen/gen_output.h"
+#include "tools/mapgen/map_build.h"
+#include "tools/mapgen/mapgen_host.h"
+
+using namespace morva;
+using namespace morva::mapgen;
+
+namespace {
+
+// Builds the world in the running host and saves it into bytes.
+bool make_map(const map_source_t& source, std::vector<uint8_t>& bytes)
+{
+    unit_system_t* system = unit_system_t::get_default();
+    owner_ptr_t<base_ctrl_u> world;
+    if (!system || !world.set(system->create_unit(base_ctrl_u::unit_descriptor)) || !world) {
+        fprintf(stderr, "mapgen: no world could be made\n");
+        return false;
+    }
+    // The items find their definitions in the world definitions.
+    world->load_resource_server(true);
+    const bool made = build_map(source, *world.get()) && save_map_bytes(*world.get(), bytes);
+    world.clear();
+    unit_system_t::clean_garbage();
+    return made;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        fprintf(stderr, "usage: mapgen SOURCE.mts OUT.mbd [DATA_FOLDER ...]\n");
+        return 2;
+    }
+    map_source_t source;
+    if (!read_map_source(argv[1], known_kinds(), source))
+        return 1;
+    if (!host_start(std::vector<std::string>(argv + 3, argv + argc)))
+        return 1;
+    std::vector<uint8_t> bytes;
+    const bool made = make_map(source, bytes);
+    host_stop();
+    if (!made)
+        return 1;
+    datagen::gen_output_t output("mapgen");
+    output.add(argv[2], std::move(bytes));
+    return output.commit() ? 0 : 1;
+}
