@@ -194,7 +194,9 @@ private:
     // The destroy step: everything the container holds, in release order.
     void clear_world();
     void delete_physics_world();
-    // Releases what a failed map load appended and reports where the file broke.
+    // The records of a map file after its checked counts, appended to the world.
+    bool read_map_records(file_t& file, uint32_t node_count, uint32_t item_count, const vec3* offset);
+    // Releases what a failed map load appended.
     void undo_map_load(unsigned item_base, unsigned node_base);
 
     // Whether start holds the world utilities (released once by clear_world).

@@ -1,5 +1,7 @@
 // binary map: the world's items, nodes and start position read from and written to one file, field by field
 #include <cinttypes>
+#include <cstring>
+#include <new>
 
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_records.h"
@@ -14,6 +16,63 @@ namespace morva {
 namespace {
 
 constexpr const char* BACKUP_EXTENSION = ".bak";
+// The bytes a map load reads ahead of its records.
+constexpr uint32_t READ_AHEAD_SIZE = 64 * 1024;
+
+// Reads another file through a window of bytes read ahead, so that the records' field by
+// field reads do not each reach the device. It starts at the other file's position and
+// reads nothing beyond the size it is given.
+class read_ahead_file_t : public file_t {
+public:
+    read_ahead_file_t(file_t& source, uint64_t size)
+        : file_t(source.get_path()), m_source(source), m_size(size),
+          m_window(new (std::nothrow) uint8_t[READ_AHEAD_SIZE])
+    {
+        m_position = source.get_position();
+    }
+    ~read_ahead_file_t() override { delete[] m_window; }
+
+    bool io_read(void* buffer, uint32_t count, uint64_t position) override
+    {
+        if (position >= m_start && position + count <= m_start + m_filled) {
+            if (count)
+                memcpy(buffer, m_window + (position - m_start), count);
+            return true;
+        }
+        if (!m_window || count > READ_AHEAD_SIZE || position >= m_size)
+            return m_source.block_read(buffer, count, position);
+        const uint64_t left = m_size - position;
+        const uint32_t take = left < READ_AHEAD_SIZE ? uint32_t(left) : READ_AHEAD_SIZE;
+        if (take < count || !m_source.block_read(m_window, take, position)) {
+            m_filled = 0;
+            return m_source.block_read(buffer, count, position);
+        }
+        m_start = position;
+        m_filled = take;
+        memcpy(buffer, m_window, count);
+        return true;
+    }
+    bool io_write(const void*, uint32_t, uint64_t) override { return false; }
+    bool io_stat(fs_stat_t* out) override { return m_source.stat(out); }
+
+    // Moves the other file's position to where this one stands.
+    void hand_back_position()
+    {
+        uint64_t at = m_source.get_position();
+        while (at < m_position) {
+            const uint64_t step = m_position - at > uint64_t(INT32_MAX) ? uint64_t(INT32_MAX) : m_position - at;
+            m_source.seek(int32_t(step), FS_SEEK_CUR);
+            at += step;
+        }
+    }
+
+private:
+    file_t& m_source;
+    uint64_t m_size;
+    uint8_t* m_window;
+    uint64_t m_start = 0;
+    uint32_t m_filled = 0;
+};
 
 // Reports where a map file broke: its path, the byte at which the piece starts and what.
 void report_damage(file_t& file, uint64_t offset, const char* what, uint32_t index)
@@ -54,7 +113,14 @@ bool base_ctrl_u::load_map(file_t& file, const vec3* offset)
               file.get_path().c_str(), node_count, item_count, needed, position, left);
         return false;
     }
+    read_ahead_file_t records(file, stat.size);
+    const bool loaded = read_map_records(records, node_count, item_count, offset);
+    records.hand_back_position();
+    return loaded;
+}
 
+bool base_ctrl_u::read_map_records(file_t& file, uint32_t node_count, uint32_t item_count, const vec3* offset)
+{
     const unsigned item_base = items.count();
     const unsigned node_base = nodes.count();
     if (!nodes.resize(node_base + node_count) || !items.resize(item_base + item_count)) {

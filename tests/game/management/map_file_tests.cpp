@@ -191,7 +191,10 @@ TEST_F(map_file_test_t, a_world_saves_to_the_bytes_of_the_tables_and_a_load_give
 
     fresh_world(world, usystem);
     messages.entries.clear();
-    ASSERT_TRUE(load(world.get(), expected)) << messages.all();
+    // The map block may sit inside a larger file: the load leaves the file right after it.
+    fs_test::mem_file_t file(expected + "more of the file");
+    ASSERT_TRUE(world->load_map(file)) << messages.all();
+    EXPECT_EQ(file.get_position(), expected.size());
     EXPECT_TRUE(messages.has("Map successfully loaded ....", message_t::MESSAGE));
     EXPECT_FALSE(messages.has("")) << "no error: " << messages.all();
     ASSERT_EQ(world->items.count(), 3u);

@@ -1,0 +1,255 @@
+// mapgen tests: sources made into maps that load back, items placed by kinds, and bad sources refused with their line
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "mvcore/auto_ptr.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "tests/game/management/world_fixture.h"
+#include "tests/mvcore/ufs/mem_file.h"
+#include "tests/test_paths.h"
+#include "tools/mapgen/map_build.h"
+
+extern char** environ;
+
+using namespace morva;
+using namespace morva::mapgen;
+namespace fs = std::filesystem;
+
+namespace {
+
+using mapgen_test_t = world_fixture_t;
+
+// One run of the mapgen program: its exit code and what it wrote on the standard error.
+struct run_t {
+    int code = -1;
+    std::string errors;
+};
+
+run_t run_mapgen(const std::string& source, const std::string& out, const std::string& scratch)
+{
+    const std::string errors_path = scratch + "/mapgen.err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const char* program = test_path("MAPGEN_PROGRAM");
+    const std::string data = test_path("MORVA_DATA_DIR");
+    const std::string gen = test_path("MORVA_GEN_DIR");
+    char* argv[] = {const_cast<char*>(program), const_cast<char*>(source.c_str()), const_cast<char*>(out.c_str()),
+                    const_cast<char*>(data.c_str()), const_cast<char*>(gen.c_str()), nullptr};
+    pid_t pid;
+    run_t run;
+    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            run.code = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(errors_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.errors = text.str();
+    return run;
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t count_of(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// Kinds of the tests' stand-ins: the buildings item with its tree class and a box, placed
+// node by node; the edge item, placed between two nodes.
+std::vector<map_kind_t> test_kinds()
+{
+    map_kind_t buildings;
+    buildings.type_name = "buildings_item";
+    buildings.keys = {"tree", "box"};
+    buildings.fill = [](kdop_item_u& item, const std::vector<map_key_t>& keys, std::string& what) {
+        auto& b = static_cast<test_buildings_item_u&>(item);
+        for (const map_key_t& k : keys) {
+            if (k.key == "tree") {
+                b.tree = uint8_t(std::stoi(k.value));
+            } else {
+                float v[6];
+                if (sscanf(k.value.c_str(), "%f,%f,%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) {
+                    what = "box '" + k.value + "' is not six numbers";
+                    return false;
+                }
+                b.set_box(vec3(v[0], v[1], v[2]), vec3(v[3], v[4], v[5]));
+            }
+        }
+        return true;
+    };
+    map_kind_t edge;
+    edge.type_name = "road_item";
+    edge.link_nodes = true;
+    return {buildings, edge};
+}
+
+// Reads and builds a source in this test's world; what mapgen wrote on the standard error.
+std::string build_in_process(const std::string& text, base_ctrl_u* world, const std::vector<map_kind_t>& kinds,
+                             bool* built)
+{
+    testing::internal::CaptureStderr();
+    map_source_t source;
+    *built = parse_map_source("test.mts", text, kinds, source) && build_map(source, *world);
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST_F(mapgen_test_t, nodes_and_the_start_position_come_back_from_the_written_map)
+{
+    const std::string scratch = m_dir + "/mapgen";
+    fs::create_directories(scratch);
+    std::ofstream(scratch + "/map.mts") << "# three nodes\n"
+                                           "start 1.5 -2 0x10\n"
+                                           "node a 0 0 0\n"
+                                           "node \"b \\\"2\\\"\" 10 0.5 -3 dir=0,0,1 flags=0x1000002 road_name=1  # quoted\n"
+                                           "\n"
+                                           "node c -20 4 7 dir=0.6,0,0.8 flags=010 road_name=255\n";
+    const run_t run = run_mapgen(scratch + "/map.mts", scratch + "/map.mbd", scratch);
+    ASSERT_EQ(run.code, 0) << run.errors;
+    EXPECT_EQ(run.errors.find(scratch + "/map.mts:"), std::string::npos) << run.errors;
+
+    fs_test::mem_file_t file(file_text(scratch + "/map.mbd"), "/map/map.mbd");
+    ASSERT_TRUE(world->load_map(file)) << messages.all();
+    ASSERT_EQ(world->nodes.count(), 3u);
+    EXPECT_EQ(world->items.count(), 0u);
+    EXPECT_EQ(world->start_position, vec3(1.5f, -2, 16));
+    const struct {
+        vec3 position, direction;
+        uint32_t flags;
+        uint8_t road_name;
+    } expected[] = {
+        {{0, 0, 0}, {1, 0, 0}, 0, 255},
+        {{10, 0.5f, -3}, {0, 0, 1}, 0x1000002, 1},
+        {{-20, 4, 7}, {0.6f, 0, 0.8f}, 8, 255},
+    };
+    for (unsigned i = 0; i < 3; ++i) {
+        const node_item_u* node = world->nodes.get(i);
+        EXPECT_EQ(node->position, expected[i].position) << i;
+        EXPECT_EQ(node->direction, expected[i].direction) << i;
+        EXPECT_EQ(node->flags, expected[i].flags) << i;
+        EXPECT_EQ(node->road_name_index, expected[i].road_name) << i;
+    }
+    // No item references them yet: one report per node.
+    EXPECT_EQ(messages.count_of("Wrong node"), 3u) << messages.all();
+}
+
+TEST_F(mapgen_test_t, a_bad_source_gives_one_located_message_and_leaves_the_output_alone)
+{
+    const std::string good = "start 0 0 0\nnode a 0 0 0\n";
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {good + "road a b\n", ":3: unknown statement 'road'"},
+        {good + "item road_item r nodes=a,a\n", ":3: mapgen knows no item kind 'road_item'"},
+        {good + "item lane_item r\n", ":3: unknown item type 'lane_item'"},
+        {good + "node b 1 0 0 colour=3\n", ":3: unknown key 'colour' of a node"},
+        {good + "node a 5 0 0\n", ":3: the name 'a' is taken (line 2)"},
+        {good + "node b 1 0 zero\n", ":3: z 'zero' is not a number"},
+        {good + "node b 1 0 0 flags=0x1G\n", ":3: flags '0x1G' is not a whole number"},
+        {good + "node b 1 0 0 road_name=256\n", ":3: road_name '256' is not a whole number from 0 to 255"},
+        {good + "start 1 1 1\n", ":3: a second start (the first is on line 1)"},
+        {good + "node b 0.05 0 0.05\n", ":3: node 'b' is within 0.1 m of node 'a' (line 2)"},
+        {good + "node \"b 1 0 0\n", ":3: a quoted word is not closed"},
+    };
+    const std::string scratch = m_dir + "/mapgen";
+    fs::create_directories(scratch);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(scratch + "/bad.mts") << c.text;
+        std::ofstream(scratch + "/bad.mbd") << "the old map";
+        const run_t run = run_mapgen(scratch + "/bad.mts", scratch + "/bad.mbd", scratch);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(count_of(run.errors, "mapgen: " + scratch + "/bad.mts:"), 1u) << run.errors;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(file_text(scratch + "/bad.mbd"), "the old map");
+    }
+    // No temporary file is left behind either.
+    for (const auto& entry : fs::directory_iterator(scratch))
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
+TEST_F(mapgen_test_t, items_of_a_known_kind_are_placed_on_their_nodes_and_saved)
+{
+    const std::vector<map_kind_t> kinds = test_kinds();
+    bool built = false;
+    const std::string errors = build_in_process("node a 0 0 0\n"
+                                                "node b 10 0 0\n"
+                                                "node c 10 0 10\n"
+                                                "item road_item ab nodes=a,b flags=0x400000\n"
+                                                "item buildings_item house nodes=c view_class=2 tree=1 box=9,0,9,11,3,11\n",
+                                                world.get(), kinds, &built);
+    ASSERT_TRUE(built) << errors;
+    ASSERT_EQ(world->items.count(), 2u);
+    auto* road = static_cast<test_edge_item_u*>(world->items.get(0));
+    auto* house = static_cast<test_buildings_item_u*>(world->items.get(1));
+    EXPECT_EQ(road->flags, 0x400000u);
+    // Placed between its nodes as the editor does: the nodes know the road now.
+    EXPECT_EQ(road->ends[0].get(), world->nodes.get(0));
+    EXPECT_EQ(world->nodes.get(0)->forward_item.get(), road);
+    EXPECT_EQ(world->nodes.get(1)->backward_item.get(), road);
+    EXPECT_EQ(house->ends[0].get(), world->nodes.get(2));
+    EXPECT_EQ(house->ends[1].get(), nullptr);
+    EXPECT_EQ(house->view_class, 2u);
+    EXPECT_EQ(house->tree, 1u);
+    EXPECT_EQ(house->bounds.maximum[0], 11.0f);
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(save_map_bytes(*world.get(), bytes));
+    world.set(make<base_ctrl_u>());
+    messages.entries.clear();
+    fs_test::mem_file_t file(std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(world->load_map(file)) << messages.all();
+    EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
+    ASSERT_EQ(world->items.count(), 2u);
+    EXPECT_EQ(static_cast<test_buildings_item_u*>(world->items.get(1))->ends[0].get(), world->nodes.get(2));
+}
+
+TEST_F(mapgen_test_t, a_bad_item_is_refused_with_its_line)
+{
+    const std::vector<map_kind_t> kinds = test_kinds();
+    const std::string nodes = "node a 0 0 0\nnode b 5 0 0\nnode c 9 0 0\n";
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {nodes + "item buildings_item h nodes=a,zz\n", "test.mts:4: unknown node 'zz'"},
+        {nodes + "item buildings_item h colour=1\n", "test.mts:4: unknown key 'colour' of buildings_item"},
+        {nodes + "item buildings_item a\n", "test.mts:4: the name 'a' is taken (line 1)"},
+        {nodes + "item buildings_item h view_class=4\n", "test.mts:4: view_class '4' is not a whole number"},
+        {nodes + "item road_item r nodes=a\n", "test.mts:4: road_item 'r' lies between two nodes"},
+        {nodes + "item buildings_item h flags=1\nitem buildings_item h2 box=1,2\n",
+         "test.mts:5: buildings_item 'h2': box '1,2' is not six numbers"},
+        {nodes + "item buildings_item h nodes=a,b,c\n", "test.mts:4: 'h' takes 2 nodes, 3 are given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        world.set(make<base_ctrl_u>());
+        bool built = true;
+        const std::string errors = build_in_process(c.text, world.get(), kinds, &built);
+        EXPECT_FALSE(built);
+        EXPECT_EQ(count_of(errors, "mapgen: test.mts:"), 1u) << errors;
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
+}
+
+}  // namespace
