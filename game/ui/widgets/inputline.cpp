@@ -250,7 +250,9 @@ bool inputline_u::place_cursor(float x, float y)
     const int chosen = hit >= 0 ? hit : nearest;
     if (chosen < 0)
         return false;
-    cursor_index = std::min(uint32_t(chosen), text.length());
+    // The style's glyphs before the text count as its start.
+    const int character = chosen - int(m_first_glyph);
+    cursor_index = std::min(uint32_t(character < 0 ? 0 : character), text.length());
     return true;
 }
 

@@ -105,12 +105,15 @@ protected:
     // The text's first length characters through the style into looks[LOOK_TEXT]; true
     // when every one of them is placed inside the line.
     bool render_prefix(unsigned length, unsigned style_glyphs);
-    // The style with value in its placeholder, laid out over the line into buffer.
-    bool render_styled(const char* value, zml_buffer_t* buffer);
+    // The style with value in its placeholder, laid out over the line into buffer; with
+    // before_value only the part of the style before the value.
+    bool render_styled(const char* value, zml_buffer_t* buffer, bool before_value = false);
     void forget_looks();
 
     // The held key is being handled again.
     bool m_repeating = false;
+    // The glyphs the style shows before the text: the text's first glyph follows them.
+    unsigned m_first_glyph = 0;
     // Scratch copy of the cursor look drawn over the text.
     zml_buffer_t m_cursor_draw;
 };

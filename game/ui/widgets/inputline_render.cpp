@@ -1,5 +1,6 @@
 // input line widgets: the blink and key repeat clock, laying the looks out (cutting a text that does not fit) and drawing the cursor
 #include <cmath>
+#include <cstring>
 
 #include "game/ui/widgets/inputline.h"
 #include "game/ui/widgets/widget_common.h"
@@ -19,6 +20,16 @@ constexpr float TIME_SLACK = 1e-6f;
 
 // A glyph may overhang the line by this much (reference units) and still count as inside.
 constexpr float EDGE_SLACK = 1.0f;
+
+unsigned count_glyphs(zml_buffer_t* buffer)
+{
+    unsigned glyphs = 0;
+    buffer->set_position(0);
+    while (const zml_item_t* item = buffer->get())
+        glyphs += item->is_image() ? 0 : 1;
+    buffer->set_position(0);
+    return glyphs;
+}
 
 }  // namespace
 
@@ -68,7 +79,7 @@ void inputline_u::handler()
     }
 }
 
-bool inputline_u::render_styled(const char* value, zml_buffer_t* buffer)
+bool inputline_u::render_styled(const char* value, zml_buffer_t* buffer, bool before_value)
 {
     // A localised style is translated itself; the text it shows is the user's and is laid
     // out as typed.
@@ -77,6 +88,12 @@ bool inputline_u::render_styled(const char* value, zml_buffer_t* buffer)
     format.copy(localized ? string(lcl_translate(style.c_str())) : string(style));
     string_dyn_t<> zml;
     widget_format(&zml, format, string(value));
+    if (before_value) {
+        // Only what the style shows before its placeholder: the value is a lone mark.
+        const char* mark = strstr(zml.c_str(), value);
+        if (mark)
+            zml.remove(unsigned(mark - zml.c_str()), zml.length());
+    }
     if (localized)
         zml_localized(false);
     const bool done = widget_render(this, zml.c_str(), buffer);
@@ -94,18 +111,12 @@ bool inputline_u::render_prefix(unsigned length, unsigned style_glyphs)
     if (!render_styled(wrapped.c_str(), &look))
         return false;
     // Every character is one glyph; all of them must be there and inside the line.
-    unsigned glyphs = 0;
     bool outside = false;
     look.set_position(0);
-    while (zml_item_t* item = look.get()) {
-        if (item->is_image())
-            continue;
-        ++glyphs;
-        if (item->quad[1] > coords_r + EDGE_SLACK || item->quad[3] < coords_b - EDGE_SLACK)
+    while (zml_item_t* item = look.get())
+        if (!item->is_image() && (item->quad[1] > coords_r + EDGE_SLACK || item->quad[3] < coords_b - EDGE_SLACK))
             outside = true;
-    }
-    look.set_position(0);
-    return !outside && glyphs == style_glyphs + length;
+    return !outside && count_glyphs(&look) == style_glyphs + length;
 }
 
 bool inputline_u::render_text()
@@ -113,14 +124,11 @@ bool inputline_u::render_text()
     int width = 0, height = 0;
     if (!widget_screen_size(&width, &height))
         return false;
-    // The glyphs the style shows around an empty text.
-    unsigned style_glyphs = 0;
+    // The glyphs the style shows around an empty text, and those of them before it: the
+    // text's glyphs follow these.
     zml_buffer_t& look = looks[LOOK_TEXT];
-    if (render_styled("<VERBATIM></VERBATIM>", &look)) {
-        look.set_position(0);
-        while (zml_item_t* item = look.get())
-            style_glyphs += item->is_image() ? 0 : 1;
-    }
+    const unsigned style_glyphs = render_styled("<VERBATIM></VERBATIM>", &look) ? count_glyphs(&look) : 0;
+    m_first_glyph = render_styled("\x01", &look, true) ? count_glyphs(&look) : 0;
     const unsigned length = text.length();
     if (length == 0 || render_prefix(length, style_glyphs))
         return true;
@@ -191,7 +199,7 @@ void inputline_u::draw(r_queue_t* queue)
     while (const zml_item_t* item = source.get()) {
         if (item->is_image())
             continue;
-        if (index++ == cursor_index) {
+        if (index++ == m_first_glyph + cursor_index) {
             at = item;
             break;
         }

@@ -282,6 +282,14 @@ TEST_F(inputline_test_t, a_templated_line_takes_style_cursor_limit_and_input_kee
     frame();
     // The style's brackets around the text.
     EXPECT_EQ(line->looks[inputline_u::LOOK_TEXT].get_count(), 6);
+    // The bracket before the text is not a character of it: a press on "b" puts the cursor
+    // before "b", a press on the bracket at the start.
+    for (auto [x, cursor] : {std::pair{24.0f, 1u}, std::pair{4.0f, 0u}}) {
+        send(mouse(x, 32));
+        send(mouse(x, 32, 1, true));
+        send(mouse(x, 32, 1, false));
+        EXPECT_EQ(line->cursor_index, cursor) << x;
+    }
 
     auto* free = get<inputline_u>(OTHER);  // a limit of nil in the template keeps the line's own
     EXPECT_EQ(free->limit, 3u);

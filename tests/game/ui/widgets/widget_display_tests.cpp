@@ -279,9 +279,9 @@ TEST_F(widget_display_test_t, the_gallery_shows_every_widget_with_the_frame_corn
     ASSERT_TRUE(open_gallery()) << m_messages.all();
     frame();
     frame();
-    // The sample templates load; only the input line's file is still missing.
+    // The sample templates load, all five files of them.
     EXPECT_FALSE(m_messages.has("[unit]")) << m_messages.all();
-    EXPECT_TRUE(m_messages.has("Failed to open file (/ui/template/inputline.vkt)")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("load_filtered_unit_array()")) << m_messages.all();
     EXPECT_FALSE(m_messages.has("[material] Can not open")) << m_messages.all();
 
     EXPECT_TRUE(near(at(90, 720), {255, 0, 0})) << "text " << text(at(90, 720));
