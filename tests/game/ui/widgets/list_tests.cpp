@@ -134,6 +134,26 @@ TEST_F(list_test_t, several_columns_fill_rows_left_to_right_and_the_slider_count
     EXPECT_EQ(l->top, 3);
 }
 
+TEST_F(list_test_t, a_managed_slider_is_as_high_as_the_list_and_stands_on_its_right_edge)
+{
+    ASSERT_TRUE(open({{"l", "ui::list", "", " slider_management: true\n" + at(LIST, 100, 300, 500, 372)},
+                      {"s", "ui::slider", "l", " n_zml: \"#\"\n" + at(SLIDER, 0, 16, 40, 10)}}))
+        << messages.all();
+    const ui_rect_t r = slider()->get_coords();
+    EXPECT_FLOAT_EQ(r.left, 300);
+    EXPECT_FLOAT_EQ(r.right, 316);
+    EXPECT_FLOAT_EQ(r.bottom, 372);
+    EXPECT_FLOAT_EQ(r.top, 500);
+    // The list moved: the slider follows at the next frame.
+    list_u* l = get<list_u>(LIST);
+    l->set_coords({100, 400, 600, 400}, true);
+    frame();
+    EXPECT_FLOAT_EQ(slider()->coords_l, 400);
+    EXPECT_FLOAT_EQ(slider()->coords_b, 400);
+    EXPECT_FLOAT_EQ(slider()->coords_t, 600);
+    EXPECT_EQ(l->rows, 6u);
+}
+
 TEST_F(list_test_t, items_are_inserted_found_and_written_by_their_fields)
 {
     list_u* l = open_list(128, 0);
