@@ -345,6 +345,15 @@ TEST_F(list_test_t, sorting_moves_whole_items_and_keeps_the_selected_one_selecte
     EXPECT_EQ(l->top, 0);
 }
 
+TEST_F(list_test_t, a_format_of_the_window_file_takes_the_item_text_once_and_nothing_else)
+{
+    // Printf would read arguments that are not there for "%d" or a second "%s".
+    list_u* l = open_list(128, 1, " n_zml: \"%d|%s|%s|100%%\"\n");
+    ASSERT_NE(l, nullptr) << messages.all();
+    EXPECT_EQ(cell(l, 0)->n_zml, string("%d|item 0|%s|100%"));
+    EXPECT_EQ(cell(l, 0)->s_zml, string("item 0"));
+}
+
 TEST_F(list_test_t, clearing_empties_the_items_and_the_item_buttons)
 {
     list_u* l = open_list(128, 5);
