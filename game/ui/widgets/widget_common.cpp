@@ -57,6 +57,27 @@ void widget_dirty(view_u* view)
         window->dirty_cache(view);
 }
 
+void widget_format(mstring_t* out, const string& format, const string& value)
+{
+    // Built apart from out, which may be one of the arguments.
+    string_dyn_t<> made;
+    const char* f = format.c_str();
+    bool placed = false;
+    while (*f) {
+        if (f[0] == '%' && f[1] == '%') {
+            made.append('%');
+            f += 2;
+        } else if (f[0] == '%' && f[1] == 's' && !placed) {
+            made.append(value);
+            placed = true;
+            f += 2;
+        } else {
+            made.append(*f++);
+        }
+    }
+    out->copy(made);
+}
+
 bool widget_template_flags(view_u* view, const common_template_u* templ)
 {
     const bool width = template_size_given(templ->width);

@@ -37,6 +37,11 @@ void widget_precache(view_u* view, zml_buffer_t* buffer, float dx, float dy);
 // Marks the view's layer of its window for compiling again.
 void widget_dirty(view_u* view);
 
+// out becomes format with its first "%s" replaced by value and every "%%" by "%"; other
+// percent signs stay as they are, so a format read from a window file never asks for an
+// argument that is not there.
+void widget_format(mstring_t* out, const string& format, const string& value);
+
 // Whether a template size (width or height) is given.
 inline bool template_size_given(float size) { return size < UNBOUNDED; }
 // Sets the view's free-width and free-height flags from what the template leaves unset;
