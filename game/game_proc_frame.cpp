@@ -87,7 +87,8 @@ void game_proc_t::draw_frame()
     const bool draw_world = world && render_suspend == 0;
     if (draw_world)
         world->pre_render();
-    scene_set_projection(&view, context);
+    // The scene's projection is set from the view here (scene_set_projection) once the
+    // game view is set up with the video mode; before that the view holds no rectangle.
     gfx_view_push(&view);
     if (draw_world && controller.get()) {
         world->render();
