@@ -25,8 +25,6 @@ game_proc_t* the_game_process = nullptr;
 game_proc_t::game_proc_t() : common_proc_t(-100)
 {
     the_game_process = this;
-    // The console record (no window, the version, the revision, flag 1) is made here and
-    // becomes the console's record.
     set_name("game");
     gfx_view_reset();
 }

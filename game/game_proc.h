@@ -3,6 +3,10 @@
 #include <cstdint>
 
 #include "game/management/controller_unit.h"
+#include "game/management/unit_loading.h"
+#include "game/render/game_render_resources.h"
+#include "game/screens/game_console.h"
+#include "game/screens/menu_music.h"
 #include "mvcore/collections/arrays/arrays_dyn.h"
 #include "mvshared/app/common_proc.h"
 #include "mvshared/cmd/cmd.h"
@@ -52,6 +56,42 @@ public:
     void handler() override;
     // The game shutdown in the first termination state.
     void system() override;
+
+    // The video mode's graphics operations: the mode with the game's render resources,
+    // render path, effects, view and gamma; a freeze and a thaw take them down and up again.
+    bool init_gfx2(const gfx_mode_t& wanted, bool kind_flag) override;
+    void shutdown_gfx2() override;
+    bool thaw_gfx2(const gfx_mode_t& wanted) override;
+    void freeze_gfx2() override;
+
+    // With show: the loading window (inserted when it is missing) starts at step 0 of the
+    // steps, is shown and drawn once. Without: it is hidden and let go.
+    void show_loading_screen(bool show, uint32_t steps);
+    // One step of the progress bar and one frame of the interface alone, while the
+    // graphics are active and the loading window exists.
+    void advance_loading_screen();
+    // Asks for the message box with the texts, button set and default answer; the next
+    // frame shows it and hands its handler the callback id. False, with nothing changed,
+    // without a live message box window, while it is visible or while a request waits.
+    bool show_message_box(const string& title, const string& text, uint32_t mode, uint32_t extra,
+                          int32_t callback_id);
+    // 1 while a request waits, otherwise the state of the message box's handler.
+    uint32_t is_message_box_open() const;
+    // The menu music: started once; fading out over three seconds when a world starts.
+    void start_music(const char* file_name);
+    void fade_out_music();
+    // Reads the units of "/unit/hookup" and "/unit/tree" once, while there are none.
+    void load_world_units();
+
+    // The reflection texture objects stand for the cubes (off false) or their own files.
+    void set_reflections(bool off);
+    // set_reflections by "g_reflection".
+    void apply_reflection_setting();
+    // Only the water reflection stands for its cube (on) or its own file.
+    void set_environment_map(bool on);
+    // The view of the whole drawing surface with the default depth range and field of view.
+    void get_default_view(viewport_t* out);
+    void set_view_fov(float degrees) { view.fov = degrees; }
 
     // The frame delta times the time scale: what every simulation of the game advances by.
     double get_frame_time() const { return last_delta * time_scale; }
@@ -118,6 +158,12 @@ public:
     uint8_t preview_request = 0;
     string_dyn_t<> preview_folder;
     float time_scale = 1.0f;
+    game_console_t console;
+    game_render_resources_t render_resources;
+    menu_music_t music;
+    uint8_t message_box_pending = 0;
+    int32_t message_box_callback = -1;
+    unit_owner_array_t world_units;
 
 private:
     // Start-up pieces.
@@ -126,6 +172,8 @@ private:
     void queue_first_command();
     void load_substance_groups();
     // Frame pieces.
+    void show_pending_message_box();
+    void make_preview();
     void draw_frame();
     void report_frame_statistics();
     // Shutdown pieces.
@@ -145,7 +193,6 @@ private:
     bool m_substances_held = false;
     uint32_t m_substance_slots = 0;  // slots of substance_groups
     bool m_world_start_reported = false;
-    bool m_render_path_reported = false;
 };
 
 }  // namespace morva

@@ -3,6 +3,7 @@
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
 #include "game/scene/scene.h"
+#include "game/screens/key_bindings.h"
 #include "host_api/host_api_binder.h"
 #include "host_api/inp_records.h"
 #include "mvcore/timers/profiler.h"
@@ -36,7 +37,8 @@ bool trigger_down(int32_t code)
 
 void game_proc_t::handler()
 {
-    // The menu music's fade-out advances here, and a pending message box is shown.
+    music.advance(get_frame_time());
+    show_pending_message_box();
     if (controller_u* world = controller.get()) {
         world->pre_update();
         if (gfx_is_active() && update_suspend == 0 && controller.get())
@@ -82,7 +84,10 @@ void game_proc_t::draw_frame()
     gfx_reset_stats(context);
     gfx_begin_frame(device);
     context->begin_scene(render_path);
-    // A requested preview image of the world is made here.
+    if (preview_request) {
+        preview_request = 0;
+        make_preview();
+    }
     controller_u* world = controller.get();
     const bool draw_world = world && render_suspend == 0;
     if (draw_world)
@@ -118,23 +123,23 @@ void game_proc_t::system()
 
 void game_proc_t::game_shutdown()
 {
-    // The menu music is released here.
+    music.release();
     message_box_window.clear();
     loading_window.clear();
     for (unsigned index = 0; index < 3; ++index)
         ui::premove(index);
-    // The console window is released here.
+    console.release();
     profiler_window.clear();
     cmd_unregister_queue(&command_queue);
     controller.clear();
-    // The world units are let go here.
+    world_units.clear();
     process_store_cfg(string("/home/config.cfg"));
     shutdown_gfx2();
     snd_device_shutdown();
     gfx_shutdown_devices();
     snd_shutdown_devices();
     release_substance_groups();
-    // The key binding sets are released here, the user's written to "/home/controls.def".
+    bindings_release();
     oswindow_shutdown();
     scene_teardown();
     unmount_mods();

@@ -9,6 +9,7 @@
 #include "game/module/definition_item.h"
 #include "game/module/game_localisation.h"
 #include "game/scene/scene.h"
+#include "game/screens/key_bindings.h"
 #include "host_api/host_api_binder.h"
 #include "host_api/inp_records.h"
 #include "mvcore/cmdline/cmdline.h"
@@ -29,10 +30,6 @@ namespace {
 constexpr int32_t GAME_ICON_ID = 10;
 const char* const HOME_FOLDERS[] = {"/home/screenshot", "/home/save", "/home/mod", "/home/music"};
 const char* const MOD_EXTENSION = ".qvz";
-
-// The game's impulse names. The key binding sets fill this table with the game's 86
-// impulses; until then input runs without named impulses.
-const inp_impulse_name_t game_impulses[] = {{0, nullptr}};
 
 bool ends_with(const char* text, const char* end)
 {
@@ -67,7 +64,8 @@ void game_proc_t::init()
 
     oswindow_init(title, "game", GAME_ICON_ID);
     gfx_init_devices();
-    // The three reflection texture objects are obtained here and "g_reflection" applied.
+    render_resources.obtain_reflections();
+    apply_reflection_setting();
     gfx_mode_t wanted;
     const char* full_screen = game_vars::r_fullscreen.get_text();
     wanted.parse(game_vars::r_driver.get_text(), game_vars::r_device.get_text(), game_vars::r_mode.get_text(),
@@ -96,17 +94,17 @@ void game_proc_t::init()
     release_localisation();
     load_localisation(game_vars::g_lang.get_text());
 
-    inp_init_input(game_impulses);
+    inp_init_input(game_impulse_table());
     snd_distance_factor(1.0f);
     snd_def_mm_distances(10.0f, 100.0f);
-    // The built-in key binding sets and "/home/controls.def" are read here.
+    bindings_create();
     load_substance_groups();
-    // The console window is created here when "g_console" is not 0.
+    console.create_window();
     ui::pinsert(0, string("/system/ui/pointer/main.vkt"));
     ui::pinsert(1, string("/material/editor/pointer/paste.vkt"));
     ui::pinsert(2, string("/ui/pointer.vkt"));
     message_box_window.set(ui::winsert(string("dialog"), string("msgbox"), 9, string("/ui/dialog/msgbox.vkt")));
-    // The game binding set is applied here with the user's bindings (_inp_restore_bindings).
+    bindings_apply_game();
     inp_set_active(true);
     queue_first_command();
     check_game_data();

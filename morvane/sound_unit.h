@@ -31,6 +31,12 @@ class sound_u : public unit_t {
 public:
     void destroy() override;
 
+    // Asks for the sound to be heard; its attributes go to the channel with it.
+    void play() { flags |= SOUND_SEND_ATTRIBUTES | SOUND_REQUESTED; }
+    // Withdraws the request: the host stops the sound at its next update.
+    void stop() { flags &= ~SOUND_REQUESTED; }
+    bool is_playing() const { return (flags & SOUND_REQUESTED) != 0; }
+
     uint32_t flags = SOUND_SEND_ATTRIBUTES;
     sound::attributes_t attributes;
     int32_t tag = -1;  // heard only while it equals the current tag, or always when -1

@@ -4,6 +4,7 @@
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
 #include "game/management/item/items.h"
+#include "game/vehicle/vehicle_storage.h"
 #include "mvcore/messages.h"
 #include "mvshared/bindery/bindery.h"
 
@@ -63,6 +64,7 @@ bool register_game_bindings(bindery_t& bindery)
     // traffic class and the police classes. Of the controller group, the map item classes
     // that exist are registered now.
     register_map_item_units(bindery);
+    register_vehicle_data_units(bindery);
     return true;
 }
 

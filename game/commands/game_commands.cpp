@@ -4,6 +4,7 @@
 
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
+#include "game/screens/screenshot.h"
 #include "host_api/host_api_binder.h"
 #include "mvshared/app/common_usystem.h"
 #include "mvshared/ui/ui_manager.h"
@@ -89,14 +90,7 @@ int32_t game_proc_t::cmd_g_path(const cmd_fn_param_t& param)
     }
     common_shutdown_effects(context, render_path);
     game_vars::r_path.set(param.args[1].c_str());
-    if (!device) {
-        render_path = 0;
-    } else if (!m_render_path_reported) {
-        // The render path is chosen here from "r_path" and what the device offers
-        // (select_render_path); until then the path in use stays.
-        m_render_path_reported = true;
-        warning("The render path cannot be chosen yet: path %d stays in use.", int(render_path));
-    }
+    render_path = device ? select_render_path(device) : 0;
     common_init_effects(context, render_path);
     ui::recache();
     return CMD_DONE;
@@ -152,9 +146,9 @@ int32_t game_proc_t::cmd_cheat(const cmd_fn_param_t& param)
 
 int32_t game_proc_t::cmd_screenshot(const cmd_fn_param_t&)
 {
-    // The screenshot writer runs here.
-    error("Screenshots cannot be taken yet.");
-    return CMD_FAILED;
+    // The host hands the next finished frame to the writer.
+    gfx_screen_capture(screenshot_captured);
+    return CMD_DONE;
 }
 
 }  // namespace morva

@@ -4,6 +4,7 @@
 #include "game/commands/game_bindings.h"
 #include "game/game_proc.h"
 #include "game/module/game_localisation.h"
+#include "game/screens/key_bindings.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/strings/v_path.h"
 #include "mvcore/units/unit_system.h"
@@ -17,6 +18,10 @@ namespace {
 constexpr const char* MENU_CTRL = "menu_ctrl";
 constexpr const char* GAME_CTRL = "game_ctrl";
 constexpr const char* EDIT_CTRL = "edit_ctrl";
+
+// The steps of the loading screen while a game and while the menu loads.
+constexpr uint32_t MAP_LOADING_STEPS = 42;
+constexpr uint32_t MENU_LOADING_STEPS = 4;
 
 // The states a waiting command asks to be called with again.
 constexpr int32_t WAIT_WORLD_GONE = 2;
@@ -92,7 +97,7 @@ int32_t game_proc_t::cmd_map(const cmd_fn_param_t& param)
         }
         if (!controller_class_known(GAME_CTRL))
             return CMD_FAILED;
-        // The loading screen shows here with 42 steps.
+        show_loading_screen(true, MAP_LOADING_STEPS);
         ui::pshow(-1);
         controller.clear();
         return WAIT_WORLD_GONE;
@@ -110,9 +115,9 @@ int32_t game_proc_t::cmd_map(const cmd_fn_param_t& param)
     // single delivery (new_single_delivery_game: word 1, words 2, 4, 5, 6 and 7 as
     // tokens, and the colour of word 3 as map_colour_word gives it).
     report_world_start_missing();
-    // The game key bindings are applied here with the user's bindings.
+    bindings_apply_game();
     inp_set_mouse_reports_delta(true);
-    // The console window is hidden here.
+    console.hide();
     return CMD_DONE;
 }
 
@@ -135,7 +140,7 @@ int32_t game_proc_t::cmd_edit(const cmd_fn_param_t& param)
         return CMD_FAILED;
     controller_mode = CONTROLLER_MODE_EDITOR;
     controller->start();
-    // The console window is hidden here.
+    console.hide();
     return CMD_DONE;
 }
 
@@ -152,7 +157,7 @@ int32_t game_proc_t::cmd_preview(const cmd_fn_param_t& param)
     controller.clear();
     if (current_controller)
         return WAIT_EDITOR_WORLD_GONE;
-    // The game key bindings are applied here with the user's bindings.
+    bindings_apply_game();
     map_file_name_of(&map_file_name, param.args.count() >= 2 ? param.args[1] : string::EMPTY);
     controller_mode = CONTROLLER_MODE_PREVIEW;
     if (!create_controller(GAME_CTRL))
@@ -160,7 +165,7 @@ int32_t game_proc_t::cmd_preview(const cmd_fn_param_t& param)
     // The game controller restores the map here (restore_game: the map file name, the
     // save "/def/economy/initial_saves/easy", no city, no player).
     report_world_start_missing();
-    // The console window is hidden here.
+    console.hide();
     return CMD_DONE;
 }
 
@@ -179,7 +184,7 @@ int32_t game_proc_t::cmd_exit(const cmd_fn_param_t& param)
     if (param.state == CMD_FIRST_CALL && controller_mode != CONTROLLER_MODE_NONE) {
         if (!controller_class_known(MENU_CTRL))
             return CMD_FAILED;
-        // The loading screen shows here with 4 steps.
+        show_loading_screen(true, MENU_LOADING_STEPS);
         ui::pshow(-1);
         controller.clear();
         return WAIT_WORLD_GONE;
@@ -191,12 +196,13 @@ int32_t game_proc_t::cmd_exit(const cmd_fn_param_t& param)
     if (current_controller)
         return WAIT_WORLD_GONE;
     map_file_name.copy(string::EMPTY);
-    // The game key bindings are applied here with the user's bindings.
+    bindings_apply_game();
     if (!create_controller(MENU_CTRL))
         return CMD_FAILED;
     controller_mode = CONTROLLER_MODE_MENU;
     controller->start();
-    // The console window and the loading screen are hidden here.
+    console.hide();
+    show_loading_screen(false, 0);
     return CMD_DONE;
 }
 

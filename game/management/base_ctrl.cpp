@@ -42,8 +42,15 @@ void base_ctrl_u::destroy()
     clear_active_items();
     items.clear();
     nodes.clear();
+    resource_server.clear();
     _destroy_attributes(unit_descriptor);
     controller_u::destroy();
+}
+
+const road_look_t* base_ctrl_u::road_record_of(uint32_t look) const
+{
+    const resource_server_u* server = resource_server.get();
+    return server ? server->get_road_look(look) : nullptr;
 }
 
 int32_t base_ctrl_u::get_item_index(const kdop_item_u* item) const

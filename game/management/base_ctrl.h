@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/management/controller_unit.h"
+#include "game/management/resource_server.h"
 #include "mvcore/math/vec_names.h"
 #include "mvcore/units/unit_ptr.h"
 
@@ -22,11 +23,16 @@ class base_ctrl_u : public controller_u {
 public:
     explicit base_ctrl_u(unit_system_t* system);
     ~base_ctrl_u() override;
-    // Lets go of the world: the registered items, the update list, the items, the nodes.
+    // Lets go of the world: the registered items, the update list, the items, the nodes,
+    // the world definitions.
     void destroy() override;
 
-    // The map file, segment and actor operations of the world join here, before the indices;
-    // the road look lookup for road items joins with the roads.
+    // The map file, segment and actor operations of the world join here, before the indices.
+
+    // The road look record of a road's look index from the world definitions: null for
+    // 0xFFFFFFFF, for an index outside the road looks and without definitions. Road items
+    // ask with their look index.
+    const road_look_t* road_record_of(uint32_t look) const;
 
     // The item's 24-bit index, -1 for no item.
     virtual int32_t get_item_index(const kdop_item_u* item) const;
@@ -57,6 +63,8 @@ public:
     ref_array_t<kdop_item_u> active_items;
     // Items ticked every frame until their tick answers false.
     ref_array_t<registrable_item_u> registered_items;
+    // The world definitions, made afresh and loaded when a world starts.
+    owner_ptr_t<resource_server_u> resource_server;
 };
 
 // The current controller when it holds a world, else null.

@@ -7,11 +7,11 @@
 
 namespace morva {
 
-c_item_t* definition_take(const char* path, uint32_t item_flags)
+c_item_t* definition_take(const char* path, uint32_t item_flags, int32_t obtain_flags)
 {
     if (!_mm_obtain_resource || !path)
         return nullptr;
-    c_item_t* item = _mm_obtain_resource(3, string(path), nullptr, 0);
+    c_item_t* item = _mm_obtain_resource(3, string(path), nullptr, obtain_flags);
     if (!item)
         return nullptr;
     // Only a definition resource holds a pool; any other kind is not handed out.

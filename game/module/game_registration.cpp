@@ -3,6 +3,7 @@
 
 #include "game/commands/game_bindings.h"
 #include "game/commands/game_cvars.h"
+#include "game/ui/widgets/widget_registration.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvshared/bindery/bindery.h"
@@ -53,7 +54,7 @@ void unregister_profile_units()
 
 bool register_game_classes(bindery_t& bindery)
 {
-    // The interface widget classes come first here (register_ui_widget_units).
+    register_ui_widget_units(bindery);
     register_game_bindings(bindery);
     if (bindery.phase == BINDERY_REGISTER)
         create_template_manager();

@@ -22,6 +22,8 @@ enum : uint16_t {
 };
 // render_flags bits.
 enum : uint8_t { RF_PRECACHE = 1, RF_DRAW = 2 };
+// template_flags bits: the size a widget's template leaves free.
+enum : uint8_t { TF_FREE_WIDTH = 1, TF_FREE_HEIGHT = 2 };
 
 // A view: a rectangle in reference units inside a window. Its actions climb the parent
 // chain to the window, whose handler decides what they do.
@@ -45,6 +47,9 @@ public:
 
     uint16_t view_flags = 1;
     uint8_t render_flags = 3;
+    // Set by templated widgets: the template gives no width (TF_FREE_WIDTH) or no height
+    // (TF_FREE_HEIGHT), so whoever lays them out may size them.
+    uint8_t template_flags = 0;
 
     virtual void setup();
     virtual void zml_precache() {}

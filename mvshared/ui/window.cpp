@@ -44,6 +44,7 @@ void window_u::destroy()
             delete l;
         m_layers.clear();
         window_handler.clear();
+        master_link.clear();
         gfx_queue_free(m_queue);
         m_queue = nullptr;
     }
@@ -51,7 +52,15 @@ void window_u::destroy()
     group_u::destroy();
 }
 
-handler_u* window_u::get_handler() const { return window_handler.get(); }
+handler_u* window_u::get_handler() const
+{
+    // While a window file is read (and when reading it fails) the slot may still hold the
+    // loader's placeholder: only a handler is one.
+    unit_base_t* unit = window_handler.owner_ptr_base_t::get();
+    if (!unit || unit->is_proxy() || !unit_system_t::inherits_from(unit->get_descriptor(), &handler_u::unit_descriptor))
+        return nullptr;
+    return static_cast<handler_u*>(unit);
+}
 
 void window_u::setup()
 {
@@ -252,6 +261,10 @@ void window_u::pop_all_captures()
 void window_u::draw(r_queue_t* target)
 {
     ui_rect_t clip = clip_children ? get_coords() : ui_rect_t{-UNBOUNDED, UNBOUNDED, UNBOUNDED, -UNBOUNDED};
+    // A window drawn inside a view (a portal's child) stays within the scissor the view set.
+    const zml_scissor_t& outer = zml_get_scissor();
+    if (outer.active && (!outer.not_empty || !clip.intersect(outer.rect)))
+        return;
     handler_u* h = get_handler();
     if (h)
         h->pre_wdraw();

@@ -45,6 +45,9 @@ public:
     int saved_pointer_index = -1;
     // Set by widgets while they compile their text into a layer.
     layer_t* precache_layer = nullptr;
+    // The view that shows this window inside another one (a portal), counted; none for a
+    // window of its own.
+    ref_ptr_t<view_u> master_link;
 
     void setup() override;
     void draw(r_queue_t* target) override;

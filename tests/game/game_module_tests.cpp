@@ -136,6 +136,8 @@ TEST_F(game_module_test_t, registration_adds_the_guard_the_template_manager_and_
     EXPECT_EQ(guard->priority, 1000);
     EXPECT_EQ(process_pid_get(int32_t(guard->pid)), guard);
     EXPECT_NE(unit_system_t::find_unit(string("ui.template.manager")), nullptr);
+    for (const char* widget : {"ui::text", "ui::portal", "ui::slider_common"})
+        EXPECT_NE(unit_system_t::get_default()->get_bank().get_descriptor(string(widget)), nullptr) << widget;
     EXPECT_EQ(registered_cvars(), CVAR_ORDER);
     EXPECT_EQ(registered_commands(), COMMAND_ORDER);
     for (const std::string& name : COMMAND_ORDER)
@@ -195,6 +197,7 @@ TEST_F(game_module_test_t, unregistration_removes_every_cvar_command_and_the_tem
     for (const std::string& name : COMMAND_ORDER)
         EXPECT_EQ(cmd_get(string(name.c_str())), nullptr) << name;
     EXPECT_EQ(unit_system_t::find_unit(string("ui.template.manager")), nullptr);
+    EXPECT_EQ(unit_system_t::get_default()->get_bank().get_descriptor(string("ui::text")), nullptr);
     // The translator went with the guard: keys translate to the engine's default again.
     lcl_api_request();
     EXPECT_STREQ(lcl_translate("@@ui_ok@@"), "");

@@ -24,6 +24,29 @@ TEST(game_run, the_game_starts_in_a_window_and_quits_by_its_command_writing_the_
     EXPECT_NE(config.find("uset r_fullscreen \"0\""), std::string::npos) << config;
 }
 
+TEST(game_run, the_screenshot_command_writes_the_next_frame_as_a_png_in_the_home_folder)
+{
+    game_run_t run("game_run_shot");
+    ASSERT_FALSE(run.folder.empty());
+    run.script({"30 screenshot", "40 quit"});
+    const int status = run.run(true);
+    const std::string log = run.log_text();
+    EXPECT_TRUE(game_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Screenshot written: '/home/screenshot/kivr_00000.png'."), std::string::npos) << log;
+
+    game_run_image_t image;
+    ASSERT_TRUE(game_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 480u);
+    // No world yet: the frame is the idle grey everywhere.
+    const unsigned points[][2] = {{320, 240}, {0, 0}, {639, 0}, {0, 479}, {639, 479}};
+    for (const auto& point : points) {
+        const unsigned char* pixel = image.at(point[0], point[1]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(pixel[c], 46) << point[0] << "," << point[1] << " channel " << c;
+    }
+}
+
 TEST(game_run, without_a_display_the_game_reports_it_shows_no_dialog_and_ends_by_itself)
 {
     game_run_t run("game_run_nodisplay");
@@ -96,9 +119,8 @@ TEST(game_run, the_interface_test_window_opens_through_the_game_without_effect_o
     EXPECT_EQ(image.height, 480u);
 }
 
-// The game draws its interface once its video set-up starts the effects on its render
-// path; until then the window does not show and this test stays off.
-TEST(game_run, DISABLED_the_interface_test_window_shows_in_the_game_s_screenshot)
+// The video set-up starts the effects on the chosen render path, so the interface draws.
+TEST(game_run, the_interface_test_window_shows_in_the_game_s_screenshot)
 {
     window_run_t window;
     ASSERT_FALSE(window.run.folder.empty());

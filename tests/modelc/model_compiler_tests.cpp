@@ -90,7 +90,7 @@ std::string compile_text(const std::string& text, const std::string& folder)
 
 TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_and_parts)
 {
-    EXPECT_EQ(samples, 5u);
+    EXPECT_EQ(samples, 7u);
     struct sample_t {
         const char* path;
         std::vector<const char*> locators;
@@ -99,6 +99,8 @@ TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_
          {"wheel_f_0", "wheel_f_1", "wheel_r_0", "wheel_r_1", "wheel_r_2", "wheel_r_3", "hook_t", "driver"}},
         {"/vehicle/trailer/boxtrailer/boxtrailer", {"hook", "wheel_r_0", "wheel_r_1", "wheel_r_2", "wheel_r_3"}},
         {"/vehicle/wheel/wheel", {"bb"}},
+        {"/vehicle/police/police", {"wheel_f_0", "wheel_f_1", "wheel_r_0", "wheel_r_1", "driver"}},
+        {"/vehicle/wheel/car_wheel", {"bb"}},
         {"/model/prop/tree", {}},
         {"/model/point/generic", {}},
     };
@@ -117,16 +119,19 @@ TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_
     EXPECT_FALSE(messages.has("is malformed")) << messages.all();
     EXPECT_FALSE(messages.has("[material] Can not open")) << messages.all();
 
-    // The truck has two looks; its collision box starts more than 1 m above the origin.
+    // The truck has two looks; its collision box, like the police car's, starts more than
+    // 1 m above the origin.
     resource_tie_t<model_desc_u> truck = obtain_model_desc(string("/vehicle/truck/boxtruck/boxtruck.zmd"));
     EXPECT_EQ(truck->find_look(token("plain")), 1);
-    resource_tie_t<model_coll_u> truck_coll = obtain_model_coll(string("/vehicle/truck/boxtruck/boxtruck.zmc"));
-    ASSERT_TRUE(truck_coll);
-    recording_collector_t collector;
-    EXPECT_TRUE(truck_coll->build_shapes(&collector, 0, 0));
-    ASSERT_EQ(collector.calls.size(), 1u);
-    EXPECT_EQ(collector.calls[0].kind, "box");
-    EXPECT_GT(collector.calls[0].values[1] - collector.calls[0].values[8] / 2, 1.0f);
+    for (const char* path : {"/vehicle/truck/boxtruck/boxtruck.zmc", "/vehicle/police/police.zmc"}) {
+        resource_tie_t<model_coll_u> coll = obtain_model_coll(string(path));
+        ASSERT_TRUE(coll) << path;
+        recording_collector_t collector;
+        EXPECT_TRUE(coll->build_shapes(&collector, 0, 0));
+        ASSERT_EQ(collector.calls.size(), 1u) << path;
+        EXPECT_EQ(collector.calls[0].kind, "box");
+        EXPECT_GT(collector.calls[0].values[1] - collector.calls[0].values[8] / 2, 1.0f) << path;
+    }
 
     // The trailer's "empty" variant hides the cargo.
     resource_tie_t<model_desc_u> trailer = obtain_model_desc(string("/vehicle/trailer/boxtrailer/boxtrailer.zmd"));

@@ -341,6 +341,7 @@ TEST_F(texgen_test_t, a_bad_source_gives_one_located_message_exit_code_1_and_no_
          ":2: texture 'a': a TGA or DDS texture needs sides that are powers of two"},
         {"folder /tex\ntexture a\nsize 4 4\nfill solid ffffff\n", ":2: texture 'a': no format is given"},
         {"texture a\n", ":1: the folder line comes before the first texture"},
+        {start + "fill solid ffffff\n4 4\n", ":6: '4' is not a key"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -109,6 +109,24 @@ bool gen_source_t::integer(int64_t& value, int64_t min, int64_t max, const char*
     return true;
 }
 
+bool gen_source_t::number(double& value, double min, double max, const char* what)
+{
+    if (!need_argument(what))
+        return false;
+    const text_cursor_t start = m_cursor;
+    if (!m_cursor.read_double(value) || !(m_cursor.at_line_end() || m_cursor.peek() == ' ' || m_cursor.peek() == '\t')) {
+        m_cursor = start;
+        text_view_t word;
+        m_cursor.read_token(word);
+        return fail("%s '%.*s' is not a number", what, int(word.length), word.data);
+    }
+    if (!(value >= min && value <= max)) {
+        m_cursor = start;
+        return fail("%s %g is outside %g to %g", what, value, min, max);
+    }
+    return true;
+}
+
 bool gen_source_t::end_line()
 {
     m_cursor.skip_spaces();
@@ -123,6 +141,7 @@ bool gen_source_t::end_line()
 
 bool gen_source_t::fail(const char* format, ...)
 {
+    m_failed = true;
     fprintf(stderr, "%s: %s:%u: ", m_tool, m_path.c_str(), m_line);
     va_list args;
     va_start(args, format);
@@ -134,6 +153,7 @@ bool gen_source_t::fail(const char* format, ...)
 
 bool gen_source_t::fail_file(const char* format, ...)
 {
+    m_failed = true;
     fprintf(stderr, "%s: %s: ", m_tool, m_path.c_str());
     va_list args;
     va_start(args, format);

@@ -33,6 +33,8 @@ public:
     bool token(text_view_t& out, const char* what);
     // Reads an integer in [min, max].
     bool integer(int64_t& value, int64_t min, int64_t max, const char* what);
+    // Reads a real number ("2", "-0.5", ".25", "3e2") in [min, max].
+    bool number(double& value, double min, double max, const char* what);
     // True at the end of the line; else reports the word left over.
     bool end_line();
 
@@ -42,6 +44,8 @@ public:
     bool fail_file(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     const std::string& path() const { return m_path; }
+    // Whether a failure was reported (next_line also ends the text on one).
+    bool failed() const { return m_failed; }
 
 private:
     bool need_argument(const char* what);
@@ -51,6 +55,7 @@ private:
     std::string m_text;
     text_cursor_t m_cursor{"", 0, TEXT_COMMENT_HASH};
     uint32_t m_line = 1;
+    bool m_failed = false;
 };
 
 // The text of a view as a string.

@@ -92,6 +92,9 @@ bool read_source(gen_source_t& source, std::string& folder, std::vector<font_sou
         if (!source.end_line())
             return false;
     }
+    // A line that starts with no word ends the loop after its report.
+    if (source.failed())
+        return false;
     if (folder.empty())
         return source.fail("no folder is given");
     if (fonts.empty())

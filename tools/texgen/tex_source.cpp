@@ -229,6 +229,9 @@ bool read_textures(gen_source_t& source, std::string& folder, std::vector<textur
         if (!source.end_line())
             return false;
     }
+    // A line that starts with no word ends the loop after its report.
+    if (source.failed())
+        return false;
     if (folder.empty())
         return source.fail("no folder is given");
     if (textures.empty())

@@ -144,3 +144,12 @@ TEST_F(ui_fixture_t, replaced_handler_is_destroyed_before_the_new_one_is_created
     EXPECT_EQ(window->get_handler(), nullptr);
     EXPECT_EQ(g_log, std::vector<std::string>{"destroy:other"});
 }
+
+TEST_F(ui_fixture_t, a_window_file_failing_after_its_handler_line_gives_no_window_and_calls_no_handler)
+{
+    // The view's unknown attribute fails the file while the window still holds the
+    // placeholder of its handler.
+    EXPECT_EQ(open(window_text("rec_handler", {{"v", "ui::view", "w", " no_such_attribute: 1\n"}})), nullptr);
+    EXPECT_TRUE(messages.has("no_such_attribute")) << messages.all();
+    EXPECT_TRUE(g_log.empty());
+}

@@ -1,0 +1,255 @@
+// building definitions: prefab.def, building.def with its schemes, vegetation.def with its schemes, and stamp.def with the stamp data files
+#include <cstdio>
+
+#include "game/management/resource_server.h"
+#include "game/management/world_def_file.h"
+#include "game/management/world_def_resources.h"
+#include "host_api/host_api_binder.h"
+#include "mvcore/auto_ptr.h"
+#include "mvcore/messages.h"
+#include "mvcore/mvutils/ufs/file.h"
+#include "mvcore/mvutils/ufs/fs.h"
+
+namespace morva {
+
+namespace {
+
+const world_def_names_t PREFAB_FILE = {
+    "/def/world/prefab.def",
+    "prefabs",
+    "[game] Failed to read the prefab definition file '%s'.",
+    "[game] Prefab definition file '%s' misses the 'prefabs' block.",
+};
+
+const world_def_names_t BUILDING_FILE = {
+    "/def/world/building.def",
+    "buildings",
+    "[game] Failed to read the building definition file '%s'.",
+    "[game] Building definition file '%s' misses the 'buildings' block.",
+};
+
+const world_def_names_t VEGETATION_FILE = {
+    "/def/world/vegetation.def",
+    "vegetation",
+    "[game] Failed to read the vegetation definition file '%s'.",
+    "[game] Vegetation definition file '%s' misses the 'vegetation' block.",
+};
+
+const world_def_names_t STAMP_FILE = {
+    "/def/world/stamp.def",
+    "stamps",
+    "[game] Failed to read the stamp definition file '%s'.",
+    "[game] Stamp definition file '%s' misses the 'stamps' block.",
+};
+
+constexpr unsigned VEGETATION_SCHEME_FIELDS = 9;
+constexpr unsigned STAMP_FIELDS = 2;
+// A stamp data file: a width byte, a height byte, then one byte per cell.
+constexpr unsigned STAMP_HEADER_SIZE = 2;
+
+bool split_entry(def_fields_t& fields, const world_def_file_t& file, const char* format, unsigned i, char (&key)[32],
+                 char separator)
+{
+    snprintf(key, sizeof key, format, i);
+    return fields.split_entry(file, key, file.value(key), separator);
+}
+
+// Appends every '-' part of a view as an index; false (reported) when the list cannot grow.
+bool read_indices(array_dyn_t<uint32_t>& indices, const text_view_t& text, const world_def_file_t& file,
+                  const char* key)
+{
+    def_fields_t parts;
+    if (!parts.split(text, '-')) {
+        error("[game] The entry '%s' of the definition file '%s' names too many indices; none are kept.", key,
+              file.path());
+        return false;
+    }
+    for (unsigned k = 0; k < parts.count(); ++k) {
+        if (!indices.append(uint32_t(parts.integer(k)))) {
+            report_no_room(file, parts.count(), "indices");
+            indices.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the stamp data file into the stamp's size and cells. A file that cannot be opened
+// leaves the stamp without cells silently; one shorter than its header and cells is
+// reported and leaves it without cells too.
+void read_stamp_cells(stamp_def_t& stamp, const text_view_t& path_view, const char* key, const world_def_file_t& file)
+{
+    string_dyn_t<> path;
+    // A file that is not there is asked for first: opening it would report the failure.
+    if (path_view.empty() || !copy_view(path_view, &path) || !fs_file_exists(path, FS_REALM_UFS))
+        return;
+    auto_ptr_t<file_t> data(fs_open(path, FS_REALM_UFS));
+    if (!data)
+        return;
+    const uint64_t size = data->size();
+    uint8_t header[STAMP_HEADER_SIZE];
+    if (size < STAMP_HEADER_SIZE || !data->read(header, STAMP_HEADER_SIZE)) {
+        error("[game] The stamp data file '%s' of '%s' in '%s' is shorter than its 2-byte header; the stamp has no "
+              "cells.",
+              path.c_str(), key, file.path());
+        return;
+    }
+    const uint32_t width = header[0];
+    const uint32_t height = header[1];
+    const uint32_t cells = width * height;
+    array_dyn_t<uint8_t> bytes;
+    if (size - STAMP_HEADER_SIZE < cells || !bytes.resize(cells) || (cells && !data->read(bytes.begin(), cells))) {
+        error("[game] The stamp data file '%s' of '%s' in '%s' does not hold its %u x %u cells; the stamp has no "
+              "cells.",
+              path.c_str(), key, file.path(), width, height);
+        return;
+    }
+    uint32_t* values = mem_sys_alloc ? static_cast<uint32_t*>(mem_sys_alloc(sizeof(uint32_t) * (cells ? cells : 1)))
+                                     : nullptr;
+    if (!values) {
+        report_no_room(file, cells, "stamp cells");
+        return;
+    }
+    for (uint32_t c = 0; c < cells; ++c)
+        values[c] = bytes[c];
+    stamp.width = width;
+    stamp.height = height;
+    stamp.cells.reset(values);
+}
+
+}  // namespace
+
+void resource_server_u::load_prefabs()
+{
+    const world_def_file_t file(PREFAB_FILE);
+    if (!file.block())
+        return;
+    const unsigned count = file.count_unsigned("prefab_count");
+    if (!size_records(prefabs, count, file, "prefabs"))
+        return;
+    for (unsigned i = 0; i < count; ++i) {
+        // The path is taken as written.
+        const text_view_t path = view_of(file.entry("prefab%u", i));
+        if (path.empty())
+            continue;
+        prefabs[i].model = def_model_desc(path);
+        // The prefab descriptor beside the model (the path with the extension ".zdd") is
+        // obtained into prefabs[i].prefab here once its class exists; it comes with the
+        // prefab items. Until then the record holds the model alone.
+    }
+}
+
+void resource_server_u::load_buildings()
+{
+    const world_def_file_t file(BUILDING_FILE);
+    if (!file.block())
+        return;
+    const unsigned count = file.count_signed("model_count");
+    if (!size_records(buildings, count, file, "building models"))
+        return;
+    for (unsigned i = 0; i < count; ++i) {
+        def_fields_t fields;
+        char key[32];
+        if (!split_entry(fields, file, "model%u", i, key, ':') || fields.count() == 0)
+            continue;
+        building_def_t& building = buildings[i];
+        const int32_t type = fields.integer(0);
+        building.alternate = type == 2;
+        building.single_part = type == 1;
+        if (fields.count() > 1) {
+            def_fields_t parts;
+            parts.split(fields.trimmed(1), '-');
+            building.model = def_model_desc(parts.trimmed(0));
+            if (parts.count() >= 2) {
+                building.look = parts.integer(1);
+                building.has_look = true;
+            }
+        }
+        if (fields.count() > 2)
+            building.width = fields.real(2);
+        if (fields.count() > 3)
+            building.depth = fields.real(3);
+    }
+
+    const unsigned scheme_count = file.count_signed("scheme_count");
+    if (!size_records(building_schemes, scheme_count, file, "building schemes"))
+        return;
+    for (unsigned i = 0; i < scheme_count; ++i) {
+        def_fields_t fields;
+        char key[32];
+        if (!split_entry(fields, file, "scheme%u", i, key, ':') || fields.count() == 0)
+            continue;
+        building_scheme_t& scheme = building_schemes[i];
+        fields.copy_trimmed(0, &scheme.name);
+        if (fields.count() < 2 || !read_indices(scheme.model_indices, view_of(fields.raw(1)), file, key))
+            continue;
+        // A wrong index is kept as read; get_building_def answers null for it.
+        for (uint32_t index : scheme.model_indices)
+            if (index >= count)
+                warning("wrong building index (scheme%u) points to invalid building model", i);
+    }
+}
+
+void resource_server_u::load_vegetation()
+{
+    const world_def_file_t file(VEGETATION_FILE);
+    if (!file.block())
+        return;
+    const unsigned count = file.count_unsigned("model_count");
+    if (!size_records(vegetation_models, count, file, "vegetation models"))
+        return;
+    for (unsigned i = 0; i < count; ++i)
+        vegetation_models[i].model = def_model_desc(trim_view(view_of(file.entry("model%u", i))));
+
+    const unsigned scheme_count = file.count_unsigned("scheme_count");
+    if (!size_records(vegetation_schemes, scheme_count, file, "vegetation schemes"))
+        return;
+    for (unsigned i = 0; i < scheme_count; ++i) {
+        def_fields_t fields;
+        char key[32];
+        if (!split_entry(fields, file, "scheme%u", i, key, '|'))
+            continue;
+        const unsigned n = fields.count();
+        if (n < VEGETATION_SCHEME_FIELDS)
+            error("[game] Vegetation scheme '%s' defined in file '%s' has %u of %u attribute fields; the missing ones "
+                  "keep their defaults.",
+                  key, file.path(), n, VEGETATION_SCHEME_FIELDS);
+        vegetation_scheme_t& scheme = vegetation_schemes[i];
+        if (n > 0)
+            fields.copy_trimmed(0, &scheme.name);
+        for (unsigned k = 0; k < 3; ++k)
+            if (n > 2 + k)
+                scheme.reals[k] = fields.real(2 + k);
+        for (unsigned k = 0; k < 4; ++k)
+            if (n > 5 + k && fields.flag(5 + k))
+                scheme.flags |= uint8_t(1u << k);
+        if (n > 1)
+            read_indices(scheme.model_indices, fields.trimmed(1), file, key);
+    }
+}
+
+void resource_server_u::load_stamps()
+{
+    const world_def_file_t file(STAMP_FILE);
+    if (!file.block())
+        return;
+    const unsigned count = file.count_signed("stamp_count");
+    if (!size_records(stamps, count, file, "stamps"))
+        return;
+    for (unsigned i = 0; i < count; ++i) {
+        def_fields_t fields;
+        char key[32];
+        if (!split_entry(fields, file, "stamp%u", i, key, ';'))
+            continue;
+        if (fields.count() != STAMP_FIELDS) {
+            error("[game] Stamp 'stamp%u' defined in file '%s' does not have 2 attribute fields; skipping.", i,
+                  file.path());
+            continue;
+        }
+        stamp_def_t& stamp = stamps[i];
+        fields.copy_trimmed(0, &stamp.name);
+        read_stamp_cells(stamp, fields.trimmed(1), key, file);
+    }
+}
+
+}  // namespace morva

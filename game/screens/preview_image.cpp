@@ -1,0 +1,87 @@
+// preview image: the texture-object header and map name, the Targa image and the material text of a save's preview
+#include "game/screens/preview_image.h"
+
+#include <cstring>
+
+#include "mvcore/auto_ptr.h"
+#include "mvcore/image/tga.h"
+#include "mvcore/messages.h"
+#include "mvcore/mvutils/ufs/file.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvshared/render/r_texobj.h"
+
+namespace morva {
+
+namespace {
+
+const char* const MATERIAL_TEXT = "material : \"ui\"\n{\n\ttexture : \"preview.tobj\"\n}\n";
+
+// The header of a texture object of one 2D map: the device's own filtering and mip-maps,
+// clamped to the edge.
+void make_header(uint8_t* header)
+{
+    memset(header, 0, TOBJ_HEADER_SIZE);
+    for (unsigned i = 0; i < 4; ++i)
+        header[i] = uint8_t(TOBJ_VERSION >> (8 * i));
+    header[24] = TOBJ_MAP_2D;
+    header[26] = header[27] = header[28] = 3;
+    header[30] = header[31] = header[32] = 2;
+    header[33] = 1;
+}
+
+auto_ptr_t<file_t> create_in(const string& folder, const char* name, mstring_t* path)
+{
+    path->printf("%s/%s", folder.c_str(), name);
+    return auto_ptr_t<file_t>(fs_create(*path, FS_REALM_UFS));
+}
+
+void report(const string& path)
+{
+    error("The preview file '%s' cannot be written.", path.c_str());
+}
+
+bool write_texture_object(const string& folder)
+{
+    string_dyn_t<> path;
+    string_dyn_t<> map_name;
+    auto_ptr_t<file_t> file = create_in(folder, "preview.tobj", &path);
+    uint8_t header[TOBJ_HEADER_SIZE];
+    make_header(header);
+    const bool written = file && map_name.printf("%s/preview.tga", folder.c_str()) &&
+                         file->write(header, TOBJ_HEADER_SIZE) && map_name.write(*file);
+    if (!written)
+        report(path);
+    return written;
+}
+
+bool write_image(const string& folder, void* pixels)
+{
+    string_dyn_t<> path;
+    auto_ptr_t<file_t> file = create_in(folder, "preview.tga", &path);
+    const bool written = file && tga_write(*file, pixels, PREVIEW_SIDE, PREVIEW_SIDE, hbmp_rgb);
+    if (!written)
+        report(path);
+    return written;
+}
+
+bool write_material(const string& folder)
+{
+    string_dyn_t<> path;
+    auto_ptr_t<file_t> file = create_in(folder, "preview.mat", &path);
+    const bool written = file && file->write(MATERIAL_TEXT, uint32_t(strlen(MATERIAL_TEXT)));
+    if (!written)
+        report(path);
+    return written;
+}
+
+}  // namespace
+
+bool write_preview_files(const string& folder, void* pixels)
+{
+    const bool texture_object = write_texture_object(folder);
+    const bool image = write_image(folder, pixels);
+    const bool material = write_material(folder);
+    return texture_object && image && material;
+}
+
+}  // namespace morva

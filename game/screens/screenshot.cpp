@@ -1,0 +1,54 @@
+// screenshots: the numbering that skips existing files, the PNG file and the messages of each failure
+#include "game/screens/screenshot.h"
+
+#include "mvcore/auto_ptr.h"
+#include "mvcore/image/hbmp.h"
+#include "mvcore/messages.h"
+#include "mvcore/mvutils/ufs/file.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvshared/render/r_lines.h"
+
+namespace morva {
+
+bool screenshot_writer_t::next_name(mstring_t* out)
+{
+    while (counter < SCREENSHOT_LIMIT) {
+        out->printf(SCREENSHOT_NAME_FORMAT, counter);
+        ++counter;
+        if (!fs_file_exists(*out, FS_REALM_UFS))
+            return true;
+    }
+    error("Refusing to create more screenshot images. (%u limit exceeded)", SCREENSHOT_LIMIT);
+    return false;
+}
+
+bool screenshot_writer_t::write(const hbmp_t* image)
+{
+    string_fixed_t<64> name;
+    if (!image || !next_name(&name))
+        return false;
+    auto_ptr_t<file_t> file(fs_create(name, FS_REALM_UFS));
+    if (!file) {
+        error("Unable to open file for writing screenshot!");
+        return false;
+    }
+    if (!png_save(file.get(), image)) {
+        error("Error writing screenshot image '%s'.", name.c_str());
+        return false;
+    }
+    message("Screenshot written: '%s'.", name.c_str());
+    return true;
+}
+
+screenshot_writer_t& game_screenshots()
+{
+    static screenshot_writer_t writer;
+    return writer;
+}
+
+void screenshot_captured(const hbmp_t* image)
+{
+    game_screenshots().write(image);
+}
+
+}  // namespace morva

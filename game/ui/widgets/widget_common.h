@@ -1,0 +1,49 @@
+// widget plumbing shared by the game's widgets: action codes, laying text out over a view, layer caching and template sizes
+#pragma once
+#include "mvshared/ui/ui_template.h"
+#include "mvshared/ui/view.h"
+#include "mvshared/ui/zml/zml_buffer.h"
+
+namespace morva {
+
+class r_context_t;
+
+namespace ui {
+
+// Actions the widgets report to their window's handler.
+constexpr action_type_t act_activated = action_type_t(2);  // button clicked, slider value
+constexpr action_type_t act_drag_ended = action_type_t(6);  // slider thumb let go
+
+// Notification bits the widgets react to.
+constexpr unsigned NOTE_MOUSE_LOST = 4;
+constexpr unsigned NOTE_CAPTURE_ENDED = 8;
+constexpr unsigned NOTE_RECACHE = 0x80000000u;  // cached renderings are lost
+
+// The look of a common widget without a template: a faint box with the value centred.
+extern const char* const WIDGET_PLACEHOLDER_LOOK;
+// The material of the placeholder looks.
+extern const char* const WIDGET_DEFAULT_MATERIAL;
+
+// Lays text out over the view's coords for the screen of the render context (the
+// interface's own for none) and moves the result into buffer, replacing its contents (or
+// after them with append). False, buffer unchanged, without a render context.
+bool widget_render(view_u* view, const char* text, zml_buffer_t* buffer, r_context_t* rc = nullptr,
+                   bool append = false);
+// The screen size in pixels of the render context (the interface's own for none); false
+// without one.
+bool widget_screen_size(int* width, int* height, r_context_t* rc = nullptr);
+// Hands buffer, moved by (dx, dy), to the compiled text of the view's layer in its window.
+void widget_precache(view_u* view, zml_buffer_t* buffer, float dx, float dy);
+// Marks the view's layer of its window for compiling again.
+void widget_dirty(view_u* view);
+
+// Whether a template size (width or height) is given.
+inline bool template_size_given(float size) { return size < UNBOUNDED; }
+// Sets the view's free-width and free-height flags from what the template leaves unset;
+// true when the template gives a width or a height.
+bool widget_template_flags(view_u* view, const common_template_u* templ);
+// Applies the template's given sizes to the view's coords, from its left and bottom edges.
+void widget_template_size(view_u* view, const common_template_u* templ);
+
+}  // namespace ui
+}  // namespace morva
