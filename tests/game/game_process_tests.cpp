@@ -12,6 +12,7 @@
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
 #include "game/module/game_dl_ops.h"
+#include "game/scene/scene.h"
 #include "host_api/host_api_exports.h"
 #include "host_api/inp_records.h"
 #include "host_api/oswindow.h"
@@ -141,9 +142,12 @@ TEST_F(game_process_test_t, the_start_up_names_the_game_makes_the_home_folders_a
     EXPECT_TRUE(gfx_is_active());
     EXPECT_EQ(proc->command_queue.peek(), string("exit"));
     EXPECT_FALSE(proc->has_mods());
+    EXPECT_TRUE(scene_is_set_up());
+    EXPECT_NE(scene_sun_light(), nullptr);
 
     process_terminate_all();
     run_until_empty();
+    EXPECT_FALSE(scene_is_set_up());
     const std::string config = read_native(home("config.cfg"));
     EXPECT_NE(config.find("uset r_mode \"640x480x32x0\""), std::string::npos) << config;
     EXPECT_NE(config.find("uset g_lang \"en\""), std::string::npos) << config;
