@@ -216,19 +216,10 @@ bool button_u::action(view_u* view, action_type_t code, act_param_t* param)
 
 void button_u::offset(float dx, float dy, int what)
 {
-    if (!(what & 2) || !all_looks_cached()) {
+    if (!(what & 2) || !all_looks_cached())
         view_u::offset(dx, dy, what);
-        return;
-    }
-    const bool area = (what & 1) && has_area_set();
-    coords_l += dx, coords_r += dx, coords_t += dy, coords_b += dy;
-    if (area)
-        area_l += dx, area_r += dx, area_t += dy, area_b += dy;
-    for (zml_buffer_t& look : looks) {
-        look.set_position(0);
-        look.offset(dx, dy);
-    }
-    changed(area ? 3 : 1);
+    else
+        widget_move_laid_out(this, looks, LOOK_COUNT, dx, dy, what);
 }
 
 void button_u::notify(unsigned what)
