@@ -110,20 +110,9 @@ protected:
         gfx_init_devices();
         window = oswindow_create(OSWINDOW_MAIN, string(""), 0, SIZE, SIZE, false);
         ASSERT_NE(window, nullptr);
-        r_driver_t* driver = gfx_driver_enum(string("ogldrv"));
-        ASSERT_NE(driver, nullptr);
-        device = gfx_device_get(driver, 0);
-        ASSERT_TRUE(device && gfx_device_init(device)) << m_messages.all();
-        gfx_set_rendering_device(device);
-        r_pixelformat_request_t request{};
-        request.color_bits = 32;
-        request.depth_bits = 24;
-        request.draw_to_window = true;
-        request.double_buffer = true;
-        int32_t format = 0;
-        ASSERT_TRUE(gfx_pixelformat_choose(device, &request, &format));
-        context = gfx_fbuffer_create(device, window, format);
-        ASSERT_NE(context, nullptr);
+        open_render_context("ogldrv", window, &device, &context);
+        if (HasFatalFailure())
+            return;
 
         game_bind_host(plat::dl_program());
         ASSERT_TRUE(common_create_usystem());
@@ -171,13 +160,7 @@ protected:
         r_effect_shutdown();
         shaderlib_unregister_units();
         shaderlib_free_queues();
-        if (context)
-            gfx_fbuffer_destroy(context);
-        if (device) {
-            gfx_set_rendering_device(nullptr);
-            gfx_device_shutdown(device);
-        }
-        gfx_shutdown_devices();
+        close_render_context(device, context);
         process_terminate_all();
         run_until_empty();
         mvshared_shutdown();
