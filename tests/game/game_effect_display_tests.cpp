@@ -27,6 +27,7 @@
 #include "mvshared/resource/resource_ptr.h"
 #include "platform/dl/dl.h"
 #include "tests/game/game_host_binding.h"
+#include "tests/game/game_packets.h"
 #include "tests/gfxcommon/gfx_test_support.h"
 #include "tests/test_paths.h"
 
@@ -78,18 +79,10 @@ std::string text(const colour_t& c)
     return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
 }
 
-template <class T>
-T* make(unit_system_t* system)
-{
-    T* unit = static_cast<T*>(system->create_unit(T::unit_descriptor));
-    unit->add_ref();
-    return unit;
-}
-
 // The real host with the OpenGL driver and image loader plug-ins, the sample data
 // mounted under a scratch folder, a 64 x 64 window with a render context, and the shader
 // library started as the game module starts it.
-class game_effect_display_test_t : public gfx_host_test_t {
+class game_effect_display_test_t : public gfx_host_test_t, protected game_packets_t {
 protected:
     void SetUp() override
     {
@@ -120,15 +113,7 @@ protected:
         ASSERT_TRUE(shaderlib_init());
         ASSERT_TRUE(shaderlib_register_units());
 
-        unit_system_t* system = get_engine_usystem();
-        camera = make<pp_camera_u>(system);
-        model = make<kivqpp_model_u>(system);
-        fog = make<pp_fog_u>(system);
-        sun = make<kivqpp_scene_light_u>(system);
-        truck = make<kivqpp_truck_light_u>(system);
-        paint = make<kivqpp_paint_u>(system);
-        for (parameter_packet_u* unit : std::initializer_list<parameter_packet_u*>{camera, model, fog, sun, truck, paint})
-            params.append(unit);
+        make_packets(get_engine_usystem(), false);
         // The sun shines from above and behind the camera onto the quad; the head-light
         // adds its share from the camera.
         sun->es_direction = vec4(0.0f, -0.6f, -0.8f, 0.0f);
@@ -154,9 +139,7 @@ protected:
             if (r_queue_t* queue = shaderlib_queue(i))
                 gfx_queue_flush(queue);
         proto.free();
-        for (parameter_packet_u* unit : params)
-            unit->release_owned();
-        params.clear();
+        release_packets();
         r_effect_shutdown();
         shaderlib_unregister_units();
         shaderlib_free_queues();
@@ -242,13 +225,6 @@ protected:
     gfx_path_t path = 0;
     unsigned materials = 0;
     viewport_t view;
-    pp_camera_u* camera = nullptr;
-    kivqpp_model_u* model = nullptr;
-    pp_fog_u* fog = nullptr;
-    kivqpp_scene_light_u* sun = nullptr;
-    kivqpp_truck_light_u* truck = nullptr;
-    kivqpp_paint_u* paint = nullptr;
-    array_dyn_t<parameter_packet_u*> params;
     r_packet_t packet{};
     r_proto_t proto{};
 };
