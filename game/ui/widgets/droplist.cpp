@@ -32,27 +32,13 @@ void droplist_u::destroy()
 
 owner_ptr_ret_t<view_u> droplist_u::create_drop_button()
 {
-    unit_system_t* system = unit_system_t::get_default();
-    unit_base_t* unit = system ? system->create_unit(button_u::unit_descriptor) : nullptr;
-    if (!unit)
-        return nullptr;
-    button_u* button = static_cast<button_u*>(unit);
-    widget_format(&button->n_zml, n_zml, string::EMPTY);
-    widget_format(&button->s_zml, s_zml, string::EMPTY);
-    widget_format(&button->p_zml, p_zml, string::EMPTY);
-    widget_format(&button->d_zml, d_zml, string::EMPTY);
-    return owner_ptr_ret_t<view_u>(button);
+    return create_item_button({n_zml, s_zml, p_zml, d_zml});
 }
 
 void droplist_u::show_choice(button_u* button, const string& zml)
 {
-    if (!button)
-        return;
-    widget_format(&button->n_zml, n_zml, zml);
-    widget_format(&button->s_zml, s_zml, zml);
-    widget_format(&button->p_zml, p_zml, zml);
-    widget_format(&button->d_zml, d_zml, zml);
-    button->changed(4);
+    if (button)
+        show_item_on_button(button, {n_zml, s_zml, p_zml, d_zml}, zml);
 }
 
 void droplist_u::clear_choice()

@@ -15,13 +15,7 @@ MV_UNIT_DEFINE_NAMED(list_common_u, "ui::list_common_u",
 
 owner_ptr_ret_t<view_u> list_common_u::create_item_view()
 {
-    unit_system_t* system = unit_system_t::get_default();
-    unit_base_t* unit = system ? system->create_unit(button_common_u::unit_descriptor) : nullptr;
-    if (!unit)
-        return nullptr;
-    button_common_u* button = static_cast<button_common_u*>(unit);
-    button->set_look_template(look_template.get(), false);
-    return owner_ptr_ret_t<view_u>(button);
+    return create_templated_button(look_template.get());
 }
 
 void list_common_u::update_item_view(view_u* view, const string& zml)

@@ -39,26 +39,12 @@ void list_u::destroy()
 
 owner_ptr_ret_t<view_u> list_u::create_item_view()
 {
-    unit_system_t* system = unit_system_t::get_default();
-    unit_base_t* unit = system ? system->create_unit(button_u::unit_descriptor) : nullptr;
-    if (!unit)
-        return nullptr;
-    button_u* button = static_cast<button_u*>(unit);
-    widget_format(&button->n_zml, n_zml, string::EMPTY);
-    widget_format(&button->s_zml, s_zml, string::EMPTY);
-    widget_format(&button->p_zml, p_zml, string::EMPTY);
-    widget_format(&button->d_zml, d_zml, string::EMPTY);
-    return owner_ptr_ret_t<view_u>(button);
+    return create_item_button({n_zml, s_zml, p_zml, d_zml});
 }
 
 void list_u::update_item_view(view_u* view, const string& zml)
 {
-    button_u* button = static_cast<button_u*>(view);
-    widget_format(&button->n_zml, n_zml, zml);
-    widget_format(&button->s_zml, s_zml, zml);
-    widget_format(&button->p_zml, p_zml, zml);
-    widget_format(&button->d_zml, d_zml, zml);
-    button->changed(4);
+    show_item_on_button(static_cast<button_u*>(view), {n_zml, s_zml, p_zml, d_zml}, zml);
 }
 
 int list_u::item_view_index(const view_u* view) const

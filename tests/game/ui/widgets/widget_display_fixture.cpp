@@ -88,20 +88,9 @@ void display_fixture_t::SetUp()
         inp_set_active(true);
     cursor_x = WIDTH / 2, cursor_y = HEIGHT / 2;
 
-    r_driver_t* driver = gfx_driver_enum(string("ogldrv"));
-    ASSERT_NE(driver, nullptr);
-    device = gfx_device_get(driver, 0);
-    ASSERT_TRUE(device && gfx_device_init(device)) << m_messages.all();
-    gfx_set_rendering_device(device);
-    r_pixelformat_request_t request{};
-    request.color_bits = 32;
-    request.depth_bits = 24;
-    request.draw_to_window = true;
-    request.double_buffer = true;
-    int32_t format = 0;
-    ASSERT_TRUE(gfx_pixelformat_choose(device, &request, &format));
-    context = gfx_fbuffer_create(device, window, format);
-    ASSERT_NE(context, nullptr);
+    open_render_context("ogldrv", window, &device, &context);
+    if (HasFatalFailure())
+        return;
     path = gfx_available_path(device, 0);
     for (gfx_path_t wanted : {1, 3, 5})
         if (gfx_is_path_available(device, wanted)) {
@@ -143,13 +132,7 @@ void display_fixture_t::TearDown()
     zml_shutdown();
     r_effect_shutdown();
     shaderlib_free_queues();
-    if (context)
-        gfx_fbuffer_destroy(context);
-    if (device) {
-        gfx_set_rendering_device(nullptr);
-        gfx_device_shutdown(device);
-    }
-    gfx_shutdown_devices();
+    close_render_context(device, context);
     mvshared_shutdown();
     oswindow_shutdown();
     inp_teardown();
