@@ -44,6 +44,23 @@ bool string_to_token(token_t* out, const string& text)
     return false;
 }
 
+bool text_to_token(token_t* out, const char* text, size_t length)
+{
+    if (length > TOKEN_LENGTH_MAX)
+        return false;
+    token_t value = 0;
+    token_t weight = 1;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned digit = token_digit(text[i]);
+        if (digit == 0)
+            return false;
+        value += digit * weight;
+        weight *= 38;
+    }
+    *out = value;
+    return true;
+}
+
 bool token_to_string(mstring_t* out, token_t value)
 {
     // At most 13 digits come out; a zero digit ends the text. Values of 38^12 and above

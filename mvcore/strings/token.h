@@ -1,5 +1,6 @@
 // tokens: identifiers of up to 12 characters packed into one 64-bit number
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "mvcore/strings/string.h"
@@ -16,6 +17,9 @@ constexpr unsigned TOKEN_LENGTH_MAX = 12;
 // Converts a text of at most 12 digits, letters (either case) and underscores; the
 // empty text is 0. On failure out is left unchanged.
 bool string_to_token(token_t* out, const string& text);
+// The same for length bytes of text that need no terminator (a zero byte among them is
+// refused like any other character no token holds).
+bool text_to_token(token_t* out, const char* text, size_t length);
 // Writes the text of a token in small letters, ignoring bit 63; the result is the copy's.
 bool token_to_string(mstring_t* out, token_t value);
 // True when string_to_token would accept the text.

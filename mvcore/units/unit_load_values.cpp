@@ -22,17 +22,32 @@
 namespace morva {
 
 using unit_load_detail::NAMELESS;
-using unit_load_detail::rewrite_name;
 using unit_load_detail::type_of;
 
-bool unit_load_t::read_attribute(const string& attribute_name)
+namespace {
+
+// The attribute of that exact name of d's class or, failing that, the nearest ancestor's
+// (as unit_system_t::get_attribute_descriptor, for a name that is a view).
+const unit_attribute_t* find_attribute(const unit_descriptor_t* d, const text_view_t& name)
+{
+    for (; d; d = d->parent)
+        for (const unit_attribute_t* a = d->attributes; a->type != UA_END; ++a)
+            if (strncmp(a->name, name.data, name.length) == 0 && a->name[name.length] == 0)
+                return a;
+    return nullptr;
+}
+
+}  // namespace
+
+bool unit_load_t::read_attribute(const text_view_t& attribute_name)
 {
     const char* type_name = type_of(m_unit);
-    const unit_attribute_t* attr = unit_system_t::get_attribute_descriptor(m_unit->get_descriptor(), attribute_name);
+    const unit_attribute_t* attr = find_attribute(m_unit->get_descriptor(), attribute_name);
     if (!attr) {
+        m_text.copy(string(attribute_name.data), 0, 0, static_cast<unsigned>(attribute_name.length));
         m_scanner->report_location();
         error("[unit] The unit '%s' of type '%s' has no attribute named '%s'.", m_unit_name.c_str(), type_name,
-              attribute_name.c_str());
+              m_text.c_str());
         return false;
     }
     m_attr = attr;
@@ -152,7 +167,7 @@ bool unit_load_t::read_value(const unit_attribute_t* attr)
     switch (type) {
     case UA_TEXT:
     case UA_TOKEN: {
-        string_dyn_t<> text;
+        string_dyn_t<>& text = m_text;
         if (!m_scanner->scan_string(&text))
             return false;
         return check_and_store_shown(attr, static_cast<const string&>(text), [&](mstring_t* out) {
@@ -332,20 +347,19 @@ bool unit_load_t::read_enum_value(const unit_attribute_t* attr)
 
 bool unit_load_t::read_unit_value(const unit_attribute_t* attr)
 {
-    string_dyn_t<> name;
+    text_view_t name;
     bool quoted = false;
     if (!m_scanner->scan_unit_name(&name, &quoted))
         return false;
     unit_base_t* unit = nullptr;
-    if (!(name == string("null") && !quoted)) {
-        rewrite_name(&name);
+    if (!(name.equals("null") && !quoted)) {
         unit = bind_name(name, nullptr);
         if (!unit)
             return false;
     }
     if ((!unit || !unit->is_proxy()) && m_unit->check_value(attr, unit) != UCR_OK) {
         string_dyn_t<> shown("'");
-        shown.append(name);
+        shown.append(string(name_text(name)));
         shown.append('\'');
         report_rejected(attr, shown.c_str());
         return false;
@@ -356,14 +370,14 @@ bool unit_load_t::read_unit_value(const unit_attribute_t* attr)
             m_scanner->report_location();
             error("[unit] The unit name '%s', referenced in the attribute '%s' of unit '%s' (of type '%s') is already "
                   "taken.",
-                  name.c_str(), attr->name, m_unit_name.c_str(), type_of(m_unit));
+                  name_text(name), attr->name, m_unit_name.c_str(), type_of(m_unit));
             return false;
         }
         if (unit->is_owned()) {
             m_scanner->report_location();
             error("[unit] The unit '%s', referenced in the attribute '%s' of unit '%s' (of type '%s') is already owned by "
                   "something else.",
-                  name.c_str(), attr->name, m_unit_name.c_str(), type_of(m_unit));
+                  name_text(name), attr->name, m_unit_name.c_str(), type_of(m_unit));
             return false;
         }
         // The named unit is the top of its set (nothing owns it yet): when the unit being
@@ -374,7 +388,7 @@ bool unit_load_t::read_unit_value(const unit_attribute_t* attr)
             m_scanner->report_location();
             error("[unit] The unit '%s', referenced in the attribute '%s' of unit '%s' (of type '%s') would own the "
                   "unit that owns it: ownership cycle.",
-                  name.c_str(), attr->name, m_unit_name.c_str(), type_of(m_unit));
+                  name_text(name), attr->name, m_unit_name.c_str(), type_of(m_unit));
             return false;
         }
         if (!store(attr, unit))

@@ -48,19 +48,30 @@ bool unit_scanner_t::scan_open() { return expect_mark('{', "'{'"); }
 
 bool unit_scanner_t::scan_colon() { return expect_mark(':', "':'"); }
 
-bool unit_scanner_t::read_word(mstring_t* out, bool (*accept)(char))
+template <bool (*accept)(char)>
+text_view_t unit_scanner_t::read_word()
 {
     const char* p = m_top->pos;
-    while (m_top->pos < m_top->end && accept(*m_top->pos))
-        m_top->pos++;
-    return out->copy(string(p), 0, 0, static_cast<unsigned>(m_top->pos - p));
+    const char* q = p;
+    const char* e = m_top->end;
+    while (q < e && accept(*q))
+        q++;
+    m_top->pos = q;
+    text_view_t word;
+    word.data = p;
+    word.length = static_cast<size_t>(q - p);
+    return word;
 }
 
-// After blanks, a closing brace (passed) or the letter a name starts with; out is emptied
-// and anything else reports expecting what.
-unit_scanner_t::name_start_t unit_scanner_t::name_start(mstring_t* out, const char* what)
+static bool copy_view(mstring_t* out, const text_view_t& view)
 {
-    out->copy(string::EMPTY);
+    return out->copy(string(view.data), 0, 0, static_cast<unsigned>(view.length));
+}
+
+// After blanks, a closing brace (passed) or the letter a name starts with; anything else
+// reports expecting what.
+unit_scanner_t::name_start_t unit_scanner_t::name_start(const char* what)
+{
     if (!skip_blanks() || !expect_more())
         return NAME_FAILED;
     char c = *m_top->pos;
@@ -75,9 +86,10 @@ unit_scanner_t::name_start_t unit_scanner_t::name_start(mstring_t* out, const ch
     return NAME_FOUND;
 }
 
-bool unit_scanner_t::scan_type_name(mstring_t* out)
+bool unit_scanner_t::scan_type_name(text_view_t* out)
 {
-    name_start_t start = name_start(out, "unit type name or closing bracket");
+    *out = text_view_t();
+    name_start_t start = name_start("unit type name or closing bracket");
     if (start != NAME_FOUND)
         return start == NAME_CLOSED;
     const char* p = m_top->pos;
@@ -88,15 +100,33 @@ bool unit_scanner_t::scan_type_name(mstring_t* out)
         while (m_top->pos < m_top->end && is_ident(*m_top->pos))
             m_top->pos++;
     }
-    return out->copy(string(p), 0, 0, static_cast<unsigned>(m_top->pos - p));
+    out->data = p;
+    out->length = static_cast<size_t>(m_top->pos - p);
+    return true;
+}
+
+bool unit_scanner_t::scan_type_name(mstring_t* out)
+{
+    text_view_t name;
+    out->copy(string::EMPTY);
+    return scan_type_name(&name) && copy_view(out, name);
+}
+
+bool unit_scanner_t::scan_attribute_name(text_view_t* out)
+{
+    *out = text_view_t();
+    name_start_t start = name_start("attribute name or closing bracket");
+    if (start != NAME_FOUND)
+        return start == NAME_CLOSED;
+    *out = read_word<is_ident>();
+    return true;
 }
 
 bool unit_scanner_t::scan_attribute_name(mstring_t* out)
 {
-    name_start_t start = name_start(out, "attribute name or closing bracket");
-    if (start != NAME_FOUND)
-        return start == NAME_CLOSED;
-    return read_word(out, is_ident);
+    text_view_t name;
+    out->copy(string::EMPTY);
+    return scan_attribute_name(&name) && copy_view(out, name);
 }
 
 // A quoted text at the position, escapes decoded. A bad escape reports what.
@@ -164,9 +194,9 @@ bool unit_scanner_t::read_quoted(mstring_t* out, const char* what)
     return out->copy(text);
 }
 
-bool unit_scanner_t::scan_unit_name(mstring_t* out, bool* quoted)
+bool unit_scanner_t::scan_unit_name(text_view_t* out, bool* quoted)
 {
-    out->copy(string::EMPTY);
+    *out = text_view_t();
     if (quoted)
         *quoted = false;
     if (!skip_blanks() || !expect_more())
@@ -184,13 +214,23 @@ bool unit_scanner_t::scan_unit_name(mstring_t* out, bool* quoted)
         m_top->pos = q + 1;
         if (quoted)
             *quoted = true;
-        return out->copy(string(p), 0, 0, static_cast<unsigned>(q - p));
+        out->data = p;
+        out->length = static_cast<size_t>(q - p);
+        return true;
     }
     if (!is_name(c)) {
         report_expecting("unit name");
         return false;
     }
-    return read_word(out, is_name);
+    *out = read_word<is_name>();
+    return true;
+}
+
+bool unit_scanner_t::scan_unit_name(mstring_t* out, bool* quoted)
+{
+    text_view_t name;
+    out->copy(string::EMPTY);
+    return scan_unit_name(&name, quoted) && copy_view(out, name);
 }
 
 bool unit_scanner_t::scan_index(bool* present, uint32_t* index)
@@ -252,7 +292,7 @@ bool unit_scanner_t::scan_string(mstring_t* out, bool* quoted)
         report_expecting("string value");
         return false;
     }
-    return read_word(out, is_name);
+    return copy_view(out, read_word<is_name>());
 }
 
 // The text of a number: an optional sign, then letters, digits, underscores and dots.
@@ -518,7 +558,7 @@ bool unit_scanner_t::scan_enum(unit_scan_enum_t* out)
     if (digits_only || hex)
         return scan_int(&out->value);
     out->is_symbol = true;
-    return read_word(&out->symbol, is_ident);
+    return copy_view(&out->symbol, read_word<is_ident>());
 }
 
 }  // namespace morva
