@@ -32,7 +32,8 @@ const unit_attribute_t* find_attribute(const unit_descriptor_t* d, const text_vi
 {
     for (; d; d = d->parent)
         for (const unit_attribute_t* a = d->attributes; a->type != UA_END; ++a)
-            if (strncmp(a->name, name.data, name.length) == 0 && a->name[name.length] == 0)
+            if (a->name[0] == name.data[0] && strncmp(a->name, name.data, name.length) == 0 &&
+                a->name[name.length] == 0)
                 return a;
     return nullptr;
 }

@@ -86,12 +86,14 @@ private:
     bool at_end() const;
     char peek(unsigned ahead = 0) const;
     bool skip_blanks();
+    bool skip_blanks_rest();
     bool comment_ends_here();
     bool include_line();
     bool push_include(const string& name, unsigned include_line);
     static void append_chain(mstring_t* out, const source_t* source);
     void pop_source();
     bool expect_more();
+    bool report_end();
     void found_text(mstring_t* out) const;
     void report_expecting(const char* what) const;
     void report_found(const char* what, const string& found) const;

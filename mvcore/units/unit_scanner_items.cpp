@@ -259,12 +259,15 @@ bool unit_scanner_t::scan_index(bool* present, uint32_t* index)
         report_expecting("index");
         return false;
     }
-    string_fixed_t<32> digits;
+    // The value of the first 31 digits (the rest are passed), saturated: any index past
+    // 32 bits is as good as the largest.
     const char* p = m_top->pos;
     while (m_top->pos < m_top->end && is_digit(*m_top->pos))
         m_top->pos++;
-    digits.copy(string(p), 0, 0, static_cast<unsigned>(m_top->pos - p));
-    unsigned long long value = strtoull(digits.c_str(), nullptr, 10);
+    const char* last = m_top->pos - p > 31 ? p + 31 : m_top->pos;
+    unsigned long long value = 0;
+    for (const char* d = p; d < last && value <= 0xFFFFFFFFull; d++)
+        value = value * 10 + static_cast<unsigned>(*d - '0');
     if (!expect_mark(']', "index"))
         return false;
     *present = true;
@@ -315,6 +318,18 @@ bool unit_scanner_t::scan_int(int64_t* out)
     if (digits >= e || !is_digit(*digits)) {
         report_expecting("integral value");
         return false;
+    }
+    // Most numbers are a few decimal digits: read them without the conversion below.
+    if (e - digits <= 18) {
+        int64_t value = 0;
+        const char* d = digits;
+        while (d < e && is_digit(*d))
+            value = value * 10 + (*d++ - '0');
+        if (d == e) {
+            m_top->pos = e;
+            *out = *p == '-' ? -value : value;
+            return true;
+        }
     }
     string_fixed_t<72> text;
     text.copy(string(p), 0, 0, static_cast<unsigned>(e - p));
@@ -394,6 +409,65 @@ bool unit_scanner_t::scan_bool(bool* out)
     return true;
 }
 
+// The value of a decimal number (sign, digits, fraction, exponent: checked already) when
+// a single multiplication or division by a power of ten gives it exactly as strtod
+// would: digits that fit 53 bits and a power of ten up to 10^22 are both exact doubles,
+// and one correctly rounded operation on exact operands is the correctly rounded result.
+// False for any other number, which strtod then reads.
+static bool exact_decimal(const char* p, const char* e, double* out)
+{
+    static const double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    bool negative = false;
+    if (p < e && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    uint64_t digits = 0;
+    int scale = 0;
+    unsigned significant = 0;
+    bool fraction = false;
+    for (; p < e; p++) {
+        char c = *p;
+        if (c == '.') {
+            fraction = true;
+            continue;
+        }
+        if (!is_digit(c))
+            break;
+        if (digits || c != '0') {
+            // 19 digits always fit 64 bits; the 53-bit test follows.
+            if (++significant > 19)
+                return false;
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        }
+        if (fraction)
+            scale--;
+    }
+    if (p < e) {
+        // The exponent: "e" or "E", a sign, digits.
+        p++;
+        bool down = false;
+        if (*p == '+' || *p == '-')
+            down = *p++ == '-';
+        int exponent = 0;
+        for (; p < e; p++) {
+            if (exponent > 1000)
+                return false;
+            exponent = exponent * 10 + (*p - '0');
+        }
+        scale += down ? -exponent : exponent;
+    }
+    if (digits > (uint64_t(1) << 53))
+        return false;
+    double value = static_cast<double>(digits);
+    if (digits != 0) {
+        if (scale < -22 || scale > 22)
+            return false;
+        value = scale < 0 ? value / POWERS[-scale] : value * POWERS[scale];
+    }
+    *out = negative ? -value : value;
+    return true;
+}
+
 // A real at the position, without report: false leaves the position.
 bool unit_scanner_t::read_real(float* out)
 {
@@ -448,6 +522,12 @@ bool unit_scanner_t::read_real(float* out)
     const char* number_end = q;
     if ((dot || exponent) && q < e && (*q == 'f' || *q == 'F'))
         q++;
+    double exact = 0;
+    if (exact_decimal(p, number_end, &exact)) {
+        *out = static_cast<float>(exact);
+        m_top->pos = q;
+        return true;
+    }
     char text[96];
     size_t n = static_cast<size_t>(number_end - p);
     if (n >= sizeof(text)) {

@@ -76,4 +76,36 @@ inline char unit_scanner_t::peek(unsigned ahead) const
     return m_top->pos[ahead];
 }
 
+// Blanks and line feeds inline, the rest (comments, @include lines, the end of a file)
+// in skip_blanks_rest.
+inline bool unit_scanner_t::skip_blanks()
+{
+    if (!m_top)
+        return true;
+    source_t* s = m_top;
+    const char* p = s->pos;
+    const char* e = s->end;
+    for (; p < e; p++) {
+        char c = *p;
+        if (c == '\n') {
+            s->line++;
+        } else if (!unit_scan::is_blank(c)) {
+            s->pos = p;
+            if (c == '#' || c == '/' || c == '@')
+                return skip_blanks_rest();
+            return true;
+        }
+    }
+    s->pos = p;
+    return skip_blanks_rest();
+}
+
+// After skip_blanks: false, with "Unexpected end of file.", at the end of the top file.
+inline bool unit_scanner_t::expect_more()
+{
+    if (!at_end())
+        return true;
+    return report_end();
+}
+
 }  // namespace morva
