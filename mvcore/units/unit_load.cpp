@@ -220,16 +220,20 @@ const char* unit_load_t::name_text(const text_view_t& name)
 
 bool unit_load_t::keep_placeholder_name(const text_view_t& name)
 {
-    const char* text = name_text(name);
-    unsigned length = m_name.length();
-    unsigned at = m_placeholder_text.count();
-    unsigned slots = m_placeholder_name_at.count();
-    if (length >= 0xFFFFFFFFu - at || !m_placeholder_text.resize(at + length + 1) || !m_placeholder_name_at.append(at)) {
+    const size_t prefix = name.length && name.data[0] == '.' ? sizeof(NAMELESS) - 1 : 0;
+    const unsigned at = m_placeholder_text.count();
+    const unsigned slots = m_placeholder_name_at.count();
+    if (name.length >= 0xFFFFFFFFu - prefix - at ||
+        !m_placeholder_text.resize(at + static_cast<unsigned>(prefix + name.length) + 1) ||
+        !m_placeholder_name_at.append(at)) {
         m_placeholder_text.resize(at);
         m_placeholder_name_at.resize(slots);
         return false;
     }
-    memcpy(&m_placeholder_text[at], text, length + 1);
+    char* text = &m_placeholder_text[at];
+    memcpy(text, NAMELESS, prefix);
+    memcpy(text + prefix, name.data, name.length);
+    text[prefix + name.length] = 0;
     return true;
 }
 
