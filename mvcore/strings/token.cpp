@@ -7,20 +7,6 @@ namespace {
 
 const char TOKEN_DIGITS[] = "\0" "0123456789abcdefghijklmnopqrstuvwxyz_";
 
-// The digit of a character (1 to 37), or 0 for a character no token holds.
-unsigned token_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return 1 + static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'z')
-        return 11 + static_cast<unsigned>(c - 'a');
-    if (c >= 'A' && c <= 'Z')
-        return 11 + static_cast<unsigned>(c - 'A');
-    if (c == '_')
-        return 37;
-    return 0;
-}
-
 }  // namespace
 
 bool string_to_token(token_t* out, const string& text)

@@ -247,14 +247,19 @@ bool unit_name_path_t::split(const char* text, size_t length)
             ++p;
             continue;
         }
-        const char* start = p;
-        while (p < e && *p != '.')
-            ++p;
-        token_t token;
-        if (!text_to_token(&token, start, static_cast<size_t>(p - start)))
-            return false;
+        // One component, converted as string_to_token does.
+        token_t value = 0;
+        token_t weight = 1;
+        unsigned n = 0;
+        for (; p < e && *p != '.'; ++p, ++n) {
+            unsigned digit = token_digit(*p);
+            if (digit == 0 || n == TOKEN_LENGTH_MAX)
+                return false;
+            value += digit * weight;
+            weight *= 38;
+        }
         if (count < COMPONENTS_MAX)
-            tokens[count] = token;
+            tokens[count] = value;
         ++count;
     }
     return true;

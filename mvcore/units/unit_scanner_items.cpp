@@ -409,65 +409,6 @@ bool unit_scanner_t::scan_bool(bool* out)
     return true;
 }
 
-// The value of a decimal number (sign, digits, fraction, exponent: checked already) when
-// a single multiplication or division by a power of ten gives it exactly as strtod
-// would: digits that fit 53 bits and a power of ten up to 10^22 are both exact doubles,
-// and one correctly rounded operation on exact operands is the correctly rounded result.
-// False for any other number, which strtod then reads.
-static bool exact_decimal(const char* p, const char* e, double* out)
-{
-    static const double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    bool negative = false;
-    if (p < e && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
-    uint64_t digits = 0;
-    int scale = 0;
-    unsigned significant = 0;
-    bool fraction = false;
-    for (; p < e; p++) {
-        char c = *p;
-        if (c == '.') {
-            fraction = true;
-            continue;
-        }
-        if (!is_digit(c))
-            break;
-        if (digits || c != '0') {
-            // 19 digits always fit 64 bits; the 53-bit test follows.
-            if (++significant > 19)
-                return false;
-            digits = digits * 10 + static_cast<uint64_t>(c - '0');
-        }
-        if (fraction)
-            scale--;
-    }
-    if (p < e) {
-        // The exponent: "e" or "E", a sign, digits.
-        p++;
-        bool down = false;
-        if (*p == '+' || *p == '-')
-            down = *p++ == '-';
-        int exponent = 0;
-        for (; p < e; p++) {
-            if (exponent > 1000)
-                return false;
-            exponent = exponent * 10 + (*p - '0');
-        }
-        scale += down ? -exponent : exponent;
-    }
-    if (digits > (uint64_t(1) << 53))
-        return false;
-    double value = static_cast<double>(digits);
-    if (digits != 0) {
-        if (scale < -22 || scale > 22)
-            return false;
-        value = scale < 0 ? value / POWERS[-scale] : value * POWERS[scale];
-    }
-    *out = negative ? -value : value;
-    return true;
-}
-
 // A real at the position, without report: false leaves the position.
 bool unit_scanner_t::read_real(float* out)
 {
@@ -488,43 +429,67 @@ bool unit_scanner_t::read_real(float* out)
         m_top->pos = p + 9;
         return true;
     }
+    // One pass reads the number and, on the way, its significant digits (up to 19, which
+    // always fit 64 bits) and the power of ten they are scaled by.
     const char* q = p;
+    bool negative = false;
     if (q < e && (*q == '+' || *q == '-'))
-        q++;
+        negative = *q++ == '-';
+    uint64_t digits = 0;
+    unsigned significant = 0;
+    int scale = 0;
     const char* mantissa = q;
-    while (q < e && is_digit(*q))
-        q++;
+    for (; q < e && is_digit(*q); q++) {
+        if ((digits || *q != '0') && ++significant <= 19)
+            digits = digits * 10 + static_cast<unsigned>(*q - '0');
+    }
     bool int_digits = q > mantissa;
     bool dot = false;
     bool frac_digits = false;
     if (q < e && *q == '.') {
         dot = true;
         q++;
-        while (q < e && is_digit(*q)) {
-            q++;
+        for (; q < e && is_digit(*q); q++) {
             frac_digits = true;
+            if (!digits && *q == '0') {
+                scale--;
+            } else if (++significant <= 19) {
+                digits = digits * 10 + static_cast<unsigned>(*q - '0');
+                scale--;
+            }
         }
     }
     if (!int_digits && !frac_digits)
         return false;
     bool exponent = false;
+    int exponent_value = 0;
     if (q < e && (*q == 'e' || *q == 'E')) {
         const char* x = q + 1;
+        bool down = false;
         if (x < e && (*x == '+' || *x == '-'))
-            x++;
+            down = *x++ == '-';
         if (x < e && is_digit(*x)) {
-            while (x < e && is_digit(*x))
-                x++;
+            for (; x < e && is_digit(*x); x++)
+                if (exponent_value < 100000)
+                    exponent_value = exponent_value * 10 + (*x - '0');
             q = x;
             exponent = true;
+            scale += down ? -exponent_value : exponent_value;
         }
     }
     const char* number_end = q;
     if ((dot || exponent) && q < e && (*q == 'f' || *q == 'F'))
         q++;
-    double exact = 0;
-    if (exact_decimal(p, number_end, &exact)) {
-        *out = static_cast<float>(exact);
+    // Digits that fit 53 bits and a power of ten up to 10^22 are both exact doubles, and
+    // one correctly rounded multiplication or division of exact operands is the correctly
+    // rounded value strtod gives. Any other number goes to strtod.
+    static const double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (significant <= 19 && digits <= (uint64_t(1) << 53) && (digits == 0 || (scale >= -22 && scale <= 22))) {
+        double value = static_cast<double>(digits);
+        if (digits != 0)
+            value = scale < 0 ? value / POWERS[-scale] : value * POWERS[scale];
+        *out = static_cast<float>(negative ? -value : value);
         m_top->pos = q;
         return true;
     }

@@ -1,6 +1,7 @@
 // unit text scanner: the include records and the character classes its source files share
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "mvcore/units/unit_scanner.h"
@@ -9,12 +10,47 @@ namespace morva {
 
 namespace unit_scan {
 
-inline bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-inline bool is_ident(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
-inline bool is_name(char c) { return is_ident(c) || c == '.'; }
-inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// Character classes by table: the scanner asks for every byte of a file.
+enum char_class_t : uint8_t {
+    CC_LETTER = 0x01,
+    CC_DIGIT = 0x02,
+    CC_UNDERSCORE = 0x04,
+    CC_DOT = 0x08,
+    CC_BLANK = 0x10,
+    CC_HEX = 0x20,
+};
+
+struct char_classes_t {
+    uint8_t of[256] = {};
+    constexpr char_classes_t()
+    {
+        for (int c = 'a'; c <= 'z'; c++)
+            of[c] |= CC_LETTER;
+        for (int c = 'A'; c <= 'Z'; c++)
+            of[c] |= CC_LETTER;
+        for (int c = '0'; c <= '9'; c++)
+            of[c] |= CC_DIGIT | CC_HEX;
+        for (int c = 'a'; c <= 'f'; c++)
+            of[c] |= CC_HEX;
+        for (int c = 'A'; c <= 'F'; c++)
+            of[c] |= CC_HEX;
+        of[static_cast<unsigned char>('_')] |= CC_UNDERSCORE;
+        of[static_cast<unsigned char>('.')] |= CC_DOT;
+        of[static_cast<unsigned char>(' ')] |= CC_BLANK;
+        of[static_cast<unsigned char>('\t')] |= CC_BLANK;
+        of[static_cast<unsigned char>('\r')] |= CC_BLANK;
+    }
+};
+
+inline constexpr char_classes_t CHAR_CLASSES;
+
+inline bool has_class(char c, unsigned classes) { return (CHAR_CLASSES.of[static_cast<unsigned char>(c)] & classes) != 0; }
+inline bool is_letter(char c) { return has_class(c, CC_LETTER); }
+inline bool is_digit(char c) { return has_class(c, CC_DIGIT); }
+inline bool is_hex(char c) { return has_class(c, CC_HEX); }
+inline bool is_ident(char c) { return has_class(c, CC_LETTER | CC_DIGIT | CC_UNDERSCORE); }
+inline bool is_name(char c) { return has_class(c, CC_LETTER | CC_DIGIT | CC_UNDERSCORE | CC_DOT); }
+inline bool is_blank(char c) { return has_class(c, CC_BLANK); }
 inline int hex_value(char c)
 {
     if (is_digit(c))
