@@ -30,11 +30,15 @@ namespace {
 // (as unit_system_t::get_attribute_descriptor, for a name that is a view).
 const unit_attribute_t* find_attribute(const unit_descriptor_t* d, const text_view_t& name)
 {
-    for (; d; d = d->parent)
-        for (const unit_attribute_t* a = d->attributes; a->type != UA_END; ++a)
-            if (a->name[0] == name.data[0] && strncmp(a->name, name.data, name.length) == 0 &&
-                a->name[name.length] == 0)
+    for (; d; d = d->parent) {
+        for (const unit_attribute_t* a = d->attributes; a->type != UA_END; ++a) {
+            size_t i = 0;
+            while (i < name.length && a->name[i] != 0 && a->name[i] == name.data[i])
+                i++;
+            if (i == name.length && a->name[i] == 0)
                 return a;
+        }
+    }
     return nullptr;
 }
 
@@ -42,12 +46,11 @@ const unit_attribute_t* find_attribute(const unit_descriptor_t* d, const text_vi
 
 bool unit_load_t::read_attribute(const text_view_t& attribute_name)
 {
-    const char* type_name = type_of(m_unit);
     const unit_attribute_t* attr = find_attribute(m_unit->get_descriptor(), attribute_name);
     if (!attr) {
         m_text.copy(string(attribute_name.data), 0, 0, static_cast<unsigned>(attribute_name.length));
         m_scanner->report_location();
-        error("[unit] The unit '%s' of type '%s' has no attribute named '%s'.", m_unit_name.c_str(), type_name,
+        error("[unit] The unit '%s' of type '%s' has no attribute named '%s'.", m_unit_name.c_str(), type_of(m_unit),
               m_text.c_str());
         return false;
     }
@@ -63,14 +66,14 @@ bool unit_load_t::read_attribute(const text_view_t& attribute_name)
             if (!m_unit->get_size(attr, &size)) {
                 m_scanner->report_location();
                 error("[unit] Failed to get the size of array attribute '%s' of unit '%s' (of type '%s').", attr->name,
-                      m_unit_name.c_str(), type_name);
+                      m_unit_name.c_str(), type_of(m_unit));
                 return false;
             }
             if (index != size) {
                 m_scanner->report_location();
                 error("[unit] The values in array attribute '%s' of unit '%s' (of type '%s') must be specified in order - "
                       "trying to set the element %u of array of size %u.",
-                      attr->name, m_unit_name.c_str(), type_name, index, size);
+                      attr->name, m_unit_name.c_str(), type_of(m_unit), index, size);
                 return false;
             }
         }
@@ -84,7 +87,7 @@ bool unit_load_t::read_attribute(const text_view_t& attribute_name)
         if (count >> 32) {
             m_scanner->report_location();
             error("[unit] The requested length of the array attribute '%s' of unit '%s' (of type '%s') is too large.",
-                  attr->name, m_unit_name.c_str(), type_name);
+                  attr->name, m_unit_name.c_str(), type_of(m_unit));
             return false;
         }
         // Every element needs a line of its own: all count lines of a file together
@@ -97,7 +100,7 @@ bool unit_load_t::read_attribute(const text_view_t& attribute_name)
         if (!m_unit->request_capacity(attr, static_cast<unsigned>(count))) {
             m_scanner->report_location();
             error("[unit] Failed to set the requested length of the array attribute '%s' of unit '%s' (of type '%s').",
-                  attr->name, m_unit_name.c_str(), type_name);
+                  attr->name, m_unit_name.c_str(), type_of(m_unit));
             return false;
         }
         return true;
@@ -353,7 +356,7 @@ bool unit_load_t::read_unit_value(const unit_attribute_t* attr)
     if (!m_scanner->scan_unit_name(&name, &quoted))
         return false;
     unit_base_t* unit = nullptr;
-    if (!(name.equals("null") && !quoted)) {
+    if (!(!quoted && name.length == 4 && memcmp(name.data, "null", 4) == 0)) {
         unit = bind_name(name, nullptr);
         if (!unit)
             return false;

@@ -23,27 +23,6 @@ bool unit_scanner_t::scan_file_magic()
     return true;
 }
 
-bool unit_scanner_t::separator(char c)
-{
-    if (!skip_blanks() || at_end() || *m_top->pos != c)
-        return false;
-    m_top->pos++;
-    return true;
-}
-
-// After blanks, the mark c, passed; anything else reports expecting what.
-bool unit_scanner_t::expect_mark(char c, const char* what)
-{
-    if (!skip_blanks() || !expect_more())
-        return false;
-    if (*m_top->pos != c) {
-        report_expecting(what);
-        return false;
-    }
-    m_top->pos++;
-    return true;
-}
-
 bool unit_scanner_t::scan_open() { return expect_mark('{', "'{'"); }
 
 bool unit_scanner_t::scan_colon() { return expect_mark(':', "':'"); }
@@ -66,24 +45,6 @@ text_view_t unit_scanner_t::read_word()
 static bool copy_view(mstring_t* out, const text_view_t& view)
 {
     return out->copy(string(view.data), 0, 0, static_cast<unsigned>(view.length));
-}
-
-// After blanks, a closing brace (passed) or the letter a name starts with; anything else
-// reports expecting what.
-unit_scanner_t::name_start_t unit_scanner_t::name_start(const char* what)
-{
-    if (!skip_blanks() || !expect_more())
-        return NAME_FAILED;
-    char c = *m_top->pos;
-    if (c == '}') {
-        m_top->pos++;
-        return NAME_CLOSED;
-    }
-    if (!is_letter(c)) {
-        report_expecting(what);
-        return NAME_FAILED;
-    }
-    return NAME_FOUND;
 }
 
 bool unit_scanner_t::scan_type_name(text_view_t* out)

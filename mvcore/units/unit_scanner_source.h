@@ -144,4 +144,44 @@ inline bool unit_scanner_t::expect_more()
     return report_end();
 }
 
+// Called for every mark and name: inline as well.
+inline bool unit_scanner_t::separator(char c)
+{
+    if (!skip_blanks() || at_end() || *m_top->pos != c)
+        return false;
+    m_top->pos++;
+    return true;
+}
+
+// After blanks, the mark c, passed; anything else reports expecting what.
+inline bool unit_scanner_t::expect_mark(char c, const char* what)
+{
+    if (!skip_blanks() || !expect_more())
+        return false;
+    if (*m_top->pos != c) {
+        report_expecting(what);
+        return false;
+    }
+    m_top->pos++;
+    return true;
+}
+
+// After blanks, a closing brace (passed) or the letter a name starts with; anything else
+// reports expecting what.
+inline unit_scanner_t::name_start_t unit_scanner_t::name_start(const char* what)
+{
+    if (!skip_blanks() || !expect_more())
+        return NAME_FAILED;
+    char c = *m_top->pos;
+    if (c == '}') {
+        m_top->pos++;
+        return NAME_CLOSED;
+    }
+    if (!unit_scan::is_letter(c)) {
+        report_expecting(what);
+        return NAME_FAILED;
+    }
+    return NAME_FOUND;
+}
+
 }  // namespace morva
