@@ -135,6 +135,9 @@ public:
     // extent to each side) makes sure it has its segment; the time spent counts against
     // the frame's item budget.
     void visit_items_near(const vec3& point, const vec3& extents);
+    // The query that hands the render objects of the static items under a k-DOP to a
+    // projected texture joins here with projected textures.
+    // The segment pool (alloc_segment, free_segment) joins here with segments.
 
     // The definition storages, in their order; the accessory templates' result.
     bool load_definitions();
@@ -186,6 +189,9 @@ public:
     // Milliseconds of item work since the last update, and the frame's budget.
     float time_used_ms = 0.0f;
     float time_budget_ms = ITEM_TIME_BUDGET_MS;
+    // The visible item and cut-plane lists, the segment pool, the lamp switch state, the
+    // environment, the render batches and the two traffic-light timers join the members
+    // here, each with the class it holds.
     // The physics world, owned: the scene goes before its server.
     physics_server_t* physics_server = nullptr;
     physics_scene_t* physics_scene = nullptr;
