@@ -176,7 +176,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the map could not be written\n");
         return 1;
     }
-    std::fprintf(stderr, "%u nodes, %u items, %llu bytes\n", NODES, NODES / 2, static_cast<unsigned long long>(map_bytes));
+    std::fprintf(stderr, "%u nodes, %u items, %llu bytes\n", NODES, NODES / 2,
+                 static_cast<unsigned long long>(map_bytes));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
