@@ -324,6 +324,15 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
         for (unsigned t = 0; t < ITEM_TREE_COUNT; ++t)
             EXPECT_EQ(world->item_trees[t].root, roots[t]) << c.name;
     }
+    // A file cut inside its counts, and one that cannot tell its size, are refused too.
+    messages.entries.clear();
+    EXPECT_FALSE(load(world.get(), whole.substr(0, 6), nullptr, "/map/broken.mbd"));
+    EXPECT_TRUE(messages.has("'/map/broken.mbd' ends inside its counts")) << messages.all();
+    fs_test::mem_file_t sizeless(whole, "/map/broken.mbd");
+    sizeless.stat_fails = true;
+    EXPECT_FALSE(world->load_map(sizeless));
+    EXPECT_TRUE(messages.has("The size of the map file '/map/broken.mbd' cannot be had")) << messages.all();
+    EXPECT_EQ(world->nodes.count(), 4u);
     // The world still saves what it held before.
     EXPECT_EQ(save(world.get()), map_bytes(three_items(), four_nodes(), {1, 2, 3}));
 }
