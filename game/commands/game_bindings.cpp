@@ -2,6 +2,7 @@
 #include "game/commands/game_bindings.h"
 
 #include "game/commands/game_cvars.h"
+#include "game/economy/economy.h"
 #include "game/game_proc.h"
 #include "game/management/item/items.h"
 #include "game/vehicle/vehicle_storage.h"
@@ -65,6 +66,7 @@ bool register_game_bindings(bindery_t& bindery)
     // that exist are registered now.
     register_map_item_units(bindery);
     register_vehicle_data_units(bindery);
+    register_economy_units(bindery);
     return true;
 }
 
