@@ -221,6 +221,15 @@ TEST_F(economy_bank_test_t, deposits_stop_at_what_the_account_holds_and_a_single
     add_garage(200000);
     EXPECT_FALSE(bank->take_loan(1000));
     EXPECT_EQ(bank->loans.count(), 0u);
+    // Nor one whose total owed would not fit the loan's books.
+    bank->money_account = 0;
+    add_garage(UINT32_MAX);
+    add_garage(UINT32_MAX);
+    EXPECT_EQ(bank->credit_limit(), UINT32_MAX);
+    EXPECT_FALSE(bank->take_loan(4000000000u));
+    EXPECT_TRUE(messages.has("[bank] A loan of 4000000000 would owe more than the bank can book")) << messages.all();
+    EXPECT_EQ(bank->loans.count(), 0u);
+    EXPECT_EQ(bank->money_account, 0u);
 
     bank->money_account = 300;
     economy->difficulty_level = 0;

@@ -65,6 +65,13 @@ TEST_F(economy_clock_test_t, ticks_carry_into_minutes_and_the_environment_hears_
     EXPECT_EQ(world.clock_fraction, 0.0f);
     e->tick(15, TIME_DRIVING);
     EXPECT_EQ(world.clock_fraction, 0.5f);
+    // Week 1, day 8 (a Tuesday), 13:07.
+    e->game_time = 8 * 1440 + 13 * 60 + 7;
+    EXPECT_EQ(e->minute(), 7u);
+    EXPECT_EQ(e->hour(), 13u);
+    EXPECT_EQ(e->day(), 8u);
+    EXPECT_EQ(e->week(), 1u);
+    EXPECT_FLOAT_EQ(economy_u::ticks_to_seconds(45), 1.5f);
     // A tick count from a file that would pass the u32 range stops at its end.
     e->game_time = UINT32_MAX;
     e->game_time_ticks = 29;
