@@ -85,7 +85,8 @@ std::string make_json(int parts)
         snprintf(line, sizeof(line), "%s\"bench.p%d\"", i ? "," : "", i);
         text += line;
     }
-    text += "],\"weights\":[0]}";
+    // "weights: 0" in the unit file is the count line of an empty array.
+    text += "],\"weights\":[]}";
     for (int i = 0; i < parts; i++) {
         snprintf(line, sizeof(line),
                  ",\n{\"type\":\"part\",\"name\":\"bench.p%d\",\"model\":\"/model/part %d.pmd\",\"mass\":1.5,"

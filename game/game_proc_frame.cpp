@@ -2,6 +2,7 @@
 #include "game/commands/game_bindings.h"
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
+#include "game/scene/scene.h"
 #include "game/screens/key_bindings.h"
 #include "host_api/host_api_binder.h"
 #include "host_api/inp_records.h"
@@ -91,7 +92,7 @@ void game_proc_t::draw_frame()
     const bool draw_world = world && render_suspend == 0;
     if (draw_world)
         world->pre_render();
-    // The scene's projection is set from the view here (scene_set_projection).
+    scene_set_projection(&view, context);
     gfx_view_push(&view);
     if (draw_world && controller.get()) {
         world->render();
@@ -139,7 +140,7 @@ void game_proc_t::game_shutdown()
     release_substance_groups();
     bindings_release();
     oswindow_shutdown();
-    // The scene is taken down here (scene_teardown).
+    scene_teardown();
     unmount_mods();
     mounts.unmount_directories();
 }

@@ -1,5 +1,6 @@
 // game process screens: the loading screen, the message box, the menu music, the preview image and the world units
 #include "game/game_proc.h"
+#include "game/scene/scene.h"
 
 #include "game/screens/preview_image.h"
 #include "host_api/host_api_binder.h"
@@ -130,7 +131,7 @@ void game_proc_t::make_preview()
     const viewport_t kept = view;
     view.rect = {0.0f, float(PREVIEW_SIDE), float(PREVIEW_SIDE), 0.0f};
     view.aspect = PREVIEW_ASPECT;
-    // The scene's projection follows the view here (scene_set_projection).
+    scene_set_projection(&view, context);
     gfx_view_push(&view);
     if (controller_u* world = controller.get())
         world->render();
@@ -147,7 +148,7 @@ void game_proc_t::make_preview()
         mem_sys_free(pixels);
     }
     view = kept;
-    // The scene's projection follows the restored view here (scene_set_projection).
+    scene_set_projection(&view, context);
     context->clear(false, true, true);
 }
 

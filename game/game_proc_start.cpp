@@ -8,6 +8,7 @@
 #include "game/game_proc.h"
 #include "game/module/definition_item.h"
 #include "game/module/game_localisation.h"
+#include "game/scene/scene.h"
 #include "game/screens/key_bindings.h"
 #include "host_api/host_api_binder.h"
 #include "host_api/inp_records.h"
@@ -53,7 +54,11 @@ void game_proc_t::init()
     if (!check_game_data())
         return;
     run_autoexec();
-    // The scene is set up here (scene_setup).
+    if (!scene_setup()) {
+        error("The scene cannot be set up: the game stops.");
+        process_terminate_all();
+        return;
+    }
     if (!check_game_data())
         return;
 

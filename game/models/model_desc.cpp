@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/models/model_geom.h"
+#include "game/models/model_object.h"
 #include "game/models/model_template.h"
 #include "mvcore/messages.h"
 #include "mvcore/strings/v_path.h"
@@ -236,15 +237,21 @@ bool model_desc_u::lookup_names(const char* look, const char* variant, int* look
     token_t look_token, variant_token;
     if (!string_to_token(&look_token, string(look)) || !string_to_token(&variant_token, string(variant)))
         return false;
-    *variant_index = find_variant(variant_token);
+    return lookup_tokens(look_token, variant_token, look_index, variant_index);
+}
+
+bool model_desc_u::lookup_tokens(token_t look, token_t variant, int* look_index, int* variant_index)
+{
+    *variant_index = find_variant(variant);
     if (*variant_index < 0)
         return false;
-    *look_index = find_look(look_token);
+    *look_index = find_look(look);
     return *look_index >= 0;
 }
 
 owner_ptr_ret_t<model_template_u> model_desc_u::create_model_unit(const unit_descriptor_t& type, int look, int variant,
-                                                                  bool rigid, bool bare)
+                                                                  bool rigid, bool bare,
+                                                                  const pp_array_provider_t* packets)
 {
     model_data_hold_t hold;
     if (!ensure_geometry(&hold))
@@ -272,8 +279,8 @@ owner_ptr_ret_t<model_template_u> model_desc_u::create_model_unit(const unit_des
         return {};
     if (!bare) {
         unit.get()->set_look(look, m_folder);
-        // An object binds its render protos to its parameter packets here, between its
-        // look and its variant.
+        if (unit_system_t::inherits_from(&type, &model_object_u::unit_descriptor))
+            static_cast<model_object_u*>(unit.get())->bind_parameter_packets(packets);
         unit.get()->set_variant(variant);
     }
     if (!unit.get()->is_alive())
@@ -297,6 +304,53 @@ owner_ptr_ret_t<model_template_u> model_desc_u::create_template(const char* look
 owner_ptr_ret_t<model_template_u> model_desc_u::create_template()
 {
     return create_model_unit(model_template_u::unit_descriptor, 0, 0, true, true);
+}
+
+owner_ptr_ret_t<model_inst_u> model_desc_u::create_inst(int look, int variant, bool rigid)
+{
+    return owner_ptr_ret_t<model_inst_u>(
+        static_cast<model_inst_u*>(create_model_unit(model_inst_u::unit_descriptor, look, variant, rigid, false).take()));
+}
+
+owner_ptr_ret_t<model_inst_u> model_desc_u::create_inst(token_t look, token_t variant, bool rigid)
+{
+    int look_index, variant_index;
+    if (!lookup_tokens(look, variant, &look_index, &variant_index))
+        return {};
+    return create_inst(look_index, variant_index, rigid);
+}
+
+owner_ptr_ret_t<model_inst_u> model_desc_u::create_inst(const char* look, const char* variant, bool rigid)
+{
+    int look_index, variant_index;
+    if (!lookup_names(look, variant, &look_index, &variant_index))
+        return {};
+    return create_inst(look_index, variant_index, rigid);
+}
+
+owner_ptr_ret_t<model_object_u> model_desc_u::create_object(int look, int variant, const pp_array_provider_t* packets,
+                                                            bool rigid)
+{
+    return owner_ptr_ret_t<model_object_u>(static_cast<model_object_u*>(
+        create_model_unit(model_object_u::unit_descriptor, look, variant, rigid, false, packets).take()));
+}
+
+owner_ptr_ret_t<model_object_u> model_desc_u::create_object(token_t look, token_t variant,
+                                                            const pp_array_provider_t* packets, bool rigid)
+{
+    int look_index, variant_index;
+    if (!lookup_tokens(look, variant, &look_index, &variant_index))
+        return {};
+    return create_object(look_index, variant_index, packets, rigid);
+}
+
+owner_ptr_ret_t<model_object_u> model_desc_u::create_object(const char* look, const char* variant,
+                                                            const pp_array_provider_t* packets, bool rigid)
+{
+    int look_index, variant_index;
+    if (!lookup_names(look, variant, &look_index, &variant_index))
+        return {};
+    return create_object(look_index, variant_index, packets, rigid);
 }
 
 }  // namespace morva

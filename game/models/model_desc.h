@@ -11,6 +11,9 @@
 namespace morva {
 
 class model_template_u;
+class model_inst_u;
+class model_object_u;
+class pp_array_provider_t;
 
 // One data use of a descriptor's file and one of its geometry's file, held by a template
 // for its whole life and given back when it ends. The geometry's data are also fixed in
@@ -63,8 +66,20 @@ public:
     virtual owner_ptr_ret_t<model_template_u> create_template(const char* look, const char* variant, bool rigid);
     // A rigid template with no look and no variant (its material array stays empty).
     virtual owner_ptr_ret_t<model_template_u> create_template();
-    // Instances and objects of a look and a variant are made here too once their classes
-    // exist: by token, by name and by index, through create_model_unit.
+    // Instances of a look and a variant, by tokens (variant looked up first, then the
+    // look; either unknown is reported and gives empty), by names (as for templates) and
+    // by index.
+    virtual owner_ptr_ret_t<model_inst_u> create_inst(token_t look, token_t variant, bool rigid);
+    virtual owner_ptr_ret_t<model_inst_u> create_inst(const char* look, const char* variant, bool rigid);
+    virtual owner_ptr_ret_t<model_inst_u> create_inst(int look, int variant, bool rigid);
+    // Objects the same way; the provider (or none) gives each proto the packet array of
+    // its effect's class, between the look and the variant.
+    virtual owner_ptr_ret_t<model_object_u> create_object(token_t look, token_t variant,
+                                                          const pp_array_provider_t* packets, bool rigid);
+    virtual owner_ptr_ret_t<model_object_u> create_object(const char* look, const char* variant,
+                                                          const pp_array_provider_t* packets, bool rigid);
+    virtual owner_ptr_ret_t<model_object_u> create_object(int look, int variant, const pp_array_provider_t* packets,
+                                                          bool rigid);
 
     // The index of the look or variant with that token, or -1 after reporting the name.
     int find_look(token_t look);
@@ -94,10 +109,12 @@ protected:
     // Steps shared by every creation: geometry and data uses, a unit of the class in the
     // default unit system, its set-up, and (unless bare) its look and then its variant.
     owner_ptr_ret_t<model_template_u> create_model_unit(const unit_descriptor_t& type, int look, int variant, bool rigid,
-                                                        bool bare);
+                                                        bool bare, const pp_array_provider_t* packets = nullptr);
     // The variant and look indices of two names (variant looked up first); false when
     // either is no token or not listed.
     bool lookup_names(const char* look, const char* variant, int* look_index, int* variant_index);
+    // The same for two tokens.
+    bool lookup_tokens(token_t look, token_t variant, int* look_index, int* variant_index);
 
 private:
     int find_token(unsigned count_word, unsigned table_word, token_t token, const char* what);

@@ -3,6 +3,7 @@
 
 #include "mvcore/messages.h"
 #include "mvshared/render/r_proto.h"
+#include "mvshared/render/r_queue.h"
 
 namespace morva {
 
@@ -50,11 +51,22 @@ void model_duplicate_u::update()
 
 void model_duplicate_u::draw()
 {
-    // Drawing belongs to model objects, which a duplicate's source is: it brings the
-    // source's skinning up to date, hands the model packet the node's absolute placement
-    // and queues this duplicate's proto of every piece of each visible part of the source.
-    // Those steps come with the object class; until then no duplicate has a source and
-    // there is nothing to draw.
+    model_object_u* source = m_source.get();
+    if (!source)
+        return;
+    source->update_skinning();
+    if (pp_model_u* packet = m_model_packet.get())
+        packet->set_placement(m_node.get_absolute());
+    model_geom_u* geometry = source->get_geom();
+    for (unsigned part = 0; geometry && part < source->get_part_count(); ++part) {
+        if (!source->is_part_visible(part))
+            continue;
+        uint32_t count = 0, first = 0;
+        geometry->get_part_pieces(part, &count, &first);
+        for (uint32_t piece = first; piece < first + count && piece < m_protos.count(); ++piece)
+            if (m_protos[piece])
+                gfx_queue_proto(m_protos[piece]);
+    }
 }
 
 }  // namespace morva

@@ -1,7 +1,7 @@
 // model duplicates: a hookup that draws the pieces of another model object at its own placement
 #pragma once
 #include "game/models/model_hookup.h"
-#include "game/models/model_template.h"
+#include "game/models/model_object.h"
 #include "mvcore/collections/arrays/array.h"
 #include "mvshared/render/parameter_packet.h"
 
@@ -11,7 +11,8 @@ class r_proto_t;
 
 // Draws the visible parts of a source object with protos of its own, placed by its own
 // node. Only drawing and its node are supported: attaching, state and update report, and
-// so does cloning. The game does not register the class, so no unit file makes one.
+// so does cloning. The game does not register the class, so no unit file makes one, and
+// nothing in the game gives a duplicate its source and protos yet.
 class model_duplicate_u : public model_hookup_u {
     MV_UNIT_CLASS_NAMES(model_duplicate_u, model_hookup_u)
 public:
@@ -34,7 +35,7 @@ protected:
     owner_ptr_t<pp_model_u> m_model_packet;
     matrix_node_t m_node;
     array_dyn_t<r_proto_t*> m_protos;             // counted, one per piece of the source
-    ref_ptr_t<model_template_u> m_source;         // the object whose pieces are drawn
+    ref_ptr_t<model_object_u> m_source;           // the object whose pieces are drawn
 };
 
 }  // namespace morva

@@ -71,6 +71,36 @@ const uint8_t* model_geom_u::get_bones() const
     return count ? file.at(file.u32(4 * GEOM_W_BONES_AT), uint64_t(count) * BONE_SIZE) : nullptr;
 }
 
+bool model_geom_u::get_bone(unsigned bone, model_bone_t* out) const
+{
+    model_bytes_t file = bytes();
+    if (bone >= file.u32(4 * GEOM_W_BONES))
+        return false;
+    const uint64_t at = file.u32(4 * GEOM_W_BONES_AT) + uint64_t(bone) * BONE_SIZE;
+    out->name = file.u64(at);
+    file.floats(at + BONE_BIND, out->bind.m, 16);
+    file.floats(at + BONE_INVERSE_BIND, out->inverse_bind.m, 16);
+    float q[4];
+    file.floats(at + BONE_STRETCH, q, 4);
+    out->stretch = quat_t(q[0], q[1], q[2], q[3]);
+    file.floats(at + BONE_ROTATION, q, 4);
+    out->rotation = quat_t(q[0], q[1], q[2], q[3]);
+    file.floats(at + BONE_TRANSLATION, q, 3);
+    out->translation = vec3(q[0], q[1], q[2]);
+    file.floats(at + BONE_SCALE, q, 3);
+    out->scale = vec3(q[0], q[1], q[2]);
+    out->scale_sign = file.f32(at + BONE_SCALE_SIGN);
+    out->parent = file.u8(at + BONE_PARENT);
+    return true;
+}
+
+const uint8_t* model_geom_u::get_block(unsigned at_word, uint32_t* size) const
+{
+    model_bytes_t file = bytes();
+    *size = file.u32(4 * (at_word + 1));
+    return file.at(file.u32(4 * at_word), *size);
+}
+
 bool model_geom_u::get_bounding_sphere(int piece, sphere_t* out) const
 {
     model_bytes_t file = bytes();
@@ -315,8 +345,15 @@ void model_geom_u::release_buffer(unsigned slot)
     if (slot >= BUFFER_SLOTS || !m_buffers[slot] || !m_buffer_uses[slot])
         return;
     r_buffer_t* buffer = m_buffers[slot];
-    if (--m_buffer_uses[slot] == 0)
+    if (--m_buffer_uses[slot] == 0) {
         m_buffers[slot] = nullptr;
+        // A buffer that outlives the slot (a packet still counts it) no longer refills
+        // itself from this geometry.
+        if (buffer->host_word == reinterpret_cast<uintptr_t>(this)) {
+            buffer->refill_fn = nullptr;
+            buffer->host_word = 0;
+        }
+    }
     buffer->release();
 }
 

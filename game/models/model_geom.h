@@ -4,12 +4,28 @@
 
 #include "game/models/model_format.h"
 #include "game/models/model_resource.h"
+#include "mvcore/math/rotations.h"
 #include "mvcore/math/shapes.h"
+#include "mvcore/math/vec_names.h"
+#include "mvcore/strings/token.h"
 
 namespace morva {
 
 class r_buffer_t;
 class mstring_t;
+
+// One bone of a skeleton, read out of its 200-byte record.
+struct model_bone_t {
+    token_t name;
+    mat4 bind;             // the bone's placement in model space in the rest pose
+    mat4 inverse_bind;
+    quat_t stretch;        // rest stretch rotation
+    quat_t rotation;       // rest rotation
+    vec3 translation;      // rest translation
+    vec3 scale;            // rest scale
+    float scale_sign;      // +1, or -1 for a mirrored bone
+    uint8_t parent;        // model_format::NO_PARENT for none; parents precede their bones
+};
 
 // The geometry file of a model, read whole and used in place: every accessor asks the
 // item for its data (reading the file again when it was freed) and reads the value at
@@ -34,6 +50,11 @@ public:
     uint32_t get_locator_count() const;
     // The first bone record (200 bytes each), or null without bones.
     const uint8_t* get_bones() const;
+    // The values of one bone; false for an unknown bone.
+    bool get_bone(unsigned bone, model_bone_t* out) const;
+    // The address and size of a data block named by its header word (vertex block A or
+    // B, the index block); null for a file that cannot be made resident.
+    const uint8_t* get_block(unsigned at_word, uint32_t* size) const;
     // The piece's bounding sphere, or for -1 the whole model's; false for another index.
     bool get_bounding_sphere(int piece, sphere_t* out) const;
     // The box of the piece's positions; it stays reversed (minimum above maximum) for a

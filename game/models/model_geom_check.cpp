@@ -52,9 +52,14 @@ private:
 
     bool blocks()
     {
-        return block(GEOM_W_POOL_AT, "string pool", &pool) && block(GEOM_W_SKIN_AT, "skinning block", &skin) &&
-               block(GEOM_W_BLOCK_A_AT, "vertex block A", &block_a) && block(GEOM_W_BLOCK_B_AT, "vertex block B", &block_b) &&
-               block(GEOM_W_INDICES_AT, "index block", &index_block);
+        if (!block(GEOM_W_POOL_AT, "string pool", &pool) || !block(GEOM_W_SKIN_AT, "skinning block", &skin) ||
+            !block(GEOM_W_BLOCK_A_AT, "vertex block A", &block_a) || !block(GEOM_W_BLOCK_B_AT, "vertex block B", &block_b) ||
+            !block(GEOM_W_INDICES_AT, "index block", &index_block))
+            return false;
+        // Rigid instances share both vertex blocks as one buffer filled from block A.
+        if (block_b.at != block_a.at + block_a.size)
+            return fail(4 * GEOM_W_BLOCK_B_AT, "vertex block B does not directly follow vertex block A");
+        return true;
     }
 
     // A table of count records at the offset in a header word; records that are read

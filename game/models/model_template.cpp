@@ -1,6 +1,8 @@
 // model templates: a model bound to its descriptor and geometry with the materials of one look
 #include "game/models/model_template.h"
 
+#include "game/models/model_object.h"
+
 #include "mvcore/messages.h"
 #include "mvcore/strings/v_path.h"
 #include "mvcore/units/unit_system.h"
@@ -49,8 +51,8 @@ bool register_model_units()
         error("[model] There is no default unit system to register the model classes with.");
         return false;
     }
-    // Model objects join when their class exists.
-    return system->get_bank().register_class(model_template_u::unit_descriptor);
+    bool registered = system->get_bank().register_class(model_template_u::unit_descriptor);
+    return system->get_bank().register_class(model_object_u::unit_descriptor) && registered;
 }
 
 unit_base_t* model_template_u::clone() const

@@ -7,6 +7,7 @@
 #include "game/module/game_guard.h"
 #include "game/module/game_localisation.h"
 #include "game/module/game_registration.h"
+#include "game/module/host_groups.h"
 #include "game/models/model_resource.h"
 #include "game/models/model_template.h"
 #include "game/render/debug_lines.h"
@@ -28,17 +29,7 @@ enum : unsigned { EXECUTE_GAME = 0, EXECUTE_TEXTS_ONLY = 1 };
 
 bool game_dl_ops_t::dl_symbols(void* host, void*)
 {
-    host_api_bind_cmd(host);
-    host_api_bind_dll(host);
-    host_api_bind_hw(host);
-    host_api_bind_inp(host);
-    host_api_bind_mm(host);
-    host_api_bind_net(host);
-    host_api_bind_oswindow(host);
-    host_api_bind_gfx(host);
-    host_api_bind_snd(host);
-    host_api_bind_sys(host);
-    host_api_bind_process(host);
+    game_bind_host_groups(host);
     message_history_count =
         reinterpret_cast<decltype(message_history_count)>(host_api_lookup(host, "message_history_count"));
     message_history_get = reinterpret_cast<decltype(message_history_get)>(host_api_lookup(host, "message_history_get"));

@@ -43,8 +43,9 @@ placement_t physics_shape_desc_t::free_placement(const vec3& centre, const quat_
                        m_placement.orientation * orientation);
 }
 
-bool physics_shape_desc_t::add_box(uint32_t material, uint32_t user, const vec3& position, const quat_t& orientation,
-                                   const vec3& size)
+template <class attached_fn, class free_fn>
+bool physics_shape_desc_t::add_placed(uint32_t material, uint32_t user, const vec3& position,
+                                      const quat_t& orientation, attached_fn attached, free_fn free)
 {
     physics_shape_t* shape = begin_shape();
     if (!shape)
@@ -52,50 +53,45 @@ bool physics_shape_desc_t::add_box(uint32_t material, uint32_t user, const vec3&
     bool made;
     if (m_actor) {
         const placement_t local(position, orientation);
-        made = shape->make_box_world(m_actor, size, &local);
+        made = attached(shape, &local);
     } else {
-        made = shape->make_box(nullptr, size * (m_scale * m_scene->get_inverse_scale()), nullptr);
+        made = free(shape, m_scale * m_scene->get_inverse_scale());
         if (made)
             shape->set_static_placement(free_placement(position, orientation));
     }
     return finish_shape(shape, made, material, user);
+}
+
+bool physics_shape_desc_t::add_box(uint32_t material, uint32_t user, const vec3& position, const quat_t& orientation,
+                                   const vec3& size)
+{
+    return add_placed(
+        material, user, position, orientation,
+        [&](physics_shape_t* shape, const placement_t* local) { return shape->make_box_world(m_actor, size, local); },
+        [&](physics_shape_t* shape, float factor) { return shape->make_box(nullptr, size * factor, nullptr); });
 }
 
 bool physics_shape_desc_t::add_capsule(uint32_t material, uint32_t user, const vec3& position,
                                        const quat_t& orientation, float radius, float length)
 {
-    physics_shape_t* shape = begin_shape();
-    if (!shape)
-        return false;
-    bool made;
-    if (m_actor) {
-        const placement_t local(position, orientation);
-        made = shape->make_capsule_world(m_actor, length, radius, &local);
-    } else {
-        const float factor = m_scale * m_scene->get_inverse_scale();
-        made = shape->make_capsule(nullptr, length * factor, radius * factor, nullptr);
-        if (made)
-            shape->set_static_placement(free_placement(position, orientation));
-    }
-    return finish_shape(shape, made, material, user);
+    return add_placed(
+        material, user, position, orientation,
+        [&](physics_shape_t* shape, const placement_t* local) {
+            return shape->make_capsule_world(m_actor, length, radius, local);
+        },
+        [&](physics_shape_t* shape, float factor) {
+            return shape->make_capsule(nullptr, length * factor, radius * factor, nullptr);
+        });
 }
 
 bool physics_shape_desc_t::add_sphere(uint32_t material, uint32_t user, const vec3& position, float radius)
 {
-    physics_shape_t* shape = begin_shape();
-    if (!shape)
-        return false;
-    const quat_t identity(1.0f, 0.0f, 0.0f, 0.0f);
-    bool made;
-    if (m_actor) {
-        const placement_t local(position, identity);
-        made = shape->make_sphere_world(m_actor, radius, &local);
-    } else {
-        made = shape->make_sphere(nullptr, radius * (m_scale * m_scene->get_inverse_scale()), nullptr);
-        if (made)
-            shape->set_static_placement(free_placement(position, identity));
-    }
-    return finish_shape(shape, made, material, user);
+    return add_placed(
+        material, user, position, quat_t(1.0f, 0.0f, 0.0f, 0.0f),
+        [&](physics_shape_t* shape, const placement_t* local) {
+            return shape->make_sphere_world(m_actor, radius, local);
+        },
+        [&](physics_shape_t* shape, float factor) { return shape->make_sphere(nullptr, radius * factor, nullptr); });
 }
 
 bool physics_shape_desc_t::add_plane(uint32_t material, uint32_t user, const float (&plane)[4])

@@ -53,6 +53,13 @@ private:
     bool finish_shape(physics_shape_t* shape, bool made, uint32_t material, uint32_t user);
     // Where a free shape's element centre lands: the builder's placement applied to it.
     placement_t free_placement(const vec3& centre, const quat_t& orientation) const;
+    // A shape whose element lies at position turned by orientation: made by
+    // attached(shape, &local placement) on the actor, or without one by free(shape, factor),
+    // its sizes in world units times factor giving the scene's, and then placed by the
+    // builder's placement.
+    template <class attached_fn, class free_fn>
+    bool add_placed(uint32_t material, uint32_t user, const vec3& position, const quat_t& orientation,
+                    attached_fn attached, free_fn free);
 
     physics_scene_t* m_scene;
     physics_actor_t* m_actor;

@@ -17,6 +17,15 @@ void refuse_orientation(const quat_t& q)
           double(q.z));
 }
 
+// Puts the body's centre of mass at centre, turned to orientation.
+void place_body(dBodyID body, const vec3& centre, const quat_t& orientation)
+{
+    dBodySetPosition(body, centre.x, centre.y, centre.z);
+    dQuaternion q;
+    to_ode(q, orientation);
+    dBodySetQuaternion(body, q);
+}
+
 }  // namespace
 
 physics_actor_dynamic_ode_t::~physics_actor_dynamic_ode_t()
@@ -127,11 +136,7 @@ void physics_actor_dynamic_ode_t::set_orientation(const quat_t& orientation)
     // The reference point stays where it is; the body's centre turns about it.
     const vec3 reference = ode_vec3(dBodyGetPosition(m_body)) -
                            ode_quat(dBodyGetQuaternion(m_body)).rotate(m_centre_offset);
-    const vec3 centre = reference + orientation.rotate(m_centre_offset);
-    dBodySetPosition(m_body, centre.x, centre.y, centre.z);
-    dQuaternion q;
-    to_ode(q, orientation);
-    dBodySetQuaternion(m_body, q);
+    place_body(m_body, reference + orientation.rotate(m_centre_offset), orientation);
 }
 
 void physics_actor_dynamic_ode_t::set_placement(const placement_t& placement)
@@ -143,11 +148,7 @@ void physics_actor_dynamic_ode_t::set_placement(const placement_t& placement)
     m_previous = m_current = m_render = placement;
     if (!m_body)
         return;
-    const vec3 centre = placement.position + placement.orientation.rotate(m_centre_offset);
-    dBodySetPosition(m_body, centre.x, centre.y, centre.z);
-    dQuaternion q;
-    to_ode(q, placement.orientation);
-    dBodySetQuaternion(m_body, q);
+    place_body(m_body, placement.position + placement.orientation.rotate(m_centre_offset), placement.orientation);
 }
 
 vec3 physics_actor_dynamic_ode_t::body_get_linear_velocity() const

@@ -146,96 +146,76 @@ void physics_scene_t::draw()
         static_cast<physics_actor_t*>(node->ptr)->draw(m_draw_mode);
 }
 
+template <class T>
+T* physics_scene_t::enlist(vptrlist_t& list, T* item, const char* what)
+{
+    if (item)
+        item->m_scene_node = list.append(item);
+    if (!item || !item->m_scene_node) {
+        error("[phys2](scene) Unable to create %s!", what);
+        delete item;
+        return nullptr;
+    }
+    return item;
+}
+
+template <class T>
+void physics_scene_t::delist(vptrlist_t& list, T* item, const char* what)
+{
+    vptrlist_node_t* node = item ? item->m_scene_node : nullptr;
+    if (!node || node->ptr != item) {
+        error("[phys2](scene) Deleting %s that is not in %s list!", what, what);
+        return;
+    }
+    list.remove_pos(node);
+    item->m_scene_node = nullptr;
+}
+
 physics_actor_dynamic_t* physics_scene_t::create_dynamic_actor()
 {
-    physics_actor_dynamic_t* actor = new_dynamic_actor();
-    if (!actor) {
-        error("[phys2](scene) Unable to create dynamic actor!");
-        return nullptr;
-    }
-    actor->m_scene_node = m_actors.append(actor);
-    if (!actor->m_scene_node) {
-        error("[phys2](scene) Unable to create dynamic actor!");
-        delete actor;
-        return nullptr;
-    }
-    actor->set_scene(this);
+    physics_actor_dynamic_t* actor = enlist(m_actors, new_dynamic_actor(), "dynamic actor");
+    if (actor)
+        actor->set_scene(this);
     return actor;
 }
 
 physics_actor_static_t* physics_scene_t::create_static_actor()
 {
-    physics_actor_static_t* actor = new (std::nothrow) physics_actor_static_t();
+    physics_actor_static_t* actor = enlist(m_actors, new (std::nothrow) physics_actor_static_t(), "static actor");
     if (actor)
-        actor->m_scene_node = m_actors.append(actor);
-    if (!actor || !actor->m_scene_node) {
-        error("[phys2](scene) Unable to create static actor!");
-        delete actor;
-        return nullptr;
-    }
-    actor->set_scene(this);
+        actor->set_scene(this);
     return actor;
 }
 
 physics_shape_t* physics_scene_t::create_shape()
 {
-    physics_shape_t* shape = new_shape();
+    physics_shape_t* shape = enlist(m_shapes, new_shape(), "shape");
     if (shape)
-        shape->m_scene_node = m_shapes.append(shape);
-    if (!shape || !shape->m_scene_node) {
-        error("[phys2](scene) Unable to create shape!");
-        delete shape;
-        return nullptr;
-    }
-    shape->m_scene = this;
+        shape->m_scene = this;
     return shape;
 }
 
 physics_joint_t* physics_scene_t::create_joint()
 {
-    physics_joint_t* joint = new_joint();
+    physics_joint_t* joint = enlist(m_joints, new_joint(), "joint");
     if (joint)
-        joint->m_scene_node = m_joints.append(joint);
-    if (!joint || !joint->m_scene_node) {
-        error("[phys2](scene) Unable to create joint!");
-        delete joint;
-        return nullptr;
-    }
-    joint->set_scene(this);
+        joint->set_scene(this);
     return joint;
 }
 
 void physics_scene_t::remove_actor(physics_actor_t* actor)
 {
-    vptrlist_node_t* node = actor ? actor->m_scene_node : nullptr;
-    if (!node || node->ptr != actor) {
-        error("[phys2](scene) Deleting actor that is not in actor list!");
-        return;
-    }
-    m_actors.remove_pos(node);
-    actor->m_scene_node = nullptr;
+    delist(m_actors, actor, "actor");
 }
 
 void physics_scene_t::remove_shape(physics_shape_t* shape)
 {
-    vptrlist_node_t* node = shape ? shape->m_scene_node : nullptr;
-    if (!node || node->ptr != shape) {
-        error("[phys2](scene) Deleting shape that is not in shape list!");
-        return;
-    }
-    m_shapes.remove_pos(node);
-    shape->m_scene_node = nullptr;
+    delist(m_shapes, shape, "shape");
 }
 
 void physics_scene_t::remove_joint(physics_joint_t* joint)
 {
-    vptrlist_node_t* node = joint ? joint->m_scene_node : nullptr;
-    if (!node || node->ptr != joint) {
-        error("[phys2](scene) Deleting joint that is not in joint list!");
-        return;
-    }
-    m_joints.remove_pos(node);
-    joint->m_scene_node = nullptr;
+    delist(m_joints, joint, "joint");
 }
 
 uint32_t physics_scene_t::count_shapes_of(const physics_actor_t* actor) const

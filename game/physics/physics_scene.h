@@ -146,6 +146,15 @@ protected:
 private:
     friend class physics_server_t;
 
+    // Appends a new item to the list, keeping its node in the item: the item, or null with
+    // "Unable to create <what>!" (the item deleted) when there is none or the list cannot
+    // take it.
+    template <class T>
+    static T* enlist(vptrlist_t& list, T* item, const char* what);
+    // Takes the item off the list by the node it keeps; one not on the list is reported.
+    template <class T>
+    static void delist(vptrlist_t& list, T* item, const char* what);
+
     vec3 m_origin{0.0f, 0.0f, 0.0f};
     float m_scale = 1.0f;
     float m_inverse_scale = 1.0f;

@@ -1,5 +1,7 @@
 // mutable strings: bounded copy, append, formatting, removal and replacement
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "mvcore/strings/string.h"
 
@@ -18,6 +20,18 @@ bool mstring_t::bounded_copy(const char* source, unsigned position, unsigned fir
     char* out = text();
     unsigned room = capacity - position - 1;
     unsigned i = 0;
+    const char* from = source + first;
+    unsigned limit = room < count ? room : count;
+    const uintptr_t read_at = reinterpret_cast<uintptr_t>(from);
+    const uintptr_t buffer = reinterpret_cast<uintptr_t>(out);
+    if (read_at + limit <= buffer + position || read_at >= buffer + capacity) {
+        // The source lies outside the buffer: the bytes up to the limit or the first zero
+        // byte, in one step.
+        i = static_cast<unsigned>(strnlen(from, limit));
+        memcpy(out + position, from, i);
+    }
+    // A source inside the buffer is copied byte by byte, each byte read after the one
+    // before it was written, as it always was.
     while (i < room && i < count && source[first + i] != 0) {
         out[position + i] = source[first + i];
         ++i;

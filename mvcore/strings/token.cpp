@@ -7,20 +7,6 @@ namespace {
 
 const char TOKEN_DIGITS[] = "\0" "0123456789abcdefghijklmnopqrstuvwxyz_";
 
-// The digit of a character (1 to 37), or 0 for a character no token holds.
-unsigned token_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return 1 + static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'z')
-        return 11 + static_cast<unsigned>(c - 'a');
-    if (c >= 'A' && c <= 'Z')
-        return 11 + static_cast<unsigned>(c - 'A');
-    if (c == '_')
-        return 37;
-    return 0;
-}
-
 }  // namespace
 
 bool string_to_token(token_t* out, const string& text)
@@ -42,6 +28,23 @@ bool string_to_token(token_t* out, const string& text)
         weight *= 38;
     }
     return false;
+}
+
+bool text_to_token(token_t* out, const char* text, size_t length)
+{
+    if (length > TOKEN_LENGTH_MAX)
+        return false;
+    token_t value = 0;
+    token_t weight = 1;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned digit = token_digit(text[i]);
+        if (digit == 0)
+            return false;
+        value += digit * weight;
+        weight *= 38;
+    }
+    *out = value;
+    return true;
 }
 
 bool token_to_string(mstring_t* out, token_t value)

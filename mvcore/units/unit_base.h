@@ -231,6 +231,23 @@ private:
 struct unit_name_node_t;
 class unit_t;
 
+// A dotted name split once into the tokens of its components (runs of dots separate,
+// empty components do not exist), for a caller that looks it up and sets it in turn.
+struct unit_name_path_t {
+    // Most components a name may have.
+    static constexpr unsigned COMPONENTS_MAX = 64;
+
+    token_t tokens[COMPONENTS_MAX];
+    // The components found; past COMPONENTS_MAX only the first ones are kept.
+    unsigned count = 0;
+
+    // Splits length bytes of text; false when a component is not a token (more than 12
+    // characters, or one no token holds).
+    bool split(const char* text, size_t length);
+    // Whether the name can be set: one to COMPONENTS_MAX components.
+    bool fits() const { return count > 0 && count <= COMPONENTS_MAX; }
+};
+
 // The name part of a named unit: its place in the one name tree of the process.
 // Each dotted component is a token; the unit sits in the unit list of the node of its
 // second-to-last component (the root for one-component names) under its last one.
@@ -250,8 +267,12 @@ public:
     // "_nameless". Fails, changing nothing, for an invalid name or one another unit
     // holds; the unit's own current name succeeds.
     bool set_name(const string& name, bool ban_nameless);
+    // The same for a name split already (which must have split without failure).
+    bool set_name(const unit_name_path_t& path, bool ban_nameless);
     // The unit of a dotted name (letter case ignored), or null.
     static unit_t* find_unit(const string& name);
+    // The same for a name split already (which must have split without failure).
+    static unit_t* find_unit(const unit_name_path_t& path);
     // The dotted name in small letters.
     bool compose_name(mstring_t* out) const;
     token_t compose_suffix() const { return m_token; }

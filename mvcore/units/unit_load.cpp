@@ -21,36 +21,12 @@
 
 namespace morva {
 
-using unit_load_detail::rewrite_name;
+using unit_load_detail::NAMELESS;
 using unit_load_detail::type_of;
 
 namespace {
 
 const char MAGIC[8] = {'V', 'k', 't', 'N', 'u', 'n', 'i', 't'};
-
-// A dotted name whose components (empty ones dropped) are tokens; "_nameless" allowed.
-bool valid_unit_name(const string& name)
-{
-    const char* p = name.c_str();
-    unsigned components = 0;
-    while (*p) {
-        while (*p == '.')
-            p++;
-        const char* start = p;
-        while (*p && *p != '.')
-            p++;
-        if (p == start)
-            continue;
-        if (p - start > static_cast<ptrdiff_t>(TOKEN_LENGTH_MAX))
-            return false;
-        string_fixed_t<TOKEN_LENGTH_MAX + 1> component;
-        component.copy(string(start), 0, 0, static_cast<unsigned>(p - start));
-        if (!is_valid_token(component))
-            return false;
-        components++;
-    }
-    return components > 0;
-}
 
 }  // namespace
 
@@ -72,7 +48,8 @@ void unit_load_t::reset()
             unit_base_t::destroy_unowned(p);
     }
     m_placeholders.clear();
-    m_placeholder_names.clear();
+    m_placeholder_text.clear();
+    m_placeholder_name_at.clear();
     m_owner_parent.clear();
     m_owner_size.clear();
     m_unit_placeholder = nullptr;
@@ -157,7 +134,8 @@ bool unit_load_t::load()
             unit_base_t::destroy_unowned(p);
     }
     m_placeholders.clear();
-    m_placeholder_names.clear();
+    m_placeholder_text.clear();
+    m_placeholder_name_at.clear();
     m_owner_parent.clear();
     m_owner_size.clear();
     return true;
@@ -165,19 +143,21 @@ bool unit_load_t::load()
 
 bool unit_load_t::read_units()
 {
-    string_dyn_t<> type_name;
+    text_view_t type_name;
     for (;;) {
         if (!m_scanner->scan_type_name(&type_name))
             return false;
-        if (type_name.is_empty())
+        if (type_name.empty())
             return true;
         if (!read_unit(type_name))
             return false;
     }
 }
 
-bool unit_load_t::read_unit(const string& type_name)
+bool unit_load_t::read_unit(const text_view_t& type_view)
 {
+    m_type_name.copy(string(type_view.data), 0, 0, static_cast<unsigned>(type_view.length));
+    const string& type_name = m_type_name;
     const unit_descriptor_t* descriptor = m_system.find_unit_type(type_name);
     if (!descriptor) {
         m_scanner->report_location();
@@ -197,14 +177,13 @@ bool unit_load_t::read_unit(const string& type_name)
     }
     m_created.append(unit);
     unit->_call_pre_load();
-    string_dyn_t<> name;
+    text_view_t name;
     if (!m_scanner->scan_colon() || !m_scanner->scan_unit_name(&name)) {
         m_created.remove(m_created.count() - 1);
         unit_base_t::destroy_unowned(unit);
         return false;
     }
-    m_unit_name.copy(name);
-    rewrite_name(&name);
+    m_unit_name.copy(string(name.data), 0, 0, static_cast<unsigned>(name.length));
     unit_base_t* placeholder = bind_name(name, unit);
     if (!placeholder) {
         m_created.remove(m_created.count() - 1);
@@ -216,17 +195,45 @@ bool unit_load_t::read_unit(const string& type_name)
     m_unit_placeholder = static_cast<unit_proxy_u*>(placeholder);
     if (!m_scanner->scan_open())
         return false;
-    string_dyn_t<> attribute_name;
+    text_view_t attribute_name;
     for (;;) {
         if (!m_scanner->scan_attribute_name(&attribute_name))
             return false;
-        if (attribute_name.is_empty())
+        if (attribute_name.empty())
             break;
         if (!read_attribute(attribute_name))
             return false;
     }
     m_unit = nullptr;
     m_unit_placeholder = nullptr;
+    return true;
+}
+
+const char* unit_load_t::name_text(const text_view_t& name)
+{
+    m_name.copy(string::EMPTY);
+    if (name.length && name.data[0] == '.')
+        m_name.copy(string(NAMELESS));
+    m_name.copy(string(name.data), m_name.length(), 0, static_cast<unsigned>(name.length));
+    return m_name.c_str();
+}
+
+bool unit_load_t::keep_placeholder_name(const text_view_t& name)
+{
+    const size_t prefix = name.length && name.data[0] == '.' ? sizeof(NAMELESS) - 1 : 0;
+    const unsigned at = m_placeholder_text.count();
+    const unsigned slots = m_placeholder_name_at.count();
+    if (name.length >= 0xFFFFFFFFu - prefix - at ||
+        !m_placeholder_text.resize(at + static_cast<unsigned>(prefix + name.length) + 1) ||
+        !m_placeholder_name_at.append(at)) {
+        m_placeholder_text.resize(at);
+        m_placeholder_name_at.resize(slots);
+        return false;
+    }
+    char* text = &m_placeholder_text[at];
+    memcpy(text, NAMELESS, prefix);
+    memcpy(text + prefix, name.data, name.length);
+    text[prefix + name.length] = 0;
     return true;
 }
 
@@ -252,14 +259,24 @@ uint32_t unit_load_t::owner_set(uint32_t slot)
 // The placeholder of a name: for a definition (defined not null) a new or waiting
 // placeholder that takes the unit; for a reference the unit or placeholder the name
 // already has, or a new empty placeholder. Null after a report.
-unit_base_t* unit_load_t::bind_name(const string& name, unit_base_t* defined)
+unit_base_t* unit_load_t::bind_name(const text_view_t& name, unit_base_t* defined)
 {
-    if (!valid_unit_name(name)) {
+    // The name is split into its tokens once, for the look-up and for naming a new
+    // placeholder; a name with a leading "." is split as the nameless name it stands for.
+    unit_name_path_t path;
+    bool valid;
+    if (name.length && name.data[0] == '.') {
+        const char* text = name_text(name);
+        valid = path.split(text, m_name.length());
+    } else {
+        valid = path.split(name.data, name.length);
+    }
+    if (!valid || path.count == 0) {
         m_scanner->report_location();
-        error("[unit] The unit name '%s' is in wrong format.", name.c_str());
+        error("[unit] The unit name '%s' is in wrong format.", name_text(name));
         return nullptr;
     }
-    unit_t* found = unit_system_t::find_unit(name);
+    unit_t* found = unit_name_t::find_unit(path);
     if (found) {
         if (!defined)
             return found;
@@ -268,56 +285,55 @@ unit_base_t* unit_load_t::bind_name(const string& name, unit_base_t* defined)
                 if (!proxy->bound.set(defined) || !proxy->owned.set(defined)) {
                     proxy->bound.clear();
                     m_scanner->report_location();
-                    error("[unit] Failed to set the name '%s' to proxy.", name.c_str());
+                    error("[unit] Failed to set the name '%s' to proxy.", name_text(name));
                     return nullptr;
                 }
                 return proxy;
             }
             unit_base_t* holder = proxy->bound.raw();
             m_scanner->report_location();
-            error("[unit] The unit name '%s' is already taken by an existing unit (of type '%s').", name.c_str(),
+            error("[unit] The unit name '%s' is already taken by an existing unit (of type '%s').", name_text(name),
                   type_of(holder));
             return nullptr;
         }
         m_scanner->report_location();
-        error("[unit] The unit name '%s' is already taken by an existing unit (of type '%s').", name.c_str(),
+        error("[unit] The unit name '%s' is already taken by an existing unit (of type '%s').", name_text(name),
               type_of(found));
         return nullptr;
     }
     unsigned n = m_placeholders.count();
-    if (!m_placeholders.resize(n + 1) || !m_placeholder_names.resize(n + 1) || !m_owner_parent.append(n) ||
+    if (!m_placeholders.resize(n + 1) || !keep_placeholder_name(name) || !m_owner_parent.append(n) ||
         !m_owner_size.append(1)) {
         m_placeholders.resize(n);
-        m_placeholder_names.resize(n);
+        m_placeholder_name_at.resize(n);
         m_owner_parent.resize(n);
         m_owner_size.resize(n);
         m_scanner->report_location();
-        error("[unit] Failed to set the name '%s' to proxy.", name.c_str());
+        error("[unit] Failed to set the name '%s' to proxy.", name_text(name));
         return nullptr;
     }
     unit_proxy_u* proxy = static_cast<unit_proxy_u*>(m_system.create_unit(unit_proxy_u::unit_descriptor));
     if (!proxy) {
         m_placeholders.resize(n);
-        m_placeholder_names.resize(n);
+        m_placeholder_name_at.resize(n);
         m_owner_parent.resize(n);
         m_owner_size.resize(n);
         m_scanner->report_location();
         error("[unit] Creation of unit instance of type '%s' failed.", unit_proxy_u::class_name.c_str());
         return nullptr;
     }
-    if (!m_placeholders[n].set(proxy) || !proxy->unit_name_t::set_name(name, false) ||
+    if (!m_placeholders[n].set(proxy) || !proxy->unit_name_t::set_name(path, false) ||
         (defined && (!proxy->bound.set(defined) || !proxy->owned.set(defined)))) {
         proxy->bound.clear();
         unit_base_t::destroy_unowned(proxy);
         m_placeholders.resize(n);
-        m_placeholder_names.resize(n);
+        m_placeholder_name_at.resize(n);
         m_owner_parent.resize(n);
         m_owner_size.resize(n);
         m_scanner->report_location();
-        error("[unit] Failed to set the name '%s' to proxy.", name.c_str());
+        error("[unit] Failed to set the name '%s' to proxy.", name_text(name));
         return nullptr;
     }
-    m_placeholder_names[n].copy(name);
     proxy->load_slot = n;
     return proxy;
 }

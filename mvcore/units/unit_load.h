@@ -2,6 +2,7 @@
 #pragma once
 #include "mvcore/collections/arrays/array.h"
 #include "mvcore/mvutils/ufs/file.h"
+#include "mvcore/strings/text_cursor.h"
 #include "mvcore/units/unit_ptr.h"
 #include "mvcore/units/unit_system.h"
 
@@ -41,13 +42,20 @@ public:
 
 private:
     bool read_units();
-    bool read_unit(const string& type_name);
-    bool read_attribute(const string& attribute_name);
+    bool read_unit(const text_view_t& type_name);
+    bool read_attribute(const text_view_t& attribute_name);
     bool read_value(const unit_attribute_t* attr);
     bool read_unit_value(const unit_attribute_t* attr);
     bool read_resource_value(const unit_attribute_t* attr);
     bool read_enum_value(const unit_attribute_t* attr);
-    unit_base_t* bind_name(const string& name, unit_base_t* defined);
+    // Name views come from the scanner and hold until its next scan.
+    unit_base_t* bind_name(const text_view_t& name, unit_base_t* defined);
+    // The text of a name as written, a leading "." standing for the nameless name: in
+    // m_name, valid until the next call.
+    const char* name_text(const text_view_t& name);
+    // Keeps the text of a name for the placeholder made for it, the next one in order.
+    bool keep_placeholder_name(const text_view_t& name);
+    const char* placeholder_name_at(unsigned slot) const { return &m_placeholder_text[m_placeholder_name_at[slot]]; }
     bool resolve();
     bool resolve_references(unit_base_t* unit);
     bool take_owned(unit_base_t* unit);
@@ -76,7 +84,10 @@ private:
     array_dyn_t<owner_ptr_t<>> m_roots;
     array_dyn_t<unit_base_t*> m_created;
     array_dyn_t<ref_ptr_t<>> m_placeholders;
-    array_dyn_t<string_dyn_t<>> m_placeholder_names;
+    // The names the placeholders were made for, each terminated, one after another, and
+    // where each placeholder's name starts.
+    array_dyn_t<char> m_placeholder_text;
+    array_dyn_t<uint32_t> m_placeholder_name_at;
     // Ownership among the placeholders as sets that share a top (union-find): an owning
     // attribute that names the top of the set its own unit is in closes a cycle.
     array_dyn_t<uint32_t> m_owner_parent;
@@ -87,6 +98,10 @@ private:
     uint64_t m_reserved = 0;
     unit_base_t* m_unit = nullptr;
     string_dyn_t<> m_unit_name;
+    // Scratch texts kept from one unit to the next, so reading does not allocate anew.
+    string_dyn_t<> m_type_name;
+    string_dyn_t<> m_name;
+    string_dyn_t<> m_text;
     const unit_attribute_t* m_attr = nullptr;
     bool m_element = false;
     uint32_t m_index = 0;

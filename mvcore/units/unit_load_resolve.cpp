@@ -22,7 +22,6 @@
 namespace morva {
 
 using unit_load_detail::NAMELESS;
-using unit_load_detail::rewrite_name;
 using unit_load_detail::type_of;
 
 const char* unit_load_t::placeholder_name(const unit_base_t* placeholder) const
@@ -30,7 +29,7 @@ const char* unit_load_t::placeholder_name(const unit_base_t* placeholder) const
     const char* name = "";
     for (unsigned i = 0; i < m_placeholders.count(); i++)
         if (m_placeholders[i].raw() == placeholder)
-            name = m_placeholder_names[i].c_str();
+            name = placeholder_name_at(i);
     return name;
 }
 
@@ -141,14 +140,14 @@ bool unit_load_t::resolve()
         if (static_cast<unit_proxy_u*>(m_placeholders[i].raw())->bound.get())
             continue;
         m_scanner->report_location();
-        warning("[unit] The pointer to '%s' looks like dangling pointer.", m_placeholder_names[i].c_str());
+        warning("[unit] The pointer to '%s' looks like dangling pointer.", placeholder_name_at(i));
     }
     for (unsigned i = 0; i < m_placeholders.count(); i++) {
         unit_proxy_u* proxy = static_cast<unit_proxy_u*>(m_placeholders[i].raw());
         unit_base_t* bound = proxy->bound.get();
         if (!bound)
             continue;
-        if (!bound->is_anonymous() && strncmp(m_placeholder_names[i].c_str(), NAMELESS, sizeof(NAMELESS) - 1) != 0)
+        if (!bound->is_anonymous() && strncmp(placeholder_name_at(i), NAMELESS, sizeof(NAMELESS) - 1) != 0)
             static_cast<unit_t*>(bound)->take_name_from(proxy);
         if (!resolve_references(bound))
             return false;

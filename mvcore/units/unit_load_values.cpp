@@ -22,17 +22,36 @@
 namespace morva {
 
 using unit_load_detail::NAMELESS;
-using unit_load_detail::rewrite_name;
 using unit_load_detail::type_of;
 
-bool unit_load_t::read_attribute(const string& attribute_name)
+namespace {
+
+// The attribute of that exact name of d's class or, failing that, the nearest ancestor's
+// (as unit_system_t::get_attribute_descriptor, for a name that is a view).
+const unit_attribute_t* find_attribute(const unit_descriptor_t* d, const text_view_t& name)
 {
-    const char* type_name = type_of(m_unit);
-    const unit_attribute_t* attr = unit_system_t::get_attribute_descriptor(m_unit->get_descriptor(), attribute_name);
+    for (; d; d = d->parent) {
+        for (const unit_attribute_t* a = d->attributes; a->type != UA_END; ++a) {
+            size_t i = 0;
+            while (i < name.length && a->name[i] != 0 && a->name[i] == name.data[i])
+                i++;
+            if (i == name.length && a->name[i] == 0)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool unit_load_t::read_attribute(const text_view_t& attribute_name)
+{
+    const unit_attribute_t* attr = find_attribute(m_unit->get_descriptor(), attribute_name);
     if (!attr) {
+        m_text.copy(string(attribute_name.data), 0, 0, static_cast<unsigned>(attribute_name.length));
         m_scanner->report_location();
-        error("[unit] The unit '%s' of type '%s' has no attribute named '%s'.", m_unit_name.c_str(), type_name,
-              attribute_name.c_str());
+        error("[unit] The unit '%s' of type '%s' has no attribute named '%s'.", m_unit_name.c_str(), type_of(m_unit),
+              m_text.c_str());
         return false;
     }
     m_attr = attr;
@@ -47,14 +66,14 @@ bool unit_load_t::read_attribute(const string& attribute_name)
             if (!m_unit->get_size(attr, &size)) {
                 m_scanner->report_location();
                 error("[unit] Failed to get the size of array attribute '%s' of unit '%s' (of type '%s').", attr->name,
-                      m_unit_name.c_str(), type_name);
+                      m_unit_name.c_str(), type_of(m_unit));
                 return false;
             }
             if (index != size) {
                 m_scanner->report_location();
                 error("[unit] The values in array attribute '%s' of unit '%s' (of type '%s') must be specified in order - "
                       "trying to set the element %u of array of size %u.",
-                      attr->name, m_unit_name.c_str(), type_name, index, size);
+                      attr->name, m_unit_name.c_str(), type_of(m_unit), index, size);
                 return false;
             }
         }
@@ -68,7 +87,7 @@ bool unit_load_t::read_attribute(const string& attribute_name)
         if (count >> 32) {
             m_scanner->report_location();
             error("[unit] The requested length of the array attribute '%s' of unit '%s' (of type '%s') is too large.",
-                  attr->name, m_unit_name.c_str(), type_name);
+                  attr->name, m_unit_name.c_str(), type_of(m_unit));
             return false;
         }
         // Every element needs a line of its own: all count lines of a file together
@@ -81,7 +100,7 @@ bool unit_load_t::read_attribute(const string& attribute_name)
         if (!m_unit->request_capacity(attr, static_cast<unsigned>(count))) {
             m_scanner->report_location();
             error("[unit] Failed to set the requested length of the array attribute '%s' of unit '%s' (of type '%s').",
-                  attr->name, m_unit_name.c_str(), type_name);
+                  attr->name, m_unit_name.c_str(), type_of(m_unit));
             return false;
         }
         return true;
@@ -152,7 +171,7 @@ bool unit_load_t::read_value(const unit_attribute_t* attr)
     switch (type) {
     case UA_TEXT:
     case UA_TOKEN: {
-        string_dyn_t<> text;
+        string_dyn_t<>& text = m_text;
         if (!m_scanner->scan_string(&text))
             return false;
         return check_and_store_shown(attr, static_cast<const string&>(text), [&](mstring_t* out) {
@@ -332,20 +351,19 @@ bool unit_load_t::read_enum_value(const unit_attribute_t* attr)
 
 bool unit_load_t::read_unit_value(const unit_attribute_t* attr)
 {
-    string_dyn_t<> name;
+    text_view_t name;
     bool quoted = false;
     if (!m_scanner->scan_unit_name(&name, &quoted))
         return false;
     unit_base_t* unit = nullptr;
-    if (!(name == string("null") && !quoted)) {
-        rewrite_name(&name);
+    if (!(!quoted && name.length == 4 && memcmp(name.data, "null", 4) == 0)) {
         unit = bind_name(name, nullptr);
         if (!unit)
             return false;
     }
     if ((!unit || !unit->is_proxy()) && m_unit->check_value(attr, unit) != UCR_OK) {
         string_dyn_t<> shown("'");
-        shown.append(name);
+        shown.append(string(name_text(name)));
         shown.append('\'');
         report_rejected(attr, shown.c_str());
         return false;
@@ -356,14 +374,14 @@ bool unit_load_t::read_unit_value(const unit_attribute_t* attr)
             m_scanner->report_location();
             error("[unit] The unit name '%s', referenced in the attribute '%s' of unit '%s' (of type '%s') is already "
                   "taken.",
-                  name.c_str(), attr->name, m_unit_name.c_str(), type_of(m_unit));
+                  name_text(name), attr->name, m_unit_name.c_str(), type_of(m_unit));
             return false;
         }
         if (unit->is_owned()) {
             m_scanner->report_location();
             error("[unit] The unit '%s', referenced in the attribute '%s' of unit '%s' (of type '%s') is already owned by "
                   "something else.",
-                  name.c_str(), attr->name, m_unit_name.c_str(), type_of(m_unit));
+                  name_text(name), attr->name, m_unit_name.c_str(), type_of(m_unit));
             return false;
         }
         // The named unit is the top of its set (nothing owns it yet): when the unit being
@@ -374,7 +392,7 @@ bool unit_load_t::read_unit_value(const unit_attribute_t* attr)
             m_scanner->report_location();
             error("[unit] The unit '%s', referenced in the attribute '%s' of unit '%s' (of type '%s') would own the "
                   "unit that owns it: ownership cycle.",
-                  name.c_str(), attr->name, m_unit_name.c_str(), type_of(m_unit));
+                  name_text(name), attr->name, m_unit_name.c_str(), type_of(m_unit));
             return false;
         }
         if (!store(attr, unit))

@@ -1,8 +1,8 @@
 // unit names: the process-wide tree of dotted names, lookups and printable names
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <new>
-#include <strings.h>
 
 #include "mvcore/collections/block_pool.h"
 #include "mvcore/units/unit_base.h"
@@ -29,30 +29,6 @@ unit_name_node_t* g_root_children = nullptr;
 unit_name_t* g_root_units = nullptr;
 // Finds a node or unit of a list by token without walking the list.
 unit_name_index_t* g_index = nullptr;
-
-// A component of a dotted name: runs of dots separate, empty components do not exist.
-struct name_cursor_t {
-    const char* at;
-
-    explicit name_cursor_t(const string& name) : at(name.c_str()) { skip_dots(); }
-    void skip_dots()
-    {
-        while (*at == '.')
-            ++at;
-    }
-    bool done() const { return *at == 0; }
-    // The next component into text (at most 12 characters fit a token; a longer one is
-    // cut to 13 so the conversion refuses it).
-    void next(char (&text)[TOKEN_LENGTH_MAX + 2])
-    {
-        unsigned n = 0;
-        for (; *at && *at != '.'; ++at)
-            if (n <= TOKEN_LENGTH_MAX)
-                text[n++] = *at;
-        text[n] = 0;
-        skip_dots();
-    }
-};
 
 unit_name_node_t*& child_head(unit_name_node_t* node)
 {
@@ -261,47 +237,79 @@ void unit_name_t::tree_teardown()
     g_root_units = nullptr;
 }
 
+bool unit_name_path_t::split(const char* text, size_t length)
+{
+    const char* p = text;
+    const char* e = text + length;
+    count = 0;
+    while (p < e) {
+        if (*p == '.') {
+            ++p;
+            continue;
+        }
+        // One component, converted as string_to_token does.
+        token_t value = 0;
+        token_t weight = 1;
+        unsigned n = 0;
+        for (; p < e && *p != '.'; ++p, ++n) {
+            unsigned digit = token_digit(*p);
+            if (digit == 0 || n == TOKEN_LENGTH_MAX)
+                return false;
+            value += digit * weight;
+            weight *= 38;
+        }
+        if (count < COMPONENTS_MAX)
+            tokens[count] = value;
+        ++count;
+    }
+    return true;
+}
+
 unit_t* unit_name_t::find_unit(const string& name)
 {
-    name_cursor_t cursor(name);
-    if (cursor.done())
+    // The text ends at its terminator.
+    unit_name_path_t path;
+    if (!path.split(name.c_str(), strlen(name.c_str())))
+        return nullptr;
+    return find_unit(path);
+}
+
+unit_t* unit_name_t::find_unit(const unit_name_path_t& path)
+{
+    // No name holds more components than a path keeps.
+    if (!path.fits())
         return nullptr;
     unit_name_node_t* node = nullptr;
-    char text[TOKEN_LENGTH_MAX + 2];
-    for (;;) {
-        cursor.next(text);
-        token_t token;
-        if (!string_to_token(&token, string(text)))
-            return nullptr;
-        if (cursor.done()) {
-            unit_name_t* found = unit_name_tree_t::find(node, token);
-            return found ? unit_t::from_name(found) : nullptr;
-        }
-        node = find_node(node, token);
+    for (unsigned i = 0; i + 1 < path.count; ++i) {
+        node = find_node(node, path.tokens[i]);
         if (!node)
             return nullptr;
     }
+    unit_name_t* found = unit_name_tree_t::find(node, path.tokens[path.count - 1]);
+    return found ? unit_t::from_name(found) : nullptr;
 }
 
 bool unit_name_t::set_name(const string& name, bool ban_nameless)
 {
-    token_t tokens[64];
-    unsigned count = 0;
-    {
-        name_cursor_t cursor(name);
-        char text[TOKEN_LENGTH_MAX + 2];
-        while (!cursor.done()) {
-            cursor.next(text);
-            if (count == sizeof(tokens) / sizeof(tokens[0]) || !string_to_token(&tokens[count], string(text)))
-                return false;
-            if (count == 0 && ban_nameless && strcasecmp(text, "_nameless") == 0)
-                return false;
-            ++count;
-        }
-    }
-    if (count == 0 || !g_nodes)
+    unit_name_path_t path;
+    if (!path.split(name.c_str(), strlen(name.c_str())))
         return false;
-    if (unit_t* found = find_unit(name))
+    return set_name(path, ban_nameless);
+}
+
+bool unit_name_t::set_name(const unit_name_path_t& path, bool ban_nameless)
+{
+    if (!path.fits() || !g_nodes)
+        return false;
+    const token_t* tokens = path.tokens;
+    const unsigned count = path.count;
+    if (ban_nameless) {
+        token_t nameless = 0;
+        string_to_token(&nameless, string("_nameless"));
+        if (tokens[0] == nameless)
+            return false;
+    }
+    if (unit_t* found = find_unit(path))
         return static_cast<unit_name_t*>(found) == this;
 
     unlink();

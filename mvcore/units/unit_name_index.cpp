@@ -33,34 +33,50 @@ unit_name_index_t::~unit_name_index_t()
 
 void unit_name_index_t::clear()
 {
+    delete[] m_slots;
     delete[] m_entries;
+    m_slots = nullptr;
     m_entries = nullptr;
     m_capacity = 0;
+    m_entry_room = 0;
+    m_entry_used = 0;
+    m_free = 0;
     m_count = 0;
 }
 
-unsigned unit_name_index_t::slot_of(uintptr_t list, token_t token) const
+uint32_t unit_name_index_t::hash_of(uintptr_t list, token_t token)
 {
-    return static_cast<unsigned>(mix(uint64_t(list) * 0x9E3779B97F4A7C15ull ^ token)) & (m_capacity - 1);
+    return static_cast<uint32_t>(mix(uint64_t(list) * 0x9E3779B97F4A7C15ull ^ token));
+}
+
+unsigned unit_name_index_t::slot_of_key(uintptr_t list, token_t token) const
+{
+    if (!m_count)
+        return m_capacity;
+    const uint32_t hash = hash_of(list, token);
+    const unsigned mask = m_capacity - 1;
+    for (unsigned slot = hash & mask;; slot = (slot + 1) & mask) {
+        const slot_t& s = m_slots[slot];
+        if (!s.entry)
+            return m_capacity;
+        if (s.hash != hash)
+            continue;
+        const entry_t& e = m_entries[s.entry - 1];
+        if (e.list == list && e.token == token)
+            return slot;
+    }
 }
 
 void* unit_name_index_t::find(const void* node, unit_name_list_t list, token_t token, bool* walk) const
 {
     *walk = !m_complete;
-    if (!m_count)
-        return nullptr;
-    const uintptr_t key = list_key(node, list);
-    for (unsigned slot = slot_of(key, token);; slot = (slot + 1) & (m_capacity - 1)) {
-        const entry_t& e = m_entries[slot];
-        if (!e.item)
-            return nullptr;
-        if (e.list == key && e.token == token)
-            return e.item;
-    }
+    const unsigned slot = slot_of_key(list_key(node, list), token);
+    return slot < m_capacity ? m_entries[m_slots[slot].entry - 1].item : nullptr;
 }
 
-// A table of twice the size (at least room for needed entries at half load), with every
-// entry moved over; false, the old table kept, when the memory cannot be had.
+// Tables of twice the size (at least room for needed entries at half load), with every
+// entry moved over in its order and the free entries left out; false, the old tables
+// kept, when the memory cannot be had.
 bool unit_name_index_t::grow(unsigned needed)
 {
     unsigned capacity = m_capacity ? m_capacity : INDEX_CAPACITY_MIN;
@@ -68,24 +84,39 @@ bool unit_name_index_t::grow(unsigned needed)
         capacity *= 2;
     if (capacity / 2 < needed)
         return false;
-    entry_t* entries = new (std::nothrow) entry_t[capacity];
-    if (!entries)
+    const unsigned room = capacity / 8 * 7;
+    slot_t* slots = new (std::nothrow) slot_t[capacity];
+    if (!slots)
         return false;
+    entry_t* entries = new (std::nothrow) entry_t[room];
+    if (!entries) {
+        delete[] slots;
+        return false;
+    }
     for (unsigned i = 0; i < capacity; ++i)
-        entries[i] = entry_t{0, 0, nullptr};
-    entry_t* old = m_entries;
-    const unsigned old_capacity = m_capacity;
+        slots[i] = slot_t{0, 0};
+    const unsigned mask = capacity - 1;
+    unsigned used = 0;
+    for (unsigned i = 0; i < m_entry_used; ++i) {
+        const entry_t& e = m_entries[i];
+        if (!e.item)
+            continue;
+        entries[used] = e;
+        const uint32_t hash = hash_of(e.list, e.token);
+        unsigned slot = hash & mask;
+        while (slots[slot].entry)
+            slot = (slot + 1) & mask;
+        slots[slot] = slot_t{hash, used + 1};
+        ++used;
+    }
+    delete[] m_slots;
+    delete[] m_entries;
+    m_slots = slots;
     m_entries = entries;
     m_capacity = capacity;
-    for (unsigned i = 0; i < old_capacity; ++i) {
-        if (!old[i].item)
-            continue;
-        unsigned slot = slot_of(old[i].list, old[i].token);
-        while (m_entries[slot].item)
-            slot = (slot + 1) & (m_capacity - 1);
-        m_entries[slot] = old[i];
-    }
-    delete[] old;
+    m_entry_room = room;
+    m_entry_used = used;
+    m_free = 0;
     return true;
 }
 
@@ -105,62 +136,64 @@ bool unit_name_index_t::insert(const void* node, unit_name_list_t list, token_t 
             return false;
         }
     }
+    // A freed entry is taken again before a new one: the last freed first, so entries
+    // freed in order are taken again in (reverse) order.
+    unsigned place;
+    if (m_free) {
+        place = m_free - 1;
+        m_free = static_cast<unsigned>(m_entries[place].token);
+    } else {
+        place = m_entry_used++;
+    }
     const uintptr_t key = list_key(node, list);
-    unsigned slot = slot_of(key, token);
-    while (m_entries[slot].item)
-        slot = (slot + 1) & (m_capacity - 1);
-    m_entries[slot] = entry_t{key, token, item};
+    m_entries[place] = entry_t{key, token, item};
+    const uint32_t hash = hash_of(key, token);
+    const unsigned mask = m_capacity - 1;
+    unsigned slot = hash & mask;
+    while (m_slots[slot].entry)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = slot_t{hash, place + 1};
     ++m_count;
     return true;
 }
 
-// Linear probing without tombstones: the entries after a freed slot that probed past it
-// move back into it.
+// Linear probing without tombstones: the slots after a freed slot that probed past it
+// move back into it. The entry goes to the free list.
 void unit_name_index_t::erase_slot(unsigned slot)
 {
+    const unsigned place = m_slots[slot].entry - 1;
+    m_entries[place] = entry_t{0, m_free, nullptr};
+    m_free = place + 1;
     const unsigned mask = m_capacity - 1;
     unsigned hole = slot;
-    for (unsigned next = (hole + 1) & mask; m_entries[next].item; next = (next + 1) & mask) {
-        const unsigned home = slot_of(m_entries[next].list, m_entries[next].token);
-        // The entry may fill the hole when its home is not inside (hole, next].
+    for (unsigned next = (hole + 1) & mask; m_slots[next].entry; next = (next + 1) & mask) {
+        const unsigned home = m_slots[next].hash & mask;
+        // The slot may fill the hole when its home is not inside (hole, next].
         const bool stays = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
         if (!stays) {
-            m_entries[hole] = m_entries[next];
+            m_slots[hole] = m_slots[next];
             hole = next;
         }
     }
-    m_entries[hole] = entry_t{0, 0, nullptr};
+    m_slots[hole] = slot_t{0, 0};
     --m_count;
 }
 
 void unit_name_index_t::remove(const void* node, unit_name_list_t list, token_t token, const void* item)
 {
-    if (!m_count)
-        return;
-    const uintptr_t key = list_key(node, list);
-    for (unsigned slot = slot_of(key, token); m_entries[slot].item; slot = (slot + 1) & (m_capacity - 1)) {
-        const entry_t& e = m_entries[slot];
-        if (e.list == key && e.token == token) {
-            if (e.item == item)
-                erase_slot(slot);
-            return;
-        }
-    }
+    const unsigned slot = slot_of_key(list_key(node, list), token);
+    if (slot < m_capacity && m_entries[m_slots[slot].entry - 1].item == item)
+        erase_slot(slot);
 }
 
 void unit_name_index_t::replace(const void* node, unit_name_list_t list, token_t token, const void* old_item,
                                 void* new_item)
 {
-    if (!m_count)
-        return;
-    const uintptr_t key = list_key(node, list);
-    for (unsigned slot = slot_of(key, token); m_entries[slot].item; slot = (slot + 1) & (m_capacity - 1)) {
-        entry_t& e = m_entries[slot];
-        if (e.list == key && e.token == token) {
-            if (e.item == old_item)
-                e.item = new_item;
-            return;
-        }
+    const unsigned slot = slot_of_key(list_key(node, list), token);
+    if (slot < m_capacity) {
+        entry_t& e = m_entries[m_slots[slot].entry - 1];
+        if (e.item == old_item)
+            e.item = new_item;
     }
 }
 

@@ -15,6 +15,11 @@ enum unit_name_list_t : unsigned { UNL_NODES = 0, UNL_UNITS = 1 };
 // truth: when the table cannot grow it says so once, stops answering "absent" with
 // authority, and the lists are walked for every name the table does not hold, until a
 // later growth succeeds and the owner fills the table again.
+//
+// The probed table holds small slots (the hash and the place of the entry); the entries
+// themselves lie in a second array in the order they came in. A file read from top to
+// bottom names, looks up, hands over and releases its units in that same order, so the
+// entries are met one after another and only the small slots are reached at random.
 class unit_name_index_t {
 public:
     unit_name_index_t() {}
@@ -48,10 +53,14 @@ public:
     unsigned capacity() const { return m_capacity; }
 
 private:
+    struct slot_t {
+        uint32_t hash;
+        uint32_t entry;  // place in m_entries plus one; 0 marks a free slot
+    };
     struct entry_t {
-        uintptr_t list;  // node address or-ed with the list kind; 0 never occurs for a used slot
-        token_t token;
-        void* item;  // null marks a free slot
+        uintptr_t list;  // node address or-ed with the list kind
+        token_t token;   // for a free entry: the next free place plus one (0: none)
+        void* item;      // null marks a free entry
     };
 
     static uintptr_t list_key(const void* node, unit_name_list_t list)
@@ -60,12 +69,18 @@ private:
         // keys of their own that no node address takes.
         return node ? reinterpret_cast<uintptr_t>(node) | list : uintptr_t(2) | list;
     }
-    unsigned slot_of(uintptr_t list, token_t token) const;
+    static uint32_t hash_of(uintptr_t list, token_t token);
+    // The slot holding the entry of the key, or m_capacity when there is none.
+    unsigned slot_of_key(uintptr_t list, token_t token) const;
     bool grow(unsigned needed);
     void erase_slot(unsigned slot);
 
+    slot_t* m_slots = nullptr;
     entry_t* m_entries = nullptr;
-    unsigned m_capacity = 0;  // a power of two, or 0
+    unsigned m_capacity = 0;  // slots: a power of two, or 0
+    unsigned m_entry_room = 0;  // entries the second array holds: seven eighths of the slots
+    unsigned m_entry_used = 0;  // entries handed out so far, free ones included
+    unsigned m_free = 0;        // the first free entry plus one (0: none)
     unsigned m_count = 0;
     bool m_complete = true;
     bool m_refill = false;

@@ -117,7 +117,9 @@ bool unit_scanner_t::comment_ends_here()
     return false;
 }
 
-bool unit_scanner_t::skip_blanks()
+// Past the blanks skip_blanks passes inline: comments, @include lines and the ends of
+// files.
+bool unit_scanner_t::skip_blanks_rest()
 {
     for (;;) {
         if (!m_top)
@@ -285,11 +287,8 @@ bool unit_scanner_t::push_include(const string& name, unsigned include_line)
     return true;
 }
 
-// After skip_blanks: false, with "Unexpected end of file.", at the end of the top file.
-bool unit_scanner_t::expect_more()
+bool unit_scanner_t::report_end()
 {
-    if (!at_end())
-        return true;
     report_location();
     error("Unexpected end of file.");
     return false;

@@ -6,6 +6,7 @@
 #include "mvcore/math/vec.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/strings/string.h"
+#include "mvcore/strings/text_cursor.h"
 
 namespace morva {
 
@@ -45,6 +46,11 @@ public:
     bool scan_attribute_name(mstring_t* out);
     // A bare name of letters, digits, underscores and dots, or one in double quotes.
     bool scan_unit_name(mstring_t* out, bool* quoted = nullptr);
+    // The same three items as views into the data being read, without a copy. A view
+    // holds until the next scan (the end of an included file frees its data).
+    bool scan_type_name(text_view_t* out);
+    bool scan_attribute_name(text_view_t* out);
+    bool scan_unit_name(text_view_t* out, bool* quoted = nullptr);
     // The optional index part of an array attribute: none (the ":" is left), "[i]", or
     // "[]" which gives UNIT_SCAN_APPEND.
     bool scan_index(bool* present, uint32_t* index);
@@ -75,29 +81,32 @@ public:
 
 private:
     struct source_t;
+    enum name_start_t { NAME_FAILED, NAME_CLOSED, NAME_FOUND };
 
     bool at_end() const;
     char peek(unsigned ahead = 0) const;
     bool skip_blanks();
+    bool skip_blanks_rest();
     bool comment_ends_here();
     bool include_line();
     bool push_include(const string& name, unsigned include_line);
     static void append_chain(mstring_t* out, const source_t* source);
     void pop_source();
     bool expect_more();
+    bool report_end();
     void found_text(mstring_t* out) const;
     void report_expecting(const char* what) const;
     void report_found(const char* what, const string& found) const;
     bool read_real(float* out);
     bool read_quoted(mstring_t* out, const char* what);
-    bool read_word(mstring_t* out, bool (*accept)(char));
+    template <bool (*accept)(char)>
+    text_view_t read_word();
+    name_start_t name_start(const char* what);
     template <unsigned N>
     bool scan_vector(vec_t<float, N>* out, const char* what);
     bool scan_tuple(float* const* parts, unsigned count, const char* separators, const char* what);
     bool separator(char c);
     bool expect_mark(char c, const char* what);
-    enum name_start_t { NAME_FAILED, NAME_CLOSED, NAME_FOUND };
-    name_start_t name_start(mstring_t* out, const char* what);
 
     string_dyn_t<> m_file_name;
     fs_realm_t m_realm;

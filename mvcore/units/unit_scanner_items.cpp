@@ -23,61 +23,34 @@ bool unit_scanner_t::scan_file_magic()
     return true;
 }
 
-bool unit_scanner_t::separator(char c)
-{
-    if (!skip_blanks() || at_end() || *m_top->pos != c)
-        return false;
-    m_top->pos++;
-    return true;
-}
-
-// After blanks, the mark c, passed; anything else reports expecting what.
-bool unit_scanner_t::expect_mark(char c, const char* what)
-{
-    if (!skip_blanks() || !expect_more())
-        return false;
-    if (*m_top->pos != c) {
-        report_expecting(what);
-        return false;
-    }
-    m_top->pos++;
-    return true;
-}
-
 bool unit_scanner_t::scan_open() { return expect_mark('{', "'{'"); }
 
 bool unit_scanner_t::scan_colon() { return expect_mark(':', "':'"); }
 
-bool unit_scanner_t::read_word(mstring_t* out, bool (*accept)(char))
+template <bool (*accept)(char)>
+text_view_t unit_scanner_t::read_word()
 {
     const char* p = m_top->pos;
-    while (m_top->pos < m_top->end && accept(*m_top->pos))
-        m_top->pos++;
-    return out->copy(string(p), 0, 0, static_cast<unsigned>(m_top->pos - p));
+    const char* q = p;
+    const char* e = m_top->end;
+    while (q < e && accept(*q))
+        q++;
+    m_top->pos = q;
+    text_view_t word;
+    word.data = p;
+    word.length = static_cast<size_t>(q - p);
+    return word;
 }
 
-// After blanks, a closing brace (passed) or the letter a name starts with; out is emptied
-// and anything else reports expecting what.
-unit_scanner_t::name_start_t unit_scanner_t::name_start(mstring_t* out, const char* what)
+static bool copy_view(mstring_t* out, const text_view_t& view)
 {
-    out->copy(string::EMPTY);
-    if (!skip_blanks() || !expect_more())
-        return NAME_FAILED;
-    char c = *m_top->pos;
-    if (c == '}') {
-        m_top->pos++;
-        return NAME_CLOSED;
-    }
-    if (!is_letter(c)) {
-        report_expecting(what);
-        return NAME_FAILED;
-    }
-    return NAME_FOUND;
+    return out->copy(string(view.data), 0, 0, static_cast<unsigned>(view.length));
 }
 
-bool unit_scanner_t::scan_type_name(mstring_t* out)
+bool unit_scanner_t::scan_type_name(text_view_t* out)
 {
-    name_start_t start = name_start(out, "unit type name or closing bracket");
+    *out = text_view_t();
+    name_start_t start = name_start("unit type name or closing bracket");
     if (start != NAME_FOUND)
         return start == NAME_CLOSED;
     const char* p = m_top->pos;
@@ -88,15 +61,33 @@ bool unit_scanner_t::scan_type_name(mstring_t* out)
         while (m_top->pos < m_top->end && is_ident(*m_top->pos))
             m_top->pos++;
     }
-    return out->copy(string(p), 0, 0, static_cast<unsigned>(m_top->pos - p));
+    out->data = p;
+    out->length = static_cast<size_t>(m_top->pos - p);
+    return true;
+}
+
+bool unit_scanner_t::scan_type_name(mstring_t* out)
+{
+    text_view_t name;
+    out->copy(string::EMPTY);
+    return scan_type_name(&name) && copy_view(out, name);
+}
+
+bool unit_scanner_t::scan_attribute_name(text_view_t* out)
+{
+    *out = text_view_t();
+    name_start_t start = name_start("attribute name or closing bracket");
+    if (start != NAME_FOUND)
+        return start == NAME_CLOSED;
+    *out = read_word<is_ident>();
+    return true;
 }
 
 bool unit_scanner_t::scan_attribute_name(mstring_t* out)
 {
-    name_start_t start = name_start(out, "attribute name or closing bracket");
-    if (start != NAME_FOUND)
-        return start == NAME_CLOSED;
-    return read_word(out, is_ident);
+    text_view_t name;
+    out->copy(string::EMPTY);
+    return scan_attribute_name(&name) && copy_view(out, name);
 }
 
 // A quoted text at the position, escapes decoded. A bad escape reports what.
@@ -164,9 +155,9 @@ bool unit_scanner_t::read_quoted(mstring_t* out, const char* what)
     return out->copy(text);
 }
 
-bool unit_scanner_t::scan_unit_name(mstring_t* out, bool* quoted)
+bool unit_scanner_t::scan_unit_name(text_view_t* out, bool* quoted)
 {
-    out->copy(string::EMPTY);
+    *out = text_view_t();
     if (quoted)
         *quoted = false;
     if (!skip_blanks() || !expect_more())
@@ -184,13 +175,23 @@ bool unit_scanner_t::scan_unit_name(mstring_t* out, bool* quoted)
         m_top->pos = q + 1;
         if (quoted)
             *quoted = true;
-        return out->copy(string(p), 0, 0, static_cast<unsigned>(q - p));
+        out->data = p;
+        out->length = static_cast<size_t>(q - p);
+        return true;
     }
     if (!is_name(c)) {
         report_expecting("unit name");
         return false;
     }
-    return read_word(out, is_name);
+    *out = read_word<is_name>();
+    return true;
+}
+
+bool unit_scanner_t::scan_unit_name(mstring_t* out, bool* quoted)
+{
+    text_view_t name;
+    out->copy(string::EMPTY);
+    return scan_unit_name(&name, quoted) && copy_view(out, name);
 }
 
 bool unit_scanner_t::scan_index(bool* present, uint32_t* index)
@@ -219,12 +220,15 @@ bool unit_scanner_t::scan_index(bool* present, uint32_t* index)
         report_expecting("index");
         return false;
     }
-    string_fixed_t<32> digits;
+    // The value of the first 31 digits (the rest are passed), saturated: any index past
+    // 32 bits is as good as the largest.
     const char* p = m_top->pos;
     while (m_top->pos < m_top->end && is_digit(*m_top->pos))
         m_top->pos++;
-    digits.copy(string(p), 0, 0, static_cast<unsigned>(m_top->pos - p));
-    unsigned long long value = strtoull(digits.c_str(), nullptr, 10);
+    const char* last = m_top->pos - p > 31 ? p + 31 : m_top->pos;
+    unsigned long long value = 0;
+    for (const char* d = p; d < last && value <= 0xFFFFFFFFull; d++)
+        value = value * 10 + static_cast<unsigned>(*d - '0');
     if (!expect_mark(']', "index"))
         return false;
     *present = true;
@@ -252,7 +256,7 @@ bool unit_scanner_t::scan_string(mstring_t* out, bool* quoted)
         report_expecting("string value");
         return false;
     }
-    return read_word(out, is_name);
+    return copy_view(out, read_word<is_name>());
 }
 
 // The text of a number: an optional sign, then letters, digits, underscores and dots.
@@ -275,6 +279,18 @@ bool unit_scanner_t::scan_int(int64_t* out)
     if (digits >= e || !is_digit(*digits)) {
         report_expecting("integral value");
         return false;
+    }
+    // Most numbers are a few decimal digits: read them without the conversion below.
+    if (e - digits <= 18) {
+        int64_t value = 0;
+        const char* d = digits;
+        while (d < e && is_digit(*d))
+            value = value * 10 + (*d++ - '0');
+        if (d == e) {
+            m_top->pos = e;
+            *out = *p == '-' ? -value : value;
+            return true;
+        }
     }
     string_fixed_t<72> text;
     text.copy(string(p), 0, 0, static_cast<unsigned>(e - p));
@@ -374,40 +390,70 @@ bool unit_scanner_t::read_real(float* out)
         m_top->pos = p + 9;
         return true;
     }
+    // One pass reads the number and, on the way, its significant digits (up to 19, which
+    // always fit 64 bits) and the power of ten they are scaled by.
     const char* q = p;
+    bool negative = false;
     if (q < e && (*q == '+' || *q == '-'))
-        q++;
+        negative = *q++ == '-';
+    uint64_t digits = 0;
+    unsigned significant = 0;
+    int scale = 0;
     const char* mantissa = q;
-    while (q < e && is_digit(*q))
-        q++;
+    for (; q < e && is_digit(*q); q++) {
+        if ((digits || *q != '0') && ++significant <= 19)
+            digits = digits * 10 + static_cast<unsigned>(*q - '0');
+    }
     bool int_digits = q > mantissa;
     bool dot = false;
     bool frac_digits = false;
     if (q < e && *q == '.') {
         dot = true;
         q++;
-        while (q < e && is_digit(*q)) {
-            q++;
+        for (; q < e && is_digit(*q); q++) {
             frac_digits = true;
+            if (!digits && *q == '0') {
+                scale--;
+            } else if (++significant <= 19) {
+                digits = digits * 10 + static_cast<unsigned>(*q - '0');
+                scale--;
+            }
         }
     }
     if (!int_digits && !frac_digits)
         return false;
     bool exponent = false;
+    int exponent_value = 0;
     if (q < e && (*q == 'e' || *q == 'E')) {
         const char* x = q + 1;
+        bool down = false;
         if (x < e && (*x == '+' || *x == '-'))
-            x++;
+            down = *x++ == '-';
         if (x < e && is_digit(*x)) {
-            while (x < e && is_digit(*x))
-                x++;
+            for (; x < e && is_digit(*x); x++)
+                if (exponent_value < 100000)
+                    exponent_value = exponent_value * 10 + (*x - '0');
             q = x;
             exponent = true;
+            scale += down ? -exponent_value : exponent_value;
         }
     }
     const char* number_end = q;
     if ((dot || exponent) && q < e && (*q == 'f' || *q == 'F'))
         q++;
+    // Digits that fit 53 bits and a power of ten up to 10^22 are both exact doubles, and
+    // one correctly rounded multiplication or division of exact operands is the correctly
+    // rounded value strtod gives. Any other number goes to strtod.
+    static const double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (significant <= 19 && digits <= (uint64_t(1) << 53) && (digits == 0 || (scale >= -22 && scale <= 22))) {
+        double value = static_cast<double>(digits);
+        if (digits != 0)
+            value = scale < 0 ? value / POWERS[-scale] : value * POWERS[scale];
+        *out = static_cast<float>(negative ? -value : value);
+        m_top->pos = q;
+        return true;
+    }
     char text[96];
     size_t n = static_cast<size_t>(number_end - p);
     if (n >= sizeof(text)) {
@@ -518,7 +564,7 @@ bool unit_scanner_t::scan_enum(unit_scan_enum_t* out)
     if (digits_only || hex)
         return scan_int(&out->value);
     out->is_symbol = true;
-    return read_word(&out->symbol, is_ident);
+    return copy_view(&out->symbol, read_word<is_ident>());
 }
 
 }  // namespace morva

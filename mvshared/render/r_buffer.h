@@ -25,7 +25,7 @@ public:
     r_buffer_t* next;            // the host's list of live buffers
     r_buffer_t* prev;
     r_buffer_base_t* base;       // driver-side part, kept by r_buffer_base_t
-    uintptr_t host_word;         // the host's own use
+    uintptr_t host_word;         // the context of the refill callback, set by the owner
     void (*refill_fn)(r_buffer_t* buffer);
     uint32_t size;               // bytes
     uint32_t flags;

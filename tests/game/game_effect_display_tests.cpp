@@ -27,6 +27,7 @@
 #include "mvshared/resource/resource_ptr.h"
 #include "platform/dl/dl.h"
 #include "tests/game/game_host_binding.h"
+#include "tests/game/game_packets.h"
 #include "tests/gfxcommon/gfx_test_support.h"
 #include "tests/test_paths.h"
 
@@ -78,18 +79,10 @@ std::string text(const colour_t& c)
     return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
 }
 
-template <class T>
-T* make(unit_system_t* system)
-{
-    T* unit = static_cast<T*>(system->create_unit(T::unit_descriptor));
-    unit->add_ref();
-    return unit;
-}
-
 // The real host with the OpenGL driver and image loader plug-ins, the sample data
 // mounted under a scratch folder, a 64 x 64 window with a render context, and the shader
 // library started as the game module starts it.
-class game_effect_display_test_t : public gfx_host_test_t {
+class game_effect_display_test_t : public gfx_host_test_t, protected game_packets_t {
 protected:
     void SetUp() override
     {
@@ -110,20 +103,9 @@ protected:
         gfx_init_devices();
         window = oswindow_create(OSWINDOW_MAIN, string(""), 0, SIZE, SIZE, false);
         ASSERT_NE(window, nullptr);
-        r_driver_t* driver = gfx_driver_enum(string("ogldrv"));
-        ASSERT_NE(driver, nullptr);
-        device = gfx_device_get(driver, 0);
-        ASSERT_TRUE(device && gfx_device_init(device)) << m_messages.all();
-        gfx_set_rendering_device(device);
-        r_pixelformat_request_t request{};
-        request.color_bits = 32;
-        request.depth_bits = 24;
-        request.draw_to_window = true;
-        request.double_buffer = true;
-        int32_t format = 0;
-        ASSERT_TRUE(gfx_pixelformat_choose(device, &request, &format));
-        context = gfx_fbuffer_create(device, window, format);
-        ASSERT_NE(context, nullptr);
+        open_render_context("ogldrv", window, &device, &context);
+        if (HasFatalFailure())
+            return;
 
         game_bind_host(plat::dl_program());
         ASSERT_TRUE(common_create_usystem());
@@ -131,15 +113,7 @@ protected:
         ASSERT_TRUE(shaderlib_init());
         ASSERT_TRUE(shaderlib_register_units());
 
-        unit_system_t* system = get_engine_usystem();
-        camera = make<pp_camera_u>(system);
-        model = make<kivqpp_model_u>(system);
-        fog = make<pp_fog_u>(system);
-        sun = make<kivqpp_scene_light_u>(system);
-        truck = make<kivqpp_truck_light_u>(system);
-        paint = make<kivqpp_paint_u>(system);
-        for (parameter_packet_u* unit : std::initializer_list<parameter_packet_u*>{camera, model, fog, sun, truck, paint})
-            params.append(unit);
+        make_packets(get_engine_usystem(), false);
         // The sun shines from above and behind the camera onto the quad; the head-light
         // adds its share from the camera.
         sun->es_direction = vec4(0.0f, -0.6f, -0.8f, 0.0f);
@@ -165,19 +139,11 @@ protected:
             if (r_queue_t* queue = shaderlib_queue(i))
                 gfx_queue_flush(queue);
         proto.free();
-        for (parameter_packet_u* unit : params)
-            unit->release_owned();
-        params.clear();
+        release_packets();
         r_effect_shutdown();
         shaderlib_unregister_units();
         shaderlib_free_queues();
-        if (context)
-            gfx_fbuffer_destroy(context);
-        if (device) {
-            gfx_set_rendering_device(nullptr);
-            gfx_device_shutdown(device);
-        }
-        gfx_shutdown_devices();
+        close_render_context(device, context);
         process_terminate_all();
         run_until_empty();
         mvshared_shutdown();
@@ -259,13 +225,6 @@ protected:
     gfx_path_t path = 0;
     unsigned materials = 0;
     viewport_t view;
-    pp_camera_u* camera = nullptr;
-    kivqpp_model_u* model = nullptr;
-    pp_fog_u* fog = nullptr;
-    kivqpp_scene_light_u* sun = nullptr;
-    kivqpp_truck_light_u* truck = nullptr;
-    kivqpp_paint_u* paint = nullptr;
-    array_dyn_t<parameter_packet_u*> params;
     r_packet_t packet{};
     r_proto_t proto{};
 };

@@ -51,13 +51,6 @@ r_packet_layout_t make_layout()
 }
 const r_packet_layout_t every_fibre = make_layout();
 
-template <class T>
-T* make(unit_system_t* system)
-{
-    T* unit = static_cast<T*>(system->create_unit(T::unit_descriptor));
-    unit->add_ref();
-    return unit;
-}
 
 }  // namespace
 
@@ -75,15 +68,7 @@ void game_effect_test_t::SetUp()
     write_file("fx/v.vp", "vertex program");
     write_file("fx/f.fp", "fragment program");
 
-    camera = make<pp_camera_u>(usystem);
-    model = make<kivqpp_model_u>(usystem);
-    fog = make<pp_fog_u>(usystem);
-    sun = make<kivqpp_scene_light_u>(usystem);
-    truck = make<kivqpp_truck_light_u>(usystem);
-    paint = make<kivqpp_paint_u>(usystem);
-    texcoord = make<kivqpp_texcoordinate_u>(usystem);
-    for (parameter_packet_u* unit : std::initializer_list<parameter_packet_u*>{camera, model, fog, sun, truck, paint, texcoord})
-        params.append(unit);
+    make_packets(usystem, true);
     packet.vertex_layout = &every_fibre;
     packet.producer[0] = 0x1000;
     packet.ref_count = 1;
@@ -98,9 +83,7 @@ void game_effect_test_t::TearDown()
         if (r_queue_t* queue = shaderlib_queue(i))
             gfx_queue_flush(queue);
     proto.free();
-    for (parameter_packet_u* unit : params)
-        unit->release_owned();
-    params.clear();
+    release_packets();
     shaderlib_unregister_units();
     shaderlib_free_queues();
     mm_fixture_t::TearDown();

@@ -7,6 +7,7 @@
 #include "mvshared/render/effect.h"
 #include "mvshared/render/r_proto.h"
 #include "mvshared/resource/resource_loader.h"
+#include "tests/game/game_packets.h"
 #include "tests/game/recording_context.h"
 #include "tests/mvshared/render/mm_test_host.h"
 
@@ -14,7 +15,7 @@
 // game's classes and cvar), the resource loaders of effects and materials, and one proto
 // with a full packet array of the game (camera, model, fog, sun, truck, paint, texture
 // coordinates).
-class game_effect_test_t : public mm_fixture_t {
+class game_effect_test_t : public mm_fixture_t, protected game_packets_t {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -34,14 +35,6 @@ protected:
     void draw();
 
     morva_test::game_recording_context_t rc;
-    morva::pp_camera_u* camera = nullptr;
-    morva::kivqpp_model_u* model = nullptr;
-    morva::pp_fog_u* fog = nullptr;
-    morva::kivqpp_scene_light_u* sun = nullptr;
-    morva::kivqpp_truck_light_u* truck = nullptr;
-    morva::kivqpp_paint_u* paint = nullptr;
-    morva::kivqpp_texcoordinate_u* texcoord = nullptr;
-    morva::array_dyn_t<morva::parameter_packet_u*> params;
     morva::r_packet_t packet{};
     morva::r_proto_t proto{};
 

@@ -2,30 +2,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "drivers/inpcommon/inp_common.h"
-#include "drivers/sndcommon/snd_common.h"
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
 #include "game/module/game_dl_ops.h"
+#include "game/scene/scene.h"
 #include "host_api/host_api_exports.h"
 #include "host_api/inp_records.h"
 #include "host_api/oswindow.h"
 #include "morvane/gfx_frontend.h"
 #include "morvane/host.h"
 #include "morvane/inp_host.h"
-#include "morvane/snd_host.h"
 #include "mvcore/cmdline/cmdline.h"
 #include "mvcore/image/hbmp.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/substance/substance_db.h"
 #include "mvcore/units/unit_system.h"
 #include "tests/game/controller_doubles.h"
-#include "tests/game/game_host_test.h"
+#include "tests/game/game_display_test.h"
 #include "tools/qvz/zip_writer.h"
 
 using namespace morva;
@@ -56,36 +52,12 @@ std::string zip_of(const std::vector<std::pair<std::string, std::string>>& files
     return bytes;
 }
 
-// The host with the OpenGL driver loaded and its window, input, graphics and sound
-// services set up as the program sets them up; the test data in the union's root folder
-// names the game "Morva" and asks for a 640 x 480 window.
-class game_process_test_t : public game_host_test_t {
+// The game's host on a display; the command line can be set as the program's words.
+class game_process_test_t : public game_display_test_t {
 protected:
-    void SetUp() override
-    {
-        game_host_test_t::SetUp();
-        // The X server of the tests only: no probing for other display servers.
-        setenv("SDL_VIDEODRIVER", "x11", 0);
-        snd_common_init(dll_handle(nullptr));
-        inp_common_init(dll_handle(nullptr));
-        inp_setup();
-        gfx_startup();
-        snd_setup();
-        ASSERT_NE(dll_register(string("../run/lib/ogldrv")), nullptr) << m_messages.all();
-        put_file("script/en/local.def", "def translate { game_name:\"Morva\" sys_no_graphics:\"No graphics.\" }");
-        put_file("autoexec.cfg", "r_fullscreen 0\nr_mode 640x480x32x0\n");
-        command_line({});
-    }
-
     void TearDown() override
     {
-        process_terminate_all();
-        run_until_empty();
-        game_host_test_t::TearDown();
-        snd_teardown();
-        snd_common_shutdown();
-        gfx_teardown();
-        inp_teardown();
+        game_display_test_t::TearDown();
         command_line({});
     }
 
@@ -97,23 +69,6 @@ protected:
         cdl_init(int(m_words.size()), m_words.data());
     }
 
-    // The game library registered and executed with code 0: the game process and its start-up.
-    game_proc_t* start_game()
-    {
-        register_game();
-        if (!game_dl_ops().dl_execute(dll_handle(nullptr), nullptr, 0, nullptr))
-            return nullptr;
-        return game_proc_t::get();
-    }
-
-    std::string home(const std::string& name) const { return m_folder + "/Morva/" + name; }
-    std::string read_native(const std::string& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     std::string read_union(const char* path) const
     {
         auto_ptr_t<file_t> file(fs_open(string(path), FS_REALM_UFS));
@@ -141,9 +96,12 @@ TEST_F(game_process_test_t, the_start_up_names_the_game_makes_the_home_folders_a
     EXPECT_TRUE(gfx_is_active());
     EXPECT_EQ(proc->command_queue.peek(), string("exit"));
     EXPECT_FALSE(proc->has_mods());
+    EXPECT_TRUE(scene_is_set_up());
+    EXPECT_NE(scene_sun_light(), nullptr);
 
     process_terminate_all();
     run_until_empty();
+    EXPECT_FALSE(scene_is_set_up());
     const std::string config = read_native(home("config.cfg"));
     EXPECT_NE(config.find("uset r_mode \"640x480x32x0\""), std::string::npos) << config;
     EXPECT_NE(config.find("uset g_lang \"en\""), std::string::npos) << config;

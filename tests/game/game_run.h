@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/morvane/host_run.h"
+
 // One run's temporary folder: its home and documents, the log, and the frame script that
-// the test plug-in "game_script" plays. Removed with the object.
-struct game_run_t {
+// the test plug-in "game_script" plays. Removed with the object; a run may take two
+// minutes before it is killed.
+struct game_run_t : host_run_t {
     explicit game_run_t(const char* prefix);
-    ~game_run_t();
-    game_run_t(const game_run_t&) = delete;
-    game_run_t& operator=(const game_run_t&) = delete;
 
     // Writes the frame script: "<frame> <command>" lines.
     void script(const std::vector<std::string>& lines) const;
@@ -18,28 +18,9 @@ struct game_run_t {
     // it: the wait status, or -1 when it could not be started or did not end within the
     // time limit (it is killed then). Without a display the run gets no DISPLAY.
     int run(bool display, const std::vector<std::string>& extra = {});
-    std::string log_text() const;
     // A file of the game's home folder "<documents>/Morva"; empty when missing.
     std::string home_file(const std::string& name) const;
 
-    std::string folder;
     std::string documents;
-    std::string log;
     std::string script_path;
-    // Seconds a run may take before it is killed.
-    int time_limit = 120;
 };
-
-// True for the wait status of a program that ended normally with code 0.
-bool game_run_clean(int status);
-
-// An RGB image read from a PNG file, rows from the top.
-struct game_run_image_t {
-    unsigned width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(unsigned x, unsigned y_from_top) const
-    {
-        return &rgb[(size_t(y_from_top) * width + x) * 3];
-    }
-};
-bool game_run_read_png(const std::string& path, game_run_image_t* image);

@@ -1,11 +1,11 @@
 // game host runs: the program started as the launcher starts it, timed by the frame script, with and without a display
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "tests/game/game_run.h"
+#include "tests/morvane/host_run_image.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(game_run, the_game_starts_in_a_window_and_quits_by_its_command_writing_the_
     run.script({"30 quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
-    EXPECT_TRUE(game_run_clean(status)) << status << "\n" << log;
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
     EXPECT_NE(log.find("[game] Morva init ver.1.02\t(rev. 19323)"), std::string::npos) << log;
     EXPECT_NE(log.find("frame 30: quit"), std::string::npos) << log;
     const std::string config = run.home_file("config.cfg");
@@ -31,11 +31,11 @@ TEST(game_run, the_screenshot_command_writes_the_next_frame_as_a_png_in_the_home
     run.script({"30 screenshot", "40 quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
-    EXPECT_TRUE(game_run_clean(status)) << status << "\n" << log;
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
     EXPECT_NE(log.find("Screenshot written: '/home/screenshot/kivr_00000.png'."), std::string::npos) << log;
 
-    game_run_image_t image;
-    ASSERT_TRUE(game_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
     ASSERT_EQ(image.width, 640u);
     ASSERT_EQ(image.height, 480u);
     // No world yet: the frame is the idle grey everywhere.
@@ -55,7 +55,7 @@ TEST(game_run, without_a_display_the_game_reports_it_shows_no_dialog_and_ends_by
     const int status = run.run(false);
     const std::string log = run.log_text();
     ASSERT_NE(status, -1) << "the program did not end by itself\n" << log;
-    EXPECT_TRUE(game_run_clean(status)) << status << "\n" << log;
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
     EXPECT_NE(log.find("[game] Morva could not start its graphics."), std::string::npos) << log;
     EXPECT_NE(log.find("[game] No display for the message box 'Morva'"), std::string::npos) << log;
     // The game shutdown ran: the configuration was written.
@@ -95,17 +95,12 @@ std::string missing_bindings(const std::string& log)
     return found;
 }
 
-bool near(const unsigned char* p, int r, int g, int b)
-{
-    return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
-}
-
 TEST(game_run, the_interface_test_window_opens_through_the_game_without_effect_or_binding_failures)
 {
     window_run_t window;
     ASSERT_FALSE(window.run.folder.empty());
     const std::string& log = window.log;
-    EXPECT_TRUE(game_run_clean(window.status)) << window.status << "\n" << log;
+    EXPECT_TRUE(host_run_clean(window.status)) << window.status << "\n" << log;
     EXPECT_NE(log.find("[__ui::process]  w               test             AV     ......  [no handler]"),
               std::string::npos)
         << log;
@@ -113,8 +108,8 @@ TEST(game_run, the_interface_test_window_opens_through_the_game_without_effect_o
     EXPECT_NE(log.find("screenshot 640x480 saved"), std::string::npos) << log;
     EXPECT_EQ(log.find("[r_effect"), std::string::npos) << log;
     EXPECT_EQ(missing_bindings(log), "");
-    game_run_image_t image;
-    ASSERT_TRUE(game_run_read_png(window.shot, &image));
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(window.shot, &image));
     EXPECT_EQ(image.width, 640u);
     EXPECT_EQ(image.height, 480u);
 }
@@ -124,21 +119,11 @@ TEST(game_run, the_interface_test_window_shows_in_the_game_s_screenshot)
 {
     window_run_t window;
     ASSERT_FALSE(window.run.folder.empty());
-    ASSERT_TRUE(game_run_clean(window.status)) << window.log;
-    game_run_image_t image;
-    ASSERT_TRUE(game_run_read_png(window.shot, &image));
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 480u);
-    // The window, 400 x 300 reference units centred on 1024 x 768, covers pixels 195 to
-    // 445 across and 146 to 334 down; the panel fills it in orange over the world's grey.
-    for (auto [x, y] : {std::pair{320u, 240u}, std::pair{200u, 150u}, std::pair{440u, 330u}})
-        EXPECT_TRUE(near(image.at(x, y), 0xE0, 0x80, 0x20))
-            << x << "," << y << ": " << int(image.at(x, y)[0]) << " " << int(image.at(x, y)[1]) << " "
-            << int(image.at(x, y)[2]);
-    for (auto [x, y] : {std::pair{10u, 10u}, std::pair{190u, 240u}, std::pair{320u, 340u}})
-        EXPECT_TRUE(near(image.at(x, y), 46, 46, 46))
-            << x << "," << y << ": " << int(image.at(x, y)[0]) << " " << int(image.at(x, y)[1]) << " "
-            << int(image.at(x, y)[2]);
+    ASSERT_TRUE(host_run_clean(window.status)) << window.log;
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(window.shot, &image));
+    // The panel fills the window in orange over the world's grey.
+    expect_test_window_panel(image, 46, 46, 46);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 // test plug-in of the game's host runs: plays the "<frame> <command>" lines of the file named by the cvar t_script
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 
 #include "host_api/host_api_binder.h"
 #include "mvcore/auto_ptr.h"
@@ -14,74 +11,12 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/cmd/cmd.h"
-#include "mvshared/cvar/cvar.h"
-#include "mvshared/process/vprocess.h"
 #include "tests/morvane/testmod_panel.h"
+#include "tests/morvane/testmod_script.h"
 
 using namespace morva;
 
 namespace {
-
-// Lines of the script: "<frame> <command>"; the first frame of the script process is 1.
-constexpr unsigned SCRIPT_LINES_MAX = 64;
-constexpr unsigned SCRIPT_LINE_SIZE = 256;
-constexpr uint64_t SCRIPT_SIZE_MAX = SCRIPT_LINES_MAX * SCRIPT_LINE_SIZE;
-
-// Runs each line at its frame as a typed command would run: game commands go to the
-// game's queue and run in the game's next frame. The script file is a native path, read
-// at the first frame, so that a run's script can lie outside every mounted folder.
-class script_proc_t : public vprocess_t {
-public:
-    script_proc_t() : vprocess_t(0) { set_name("game_script"); }
-
-    void handler() override
-    {
-        if (m_frame == 0)
-            load();
-        ++m_frame;
-        for (unsigned i = 0; i < m_count; ++i) {
-            if (m_frames[i] != m_frame)
-                continue;
-            message("frame %u: %s", m_frame, m_lines[i]);
-            _cmd_execute(string(m_lines[i]), CMD_IMMEDIATE);
-        }
-    }
-
-private:
-    void load()
-    {
-        cvar_t* script = cvar_get("t_script");
-        if (!script) {
-            error("no t_script");
-            return;
-        }
-        auto_ptr_t<file_t> file(fs_open(string(script->get_text()), FS_REALM_SYSTEM));
-        if (!file || file->size() > SCRIPT_SIZE_MAX) {
-            error("cannot read the script '%s'", script->get_text());
-            return;
-        }
-        const uint32_t size = uint32_t(file->size());
-        char* text = new (std::nothrow) char[size + 1];
-        if (text && file->read(text, size)) {
-            text[size] = 0;
-            char* rest_of_text = nullptr;
-            for (char* line = strtok_r(text, "\r\n", &rest_of_text); line && m_count < SCRIPT_LINES_MAX;
-                 line = strtok_r(nullptr, "\r\n", &rest_of_text)) {
-                char* command = nullptr;
-                m_frames[m_count] = unsigned(strtoul(line, &command, 10));
-                while (*command == ' ')
-                    ++command;
-                snprintf(m_lines[m_count++], SCRIPT_LINE_SIZE, "%s", command);
-            }
-        }
-        delete[] text;
-    }
-
-    unsigned m_frame = 0;
-    unsigned m_count = 0;
-    unsigned m_frames[SCRIPT_LINES_MAX] = {};
-    char m_lines[SCRIPT_LINES_MAX][SCRIPT_LINE_SIZE] = {};
-};
 
 // "t_shot <native path>": the next frame the game shows is saved there as a PNG file,
 // taken by the host's screen capture between drawing and showing the frame.
@@ -150,7 +85,9 @@ public:
     {
         for (cmd_t* const* command = test_commands; *command; ++command)
             _cmd_register_command(*command, CMD_IMMEDIATE);
-        return process_add(new (std::nothrow) script_proc_t, nullptr) != nullptr;
+        // The script file is a native path, so that a run's script can lie outside every
+        // mounted folder.
+        return testmod::start_frame_script("game_script", FS_REALM_SYSTEM);
     }
 
     bool dl_unregister(void*, void*) override

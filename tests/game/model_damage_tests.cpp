@@ -73,6 +73,8 @@ TEST_F(model_damage_test_t, damaged_geometries_are_refused)
     const size_t set_bone = get32(valid, piece_word(valid, 0, PIECE_W_SET_BONES));
     expect_refused<model_geom_u>(valid, ".zmg", "geometry", obtain_model_geom, {
         {"the string pool lies outside the file", [](std::string& b) { set32(b, 4 * GEOM_W_POOL_SIZE, 1u << 30); }},
+        {"vertex block B does not directly follow vertex block A",
+         [](std::string& b) { set32(b, 4 * GEOM_W_BLOCK_A_SIZE, get32(b, 4 * GEOM_W_BLOCK_A_SIZE) - 4); }},
         {"the piece table of 100000 records lies outside the file", [](std::string& b) { set32(b, 4 * GEOM_W_PIECES, 100000); }},
         {"bone 0 has the parent 0, which does not precede it", [&](std::string& b) { b[bones + BONE_PARENT] = 0; }},
         {"the pieces of part 0 run past the 2 pieces", [&](std::string& b) { set32(b, parts + 8, 3); }},

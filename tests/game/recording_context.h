@@ -145,8 +145,8 @@ public:
     void index_stream(const r_index_stream_t* s) override { rec(s ? "index_stream" : "index_stream:null"); }
     void draw(uint32_t) override { rec("draw"); }
     void flush() override {}
-    void viewport(const viewport_t*) override {}
-    void set_matrix(uint32_t, const mat_sq_t<float, 4>&) override {}
+    void viewport(const viewport_t*) override { rec("viewport"); }
+    void set_matrix(uint32_t, const mat_sq_t<float, 4>&) override { rec("set_matrix"); }
     void identity_matrix(uint32_t) override {}
     void get_size(int32_t* w, int32_t* h) override
     {

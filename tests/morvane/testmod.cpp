@@ -1,7 +1,5 @@
 // test plug-in: mounts its fixture folder, registers "quit", the window and interface commands, runs a frame script named by t_script
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
 #include "host_api/host_api_binder.h"
@@ -10,74 +8,17 @@
 #include "mvcore/dl/dl_lib.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
-#include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvshared/cmd/cmd.h"
-#include "mvshared/cvar/cvar.h"
 #include "mvshared/process/vprocess.h"
 #include "platform/keys/keys.h"
 #include "platform/window/window_inject_native.h"
+#include "tests/morvane/testmod_script.h"
 #include "tests/morvane/testmod_ui.h"
 
 using namespace morva;
 
 namespace {
-
-// Lines of the script: "<frame> <command>".
-constexpr unsigned SCRIPT_LINES_MAX = 64;
-constexpr unsigned SCRIPT_LINE_SIZE = 256;
-
-// Runs each line of the script at its frame (the first frame of the process is 1).
-class script_proc_t : public vprocess_t {
-public:
-    script_proc_t() : vprocess_t(0) { set_name("testmod"); }
-
-    void handler() override
-    {
-        if (m_frame == 0)
-            load();
-        ++m_frame;
-        for (unsigned i = 0; i < m_count; ++i) {
-            if (m_frames[i] != m_frame)
-                continue;
-            message("frame %u: %s", m_frame, m_lines[i]);
-            _cmd_execute(string(m_lines[i]), CMD_IMMEDIATE);
-        }
-    }
-
-private:
-    void load()
-    {
-        cvar_t* script = cvar_get("t_script");
-        if (!script) {
-            error("no t_script");
-            return;
-        }
-        auto_ptr_t<file_t> file(fs_open(string(script->get_text()), FS_REALM_UFS));
-        if (!file) {
-            error("cannot open the script '%s'", script->get_text());
-            return;
-        }
-        uint64_t size = file->size();
-        char* text = new char[size + 1];
-        if (file->read(text, static_cast<uint32_t>(size))) {
-            text[size] = 0;
-            for (char* line = strtok(text, "\r\n"); line && m_count < SCRIPT_LINES_MAX; line = strtok(nullptr, "\r\n")) {
-                char* rest = nullptr;
-                m_frames[m_count] = static_cast<unsigned>(strtoul(line, &rest, 10));
-                while (*rest == ' ')
-                    ++rest;
-                snprintf(m_lines[m_count++], SCRIPT_LINE_SIZE, "%s", rest);
-            }
-        }
-        delete[] text;
-    }
-
-    unsigned m_frame = 0;
-    unsigned m_count = 0;
-    unsigned m_frames[SCRIPT_LINES_MAX];
-    char m_lines[SCRIPT_LINES_MAX][SCRIPT_LINE_SIZE];
-};
 
 // "t_window [width height]": the window manager and a main window of that size (320 x 240),
 // shown and activated.
@@ -226,7 +167,7 @@ public:
     {
         if (code != 0)
             return false;
-        return process_add(new script_proc_t, nullptr) != nullptr;
+        return testmod::start_frame_script("testmod", FS_REALM_UFS);
     }
 };
 

@@ -1,6 +1,4 @@
 // runs of the host program with the OpenGL driver in which the test module shows an interface window, draws into it and saves a screenshot
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,33 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/morvane/host_run.h"
+#include "tests/morvane/host_run_image.h"
 #include "tests/test_paths.h"
 
 namespace {
-
-struct image_t {
-    unsigned width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* at(unsigned x, unsigned y_from_top) const { return &rgb[(size_t(y_from_top) * width + x) * 3]; }
-};
-
-bool read_png(const std::string& path, image_t* out)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    out->width = image.width;
-    out->height = image.height;
-    out->rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
-}
-
-bool near(const uint8_t* p, int r, int g, int b)
-{
-    return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
-}
 
 // One run of the host with the OpenGL driver and the image loaders, the test module
 // playing the frame script; a temporary folder holds the log and the screenshot.
@@ -71,20 +46,10 @@ TEST(morvane_ui_run, the_test_window_is_inserted_centred_listed_and_drawn)
     EXPECT_NE(text.find("[__ui::process] window list: 1 visible 0 hidden 0 self managed"), std::string::npos) << text;
     EXPECT_NE(text.find("screenshot 640x480 saved"), std::string::npos) << text;
 
-    // The window, 400 x 300 reference units centred on 1024 x 768, covers pixels 195 to
-    // 445 across and 146 to 334 down; the panel fills it with its colour.
-    image_t image;
-    ASSERT_TRUE(read_png(run.shot, &image));
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 480u);
-    for (auto [x, y] : {std::pair{320u, 240u}, std::pair{200u, 150u}, std::pair{440u, 330u}})
-        EXPECT_TRUE(near(image.at(x, y), 0xE0, 0x80, 0x20))
-            << x << "," << y << ": " << int(image.at(x, y)[0]) << " " << int(image.at(x, y)[1]) << " "
-            << int(image.at(x, y)[2]);
-    for (auto [x, y] : {std::pair{10u, 10u}, std::pair{190u, 240u}, std::pair{320u, 340u}})
-        EXPECT_TRUE(near(image.at(x, y), 26, 26, 51))
-            << x << "," << y << ": " << int(image.at(x, y)[0]) << " " << int(image.at(x, y)[1]) << " "
-            << int(image.at(x, y)[2]);
+    // The panel fills the window with its colour over the cleared frame.
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.shot, &image));
+    expect_test_window_panel(image, 26, 26, 51);
 }
 
 // A green text drawn with the default font at four times its size: its glyphs show in green
@@ -107,18 +72,18 @@ TEST(morvane_ui_run, marked_up_text_draws_its_glyphs_inside_its_bounds)
     const int x0 = int(left * sx) - 1, x1 = int(right * sx) + 1;
     const int y0 = int((768.0f - top) * sy) - 1, y1 = int((768.0f - bottom) * sy) + 1;
 
-    image_t image;
-    ASSERT_TRUE(read_png(run.shot, &image));
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.shot, &image));
     ASSERT_EQ(image.width, 640u);
     unsigned inside = 0, full = 0, outside = 0;
     for (unsigned y = 0; y < image.height; ++y) {
         for (unsigned x = 0; x < image.width; ++x) {
-            const uint8_t* p = image.at(x, y);
+            const unsigned char* p = image.at(x, y);
             const bool in = int(x) >= x0 && int(x) <= x1 && int(y) >= y0 && int(y) <= y1;
             if (p[1] < p[0] + 60 || p[1] < p[2] + 60)
                 continue;  // not of the text's colour
             (in ? inside : outside) += 1;
-            full += in && near(p, 0, 255, 0);
+            full += in && host_run_near(p, 0, 255, 0);
         }
     }
     EXPECT_GT(inside, 50u) << "bounds " << x0 << "," << y0 << " " << x1 << "," << y1;

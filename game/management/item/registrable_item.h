@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "game/management/item/kdop_item.h"
+#include "game/models/model_object.h"
+#include "game/scene/scene_lights.h"
 
 namespace morva {
 
@@ -21,10 +23,17 @@ public:
     // One step of the item's logic; false ends its registration. False here.
     virtual bool tick();
 
+    // Sets up the marker that shows the place on the map: an object of the model (look
+    // 0, variant 0) with packets of its own, its light slaved to nothing and lit in the
+    // paint colour (0xAARRGGBB), and the animation started in a loop. An earlier marker
+    // and light are released. A model that cannot be had leaves no marker.
+    void create_marker(const string& model_path, const string& animation_path, uint32_t paint_colour);
+
     // Whether the item is in the controller's registered list.
     uint8_t registered = 0;
-    // The marker model and its light packet that show the place on the map join here
-    // with the model objects.
+    // The marker model and the light packet of its paint colour.
+    owner_ptr_t<model_object_u> marker;
+    owner_ptr_t<pp_scene_light_u> marker_light;
 };
 
 }  // namespace morva

@@ -1,4 +1,4 @@
-// button widgets: input by kind, clicks and radio groups, the choice of look and its lazy layout into the layer cache
+// button widgets: input by kind, clicks and radio groups, the choice of look and its lazy layout into the layer cache, buttons made for items
 #include "game/ui/widgets/button.h"
 
 #include "game/ui/widgets/widget_common.h"
@@ -15,6 +15,21 @@ const unit_enum_symbol_t kinds_by_value[] = {
 const unit_enum_symbol_t kinds_by_name[] = {
     {button_u::CHECK, "check"}, {button_u::MENU, "menu"}, {button_u::NORMAL, "normal"}, {button_u::RADIO, "radio"}};
 const unit_attr_t<UA_ENUM> button_kinds = {0, 4, kinds_by_value, kinds_by_name};
+
+// A new button of the class from the default unit system; null without one.
+button_u* new_button(const unit_descriptor_t& descriptor)
+{
+    unit_system_t* system = unit_system_t::get_default();
+    return system ? static_cast<button_u*>(system->create_unit(descriptor)) : nullptr;
+}
+
+void format_item_looks(button_u* button, const item_looks_t& looks, const string& zml)
+{
+    widget_format(&button->n_zml, looks.n_zml, zml);
+    widget_format(&button->s_zml, looks.s_zml, zml);
+    widget_format(&button->p_zml, looks.p_zml, zml);
+    widget_format(&button->d_zml, looks.d_zml, zml);
+}
 
 }  // namespace
 
@@ -201,19 +216,10 @@ bool button_u::action(view_u* view, action_type_t code, act_param_t* param)
 
 void button_u::offset(float dx, float dy, int what)
 {
-    if (!(what & 2) || !all_looks_cached()) {
+    if (!(what & 2) || !all_looks_cached())
         view_u::offset(dx, dy, what);
-        return;
-    }
-    const bool area = (what & 1) && has_area_set();
-    coords_l += dx, coords_r += dx, coords_t += dy, coords_b += dy;
-    if (area)
-        area_l += dx, area_r += dx, area_t += dy, area_b += dy;
-    for (zml_buffer_t& look : looks) {
-        look.set_position(0);
-        look.offset(dx, dy);
-    }
-    changed(area ? 3 : 1);
+    else
+        widget_move_laid_out(this, looks, LOOK_COUNT, dx, dy, what);
 }
 
 void button_u::notify(unsigned what)
@@ -228,6 +234,30 @@ void button_u::changed(unsigned what)
     if (what & (1 | 4))
         forget_looks();
     view_u::changed(what);
+}
+
+owner_ptr_ret_t<view_u> create_item_button(const item_looks_t& looks)
+{
+    button_u* button = new_button(button_u::unit_descriptor);
+    if (!button)
+        return nullptr;
+    format_item_looks(button, looks, string::EMPTY);
+    return owner_ptr_ret_t<view_u>(button);
+}
+
+void show_item_on_button(button_u* button, const item_looks_t& looks, const string& zml)
+{
+    format_item_looks(button, looks, zml);
+    button->changed(4);
+}
+
+owner_ptr_ret_t<view_u> create_templated_button(button_template_u* templ)
+{
+    button_common_u* button = static_cast<button_common_u*>(new_button(button_common_u::unit_descriptor));
+    if (!button)
+        return nullptr;
+    button->set_look_template(templ, false);
+    return owner_ptr_ret_t<view_u>(button);
 }
 
 }  // namespace ui

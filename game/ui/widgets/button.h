@@ -101,5 +101,22 @@ protected:
     void apply_template();
 };
 
+// The looks a list or a drop list gives the plain buttons it makes for its items: formats
+// of the normal, focused, pressed and disabled looks whose "%s" an item's zml text takes.
+struct item_looks_t {
+    const string& n_zml;
+    const string& s_zml;
+    const string& p_zml;
+    const string& d_zml;
+};
+// A new plain button for items, owned by the caller, with the looks of an empty item; null
+// without a default unit system.
+owner_ptr_ret_t<view_u> create_item_button(const item_looks_t& looks);
+// Writes the button's looks for the item's zml text and tells the button they changed.
+void show_item_on_button(button_u* button, const item_looks_t& looks, const string& zml);
+// A new templated button, owned by the caller, taking its looks from templ (placeholders
+// without one) once set up; null without a default unit system.
+owner_ptr_ret_t<view_u> create_templated_button(button_template_u* templ);
+
 }  // namespace ui
 }  // namespace morva

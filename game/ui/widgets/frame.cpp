@@ -150,17 +150,10 @@ bool frame_u::compose()
 void frame_u::handler()
 {
     view_u::handler();
-    if (is_visible()) {
-        if (dirty)
-            compose();
-        if (!drawn) {
-            widget_dirty(this);
-            drawn = true;
-        }
-    } else if (drawn) {
-        widget_dirty(this);
-        drawn = false;
-    }
+    const bool visible = is_visible();
+    if (visible && dirty)
+        compose();
+    widget_track_drawn(this, visible, &drawn);
 }
 
 void frame_u::zml_precache()
@@ -171,17 +164,10 @@ void frame_u::zml_precache()
 
 void frame_u::offset(float dx, float dy, int what)
 {
-    if (dirty || !(what & 2)) {
+    if (dirty || !(what & 2))
         view_u::offset(dx, dy, what);
-        return;
-    }
-    const bool area = (what & 1) && has_area_set();
-    coords_l += dx, coords_r += dx, coords_t += dy, coords_b += dy;
-    if (area)
-        area_l += dx, area_r += dx, area_t += dy, area_b += dy;
-    buffer.set_position(0);
-    buffer.offset(dx, dy);
-    changed(area ? 3 : 1);
+    else
+        widget_move_laid_out(this, &buffer, 1, dx, dy, what);
 }
 
 bool frame_u::editable_attribute(const unit_attribute_t* attr)

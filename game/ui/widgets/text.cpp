@@ -53,16 +53,10 @@ bool text_u::get_text_bounds(r_context_t* rc, ui_rect_t* bounds)
 void text_u::handler()
 {
     view_u::handler();
-    if (is_visible()) {
+    const bool visible = is_visible();
+    if (visible)
         render(nullptr);
-        if (!drawn) {
-            widget_dirty(this);
-            drawn = true;
-        }
-    } else if (drawn) {
-        widget_dirty(this);
-        drawn = false;
-    }
+    widget_track_drawn(this, visible, &drawn);
 }
 
 void text_u::zml_precache()
@@ -73,17 +67,10 @@ void text_u::zml_precache()
 
 void text_u::offset(float dx, float dy, int what)
 {
-    if (!cached || !(what & 2)) {
+    if (!cached || !(what & 2))
         view_u::offset(dx, dy, what);
-        return;
-    }
-    const bool area = (what & 1) && has_area_set();
-    coords_l += dx, coords_r += dx, coords_t += dy, coords_b += dy;
-    if (area)
-        area_l += dx, area_r += dx, area_t += dy, area_b += dy;
-    buffer.set_position(0);
-    buffer.offset(dx, dy);
-    changed(area ? 3 : 1);
+    else
+        widget_move_laid_out(this, &buffer, 1, dx, dy, what);
 }
 
 bool text_u::editable_attribute(const unit_attribute_t* attr)

@@ -1,4 +1,4 @@
-// widget plumbing shared by the game's widgets: laying text out over a view, layer caching and template sizes
+// widget plumbing shared by the game's widgets: laying text out over a view, layer caching, moving laid-out text and template sizes
 #include "game/ui/widgets/widget_common.h"
 
 #include "mvshared/render/r_context.h"
@@ -55,6 +55,48 @@ void widget_dirty(view_u* view)
 {
     if (window_u* window = view->root_window())
         window->dirty_cache(view);
+}
+
+void widget_track_drawn(view_u* view, bool visible, bool* drawn)
+{
+    if (visible == *drawn)
+        return;
+    widget_dirty(view);
+    *drawn = visible;
+}
+
+void widget_move_laid_out(view_u* view, zml_buffer_t* buffers, unsigned count, float dx, float dy, int what)
+{
+    const bool area = (what & 1) && view->has_area_set();
+    view->coords_l += dx, view->coords_r += dx, view->coords_t += dy, view->coords_b += dy;
+    if (area)
+        view->area_l += dx, view->area_r += dx, view->area_t += dy, view->area_b += dy;
+    for (unsigned i = 0; i < count; ++i) {
+        buffers[i].set_position(0);
+        buffers[i].offset(dx, dy);
+    }
+    view->changed(area ? 3 : 1);
+}
+
+void widget_format(mstring_t* out, const string& format, const string& value)
+{
+    // Built apart from out, which may be one of the arguments.
+    string_dyn_t<> made;
+    const char* f = format.c_str();
+    bool placed = false;
+    while (*f) {
+        if (f[0] == '%' && f[1] == '%') {
+            made.append('%');
+            f += 2;
+        } else if (f[0] == '%' && f[1] == 's' && !placed) {
+            made.append(value);
+            placed = true;
+            f += 2;
+        } else {
+            made.append(*f++);
+        }
+    }
+    out->copy(made);
 }
 
 bool widget_template_flags(view_u* view, const common_template_u* templ)

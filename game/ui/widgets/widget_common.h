@@ -1,4 +1,4 @@
-// widget plumbing shared by the game's widgets: action codes, laying text out over a view, layer caching and template sizes
+// widget plumbing shared by the game's widgets: action codes, laying text out over a view, layer caching, moving laid-out text and template sizes
 #pragma once
 #include "mvshared/ui/ui_template.h"
 #include "mvshared/ui/view.h"
@@ -36,6 +36,18 @@ bool widget_screen_size(int* width, int* height, r_context_t* rc = nullptr);
 void widget_precache(view_u* view, zml_buffer_t* buffer, float dx, float dy);
 // Marks the view's layer of its window for compiling again.
 void widget_dirty(view_u* view);
+// Keeps drawn equal to visible, marking the view's layer for compiling again when it
+// changes: a view drawn from its window's compiled layer appears or goes.
+void widget_track_drawn(view_u* view, bool visible, bool* drawn);
+// Moves the view's coords by (dx, dy), and its set area when what asks for the area too
+// (bit 1), together with its laid-out buffers, so that nothing is laid out again; then the
+// view hears the change of its coords (and area).
+void widget_move_laid_out(view_u* view, zml_buffer_t* buffers, unsigned count, float dx, float dy, int what);
+
+// out becomes format with its first "%s" replaced by value and every "%%" by "%"; other
+// percent signs stay as they are, so a format read from a window file never asks for an
+// argument that is not there.
+void widget_format(mstring_t* out, const string& format, const string& value);
 
 // Whether a template size (width or height) is given.
 inline bool template_size_given(float size) { return size < UNBOUNDED; }

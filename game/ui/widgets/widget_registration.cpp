@@ -2,7 +2,10 @@
 #include "game/ui/widgets/widget_registration.h"
 
 #include "game/ui/widgets/button.h"
+#include "game/ui/widgets/droplist.h"
 #include "game/ui/widgets/frame.h"
+#include "game/ui/widgets/inputline.h"
+#include "game/ui/widgets/list.h"
 #include "game/ui/widgets/portal.h"
 #include "game/ui/widgets/slider.h"
 #include "game/ui/widgets/text.h"
@@ -17,13 +20,13 @@ bool register_ui_widget_units(bindery_t& bindery)
     const unit_descriptor_t* const classes[] = {
         &ui::text_u::unit_descriptor,
         // ui::tooltip_u
-        // ui::inputline_u
-        // ui::historyline_u
+        &ui::inputline_u::unit_descriptor,
+        &ui::historyline_u::unit_descriptor,
         // ui::logview_u
         &ui::button_u::unit_descriptor,
         &ui::slider_u::unit_descriptor,
-        // ui::list_u
-        // ui::droplist_u
+        &ui::list_u::unit_descriptor,
+        &ui::droplist_u::unit_descriptor,
         &ui::frame_u::unit_descriptor,
         &ui::portal_u::unit_descriptor,
         &ui::text_template_u::unit_descriptor,
@@ -34,10 +37,10 @@ bool register_ui_widget_units(bindery_t& bindery)
         &ui::frame_common_u::unit_descriptor,
         &ui::slider_template_u::unit_descriptor,
         &ui::slider_common_u::unit_descriptor,
-        // ui::inputline_template_u
-        // ui::inputline_common_u
-        // ui::list_common_u
-        // ui::droplist_common_u
+        &ui::inputline_template_u::unit_descriptor,
+        &ui::inputline_common_u::unit_descriptor,
+        &ui::list_common_u::unit_descriptor,
+        &ui::droplist_common_u::unit_descriptor,
     };
     for (const unit_descriptor_t* descriptor : classes)
         bindery.update_unit(*descriptor, nullptr);

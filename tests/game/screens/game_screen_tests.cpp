@@ -1,7 +1,6 @@
 // game screens on a display: loading screen, message box, screenshots, preview files, music, render path and render resources
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,22 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "drivers/inpcommon/inp_common.h"
-#include "drivers/sndcommon/snd_common.h"
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
 #include "game/management/resource_server.h"
-#include "game/module/game_dl_ops.h"
 #include "game/screens/preview_image.h"
 #include "game/screens/screenshot.h"
 #include "host_api/host_api_exports.h"
 #include "host_api/oswindow.h"
 #include "morvane/gfx_frontend.h"
 #include "morvane/host.h"
-#include "morvane/inp_host.h"
-#include "morvane/snd_host.h"
 #include "morvane/sound_unit.h"
-#include "mvcore/cmdline/cmdline.h"
 #include "mvcore/image/hbmp.h"
 #include "mvcore/image/tga.h"
 #include "mvcore/mvutils/ufs/fs.h"
@@ -32,7 +25,7 @@
 #include "mvshared/render/r_texobj.h"
 #include "mvshared/render/r_view.h"
 #include "mvshared/ui/ui_manager.h"
-#include "tests/game/game_host_test.h"
+#include "tests/game/game_display_test.h"
 #include "tests/gfxcommon/recording_driver.h"
 #include "tests/test_paths.h"
 
@@ -58,59 +51,23 @@ void count_capture(const hbmp_t*)
 
 // The game started on test data with the OpenGL driver and the image loaders, in a
 // 640 x 480 window; the loading window is the sample data's own.
-class game_screen_test_t : public game_host_test_t {
+class game_screen_test_t : public game_display_test_t {
 protected:
     void SetUp() override
     {
-        game_host_test_t::SetUp();
-        setenv("SDL_VIDEODRIVER", "x11", 0);
-        snd_common_init(dll_handle(nullptr));
-        inp_common_init(dll_handle(nullptr));
-        inp_setup();
-        gfx_startup();
-        snd_setup();
-        ASSERT_NE(dll_register(string("../run/lib/ogldrv")), nullptr) << m_messages.all();
+        game_display_test_t::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(dll_register(string("../run/lib/loaders")), nullptr) << m_messages.all();
-        put_file("script/en/local.def", "def translate { game_name:\"Morva\" sys_no_graphics:\"No graphics.\" }");
-        put_file("autoexec.cfg", "r_fullscreen 0\nr_mode 640x480x32x0\n");
         put_file("ui/loading.vkt", sample_file("MORVA_DATA_DIR", "ui/loading.vkt"));
         put_file("ui/dialog/msgbox.vkt", sample_file("MORVA_DATA_DIR", "ui/test.vkt"));
         // Texture objects without a file of their own (the reflections) show this one.
         for (const char* name : {"notfound.tobj", "notfound.tga"})
             put_file(std::string("system/notfound/") + name,
                      sample_file("MORVA_GEN_DIR", std::string("system/notfound/") + name));
-        const char* words[] = {"morvane"};
-        cdl_init(1, words);
         game_screenshots().counter = 0;
     }
 
-    void TearDown() override
-    {
-        process_terminate_all();
-        run_until_empty();
-        game_host_test_t::TearDown();
-        snd_teardown();
-        snd_common_shutdown();
-        gfx_teardown();
-        inp_teardown();
-    }
-
-    game_proc_t* start_game()
-    {
-        register_game();
-        if (!game_dl_ops().dl_execute(dll_handle(nullptr), nullptr, 0, nullptr))
-            return nullptr;
-        return game_proc_t::get();
-    }
-
-    std::string home(const std::string& name) const { return m_folder + "/Morva/" + name; }
-    std::string native(const std::string& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     static float bar_width(game_proc_t* proc)
     {
         ui::window_u* window = proc->loading_window.get();
@@ -226,7 +183,7 @@ TEST_F(game_screen_test_t, screenshots_take_the_next_free_number_and_never_go_ba
     host_frame();
     EXPECT_TRUE(m_messages.has("Screenshot written: '/home/screenshot/kivr_00003.png'.", message_t::MESSAGE))
         << m_messages.all();
-    const std::string shot = native(home("screenshot/kivr_00003.png"));
+    const std::string shot = read_native(home("screenshot/kivr_00003.png"));
     ASSERT_GT(shot.size(), 8u);
     EXPECT_EQ(shot.substr(1, 3), "PNG");
 
@@ -269,7 +226,7 @@ TEST_F(game_screen_test_t, the_preview_writes_a_texture_object_its_image_and_a_m
     host_frame();
     EXPECT_EQ(proc->preview_request, 0);
 
-    const std::string tobj = native(home("save/one/preview.tobj"));
+    const std::string tobj = read_native(home("save/one/preview.tobj"));
     const std::string map = "/home/save/one/preview.tga";
     ASSERT_EQ(tobj.size(), 40u + 8u + map.size());
     std::string header(40, '\0');
@@ -283,11 +240,11 @@ TEST_F(game_screen_test_t, the_preview_writes_a_texture_object_its_image_and_a_m
     EXPECT_EQ(tobj.substr(41, 7), std::string(7, '\0'));
     EXPECT_EQ(tobj.substr(48), map);
 
-    const std::string tga = native(home("save/one/preview.tga"));
+    const std::string tga = read_native(home("save/one/preview.tga"));
     EXPECT_EQ(tga_x_size(tga.data(), tga.size()), 128u);
     EXPECT_EQ(tga_y_size(tga.data(), tga.size()), 128u);
     EXPECT_EQ(tga.size(), 18u + PREVIEW_BYTES);
-    EXPECT_EQ(native(home("save/one/preview.mat")), "material : \"ui\"\n{\n\ttexture : \"preview.tobj\"\n}\n");
+    EXPECT_EQ(read_native(home("save/one/preview.mat")), "material : \"ui\"\n{\n\ttexture : \"preview.tobj\"\n}\n");
 
     // The engine's texture-object loader reads the file with its image.
     c_item_ptr_t item;

@@ -201,6 +201,28 @@ TEST_F(unit_names, many_siblings_are_found_through_renames_moves_and_deaths)
     EXPECT_EQ(unit_system_t::find_unit("moved"), top);
 }
 
+TEST_F(unit_names, names_freed_and_given_again_stay_found)
+{
+    // Units die and new ones take their places in the index, in the order a loaded
+    // file and its release go through them.
+    std::vector<item_u*> units;
+    for (int i = 0; i < 3000; ++i)
+        units.push_back(make_named<item_u>(numbered("bench.p", i).c_str()));
+    for (int i = 0; i < 3000; i += 3)
+        units[size_t(i)]->unlink();
+    std::vector<item_u*> later;
+    for (int i = 0; i < 1500; ++i)
+        later.push_back(make_named<item_u>(numbered("bench.q", i).c_str()));
+    for (int i = 0; i < 3000; ++i)
+        EXPECT_EQ(unit_system_t::find_unit(numbered("bench.p", i).c_str()), i % 3 ? units[size_t(i)] : nullptr) << i;
+    for (int i = 0; i < 1500; ++i)
+        EXPECT_EQ(unit_system_t::find_unit(numbered("bench.q", i).c_str()), later[size_t(i)]) << i;
+    // A freed name is free for another unit.
+    ASSERT_TRUE(later[0]->set_name("bench.p0"));
+    EXPECT_EQ(unit_system_t::find_unit("bench.p0"), later[0]);
+    EXPECT_EQ(unit_system_t::find_unit("bench.q0"), nullptr);
+}
+
 TEST_F(unit_names, dying_units_may_share_a_name_with_each_other_and_a_new_unit)
 {
     std::vector<item_u*> dying;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -126,6 +127,34 @@ TEST(unit_scanner, reals)
     EXPECT_TRUE(std::isnan(nan));
     EXPECT_TRUE(std::signbit(negative_zero));
     EXPECT_EQ(bits_float(0x80000000u), negative_zero);
+}
+
+TEST(unit_scanner, decimal_reals_round_as_the_c_library_rounds_them)
+{
+    // Short decimals are converted without the library; long ones, large powers of ten
+    // and digits past 53 bits take the library's path. Both must give its float.
+    const char* texts[] = {"0.1",
+                           "0.3",
+                           "-0",
+                           "-0.0",
+                           "16777217",
+                           "9007199254740993",
+                           "1e22",
+                           "1e23",
+                           "2.5e-10",
+                           "1e-45",
+                           "3.4028235e38",
+                           "0.000000000000000000000000123",
+                           "123456789012345678901234567890",
+                           "0.1000000000000000055511151231257827",
+                           "1234567890123456789.5"};
+    for (const char* text : texts) {
+        scan_t s(text);
+        float value = 0;
+        ASSERT_TRUE(s->scan_real(&value)) << text;
+        float expected = static_cast<float>(strtod(text, nullptr));
+        EXPECT_EQ(memcmp(&value, &expected, sizeof(value)), 0) << text << ": " << value << " " << expected;
+    }
 }
 
 TEST(unit_scanner, integers)

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "game/ui/widgets/inputline.h"
+#include "game/ui/widgets/list.h"
 #include "game/ui/widgets/widget_registration.h"
 #include "host_api/host_api_exports.h"
 #include "mvcore/timers/timers.h"
@@ -17,6 +19,7 @@ using namespace morva;
 namespace widget_test {
 
 std::vector<act_t> g_actions;
+bool g_reject_edits = false;
 
 MV_UNIT_DEFINE(log_handler_u)
 
@@ -25,7 +28,7 @@ namespace {
 uint64_t g_usec = 0;
 uint64_t read_clock() { return g_usec; }
 
-// The templates of the tests, one file per widget kind; the input line file is missing.
+// The templates of the tests, one file per widget kind.
 const char* const text_templates = R"(VktNunit
 {
 ui::text_template : txt.swap {
@@ -50,6 +53,20 @@ ui::button_template : btn.sized {
  width: 120
  height: 30
  n_zml: "N%0"
+}
+}
+)";
+const char* const inputline_templates = R"(VktNunit
+{
+ui::inputline_template : inp.short {
+ width: 200
+ style: "[%s]"
+ cursor: "|"
+ limit: 4
+ keep_input: false
+}
+ui::inputline_template : inp.free {
+ limit: nil
 }
 }
 )";
@@ -82,7 +99,24 @@ bool log_handler_u::handle(ui::view_u* view, ui::action_type_t code, ui::act_par
 {
     if (code <= 1 || (code >= 12 && code <= 19))
         return false;
-    g_actions.push_back({view ? view->id : 0, int(code), param ? param->value : 0, param ? param->bytes[0] : 0});
+    act_t a = {view ? view->id : 0, int(code), param ? param->value : 0, param ? param->bytes[0] : 0};
+    if (param) {
+        a.extra = param->extra;
+        if (code >= 20 && code <= 24) {
+            const auto* item = static_cast<const ui::list_item_param_t*>(param);
+            a.zml = item->zml;
+            a.text = item->text;
+        } else if (code == 3 || code == 4) {
+            auto* edit = static_cast<ui::inputline_edit_param_t*>(param);
+            a.text = edit->text;
+            if (code == 3 && g_reject_edits) {
+                edit->accept = 0;
+                g_actions.push_back(a);
+                return true;
+            }
+        }
+    }
+    g_actions.push_back(a);
     return false;
 }
 
@@ -114,6 +148,7 @@ void widget_test_t::SetUp()
     tmr_set_sources(read_clock, nullptr);
     sys_frame();
     g_actions.clear();
+    g_reject_edits = false;
 
     ASSERT_TRUE(common_create_usystem());
     unit_system_t* system = unit_system_t::get_default();
@@ -129,6 +164,7 @@ void widget_test_t::SetUp()
     write_file("ui/template/button.vkt", button_templates);
     write_file("ui/template/frame.vkt", frame_templates);
     write_file("ui/template/slider.vkt", slider_templates);
+    write_file("ui/template/inputline.vkt", inputline_templates);
     write_material("ui/corner.mat", 32, 32);
     write_material("ui/line.mat", 8, 8);
     templates.set(system->create_unit(ui::template_manager_u::unit_descriptor));
@@ -172,7 +208,10 @@ void widget_test_t::write_window(const std::string& path, const std::string& win
         text += "log_handler : " + handler_name + " {\n window_link: " + window_name + "\n}\n";
     for (const unit_line_t& u : units) {
         text += u.type + " : " + u.name + " {\n";
-        if (u.type == "ui::portal" || u.type == "ui::group")
+        bool has_children = u.type == "ui::portal" || u.type == "ui::group";
+        for (const unit_line_t& child : units)
+            has_children |= child.parent == u.name;
+        if (has_children)
             text += children_of(u.name);
         text += u.attrs + " my_parent: " + (u.parent.empty() ? window_name : u.parent) + "\n}\n";
     }

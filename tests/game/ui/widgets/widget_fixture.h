@@ -19,10 +19,16 @@ struct act_t {
     int code;
     int value;    // the parameter's value (0 without one)
     int byte0;    // its first byte (0 without one)
+    int extra = 0;          // its extra word (an item's index)
+    std::string zml = "";   // an item action's zml text
+    std::string text = "";  // an item action's text, or an edit action's text
 };
 extern std::vector<act_t> g_actions;
+// While set, the handler rejects every proposed edit of an input line (action 3).
+extern bool g_reject_edits;
 
-// Records every action except focus and pointer traffic (codes 0, 1 and 12 to 19).
+// Records every action except focus and pointer traffic (codes 0, 1 and 12 to 19), with
+// the texts of item actions (20 to 24) and edit actions (3, 4).
 using morva::ui::handler_u;
 class log_handler_u : public handler_u {
     MV_UNIT_CLASS(log_handler_u, handler_u)
@@ -41,7 +47,8 @@ public:
 };
 
 // One unit of a window file: its unit name, type, enclosing group (empty for the window)
-// and attribute lines. Groups (portals) get their children lists.
+// and attribute lines. Groups (portals, and units other units name as parent) get their
+// children lists.
 struct unit_line_t {
     std::string name;
     std::string type;

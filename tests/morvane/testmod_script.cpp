@@ -1,0 +1,89 @@
+// test plug-in support: the frame script process, reading the script at its first frame and running each line at its frame
+#include "tests/morvane/testmod_script.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "host_api/host_api_binder.h"
+#include "mvcore/auto_ptr.h"
+#include "mvcore/messages.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvshared/cmd/cmd.h"
+#include "mvshared/cvar/cvar.h"
+#include "mvshared/process/vprocess.h"
+
+using namespace morva;
+
+namespace {
+
+// Lines of the script: "<frame> <command>".
+constexpr unsigned SCRIPT_LINES_MAX = 64;
+constexpr unsigned SCRIPT_LINE_SIZE = 256;
+constexpr uint64_t SCRIPT_SIZE_MAX = SCRIPT_LINES_MAX * SCRIPT_LINE_SIZE;
+
+class script_proc_t : public vprocess_t {
+public:
+    script_proc_t(const char* name, fs_realm_t realm) : vprocess_t(0), m_realm(realm) { set_name(name); }
+
+    void handler() override
+    {
+        if (m_frame == 0)
+            load();
+        ++m_frame;
+        for (unsigned i = 0; i < m_count; ++i) {
+            if (m_frames[i] != m_frame)
+                continue;
+            message("frame %u: %s", m_frame, m_lines[i]);
+            _cmd_execute(string(m_lines[i]), CMD_IMMEDIATE);
+        }
+    }
+
+private:
+    void load()
+    {
+        cvar_t* script = cvar_get("t_script");
+        if (!script) {
+            error("no t_script");
+            return;
+        }
+        auto_ptr_t<file_t> file(fs_open(string(script->get_text()), m_realm));
+        if (!file || file->size() > SCRIPT_SIZE_MAX) {
+            error("cannot read the script '%s'", script->get_text());
+            return;
+        }
+        const uint32_t size = uint32_t(file->size());
+        char* text = new (std::nothrow) char[size + 1];
+        if (text && file->read(text, size)) {
+            text[size] = 0;
+            char* rest_of_text = nullptr;
+            for (char* line = strtok_r(text, "\r\n", &rest_of_text); line && m_count < SCRIPT_LINES_MAX;
+                 line = strtok_r(nullptr, "\r\n", &rest_of_text)) {
+                char* command = nullptr;
+                m_frames[m_count] = unsigned(strtoul(line, &command, 10));
+                while (*command == ' ')
+                    ++command;
+                snprintf(m_lines[m_count++], SCRIPT_LINE_SIZE, "%s", command);
+            }
+        }
+        delete[] text;
+    }
+
+    fs_realm_t m_realm;
+    unsigned m_frame = 0;
+    unsigned m_count = 0;
+    unsigned m_frames[SCRIPT_LINES_MAX] = {};
+    char m_lines[SCRIPT_LINES_MAX][SCRIPT_LINE_SIZE] = {};
+};
+
+}  // namespace
+
+namespace testmod {
+
+bool start_frame_script(const char* name, fs_realm_t realm)
+{
+    return process_add(new (std::nothrow) script_proc_t(name, realm), nullptr) != nullptr;
+}
+
+}  // namespace testmod

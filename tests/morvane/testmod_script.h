@@ -1,0 +1,15 @@
+// test plug-in support: the frame script process that plays the "<frame> <command>" lines of the file named by the cvar t_script
+#pragma once
+#include "mvcore/mvutils/ufs/file.h"
+
+namespace testmod {
+
+// Adds a process of the name that runs each line of the script at its frame as a typed
+// command would run (game commands go to the game's queue and run in the game's next
+// frame); the first frame of the process is 1. The file named by the cvar t_script is
+// opened in realm at the first frame, so that a run's script can lie outside every mounted
+// folder (the system realm) or among the mounted fixtures (the union). False when the
+// process cannot be added.
+bool start_frame_script(const char* name, morva::fs_realm_t realm);
+
+}  // namespace testmod
