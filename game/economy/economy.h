@@ -71,6 +71,8 @@ public:
     // traffic reset); after the last minute traffic is told to deactivate every vehicle.
     void advance_time(uint32_t minutes, uint32_t mode);
 
+    // Drawing the job's unload marker (draw) comes with the player's rules.
+
     uint32_t minute() const { return game_time % MINUTES_PER_HOUR; }
     uint32_t hour() const { return (game_time % MINUTES_PER_DAY) / MINUTES_PER_HOUR; }
     uint32_t day() const { return game_time / MINUTES_PER_DAY; }

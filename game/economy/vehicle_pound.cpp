@@ -79,7 +79,13 @@ bool vehicle_pound_u::store_vehicle(vehicle_u* vehicle)
 {
     if (!vehicle || !vehicle->is_alive() || holds_vehicle(vehicle) || !has_free_space())
         return false;
-    return stored_vehicles.append(ref_ptr_t<>(vehicle)) && stored_vehicles.last().get() == vehicle;
+    if (!stored_vehicles.resize(stored_vehicles.count() + 1))
+        return false;
+    if (!stored_vehicles.last().set(vehicle)) {
+        stored_vehicles.resize(stored_vehicles.count() - 1);
+        return false;
+    }
+    return true;
 }
 
 bool vehicle_pound_u::remove_vehicle(vehicle_u* vehicle)
