@@ -9,6 +9,7 @@
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_server.h"
 #include "game/vehicle/sound_data.h"
+#include "mvcore/units/unit_load.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/vehicle/vehicle_storage.h"
