@@ -15,20 +15,7 @@ MV_UNIT_DEFINE(model_anim_u)
 
 bool model_anim_u::load_memory()
 {
-    if (!read_file())
-        return false;
-    const uint32_t version = read_version();
-    if (version != ANIM_VERSION) {
-        error("[model] Model animation '%s' has incorrect file version %u - expected version %u", path(), version,
-              ANIM_VERSION);
-        unload_memory();
-        return false;
-    }
-    if (!model_anim_check(model_bytes_t(m_item->data, m_item->data_size), path())) {
-        unload_memory();
-        return false;
-    }
-    return true;
+    return load_versioned("animation", ANIM_VERSION, model_anim_check);
 }
 
 const uint8_t* model_anim_u::array_at(uint32_t header_offset) const

@@ -147,6 +147,25 @@ bool model_resource_u::read_file()
     return m_item && ufs_plain_load(m_item) != nullptr;
 }
 
+bool model_resource_u::load_versioned(const char* kind, uint32_t expected,
+                                      bool (*check)(const model_bytes_t& file, const char* path))
+{
+    if (!read_file())
+        return false;
+    const uint32_t version = read_version();
+    if (version != expected) {
+        error("[model] Model %s '%s' has incorrect file version %u - expected version %u", kind, path(), version,
+              expected);
+        unload_memory();
+        return false;
+    }
+    if (!check(model_bytes_t(m_item->data, m_item->data_size), path())) {
+        unload_memory();
+        return false;
+    }
+    return true;
+}
+
 uint32_t model_resource_u::read_version()
 {
     const void* data = item_use_data(m_item);
@@ -155,6 +174,21 @@ uint32_t model_resource_u::read_version()
     const uint32_t version = model_bytes_t(data, m_item->data_size).u32(0);
     item_drop_data(m_item);
     return version;
+}
+
+int model_resource_u::find_token(const char* tag, unsigned count_word, unsigned table_word, token_t token,
+                                 const char* what)
+{
+    model_bytes_t file = bytes();
+    const uint32_t count = file.u32(4 * count_word);
+    const uint64_t table = file.u32(4 * table_word);
+    for (uint32_t i = 0; i < count; ++i)
+        if (file.u64(table + 8 * uint64_t(i)) == token)
+            return int(i);
+    string_dyn_t<> name;
+    token_to_string(&name, token);
+    error("%s Unknown %s name '%s' on model '%s'", tag, what, name.c_str(), path());
+    return -1;
 }
 
 bool model_resource_u::reject(const char* kind, const char* what, uint64_t offset)

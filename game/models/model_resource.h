@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/models/model_bytes.h"
+#include "mvcore/strings/token.h"
 #include "mvshared/resource/resource_ptr.h"
 #include "mvshared/resource/resource_unit.h"
 
@@ -57,8 +58,15 @@ public:
 protected:
     // Reads the whole file into the item; false (reported) when it cannot be read.
     bool read_file();
+    // The load of a file of a kind ("descriptor" ...) that opens with its version word: reads
+    // it, checks the version, then the rest with the check. False, reported and with the
+    // data unloaded, at the first step that fails.
+    bool load_versioned(const char* kind, uint32_t expected, bool (*check)(const model_bytes_t& file, const char* path));
     // The version word read under a data use of the item (0 for a file shorter than 4 bytes).
     uint32_t read_version();
+    // The index of the token in the file's table of 8-byte tokens whose count and offset
+    // stand in the two header words; -1 after reporting "<tag> Unknown <what> name ...".
+    int find_token(const char* tag, unsigned count_word, unsigned table_word, token_t token, const char* what);
     // Reports a damaged file of a kind ("descriptor", "geometry" ...) at a byte offset
     // and unloads the data; always false.
     bool reject(const char* kind, const char* what, uint64_t offset);
