@@ -1,8 +1,6 @@
 // model descriptors: the .zmd resource with looks, variants and part attributes, from which templates are made
 #include "game/models/model_desc.h"
 
-#include <cstdio>
-
 #include "game/models/model_geom.h"
 #include "game/models/model_object.h"
 #include "game/models/model_template.h"
@@ -195,13 +193,10 @@ bool model_desc_u::ensure_geometry(model_data_hold_t* hold)
     // Both files must name the same parts: the variant rows are read per geometry part.
     const uint32_t parts = get_part_count();
     const uint32_t geometry_parts = m_geometry->get_part_count();
-    if (parts != geometry_parts) {
-        char what[120];
-        snprintf(what, sizeof what, "its %u parts differ from the %u parts of the geometry '%s'", parts, geometry_parts,
-                 m_geometry->path());
-        model_report_malformed("descriptor", path(), what, 4 * DESC_W_PARTS);
-        return false;
-    }
+    if (parts != geometry_parts)
+        return model_check_t{"descriptor", path()}.fail(
+            4 * DESC_W_PARTS, "its %u parts differ from the %u parts of the geometry '%s'", parts, geometry_parts,
+            m_geometry->path());
     return !hold || hold->take(m_item, m_geometry.get_item());
 }
 
