@@ -170,6 +170,16 @@ void kivq_effect_pass_u::init_lighting(r_context_t* context)
     init_fog(context);
 }
 
+void kivq_effect_pass_u::init_single_textured(r_context_t* context)
+{
+    init_queue();
+    init_lit_attributes(context, false);
+    if (!(flags() & KIVQ_PLANES_0))
+        bind_attribute(context, "v.tex_coord_0", FIBRE_TEX_COORD_0);
+    init_lighting(context);
+    init_planes(context, 0);
+}
+
 void kivq_effect_pass_u::init_double_textured(r_context_t* context)
 {
     const uint32_t f = flags();
@@ -190,6 +200,21 @@ void kivq_effect_pass_u::bind_double_samplers(r_context_t* context)
     bind_sampler(context, "texture_base");
     if (path() != PATH_GL1X)
         bind_sampler(context, "texture_over");
+}
+
+void kivq_effect_pass_u::bind_triple_samplers(r_context_t* context, int32_t variant, const char* second,
+                                              const char* third)
+{
+    if (path() == PATH_GL1X) {
+        bind_sampler(context, "texture_base");
+        return;
+    }
+    if (variant != 2)
+        bind_sampler(context, "texture_base");
+    if (variant != 1) {
+        bind_sampler(context, second);
+        bind_sampler(context, third);
+    }
 }
 
 void kivq_effect_pass_u::bind_vertex(r_context_t* context, const char* name, uint32_t kind, int32_t slot,
@@ -339,6 +364,14 @@ void kivq_effect_pass_u::step_environment(r_proto_t* proto, const material_t* ma
     const kivqpp_scene_light_u* sun = pass_packet<kivqpp_scene_light_u>(proto, PP_SLOT_SCENE_LIGHT);
     draw_values.env_color[set] =
         times(sun ? sun->environment : white, material ? material->specular : white);
+}
+
+void kivq_effect_pass_u::step_double_textured(r_proto_t* proto)
+{
+    const material_t* material = pass_material(proto);
+    step_lit(proto, material);
+    step_planes(proto, material, 0);
+    step_planes(proto, material, 1);
 }
 
 void kivq_effect_pass_u::vertex_state_parametrize(r_context_t* context, r_proto_t* proto)
