@@ -38,6 +38,45 @@ void update_g_set_time(bindery_phase_t phase)
     bindery.update_command(g_set_time_command, CMD_IMMEDIATE);
 }
 
+// The first contract, over the companies and their contracts in order, that the test
+// accepts, and its company (when asked); null, the company untouched, when none does.
+template <class F>
+contract_u* first_contract(const owner_array_t<company_u>& companies, F accepts, company_u** holder)
+{
+    for (unsigned i = 0; i < companies.count(); ++i) {
+        company_u* company = companies.get(i);
+        for (unsigned j = 0; company && j < company->contracts.count(); ++j) {
+            contract_u* contract = company->contracts.get(j);
+            if (contract && accepts(*contract)) {
+                if (holder)
+                    *holder = company;
+                return contract;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The first contract that uses the vehicle as its truck or trailer.
+contract_u* contract_of_vehicle(const owner_array_t<company_u>& companies, const vehicle_u* vehicle,
+                                company_u** holder = nullptr)
+{
+    if (!vehicle)
+        return nullptr;
+    return first_contract(
+        companies,
+        [vehicle](const contract_u& c) { return c.truck.get() == vehicle || c.trailer.get() == vehicle; }, holder);
+}
+
+// The first contract that names the driver.
+contract_u* contract_of_driver(const owner_array_t<company_u>& companies, const driver_u* driver,
+                               company_u** holder = nullptr)
+{
+    if (!driver)
+        return nullptr;
+    return first_contract(companies, [driver](const contract_u& c) { return c.driver.get() == driver; }, holder);
+}
+
 }  // namespace
 
 MV_UNIT_DEFINE(economy_u,
@@ -186,29 +225,14 @@ uint32_t economy_u::emergency_call_price() const
 
 contract_u* economy_u::find_contract_by_vehicle(const vehicle_u* vehicle) const
 {
-    if (!vehicle)
-        return nullptr;
-    for (unsigned i = 0; i < companies.count(); ++i) {
-        const company_u* company = companies.get(i);
-        for (unsigned j = 0; company && j < company->contracts.count(); ++j) {
-            contract_u* contract = company->contracts.get(j);
-            if (contract && (contract->truck.get() == vehicle || contract->trailer.get() == vehicle))
-                return contract;
-        }
-    }
-    return nullptr;
+    return contract_of_vehicle(companies, vehicle);
 }
 
 company_u* economy_u::find_company_by_vehicle(const vehicle_u* vehicle) const
 {
-    const contract_u* found = find_contract_by_vehicle(vehicle);
-    for (unsigned i = 0; found && i < companies.count(); ++i) {
-        company_u* company = companies.get(i);
-        for (unsigned j = 0; company && j < company->contracts.count(); ++j)
-            if (company->contracts.get(j) == found)
-                return company;
-    }
-    return nullptr;
+    company_u* company = nullptr;
+    contract_of_vehicle(companies, vehicle, &company);
+    return company;
 }
 
 driver_u* economy_u::find_driver_by_vehicle(const vehicle_u* vehicle) const
@@ -219,32 +243,14 @@ driver_u* economy_u::find_driver_by_vehicle(const vehicle_u* vehicle) const
 
 contract_u* economy_u::find_contract_by_driver(const driver_u* driver) const
 {
-    if (!driver)
-        return nullptr;
-    for (unsigned i = 0; i < companies.count(); ++i) {
-        const company_u* company = companies.get(i);
-        for (unsigned j = 0; company && j < company->contracts.count(); ++j) {
-            contract_u* contract = company->contracts.get(j);
-            if (contract && contract->driver.get() == driver)
-                return contract;
-        }
-    }
-    return nullptr;
+    return contract_of_driver(companies, driver);
 }
 
 company_u* economy_u::find_company_by_driver(const driver_u* driver) const
 {
-    if (!driver)
-        return nullptr;
-    for (unsigned i = 0; i < companies.count(); ++i) {
-        company_u* company = companies.get(i);
-        for (unsigned j = 0; company && j < company->contracts.count(); ++j) {
-            const contract_u* contract = company->contracts.get(j);
-            if (contract && contract->driver.get() == driver)
-                return company;
-        }
-    }
-    return nullptr;
+    company_u* company = nullptr;
+    contract_of_driver(companies, driver, &company);
+    return company;
 }
 
 vehicle_pound_u* economy_u::find_storage_by_vehicle(const vehicle_u* vehicle) const
