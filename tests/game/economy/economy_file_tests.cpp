@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,23 +13,15 @@
 #include "mvcore/units/unit_load.h"
 #include "mvshared/bindery/bindery.h"
 #include "tests/game/economy/economy_fixture.h"
-#include "tests/test_paths.h"
+#include "tests/sample_files.h"
 
 using namespace morva;
 
 namespace {
 
-std::string read_text(const std::string& native)
-{
-    std::ifstream in(native, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string fixture_text(const char* name)
 {
-    return read_text(std::string(test_path("MORVA_ECONOMY_DATA")) + "/" + name);
+    return sample_file("MORVA_ECONOMY_DATA", name);
 }
 
 class economy_file_test_t : public economy_fixture_t {
@@ -51,7 +42,7 @@ protected:
         add_link("kdop_link.parking.riverton", 6);
     }
     // The native text of a union path below the scratch folder.
-    std::string native_text(const std::string& path) const { return read_text(m_dir + path); }
+    std::string native_text(const std::string& path) const { return native_file(m_dir + path); }
     bool native_exists(const std::string& path) const { return std::filesystem::exists(m_dir + path); }
 };
 
@@ -194,7 +185,7 @@ TEST_F(economy_file_test_t, replacing_writes_beside_the_old_file_and_a_failure_k
     EXPECT_FALSE(replace_economy_file(e, string("/refusing/game.vkt")));
     EXPECT_TRUE(messages.has("[economy] Unable to replace the economy file '/refusing/game.vkt'; it is left as it was."))
         << messages.all();
-    EXPECT_EQ(read_text(refusing + "/game.vkt"), "old career");
+    EXPECT_EQ(native_file(refusing + "/game.vkt"), "old career");
     EXPECT_FALSE(std::filesystem::exists(refusing + "/game.vkt.tmp"));
     ufs_unmount_device(&device);
     std::filesystem::remove_all(refusing);

@@ -1,8 +1,6 @@
 // resource server: the full and the reduced load, the order of the road definitions, the count limits, cloning and releasing
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,20 +11,11 @@
 #include "mvshared/render/effect.h"
 #include "mvshared/render/material.h"
 #include "tests/game/management/resource_server_fixture.h"
-#include "tests/test_paths.h"
+#include "tests/sample_files.h"
 
 using namespace morva;
 
 namespace {
-
-// A file of the sample data: hand-written in the checkout, or made by the build.
-std::string sample_file(const char* folder_variable, const std::string& name)
-{
-    std::ifstream in(std::string(test_path(folder_variable)) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The cargo and company definition classes the storages are read with.
 const unit_descriptor_t* const STORAGE_CLASSES[] = {&cargo_permanent_u::unit_descriptor,
