@@ -105,21 +105,13 @@ protected:
     // One frame: the quad over a black background, read back before the swap.
     std::vector<uint8_t> draw_frame()
     {
-        std::vector<uint8_t> pixels(SIZE * SIZE * 3);
-        context->make_current();
-        gfx_begin_frame(device);
-        context->begin_scene(path);
+        begin_frame();
         context->viewport(&view);
         context->clear_color(vec_t<float, 4>(0.0f, 0.0f, 0.0f, 1.0f));
         context->clear(true, true, false);
         gfx_queue_proto(&proto);
         shaderlib_queue_render_and_flush(context);
-        context->end_scene();
-        rect_t all{0.0f, float(SIZE), float(SIZE), 0.0f};
-        EXPECT_TRUE(gfx_get_image(device, &all, pixels.data()));
-        gfx_end_frame(device);
-        gfx_swapbuffers(context);
-        return pixels;
+        return read_back_frame();
     }
 
     colour_t centre() { return at(draw_frame(), SIZE / 2, SIZE / 2); }

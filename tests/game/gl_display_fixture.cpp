@@ -88,6 +88,24 @@ bool gl_display_test_t::use_path(gfx_path_t wanted)
     return true;
 }
 
+void gl_display_test_t::begin_frame()
+{
+    context->make_current();
+    gfx_begin_frame(device);
+    context->begin_scene(path);
+}
+
+std::vector<uint8_t> gl_display_test_t::read_back_frame()
+{
+    std::vector<uint8_t> pixels(SIZE * SIZE * 3);
+    context->end_scene();
+    rect_t all{0.0f, float(SIZE), float(SIZE), 0.0f};
+    EXPECT_TRUE(gfx_get_image(device, &all, pixels.data()));
+    gfx_end_frame(device);
+    gfx_swapbuffers(context);
+    return pixels;
+}
+
 colour_t gl_display_test_t::at(const std::vector<uint8_t>& pixels, int x, int y)
 {
     const size_t i = (size_t(y) * SIZE + size_t(x)) * 3;

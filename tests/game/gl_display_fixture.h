@@ -35,6 +35,10 @@ protected:
     virtual void drop_drawn() {}
     // Sets the effects up for the path; false when the device lacks it.
     bool use_path(morva::gfx_path_t wanted);
+    // A frame of the path begun on the context; the test draws, then ends it with
+    // read_back_frame, which ends the scene and gives the picture as rows of RGB bytes.
+    void begin_frame();
+    std::vector<uint8_t> read_back_frame();
     // The colour at (x, y) of a frame read back as rows of RGB bytes.
     static colour_t at(const std::vector<uint8_t>& pixels, int x, int y);
 

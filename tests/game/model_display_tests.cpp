@@ -91,10 +91,7 @@ protected:
     // One frame from the camera: the objects over a blue background, read back.
     std::vector<uint8_t> draw_frame(const placement_t& camera, std::initializer_list<model_object_u*> drawn)
     {
-        std::vector<uint8_t> pixels(SIZE * SIZE * 3);
-        context->make_current();
-        gfx_begin_frame(device);
-        context->begin_scene(path);
+        begin_frame();
         scene_set_projection(&view, context);
         gfx_view_push(&view);
         scene_apply_camera(camera, context, false, false, false);
@@ -106,12 +103,7 @@ protected:
         }
         shaderlib_queue_render_and_flush(context);
         gfx_view_pop();
-        context->end_scene();
-        rect_t all{0.0f, float(SIZE), float(SIZE), 0.0f};
-        EXPECT_TRUE(gfx_get_image(device, &all, pixels.data()));
-        gfx_end_frame(device);
-        gfx_swapbuffers(context);
-        return pixels;
+        return read_back_frame();
     }
 
     static colour_t centre(const std::vector<uint8_t>& pixels) { return at(pixels, SIZE / 2, SIZE / 2); }
