@@ -83,7 +83,17 @@ float fog_factor(uint32_t flags)
     }
 }
 
-r_fog_t exp2_fog(const vec4& values)
+void copy4(float* out, const vec4& v)
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+    out[3] = v.w;
+}
+
+}  // namespace
+
+r_fog_t kivq_exp2_fog(const vec4& values)
 {
     r_fog_t fog{};
     fog.mode = 2;
@@ -94,16 +104,6 @@ r_fog_t exp2_fog(const vec4& values)
     fog.color[3] = 0.0f;
     return fog;
 }
-
-void copy4(float* out, const vec4& v)
-{
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-    out[3] = v.w;
-}
-
-}  // namespace
 
 kivq_draw_values_t& kivq_draw_values()
 {
@@ -399,10 +399,10 @@ void kivq_effect_pass_u::render_state_parametrize(r_context_t* context, r_proto_
     if (fixed_fog) {
         const pp_fog_u* fog = nullptr;
         if ((effect_flags & KIVQ_FOG_MASK) != 0 || black_fog) {
-            const r_fog_t record = exp2_fog(v.black_fog);
+            const r_fog_t record = kivq_exp2_fog(v.black_fog);
             context->fog(&record);
         } else if ((fog = pass_packet<pp_fog_u>(proto, PP_SLOT_FOG))) {
-            const r_fog_t record = exp2_fog(fog->fog_data);
+            const r_fog_t record = kivq_exp2_fog(fog->fog_data);
             context->fog(&record);
         } else {
             context->fog(nullptr);

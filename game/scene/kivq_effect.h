@@ -136,6 +136,10 @@ protected:
     void step_double_textured(r_proto_t* proto);
 };
 
+// The fixed-function exponential-squared fog of fog data: its colour in x, y and z, its
+// density in w.
+r_fog_t kivq_exp2_fog(const vec4& values);
+
 // Per-draw source of a uniform: the address of a per-draw value.
 inline uintptr_t draw_value(const void* value)
 {
