@@ -100,6 +100,15 @@ TEST_F(segment_cache_test_t, an_item_enters_one_frame_after_it_was_added)
     EXPECT_EQ(queued_count(), 1u);
 }
 
+TEST_F(segment_cache_test_t, the_worlds_update_merges_the_waiting_items)
+{
+    segment_t* segment = pool_segment(add_item(), {{"a"}});
+    cache->add_item(segment->owner.get());
+    world->update();
+    EXPECT_TRUE(segment->flags & SEG_CACHED);
+    EXPECT_FALSE(cache->is_pending(segment->owner.get()));
+}
+
 TEST_F(segment_cache_test_t, an_entry_holds_at_most_65535_vertices)
 {
     for (uint32_t vertices : {65535u, 65536u}) {

@@ -323,6 +323,19 @@ TEST_F(segment_test_t, a_full_pool_evicts_its_oldest_segment_unless_that_one_has
     b->flags &= ~uint32_t(SEG_COLLISION);
 }
 
+TEST_F(segment_test_t, the_world_deletes_its_pool_segments_when_it_goes_and_tells_their_owners)
+{
+    test_segment_item_u* first = add_item();
+    test_segment_item_u* second = add_item();
+    pool_segment(first, {{}});
+    pool_segment(second, {{}});
+    ref_ptr_t<test_segment_item_u> held[] = {first, second};
+    world.clear();
+    EXPECT_EQ(segment_lru_count(), 0u);
+    for (const ref_ptr_t<test_segment_item_u>& item : held)
+        EXPECT_EQ(item.raw()->releases, 1u);
+}
+
 TEST_F(segment_test_t, the_lamp_switch_turns_one_building_segment_per_game_second)
 {
     world->resource_server.set(usystem->create_unit(resource_server_u::unit_descriptor));
