@@ -10,6 +10,7 @@
 #include "game/management/world_noise.h"
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_shape.h"
+#include "game/render/debug_lines.h"
 #include "mvcore/spatial/triangle_heap.h"
 #include "mvshared/render/effect.h"
 #include "mvshared/render/effect_manager.h"
@@ -229,6 +230,49 @@ TEST_F(segment_test_t, the_triangle_heap_gets_the_solid_pieces_of_each_segment_t
         for (unsigned s = 0; s < heap.get_slot_count(); ++s)
             EXPECT_EQ(heap.get_slot(s).stride, sizeof(segment_vertex_t));
     }
+}
+
+TEST_F(segment_test_t, a_road_outline_draws_the_quads_of_the_sides_that_have_terrain)
+{
+    ASSERT_TRUE(debug_lines_create());
+    // Lines drawn since the last look, with their colours.
+    auto lines = [] {
+        std::vector<uint32_t> colours;
+        for (const debug_line_block_t* block = debug_lines_get()->get_first(); block; block = block->next)
+            colours.push_back(block->colour);
+        debug_lines_get()->flush(nullptr);
+        return colours;
+    };
+    test_segment_item_u* item = add_item();
+    segment_t* segment = own_segment();
+    const segment_road_outline_t road{2, 3, 0};  // two steps, terrain on the right only
+    build(segment, {{"a"}}, 2 * 2 * (road.steps + 1));
+    segment->draw_outline(item, &road);
+    EXPECT_EQ(lines(), std::vector<uint32_t>(12, 0xFF0000FFu));  // two quads of six edges
+    const segment_road_outline_t both{2, 3, 1};
+    segment->draw_outline(item, &both);
+    EXPECT_EQ(lines().size(), 24u);
+    item->flags = 0x1000000;  // half steps
+    segment->draw_outline(item, &road);
+    EXPECT_EQ(lines(), std::vector<uint32_t>(12, 0xFF00FFFFu));
+    item->flags = 0x8000000;  // no boundary
+    segment->draw_outline(item, &both);
+    EXPECT_TRUE(lines().empty());
+    // A terrain-only road has the right side alone; more steps than the block holds draw nothing.
+    item->flags = 0;
+    segment->type = SEGMENT_ROAD_TERRAIN;
+    segment->draw_outline(item, &both);
+    EXPECT_EQ(lines().size(), 12u);
+    const segment_road_outline_t long_road{6, 3, 3};
+    segment->draw_outline(item, &long_road);
+    EXPECT_TRUE(lines().empty());
+    segment->type = SEGMENT_BUILDINGS;
+    segment->draw_outline(item, &both);
+    EXPECT_TRUE(lines().empty());
+    segment_t* empty = own_segment();
+    empty->draw_outline(item, &road);
+    EXPECT_TRUE(messages.has("Empty segment ! (edge 0)")) << messages.all();
+    debug_lines_destroy();
 }
 
 TEST_F(segment_test_t, building_materials_switch_between_the_day_and_the_night_effects)
