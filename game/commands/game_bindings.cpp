@@ -2,6 +2,7 @@
 #include "game/commands/game_bindings.h"
 
 #include "game/commands/game_cvars.h"
+#include "game/economy/economy.h"
 #include "game/game_proc.h"
 #include "game/management/item/items.h"
 #include "game/management/world_object_units.h"
@@ -69,6 +70,7 @@ bool register_game_bindings(bindery_t& bindery)
     register_segment_units(bindery);
     register_world_object_units(bindery);
     register_vehicle_data_units(bindery);
+    register_economy_units(bindery);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "game/physics/physics_server.h"
 #include "game/segments/segment_cache.h"
 #include "game/vehicle/sound_data.h"
+#include "mvcore/units/unit_load.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/vehicle/vehicle_storage.h"

@@ -285,7 +285,7 @@ TEST_F(world_storage_test_t, a_missing_file_is_reported_and_its_storage_keeps_wh
     put_file("def/economy/driver/driver.vkt", {{"chasis_data", "chasis.d"}});
     messages.entries.clear();
     world->load_definitions();
-    EXPECT_TRUE(messages.has("The root unit of the file (/def/economy/driver/driver.vkt) is not a driver_data"))
+    EXPECT_TRUE(messages.has("load_unit_tree() - Failed to load unit tree from file (/def/economy/driver/driver.vkt)"))
         << messages.all();
     EXPECT_FALSE(world->driver_data);
 }
