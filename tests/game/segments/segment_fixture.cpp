@@ -149,45 +149,45 @@ material_u* segment_fixture_t::material(const std::string& name)
     return materials.count(name) ? materials[name].get() : nullptr;
 }
 
-void segment_fixture_t::build(segment_t* segment, const std::vector<piece_spec_t>& pieces, uint32_t outline)
+void segment_fixture_t::build(segment_t* segment, const std::vector<piece_desc_t>& pieces, uint32_t outline)
 {
     const uint32_t n = uint32_t(pieces.size());
     size_t size = segment_t::piece_arrays_size(n, outline);
-    for (const piece_spec_t& piece : pieces)
+    for (const piece_desc_t& piece : pieces)
         size += piece.vertices * sizeof(segment_vertex_t) + piece.indices * sizeof(uint16_t);
     void* block = ::mem_sys_alloc(size);
     ASSERT_NE(block, nullptr);
     // Every piece's vertices first, then every piece's indices, so each run stays aligned.
     uint8_t* at = static_cast<uint8_t*>(block) + segment->layout_pieces(block, n, outline);
     uint8_t* index_at = at;
-    for (const piece_spec_t& piece : pieces)
+    for (const piece_desc_t& piece : pieces)
         index_at += piece.vertices * sizeof(segment_vertex_t);
     for (uint32_t p = 0; p < n; ++p) {
-        const piece_spec_t& spec = pieces[p];
+        const piece_desc_t& desc = pieces[p];
         segment_vertex_t* vertices = reinterpret_cast<segment_vertex_t*>(at);
-        at += spec.vertices * sizeof(segment_vertex_t);
+        at += desc.vertices * sizeof(segment_vertex_t);
         uint16_t* indices = reinterpret_cast<uint16_t*>(index_at);
-        index_at += spec.indices * sizeof(uint16_t);
-        for (uint32_t v = 0; v < spec.vertices; ++v) {
-            vertices[v].position = spec.centre + vec3(float(v % 10), float(v / 10), float(p)) * 0.01f;
+        index_at += desc.indices * sizeof(uint16_t);
+        for (uint32_t v = 0; v < desc.vertices; ++v) {
+            vertices[v].position = desc.centre + vec3(float(v % 10), float(v / 10), float(p)) * 0.01f;
             vertices[v].normal = vec3(0.0f, 1.0f, 0.0f);
             vertices[v].colour = v;
             vertices[v].uv = vec2(float(v), float(p));
         }
-        for (uint32_t k = 0; k < spec.indices; ++k)
-            indices[k] = uint16_t(spec.vertices ? k % spec.vertices : 0);
-        segment->vertex_counts[p] = spec.vertices;
-        segment->index_counts[p] = spec.indices;
+        for (uint32_t k = 0; k < desc.indices; ++k)
+            indices[k] = uint16_t(desc.vertices ? k % desc.vertices : 0);
+        segment->vertex_counts[p] = desc.vertices;
+        segment->index_counts[p] = desc.indices;
         segment->vertex_data[p] = vertices;
         segment->index_data[p] = indices;
-        segment->sphere_centres[p] = spec.centre;
-        segment->sphere_radii[p] = spec.radius;
-        if (spec.material)
-            segment->protos[p] = segment_make_proto(segment, p, material(spec.material), spec.kind);
+        segment->sphere_centres[p] = desc.centre;
+        segment->sphere_radii[p] = desc.radius;
+        if (desc.material)
+            segment->protos[p] = segment_make_proto(segment, p, material(desc.material), desc.kind);
     }
 }
 
-segment_t* segment_fixture_t::pool_segment(test_segment_item_u* item, const std::vector<piece_spec_t>& pieces,
+segment_t* segment_fixture_t::pool_segment(test_segment_item_u* item, const std::vector<piece_desc_t>& pieces,
                                            bool active)
 {
     segment_t* segment = world->alloc_segment();

@@ -74,7 +74,7 @@ public:
 // One piece of a test segment: its material (none: no proto), vertex and index counts,
 // bounding sphere and packet kind. Vertex v of piece p lies at centre + (v % 10, v / 10,
 // p) / 100 with colour v; index k is k modulo the vertex count.
-struct piece_spec_t {
+struct piece_desc_t {
     const char* material = "a";
     uint32_t vertices = 3;
     uint32_t indices = 3;
@@ -103,9 +103,9 @@ protected:
     }
     // Lays the pieces out in a new block of the segment, with protos for the pieces that
     // name a material.
-    void build(morva::segment_t* segment, const std::vector<piece_spec_t>& pieces, uint32_t outline = 0);
+    void build(morva::segment_t* segment, const std::vector<piece_desc_t>& pieces, uint32_t outline = 0);
     // A segment from the world's pool, owned by the item, built, active when asked.
-    morva::segment_t* pool_segment(morva::test_segment_item_u* item, const std::vector<piece_spec_t>& pieces,
+    morva::segment_t* pool_segment(morva::test_segment_item_u* item, const std::vector<piece_desc_t>& pieces,
                                    bool active = true);
     // A segment outside the pool that the fixture deletes at the end of the test.
     morva::segment_t* own_segment(bool registered = false);

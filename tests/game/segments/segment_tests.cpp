@@ -200,7 +200,7 @@ TEST_F(segment_test_t, the_triangle_heap_gets_the_solid_pieces_of_each_segment_t
 {
     // Road pieces 0-3 always, 5-8 unless see-through, 12 onwards with indices; the last
     // of those is the cracks piece when the road has cracks.
-    std::vector<piece_spec_t> road(15, piece_spec_t{nullptr});
+    std::vector<piece_desc_t> road(15, piece_desc_t{nullptr});
     for (uint32_t i : {0u, 3u, 4u, 5u, 6u, 9u, 12u, 14u})
         road[i].material = "a";
     road[6].material = "glass";
