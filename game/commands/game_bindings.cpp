@@ -6,6 +6,7 @@
 #include "game/game_proc.h"
 #include "game/management/item/items.h"
 #include "game/management/world_object_units.h"
+#include "game/segments/segment_cache.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "mvcore/messages.h"
 #include "mvshared/bindery/bindery.h"
@@ -66,6 +67,7 @@ bool register_game_bindings(bindery_t& bindery)
     // traffic class and the police classes. Of the controller group, the map item classes
     // that exist are registered now.
     register_map_item_units(bindery);
+    register_segment_units(bindery);
     register_world_object_units(bindery);
     register_vehicle_data_units(bindery);
     register_economy_units(bindery);
