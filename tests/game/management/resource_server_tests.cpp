@@ -265,15 +265,15 @@ TEST_F(resource_server_test_t, a_clone_is_empty_and_destroying_lets_go_of_units_
 
 TEST_F(resource_server_test_t, the_world_answers_road_looks_through_its_server)
 {
-    EXPECT_EQ(world->road_record_of(0), nullptr) << "no definitions yet";
+    EXPECT_EQ(world->road_record_of(0u), nullptr) << "no definitions yet";
     put_def("road.def", "roads", "road_look_count:\"1\"\nrl0:\"1;2;3;4;5;6;7;8;9;10;0;0;1;1;3;0;0;true;Lane\"\n");
     world->resource_server.set(make<resource_server_u>());
     world->resource_server->load_roads();
-    const road_look_t* look = world->road_record_of(0);
+    const road_look_t* look = world->road_record_of(0u);
     ASSERT_NE(look, nullptr);
     EXPECT_STREQ(look->name.c_str(), "Lane");
     EXPECT_EQ(look->ints[2], 3);
-    EXPECT_EQ(world->road_record_of(1), nullptr);
+    EXPECT_EQ(world->road_record_of(1u), nullptr);
     EXPECT_EQ(world->road_record_of(0xFFFFFFFFu), nullptr);
 }
 
