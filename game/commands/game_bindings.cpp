@@ -5,6 +5,7 @@
 #include "game/game_proc.h"
 #include "game/management/item/items.h"
 #include "game/management/world_object_units.h"
+#include "game/vehicle/physics_vehicle.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "mvcore/messages.h"
 #include "mvshared/bindery/bindery.h"
@@ -66,6 +67,7 @@ bool register_game_bindings(bindery_t& bindery)
     // that exist are registered now.
     register_map_item_units(bindery);
     register_world_object_units(bindery);
+    register_vehicle_units(bindery);
     register_vehicle_data_units(bindery);
     return true;
 }
