@@ -313,7 +313,21 @@ void physics_vehicle_u::put_on_ground()
     physics_ray_hit_t hit;
     if (!world->physics_scene->ray_cast(GROUND_RAY_GROUP, start, vec3(0.0f, -1.0f, 0.0f), GROUND_RAY_LENGTH, &hit))
         return;
-    set_position(vec3(hit.position.x, hit.position.y - definition->wheel_radius, hit.position.z));
+    // The reference point goes where the lowest wheel rests on the ground, so that no
+    // wheel starts inside it: a wheel whose centre lies on the ground's surface has no
+    // contact normal in the collision library, which then stops the program. Without
+    // wheel positions it goes a wheel radius below the hit.
+    const float r = definition->wheel_radius;
+    float lowest = 0.0f;
+    bool found = false;
+    for (unsigned i = 0; i < VEHICLE_WHEELS; ++i) {
+        vec3 at;
+        if (definition_wheel_position(i, &at) && (!found || at.y - r < lowest)) {
+            lowest = at.y - r;
+            found = true;
+        }
+    }
+    set_position(vec3(hit.position.x, hit.position.y - (found ? lowest : r), hit.position.z));
     hold_still();
 }
 

@@ -215,6 +215,10 @@ public:
     // Adds wear to the accessories by their shares, each at most 1.
     void add_collision_wear(float d);
 
+    // The body's linear velocity in world units.
+    vec3 body_velocity() const;
+    // The linear velocity of a wheel actor in its own frame, in world units.
+    vec3 wheel_local_velocity(unsigned wheel) const;
     // The step time and step count of the vehicle's scene.
     float step_time() const;
     float steps_per_second() const;
@@ -323,10 +327,6 @@ protected:
     // The wheel's position on the definition: the front positions 0 and 1, the last two
     // rear positions.
     bool definition_wheel_position(unsigned wheel, vec3* out) const;
-    // The body's linear velocity in world units.
-    vec3 body_velocity() const;
-    // The linear velocity of a wheel actor in its own frame, in world units.
-    vec3 wheel_local_velocity(unsigned wheel) const;
     const chasis_data_u* chassis() const;
     // The set of a direction of the fitted tyres, when it has the seven coefficients.
     const pacejka_data_u* tyre_set(bool lateral) const;
