@@ -350,6 +350,16 @@ TEST_F(vehicle_physics_test_t, the_odometer_rolls_over_above_1_1_in_the_unit_sho
         truck->update_odometer();
     speed_unit_factor = kept;
     EXPECT_EQ(owned->odometer, 62u) << "one hour at 100 km/h in miles";
+
+    // A sleeping body keeps its speed, instruments and odometer as they are.
+    const float fraction = owned->odometer_float_part;
+    const float tachometer = truck->tachometer;
+    truck->body->set_sleeping(true);
+    truck->rpm = 2000.0f;
+    truck->update(truck->body);
+    EXPECT_EQ(owned->odometer_float_part, fraction);
+    EXPECT_EQ(truck->get_speed(), 100.0f / 3.6f);
+    EXPECT_EQ(truck->tachometer, tachometer);
 }
 
 TEST_F(vehicle_physics_test_t, the_brake_air_runs_down_and_refills_with_one_air_sound)
