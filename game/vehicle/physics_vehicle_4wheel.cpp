@@ -74,7 +74,8 @@ bool physics_vehicle_4wheel_u::setup(physics_scene_t* target_scene, vehicle_u* o
     body->set_auto_sleep(false);
     body->set_sleeping(false);
     model_coll_u* collision = nullptr;
-    if (data->collision && unit_system_t::inherits_from(data->collision->get_descriptor(), &model_coll_u::unit_descriptor))
+    if (data->collision &&
+        unit_system_t::inherits_from(data->collision->get_descriptor(), &model_coll_u::unit_descriptor))
         collision = static_cast<model_coll_u*>(data->collision);
     if (!collision ||
         !build_collision_shapes_by_token(collision, owned->look, owned->variant, scene, body, body_shapes))

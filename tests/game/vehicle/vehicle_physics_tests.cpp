@@ -678,6 +678,11 @@ TEST_F(vehicle_physics_test_t, a_look_the_body_model_lacks_refuses_the_set_up_an
     broken->hold_still();
     broken->stop();
     EXPECT_FALSE(broken->setup(scene(), nullptr));
+
+    // A definition whose wheels have no radius cannot roll: refused as well.
+    samples.truck()->wheel_radius = 0.0f;
+    EXPECT_EQ(make_vehicle(samples.truck()), nullptr);
+    EXPECT_TRUE(messages.has("cannot roll"));
 }
 
 }  // namespace
