@@ -1,6 +1,8 @@
 // game process graphics: the video mode's operations with the game's render resources, render path, view and reflections
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
+#include "game/management/base_ctrl.h"
+#include "game/segments/segment_cache.h"
 #include "host_api/host_api_binder.h"
 #include "mvshared/app/common_usystem.h"
 
@@ -46,8 +48,10 @@ bool game_proc_t::thaw_gfx2(const gfx_mode_t& wanted)
 
 void game_proc_t::freeze_gfx2()
 {
-    // The world's segment cache lets its render buffers go here
-    // (segment_cache_u::flush), when a world controller exists.
+    // The world's segment cache completes its pending work before the device goes.
+    if (base_ctrl_u* world = base_ctrl_current())
+        if (world->segment_cache)
+            world->segment_cache->flush();
     inp_freeze_input();
     render_resources.release_reflections();
     common_shutdown_effects(context, render_path);

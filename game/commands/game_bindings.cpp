@@ -2,9 +2,11 @@
 #include "game/commands/game_bindings.h"
 
 #include "game/commands/game_cvars.h"
+#include "game/economy/economy.h"
 #include "game/game_proc.h"
 #include "game/management/item/items.h"
 #include "game/management/world_object_units.h"
+#include "game/segments/segment_cache.h"
 #include "game/vehicle/physics_vehicle.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "mvcore/messages.h"
@@ -66,9 +68,11 @@ bool register_game_bindings(bindery_t& bindery)
     // traffic class and the police classes. Of the controller group, the map item classes
     // that exist are registered now.
     register_map_item_units(bindery);
+    register_segment_units(bindery);
     register_world_object_units(bindery);
     register_vehicle_units(bindery);
     register_vehicle_data_units(bindery);
+    register_economy_units(bindery);
     return true;
 }
 

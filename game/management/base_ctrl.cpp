@@ -8,6 +8,7 @@
 #include "game/management/world_noise.h"
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_server.h"
+#include "game/segments/segment_cache.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
@@ -25,12 +26,20 @@ constexpr const char* SEGMENT_CACHE_TYPE = "segment_cache";
 constexpr const char* CUBE_SEGMENT_CACHE_TYPE = "segment_cache_cube";
 
 // A new unit of the class registered under the name in the default unit system, or null
-// while no such class is registered.
-unit_base_t* create_by_type_name(const char* type_name)
+// while no such class is registered. A class under that name that is not of the kind
+// wanted is reported and gives nothing.
+unit_base_t* create_by_type_name(const char* type_name, const unit_descriptor_t& kind)
 {
     unit_system_t* system = unit_system_t::get_default();
     const unit_descriptor_t* descriptor = system ? system->find_unit_type(string(type_name)) : nullptr;
-    return descriptor && descriptor->create ? system->create_unit(*descriptor) : nullptr;
+    if (!descriptor || !descriptor->create)
+        return nullptr;
+    if (!unit_system_t::inherits_from(descriptor, &kind)) {
+        error("[game] The class registered as '%s' is no %s: the world goes without it.", type_name,
+              kind.class_name ? kind.class_name->c_str() : "");
+        return nullptr;
+    }
+    return system->create_unit(*descriptor);
 }
 
 const vec3 view_origin(0.0f, 0.0f, 0.0f);
@@ -53,8 +62,8 @@ base_ctrl_u::base_ctrl_u(unit_system_t* system) : controller_u(system)
         kdop_set_empty(&view_bounds[i]);
         kdop_set_empty(&wide_view_bounds[i]);
     }
-    segment_cache.set(create_by_type_name(SEGMENT_CACHE_TYPE));
-    cube_segment_cache.set(create_by_type_name(CUBE_SEGMENT_CACHE_TYPE));
+    segment_cache.set(create_by_type_name(SEGMENT_CACHE_TYPE, segment_cache_u::unit_descriptor));
+    cube_segment_cache.set(create_by_type_name(CUBE_SEGMENT_CACHE_TYPE, segment_cache_cube_u::unit_descriptor));
 }
 
 base_ctrl_u::~base_ctrl_u()
@@ -85,8 +94,8 @@ void base_ctrl_u::clear_world()
     }
     for (kdop_tree_t& tree : item_trees)
         tree.release();
-    // The visible item and cut-plane lists are emptied here, then every segment of the
-    // segment pool is deleted, once the world keeps them.
+    // The visible item and cut-plane lists are emptied here once the world keeps them.
+    release_segment_pool();
     cube_segment_cache.clear();
     // The segment sprites and the sprite, instance and camera-facing batches are released
     // here, then the two traffic-light phase timers.
@@ -159,12 +168,6 @@ const vec3* base_ctrl_u::get_view_position() const
 quat_t base_ctrl_u::get_view_orientation() const
 {
     return quat_t::zero;
-}
-
-void base_ctrl_u::segment_destroyed(segment_t*)
-{
-    // The segment cache removes the pieces of the segment's owner item here, then the cube
-    // segment cache refreshes its entries for that item, once both classes exist.
 }
 
 bool base_ctrl_u::add_active_item(kdop_item_u* item)

@@ -20,6 +20,8 @@ class node_item_u;
 class physics_scene_t;
 class physics_server_t;
 class registrable_item_u;
+class segment_cache_cube_u;
+class segment_cache_u;
 class segment_t;
 class vehicle_storage_u;
 
@@ -74,7 +76,9 @@ public:
     // Numbers items and nodes by position and writes the whole world as a binary map.
     // Every write is attempted; false (reported) when any failed.
     virtual bool save_map(file_t& file);
-    // A segment tells the world it is going, before its pieces are freed.
+    // A segment tells the world its geometry goes, before its pieces are freed: the owner's
+    // pieces leave the segment cache and the reflection cube's cache. A segment the owner
+    // built for a moment beside its own touches neither.
     virtual void segment_destroyed(segment_t* segment);
     // The player's actor; a bare world has none.
     virtual game_actor_u* get_actor() const { return nullptr; }
@@ -137,7 +141,19 @@ public:
     void visit_items_near(const vec3& point, const vec3& extents);
     // The query that hands the render objects of the static items under a k-DOP to a
     // projected texture joins here with projected textures.
-    // The segment pool (alloc_segment, free_segment) joins here with segments.
+    // A new registered segment of the segment pool. A full pool (as many segments as the
+    // pool array's capacity) first deletes its least recently used segment, whose owner is
+    // told; when that one still has collision the pool is exhausted: reported, null.
+    segment_t* alloc_segment();
+    // Takes the segment out of the pool and deletes it; a segment that is not in the pool
+    // is reported and left alone.
+    void free_segment(segment_t* segment);
+    // The progressive day and night switch of the building segments, dt game seconds on:
+    // while a switch is pending, once more than a second has passed the next pool segment
+    // is looked at (one per call); a buildings or model segment switches its building
+    // effects (day while the lamps are off) and restarts the second. It ends when the walk
+    // reaches the end of the pool.
+    void advance_lamp_switch(float dt);
 
     // The definition storages, in their order; the accessory templates' result.
     bool load_definitions();
@@ -165,8 +181,8 @@ public:
     kdop_node_t view_bounds[VIEW_CLASS_COUNT];
     kdop_node_t wide_view_bounds[VIEW_CLASS_COUNT];
     // The segment caches of the world and of the reflection cube, by their type names.
-    owner_ptr_t<> segment_cache;
-    owner_ptr_t<> cube_segment_cache;
+    owner_ptr_t<segment_cache_u> segment_cache;
+    owner_ptr_t<segment_cache_cube_u> cube_segment_cache;
     // The world definitions, made afresh and loaded when a world starts.
     owner_ptr_t<resource_server_u> resource_server;
     // The position stored at the end of the binary map.
@@ -189,9 +205,19 @@ public:
     // Milliseconds of item work since the last update, and the frame's budget.
     float time_used_ms = 0.0f;
     float time_budget_ms = ITEM_TIME_BUDGET_MS;
-    // The visible item and cut-plane lists, the segment pool, the lamp switch state, the
-    // environment, the render batches and the two traffic-light timers join the members
-    // here, each with the class it holds.
+    // The visible item and cut-plane lists join the members here with visibility.
+    // Every live segment of the world; the array's capacity is the pool size (the game
+    // and the editor reserve theirs).
+    array_dyn_t<segment_t*> segment_pool;
+    // The night lamp state the environment writes, and the progressive switch of the
+    // building segments it starts: pending, the next pool index, game seconds since the
+    // last switched segment.
+    uint8_t lamps_on = 0;
+    uint8_t lamp_switch_pending = 0;
+    uint32_t lamp_switch_index = 0;
+    float lamp_switch_timer = 0.0f;
+    // The environment, the render batches and the two traffic-light timers join the
+    // members here, each with the class it holds.
     // The physics world, owned: the scene goes before its server.
     physics_server_t* physics_server = nullptr;
     physics_scene_t* physics_scene = nullptr;
@@ -200,6 +226,11 @@ private:
     // The destroy step: everything the container holds, in release order.
     void clear_world();
     void delete_physics_world();
+    // Deletes every segment of the pool.
+    void release_segment_pool();
+    // The least recently used segment that is in the pool, or null.
+    segment_t* oldest_pool_segment() const;
+    bool in_pool(const segment_t* segment) const;
     // The records of a map file after its checked counts, appended to the world.
     bool read_map_records(file_t& file, uint32_t node_count, uint32_t item_count, const vec3* offset);
     // Releases what a failed map load appended.

@@ -8,7 +8,9 @@
 #include "game/management/world_noise.h"
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_server.h"
+#include "game/segments/segment_cache.h"
 #include "game/vehicle/sound_data.h"
+#include "mvcore/units/unit_load.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/vehicle/vehicle_storage.h"
@@ -118,11 +120,13 @@ void base_ctrl_u::update()
         item->state &= ~uint32_t(KIS_UPDATE_QUEUED);
     }
     active_items.clear();
-    // With the game frame time the two traffic-light timers advance here, then the segment
-    // cache rebuilds its entry lists, once both exist.
+    const game_proc_t* process = game_proc_t::get();
+    const float dt = process ? float(process->get_frame_time()) : 0.0f;
+    // The two traffic-light timers advance here by dt, once their class exists.
+    if (segment_cache)
+        segment_cache->update();
     time_used_ms = 0.0f;
-    // The progressive day and night switch of the building segments runs here with the
-    // segment pool.
+    advance_lamp_switch(dt);
     tick_registered_items();
 }
 

@@ -116,27 +116,4 @@ bool load_filtered_unit_array(unit_owner_array_t& array, const string& path, con
     return true;
 }
 
-owner_ptr_ret_t<> load_unit_tree(const string& path, const unit_descriptor_t* descriptor)
-{
-    auto_ptr_t<file_t> file;
-    auto_ptr_t<unit_load_t> loader;
-    switch (read_unit_file(path, file, unit_system_t::get_default(), loader)) {
-    case read_result_t::not_opened:
-        error("load_unit_tree() - Failed to open file (%s)", path.c_str());
-        return nullptr;
-    case read_result_t::not_read:
-        error("load_unit_tree() - Failed to load unit tree from file (%s)", path.c_str());
-        return nullptr;
-    case read_result_t::opened_and_read:
-        break;
-    }
-    owner_ptr_t<>* root = loader->get_roots().is_empty() ? nullptr : &loader->get_roots()[0];
-    if (!root || !root->get() || !wanted(root->get(), descriptor)) {
-        error("load_unit_tree() - The root unit of the file (%s) is not a %s", path.c_str(),
-              descriptor && descriptor->class_name ? descriptor->class_name->c_str() : "unit");
-        return nullptr;
-    }
-    return root->release();
-}
-
 }  // namespace morva

@@ -23,10 +23,4 @@ bool load_unit_directory(unit_owner_array_t& array, const unit_descriptor_t* des
 // was, when the file cannot be opened or read.
 bool load_filtered_unit_array(unit_owner_array_t& array, const string& path, const unit_descriptor_t* descriptor);
 
-// Reads one unit file of the union file system and hands out its root unit (the first
-// of the file) when it is of the descriptor's class or a derived one; the file's other
-// units go. Null, reported, when the file cannot be opened or read or its root is of
-// another class.
-owner_ptr_ret_t<> load_unit_tree(const string& path, const unit_descriptor_t* descriptor);
-
 }  // namespace morva

@@ -2,10 +2,6 @@
 #include "game/models/model_anim.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
-
-#include "mvcore/messages.h"
 
 namespace morva {
 
@@ -15,20 +11,7 @@ MV_UNIT_DEFINE(model_anim_u)
 
 bool model_anim_u::load_memory()
 {
-    if (!read_file())
-        return false;
-    const uint32_t version = read_version();
-    if (version != ANIM_VERSION) {
-        error("[model] Model animation '%s' has incorrect file version %u - expected version %u", path(), version,
-              ANIM_VERSION);
-        unload_memory();
-        return false;
-    }
-    if (!model_anim_check(model_bytes_t(m_item->data, m_item->data_size), path())) {
-        unload_memory();
-        return false;
-    }
-    return true;
+    return load_versioned("animation", ANIM_VERSION, model_anim_check);
 }
 
 const uint8_t* model_anim_u::array_at(uint32_t header_offset) const
@@ -93,29 +76,16 @@ token_t model_anim_u::get_anim_name() const
 
 namespace {
 
-bool fail(const char* path, uint64_t offset, const char* format, ...) __attribute__((format(printf, 3, 4)));
-
-bool fail(const char* path, uint64_t offset, const char* format, ...)
-{
-    char what[200];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(what, sizeof what, format, args);
-    va_end(args);
-    model_report_malformed("animation", path, what, offset);
-    return false;
-}
-
 // An array of count elements at the offset in a header field: inside the file and, for
 // arrays of floats, on a 4-byte boundary.
-bool array(const model_bytes_t& f, const char* path, uint32_t field, uint64_t count, uint32_t element, bool floats,
-           const char* name)
+bool array(const model_bytes_t& f, const model_check_t& check, uint32_t field, uint64_t count, uint32_t element,
+           bool floats, const char* name)
 {
     const uint32_t at = f.u32(field);
     if (!f.holds(at, count, element))
-        return fail(path, field, "the %s lie outside the file", name);
+        return check.fail(field, "the %s lie outside the file", name);
     if (floats && at % 4)
-        return fail(path, field, "the %s do not start on a 4-byte boundary", name);
+        return check.fail(field, "the %s do not start on a 4-byte boundary", name);
     return true;
 }
 
@@ -123,28 +93,29 @@ bool array(const model_bytes_t& f, const char* path, uint32_t field, uint64_t co
 
 bool model_anim_check(const model_bytes_t& f, const char* path)
 {
+    const model_check_t check{"animation", path};
     if (f.size() < ANIM_HEADER_SIZE)
-        return fail(path, f.size(), "the header of %u bytes is cut short", ANIM_HEADER_SIZE);
+        return check.fail(f.size(), "the header of %u bytes is cut short", ANIM_HEADER_SIZE);
     const uint32_t frames = f.u16(ANIM_FRAMES);
     const uint16_t flags = f.u16(ANIM_FLAGS);
     const uint32_t channels = f.u32(ANIM_CHANNELS);
     // A key is played for its duration: without a key or with a duration of 0 the player
     // would divide by zero or never leave the key.
     if (frames == 0)
-        return fail(path, ANIM_FRAMES, "the animation has no frame");
-    if (!array(f, path, ANIM_DURATIONS_AT, frames, 4, true, "frame durations") ||
-        !array(f, path, ANIM_BONES_AT, channels, 1, false, "channel bones") ||
-        !array(f, path, ANIM_KEYS_AT, uint64_t(frames) * channels, ANIM_KEY_SIZE, true, "keys"))
+        return check.fail(ANIM_FRAMES, "the animation has no frame");
+    if (!array(f, check, ANIM_DURATIONS_AT, frames, 4, true, "frame durations") ||
+        !array(f, check, ANIM_BONES_AT, channels, 1, false, "channel bones") ||
+        !array(f, check, ANIM_KEYS_AT, uint64_t(frames) * channels, ANIM_KEY_SIZE, true, "keys"))
         return false;
-    if ((flags & ANIM_ROOT_TRANSLATIONS) && !array(f, path, ANIM_ROOT_TRANSLATIONS_AT, frames, 12, true, "root translations"))
+    if ((flags & ANIM_ROOT_TRANSLATIONS) && !array(f, check, ANIM_ROOT_TRANSLATIONS_AT, frames, 12, true, "root translations"))
         return false;
-    if ((flags & ANIM_ROOT_ROTATIONS) && !array(f, path, ANIM_ROOT_ROTATIONS_AT, frames, 16, true, "root rotations"))
+    if ((flags & ANIM_ROOT_ROTATIONS) && !array(f, check, ANIM_ROOT_ROTATIONS_AT, frames, 16, true, "root rotations"))
         return false;
     const uint64_t durations = f.u32(ANIM_DURATIONS_AT);
     for (uint32_t i = 0; i < frames; ++i) {
         const float duration = f.f32(durations + 4 * uint64_t(i));
         if (!(duration > 0.0f) || !std::isfinite(duration))
-            return fail(path, durations + 4 * uint64_t(i), "the duration %g of frame %u is not above 0", double(duration), i);
+            return check.fail(durations + 4 * uint64_t(i), "the duration %g of frame %u is not above 0", double(duration), i);
     }
     return true;
 }

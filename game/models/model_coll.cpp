@@ -13,20 +13,7 @@ MV_UNIT_DEFINE(model_coll_u)
 
 bool model_coll_u::load_memory()
 {
-    if (!read_file())
-        return false;
-    const uint32_t version = read_version();
-    if (version != COLL_VERSION) {
-        error("[model] Model collision '%s' has incorrect file version %u - expected version %u", path(), version,
-              COLL_VERSION);
-        unload_memory();
-        return false;
-    }
-    if (!model_coll_check(model_bytes_t(m_item->data, m_item->data_size), path())) {
-        unload_memory();
-        return false;
-    }
-    return true;
+    return load_versioned("collision", COLL_VERSION, model_coll_check);
 }
 
 uint32_t model_coll_u::get_look_count() const
@@ -44,28 +31,14 @@ uint32_t model_coll_u::get_slot_count() const
     return bytes().u32(4 * COLL_W_SLOTS);
 }
 
-int model_coll_u::find_token(unsigned count_word, unsigned table_word, token_t token, const char* what)
-{
-    model_bytes_t file = bytes();
-    const uint32_t count = file.u32(4 * count_word);
-    const uint64_t table = file.u32(4 * table_word);
-    for (uint32_t i = 0; i < count; ++i)
-        if (file.u64(table + 8 * uint64_t(i)) == token)
-            return int(i);
-    string_dyn_t<> name;
-    token_to_string(&name, token);
-    error("[model_coll] Unknown %s name '%s' on model '%s'", what, name.c_str(), path());
-    return -1;
-}
-
 int model_coll_u::find_look(token_t look)
 {
-    return find_token(COLL_W_LOOKS, COLL_W_LOOK_NAMES, look, "look");
+    return find_token("[model_coll]", COLL_W_LOOKS, COLL_W_LOOK_NAMES, look, "look");
 }
 
 int model_coll_u::find_variant(token_t variant)
 {
-    return find_token(COLL_W_VARIANTS, COLL_W_VARIANT_NAMES, variant, "variant");
+    return find_token("[model_coll]", COLL_W_VARIANTS, COLL_W_VARIANT_NAMES, variant, "variant");
 }
 
 bool model_coll_u::get_material(int look, int slot, uint32_t* out)

@@ -35,9 +35,6 @@ public:
     uint32_t get_look_count() const;
     uint32_t get_variant_count() const;
     uint32_t get_slot_count() const;
-
-private:
-    int find_token(unsigned count_word, unsigned table_word, token_t token, const char* what);
 };
 
 // Checks a loaded collision file past its version word. False after reporting the first fault.

@@ -1,6 +1,4 @@
 // model collision checks: the tables, shape chains and meshes of a .zmc file against the file itself
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "game/models/model_coll.h"
@@ -12,9 +10,9 @@ using namespace model_format;
 
 namespace {
 
-class coll_checker_t {
+class coll_checker_t : model_check_t {
 public:
-    coll_checker_t(const model_bytes_t& file, const char* path) : f(file), m_path(path) {}
+    coll_checker_t(const model_bytes_t& file, const char* path) : model_check_t{"collision", path}, f(file) {}
 
     bool run()
     {
@@ -24,9 +22,10 @@ public:
         const uint32_t variants = f.u32(4 * COLL_W_VARIANTS);
         slots = f.u32(4 * COLL_W_SLOTS);
         meshes = f.u32(4 * COLL_W_MESHES_AT);
-        if (!table(COLL_W_LOOK_NAMES, looks, 8, "look name") || !table(COLL_W_VARIANT_NAMES, variants, 8, "variant name") ||
-            !table(COLL_W_MATERIALS, uint64_t(looks) * slots, 4, "material") ||
-            !table(COLL_W_SHAPE_LISTS, variants, 4, "shape list"))
+        if (!table(f, COLL_W_LOOK_NAMES, looks, 8, "look name") ||
+            !table(f, COLL_W_VARIANT_NAMES, variants, 8, "variant name") ||
+            !table(f, COLL_W_MATERIALS, uint64_t(looks) * slots, 4, "material") ||
+            !table(f, COLL_W_SHAPE_LISTS, variants, 4, "shape list"))
             return false;
         // Chains may share records and records may share meshes: each is checked once.
         if (!visited.resize(unsigned(f.size() / 4 / 8 + 1)) || !meshes_checked.resize(unsigned(f.size() / MESH_SIZE / 8 + 1)))
@@ -41,25 +40,6 @@ public:
     }
 
 private:
-    bool fail(uint64_t offset, const char* format, ...) __attribute__((format(printf, 3, 4)))
-    {
-        char what[200];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(what, sizeof what, format, args);
-        va_end(args);
-        model_report_malformed("collision", m_path, what, offset);
-        return false;
-    }
-
-    bool table(unsigned word, uint64_t count, uint64_t record_size, const char* name)
-    {
-        if (!f.holds(f.u32(4 * word), count, record_size))
-            return fail(4 * word, "the %s table of %llu entries lies outside the file", name,
-                        static_cast<unsigned long long>(count));
-        return true;
-    }
-
     static bool test_and_set(array_t<uint8_t>& bits, uint64_t i)
     {
         uint8_t& byte = bits[unsigned(i / 8)];
@@ -123,7 +103,6 @@ private:
     }
 
     const model_bytes_t& f;
-    const char* m_path;
     uint32_t slots = 0;
     uint64_t meshes = 0;
     array_dyn_t<uint8_t> visited;         // a bit per 4-byte boundary: records already checked

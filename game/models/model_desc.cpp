@@ -1,8 +1,6 @@
 // model descriptors: the .zmd resource with looks, variants and part attributes, from which templates are made
 #include "game/models/model_desc.h"
 
-#include <cstdio>
-
 #include "game/models/model_geom.h"
 #include "game/models/model_object.h"
 #include "game/models/model_template.h"
@@ -64,20 +62,7 @@ void model_desc_u::destroy()
 
 bool model_desc_u::load_memory()
 {
-    if (!read_file())
-        return false;
-    const uint32_t version = read_version();
-    if (version != DESC_VERSION) {
-        error("[model] Model descriptor '%s' has incorrect file version %u - expected version %u", path(), version,
-              DESC_VERSION);
-        unload_memory();
-        return false;
-    }
-    if (!model_desc_check(model_bytes_t(m_item->data, m_item->data_size), path())) {
-        unload_memory();
-        return false;
-    }
-    return true;
+    return load_versioned("descriptor", DESC_VERSION, model_desc_check);
 }
 
 uint32_t model_desc_u::get_look_count()
@@ -111,28 +96,14 @@ token_t model_desc_u::get_variant_token(int variant)
     return file.u64(file.u32(4 * DESC_W_VARIANT_NAMES) + 8 * uint64_t(variant));
 }
 
-int model_desc_u::find_token(unsigned count_word, unsigned table_word, token_t token, const char* what)
-{
-    model_bytes_t file = bytes();
-    const uint32_t count = file.u32(4 * count_word);
-    const uint64_t table = file.u32(4 * table_word);
-    for (uint32_t i = 0; i < count; ++i)
-        if (file.u64(table + 8 * uint64_t(i)) == token)
-            return int(i);
-    string_dyn_t<> name;
-    token_to_string(&name, token);
-    error("[model] Unknown %s name '%s' on model '%s'", what, name.c_str(), path());
-    return -1;
-}
-
 int model_desc_u::find_look(token_t look)
 {
-    return find_token(DESC_W_LOOKS, DESC_W_LOOK_NAMES, look, "look");
+    return find_token("[model]", DESC_W_LOOKS, DESC_W_LOOK_NAMES, look, "look");
 }
 
 int model_desc_u::find_variant(token_t variant)
 {
-    return find_token(DESC_W_VARIANTS, DESC_W_VARIANT_NAMES, variant, "variant");
+    return find_token("[model]", DESC_W_VARIANTS, DESC_W_VARIANT_NAMES, variant, "variant");
 }
 
 int model_desc_u::find_part_attribute(const char* name, int part)
@@ -222,13 +193,10 @@ bool model_desc_u::ensure_geometry(model_data_hold_t* hold)
     // Both files must name the same parts: the variant rows are read per geometry part.
     const uint32_t parts = get_part_count();
     const uint32_t geometry_parts = m_geometry->get_part_count();
-    if (parts != geometry_parts) {
-        char what[120];
-        snprintf(what, sizeof what, "its %u parts differ from the %u parts of the geometry '%s'", parts, geometry_parts,
-                 m_geometry->path());
-        model_report_malformed("descriptor", path(), what, 4 * DESC_W_PARTS);
-        return false;
-    }
+    if (parts != geometry_parts)
+        return model_check_t{"descriptor", path()}.fail(
+            4 * DESC_W_PARTS, "its %u parts differ from the %u parts of the geometry '%s'", parts, geometry_parts,
+            m_geometry->path());
     return !hold || hold->take(m_item, m_geometry.get_item());
 }
 

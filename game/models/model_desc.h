@@ -117,8 +117,6 @@ protected:
     bool lookup_tokens(token_t look, token_t variant, int* look_index, int* variant_index);
 
 private:
-    int find_token(unsigned count_word, unsigned table_word, token_t token, const char* what);
-
     resource_tie_t<model_geom_u> m_geometry;
     string_dyn_t<> m_folder;
 };

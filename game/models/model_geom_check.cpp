@@ -1,7 +1,4 @@
 // model geometry checks: every table, array, string and index of a .zmg file against the file itself
-#include <cstdarg>
-#include <cstdio>
-
 #include "game/models/model_geom.h"
 
 namespace morva {
@@ -11,9 +8,9 @@ using namespace model_format;
 namespace {
 
 // One check of one loaded file; the first fault is reported and ends it.
-class geom_checker_t {
+class geom_checker_t : model_check_t {
 public:
-    geom_checker_t(const model_bytes_t& file, const char* path) : f(file), m_path(path) {}
+    geom_checker_t(const model_bytes_t& file, const char* path) : model_check_t{"geometry", path}, f(file) {}
 
     bool run()
     {
@@ -29,17 +26,6 @@ private:
         uint64_t at = 0, size = 0;
         bool holds(uint64_t offset, uint64_t length) const { return offset >= at && offset <= at + size && length <= at + size - offset; }
     };
-
-    bool fail(uint64_t offset, const char* format, ...) __attribute__((format(printf, 3, 4)))
-    {
-        char what[200];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(what, sizeof what, format, args);
-        va_end(args);
-        model_report_malformed("geometry", m_path, what, offset);
-        return false;
-    }
 
     bool block(unsigned word, const char* name, block_t* out)
     {
@@ -202,7 +188,6 @@ private:
     }
 
     const model_bytes_t& f;
-    const char* m_path;
     uint32_t pieces = 0, parts = 0, bones = 0, locators = 0;
     block_t pool, skin, block_a, block_b, index_block;
 };

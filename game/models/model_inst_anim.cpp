@@ -132,9 +132,16 @@ void model_inst_u::advance_channel(unsigned index, float seconds)
     if ((ch->flags & ANIM_CH_FADING_IN) && (ch->flags & ANIM_CH_PLAY) && !(ch->flags & ANIM_CH_PLAY_AFTER_FADE))
         ch->flags |= ANIM_CH_PLAYING;
 
-    // The time a fade-in needs to reach the target from the current blend; the blend
-    // never passes the target.
-    auto finish_fade_in = [&] {
+    // A fade-in step to the blend next: below the target it is taken and uses up the time
+    // (true). Otherwise the fade finishes: the time it needed to reach the target from the
+    // current blend is used, the blend never passes the target, and the phase ends (false).
+    auto fade_in_to = [&](float next) {
+        if (next < ch->target_weight) {
+            ch->blend = next;
+            ch->pending = 0.0f;
+            changed = true;
+            return true;
+        }
         if (ch->blend != ch->target_weight) {
             if (ch->fade_in_rate > 0.0f && ch->blend < ch->target_weight)
                 ch->pending -= (ch->target_weight - ch->blend) / ch->fade_in_rate;
@@ -143,6 +150,8 @@ void model_inst_u::advance_channel(unsigned index, float seconds)
             ch->blend = ch->target_weight;
             changed = true;
         }
+        ch->flags &= ~ANIM_CH_FADING_IN;
+        return false;
     };
     // A fade-out lowers the blend by the rate's magnitude, whatever its sign.
     const float fade_out = std::fabs(ch->fade_out_rate);
@@ -155,15 +164,8 @@ void model_inst_u::advance_channel(unsigned index, float seconds)
             break;
 
         if (phase == ANIM_CH_FADING_IN) {
-            const float next = ch->pending != 0.0f ? ch->blend + ch->fade_in_rate * ch->pending : ch->blend;
-            if (next < ch->target_weight) {
-                ch->blend = next;
-                ch->pending = 0.0f;
-                changed = true;
+            if (fade_in_to(ch->pending != 0.0f ? ch->blend + ch->fade_in_rate * ch->pending : ch->blend))
                 break;
-            }
-            finish_fade_in();
-            ch->flags &= ~ANIM_CH_FADING_IN;
             if (!(ch->flags & ANIM_CH_PLAY)) {
                 stop = true;
                 break;
@@ -283,16 +285,8 @@ void model_inst_u::advance_channel(unsigned index, float seconds)
             break;
         }
         // At the target while a fade-in runs: the fade completes first.
-        const float next = ch->blend + ch->fade_in_rate * ch->pending;
-        if (next < ch->target_weight) {
-            ch->blend = next;
-            ch->pending = 0.0f;
-            changed = true;
-            break;
-        }
-        finish_fade_in();
-        ch->flags &= ~ANIM_CH_FADING_IN;
-        stop = true;
+        if (!fade_in_to(ch->blend + ch->fade_in_rate * ch->pending))
+            stop = true;
         break;
     }
 

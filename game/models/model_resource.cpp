@@ -1,7 +1,9 @@
-// model resources: the base of the four model file classes, their loaders, lock callbacks and obtaining by path
+// model resources: the base of the four model file classes, their loaders, lock callbacks, obtaining by path and the reports of their checks
 #include "game/models/model_resource.h"
 
 #include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
 
 #include "game/models/model_anim.h"
 #include "game/models/model_coll.h"
@@ -106,6 +108,26 @@ void model_report_malformed(const char* kind, const char* path, const char* what
     error("[model] Model %s '%s' is malformed: %s at byte %" PRIu64 ".", kind, path, what, offset);
 }
 
+bool model_check_t::fail(uint64_t offset, const char* format, ...) const
+{
+    char what[200];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    model_report_malformed(kind, path, what, offset);
+    return false;
+}
+
+bool model_check_t::table(const model_bytes_t& file, unsigned word, uint64_t count, uint64_t record_size,
+                          const char* name) const
+{
+    if (!file.holds(file.u32(4 * word), count, record_size))
+        return fail(4 * word, "the %s table of %llu entries lies outside the file", name,
+                    static_cast<unsigned long long>(count));
+    return true;
+}
+
 // model_resource_u
 
 void model_resource_u::bind_item(c_item_t* item)
@@ -147,6 +169,25 @@ bool model_resource_u::read_file()
     return m_item && ufs_plain_load(m_item) != nullptr;
 }
 
+bool model_resource_u::load_versioned(const char* kind, uint32_t expected,
+                                      bool (*check)(const model_bytes_t& file, const char* path))
+{
+    if (!read_file())
+        return false;
+    const uint32_t version = read_version();
+    if (version != expected) {
+        error("[model] Model %s '%s' has incorrect file version %u - expected version %u", kind, path(), version,
+              expected);
+        unload_memory();
+        return false;
+    }
+    if (!check(model_bytes_t(m_item->data, m_item->data_size), path())) {
+        unload_memory();
+        return false;
+    }
+    return true;
+}
+
 uint32_t model_resource_u::read_version()
 {
     const void* data = item_use_data(m_item);
@@ -157,11 +198,19 @@ uint32_t model_resource_u::read_version()
     return version;
 }
 
-bool model_resource_u::reject(const char* kind, const char* what, uint64_t offset)
+int model_resource_u::find_token(const char* tag, unsigned count_word, unsigned table_word, token_t token,
+                                 const char* what)
 {
-    model_report_malformed(kind, path(), what, offset);
-    unload_memory();
-    return false;
+    model_bytes_t file = bytes();
+    const uint32_t count = file.u32(4 * count_word);
+    const uint64_t table = file.u32(4 * table_word);
+    for (uint32_t i = 0; i < count; ++i)
+        if (file.u64(table + 8 * uint64_t(i)) == token)
+            return int(i);
+    string_dyn_t<> name;
+    token_to_string(&name, token);
+    error("%s Unknown %s name '%s' on model '%s'", tag, what, name.c_str(), path());
+    return -1;
 }
 
 }  // namespace morva

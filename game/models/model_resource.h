@@ -1,8 +1,9 @@
-// model resources: the base of the four model file classes, their loaders, lock callbacks and obtaining by path
+// model resources: the base of the four model file classes, their loaders, lock callbacks, obtaining by path and the reports of their checks
 #pragma once
 #include <cstdint>
 
 #include "game/models/model_bytes.h"
+#include "mvcore/strings/token.h"
 #include "mvshared/resource/resource_ptr.h"
 #include "mvshared/resource/resource_unit.h"
 
@@ -57,11 +58,16 @@ public:
 protected:
     // Reads the whole file into the item; false (reported) when it cannot be read.
     bool read_file();
+    // The load of a file of a kind ("descriptor" ...) that opens with its version word: reads
+    // it, checks the version, then the rest with the check. False, reported and with the
+    // data unloaded, at the first step that fails.
+    bool load_versioned(const char* kind, uint32_t expected,
+                        bool (*check)(const model_bytes_t& file, const char* path));
     // The version word read under a data use of the item (0 for a file shorter than 4 bytes).
     uint32_t read_version();
-    // Reports a damaged file of a kind ("descriptor", "geometry" ...) at a byte offset
-    // and unloads the data; always false.
-    bool reject(const char* kind, const char* what, uint64_t offset);
+    // The index of the token in the file's table of 8-byte tokens whose count and offset
+    // stand in the two header words; -1 after reporting "<tag> Unknown <what> name ...".
+    int find_token(const char* tag, unsigned count_word, unsigned table_word, token_t token, const char* what);
 
 private:
     bool m_locked = false;
@@ -69,5 +75,18 @@ private:
 
 // "[model] Model <kind> '<path>' is malformed: <what> at byte <offset>."
 void model_report_malformed(const char* kind, const char* path, const char* what, uint64_t offset);
+
+// What every check of a loaded model file reports with: the file's kind ("descriptor",
+// "geometry" ...) and path.
+struct model_check_t {
+    const char* kind;
+    const char* path;
+
+    // Reports the fault, formatted, at a byte offset as model_report_malformed does; always false.
+    bool fail(uint64_t offset, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    // Whether the table of count records of record_size bytes, at the offset in the header
+    // word, lies inside the file; reported when it does not.
+    bool table(const model_bytes_t& file, unsigned word, uint64_t count, uint64_t record_size, const char* name) const;
+};
 
 }  // namespace morva

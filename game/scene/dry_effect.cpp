@@ -159,13 +159,7 @@ void dry_pass_u::render_state_parametrize(r_context_t* context, r_proto_t* proto
         }
         values = fog->fog_data;
     }
-    r_fog_t record{};
-    record.mode = 2;
-    record.density = values.w;
-    record.color[0] = values.x;
-    record.color[1] = values.y;
-    record.color[2] = values.z;
-    record.color[3] = 0.0f;
+    const r_fog_t record = kivq_exp2_fog(values);
     context->fog(&record);
 }
 

@@ -83,7 +83,17 @@ float fog_factor(uint32_t flags)
     }
 }
 
-r_fog_t exp2_fog(const vec4& values)
+void copy4(float* out, const vec4& v)
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+    out[3] = v.w;
+}
+
+}  // namespace
+
+r_fog_t kivq_exp2_fog(const vec4& values)
 {
     r_fog_t fog{};
     fog.mode = 2;
@@ -94,16 +104,6 @@ r_fog_t exp2_fog(const vec4& values)
     fog.color[3] = 0.0f;
     return fog;
 }
-
-void copy4(float* out, const vec4& v)
-{
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-    out[3] = v.w;
-}
-
-}  // namespace
 
 kivq_draw_values_t& kivq_draw_values()
 {
@@ -170,6 +170,16 @@ void kivq_effect_pass_u::init_lighting(r_context_t* context)
     init_fog(context);
 }
 
+void kivq_effect_pass_u::init_single_textured(r_context_t* context)
+{
+    init_queue();
+    init_lit_attributes(context, false);
+    if (!(flags() & KIVQ_PLANES_0))
+        bind_attribute(context, "v.tex_coord_0", FIBRE_TEX_COORD_0);
+    init_lighting(context);
+    init_planes(context, 0);
+}
+
 void kivq_effect_pass_u::init_double_textured(r_context_t* context)
 {
     const uint32_t f = flags();
@@ -190,6 +200,21 @@ void kivq_effect_pass_u::bind_double_samplers(r_context_t* context)
     bind_sampler(context, "texture_base");
     if (path() != PATH_GL1X)
         bind_sampler(context, "texture_over");
+}
+
+void kivq_effect_pass_u::bind_triple_samplers(r_context_t* context, int32_t variant, const char* second,
+                                              const char* third)
+{
+    if (path() == PATH_GL1X) {
+        bind_sampler(context, "texture_base");
+        return;
+    }
+    if (variant != 2)
+        bind_sampler(context, "texture_base");
+    if (variant != 1) {
+        bind_sampler(context, second);
+        bind_sampler(context, third);
+    }
 }
 
 void kivq_effect_pass_u::bind_vertex(r_context_t* context, const char* name, uint32_t kind, int32_t slot,
@@ -341,6 +366,14 @@ void kivq_effect_pass_u::step_environment(r_proto_t* proto, const material_t* ma
         times(sun ? sun->environment : white, material ? material->specular : white);
 }
 
+void kivq_effect_pass_u::step_double_textured(r_proto_t* proto)
+{
+    const material_t* material = pass_material(proto);
+    step_lit(proto, material);
+    step_planes(proto, material, 0);
+    step_planes(proto, material, 1);
+}
+
 void kivq_effect_pass_u::vertex_state_parametrize(r_context_t* context, r_proto_t* proto)
 {
     bind_streams(context, proto);
@@ -366,10 +399,10 @@ void kivq_effect_pass_u::render_state_parametrize(r_context_t* context, r_proto_
     if (fixed_fog) {
         const pp_fog_u* fog = nullptr;
         if ((effect_flags & KIVQ_FOG_MASK) != 0 || black_fog) {
-            const r_fog_t record = exp2_fog(v.black_fog);
+            const r_fog_t record = kivq_exp2_fog(v.black_fog);
             context->fog(&record);
         } else if ((fog = pass_packet<pp_fog_u>(proto, PP_SLOT_FOG))) {
-            const r_fog_t record = exp2_fog(fog->fog_data);
+            const r_fog_t record = kivq_exp2_fog(fog->fog_data);
             context->fog(&record);
         } else {
             context->fog(nullptr);

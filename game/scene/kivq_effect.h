@@ -116,9 +116,14 @@ protected:
     void init_planes(r_context_t* context, unsigned set);
     void init_environment(r_context_t* context, unsigned set);
     void init_texture_matrices(r_context_t* context);
+    // Attributes and steps of the single-textured passes up to the planes of set 0.
+    void init_single_textured(r_context_t* context);
     // Attributes and steps 2 to 9 of the double-textured passes, and their samplers.
     void init_double_textured(r_context_t* context);
     void bind_double_samplers(r_context_t* context);
+    // Samplers of the triple-textured passes: on GL1X the base alone; elsewhere the base
+    // unless variant 2, and the second and third unless variant 1.
+    void bind_triple_samplers(r_context_t* context, int32_t variant, const char* second, const char* third);
     void bind_vertex(r_context_t* context, const char* name, uint32_t kind, int32_t slot, uintptr_t offset);
     void bind_fragment(r_context_t* context, const char* name, uint32_t kind, int32_t slot, uintptr_t offset);
     void bind_sampler(r_context_t* context, const char* name);
@@ -127,7 +132,13 @@ protected:
     void step_lit(r_proto_t* proto, const material_t* material);
     void step_planes(r_proto_t* proto, const material_t* material, unsigned set);
     void step_environment(r_proto_t* proto, const material_t* material, unsigned set);
+    // The lit step and the planes of sets 0 and 1, for the double-textured passes.
+    void step_double_textured(r_proto_t* proto);
 };
+
+// The fixed-function exponential-squared fog of fog data: its colour in x, y and z, its
+// density in w.
+r_fog_t kivq_exp2_fog(const vec4& values);
 
 // Per-draw source of a uniform: the address of a per-draw value.
 inline uintptr_t draw_value(const void* value)

@@ -34,12 +34,7 @@ void kivq_untextured_pass_u::pre_parametrize(r_context_t*, r_proto_t* proto)
 
 bool kivq_single_textured_pass_u::init(r_context_t* context)
 {
-    init_queue();
-    init_lit_attributes(context, false);
-    if (!bit(flags(), 5))
-        bind_attribute(context, "v.tex_coord_0", FIBRE_TEX_COORD_0);
-    init_lighting(context);
-    init_planes(context, 0);
+    init_single_textured(context);
     init_texture_matrices(context);
     bind_sampler(context, "texture_base");
     return true;
@@ -61,10 +56,7 @@ bool kivq_double_textured_pass_u::init(r_context_t* context)
 
 void kivq_double_textured_pass_u::pre_parametrize(r_context_t*, r_proto_t* proto)
 {
-    const material_t* material = pass_material(proto);
-    step_lit(proto, material);
-    step_planes(proto, material, 0);
-    step_planes(proto, material, 1);
+    step_double_textured(proto);
 }
 
 bool kivq_double_textured_blend_pass_u::init(r_context_t* context)
@@ -77,20 +69,12 @@ bool kivq_double_textured_blend_pass_u::init(r_context_t* context)
 
 void kivq_double_textured_blend_pass_u::pre_parametrize(r_context_t*, r_proto_t* proto)
 {
-    const material_t* material = pass_material(proto);
-    step_lit(proto, material);
-    step_planes(proto, material, 0);
-    step_planes(proto, material, 1);
+    step_double_textured(proto);
 }
 
 bool kivq_double_textured_env_pass_u::init(r_context_t* context)
 {
-    init_queue();
-    init_lit_attributes(context, false);
-    if (!bit(flags(), 5))
-        bind_attribute(context, "v.tex_coord_0", FIBRE_TEX_COORD_0);
-    init_lighting(context);
-    init_planes(context, 0);
+    init_single_textured(context);
     if (variant != 1)
         init_environment(context, 1);
     init_texture_matrices(context);
@@ -162,16 +146,7 @@ bool kivq_triple_textured_pass_u::init(r_context_t* context)
     for (unsigned set = 0; set < 3; ++set)
         init_planes(context, set);
     init_texture_matrices(context);
-    if (gl1x) {
-        bind_sampler(context, "texture_base");
-    } else {
-        if (variant != 2)
-            bind_sampler(context, "texture_base");
-        if (variant != 1) {
-            bind_sampler(context, "texture_mask");
-            bind_sampler(context, "texture_over");
-        }
-    }
+    bind_triple_samplers(context, variant, "texture_mask", "texture_over");
     return true;
 }
 
@@ -194,16 +169,7 @@ bool kivq_triple_textured_env_pass_u::init(r_context_t* context)
     init_texture_matrices(context);
     if (variant != 2)
         bind_fragment(context, "paint_color", UNIFORM_FLOAT4, -1, draw_value(&kivq_draw_values().paint_color));
-    if (path() == PATH_GL1X) {
-        bind_sampler(context, "texture_base");
-    } else {
-        if (variant != 2)
-            bind_sampler(context, "texture_base");
-        if (variant != 1) {
-            bind_sampler(context, "texture_spec");
-            bind_sampler(context, "texture_reflection");
-        }
-    }
+    bind_triple_samplers(context, variant, "texture_spec", "texture_reflection");
     return true;
 }
 

@@ -24,6 +24,16 @@ owner_ptr_ret_t<T> create_by_name(unit_system_t* system)
     return owner_ptr_ret_t<T>(static_cast<T*>(unit));
 }
 
+// The packet after putting it into the set's slot; empty (the packet dropped) when it was
+// not made or the set refused it.
+template <class T>
+owner_ptr_ret_t<T> attach(pp_array_t* set, unsigned slot, owner_ptr_ret_t<T> packet)
+{
+    if (!packet || !set->set(slot, packet.get()))
+        return {};
+    return packet;
+}
+
 }  // namespace
 
 scene_pp_array_t::scene_pp_array_t() : pp_array_t(SLOTS)
@@ -76,29 +86,20 @@ owner_ptr_ret_t<kivqpp_texcoordinate_u> scene_create_texcoord_packet(unit_system
 
 owner_ptr_ret_t<kivqpp_model_u> pp_array_attach_model_packet(pp_array_t* set)
 {
-    owner_ptr_ret_t<kivqpp_model_u> packet = scene_create_model_packet(unit_system_t::get_default());
-    if (packet && !set->set(PP_SLOT_MODEL, packet.get()))
-        return {};
-    return packet;
+    return attach(set, PP_SLOT_MODEL, scene_create_model_packet(unit_system_t::get_default()));
 }
 
 owner_ptr_ret_t<pp_scene_light_u> pp_array_attach_scene_light(pp_array_t* set)
 {
     owner_ptr_ret_t<pp_scene_light_u> light = scene_create_scene_light(unit_system_t::get_default());
-    if (!light)
-        return {};
-    light.get()->set_master(scene_sun_light());
-    if (!set->set(PP_SLOT_SCENE_LIGHT, light.get()))
-        return {};
-    return light;
+    if (light)
+        light.get()->set_master(scene_sun_light());
+    return attach(set, PP_SLOT_SCENE_LIGHT, std::move(light));
 }
 
 owner_ptr_ret_t<kivqpp_paint_u> pp_array_attach_paint_packet(pp_array_t* set)
 {
-    owner_ptr_ret_t<kivqpp_paint_u> packet = scene_create_paint_packet(unit_system_t::get_default());
-    if (packet && !set->set(PP_SLOT_PAINT, packet.get()))
-        return {};
-    return packet;
+    return attach(set, PP_SLOT_PAINT, scene_create_paint_packet(unit_system_t::get_default()));
 }
 
 bool model_object_use_scene_packets(model_object_u* object)

@@ -7,6 +7,8 @@
 
 namespace morva {
 
+class economy_u;
+
 // One truck or trailer that the player or the player's company owns, kept in the save game.
 // It names its definition, owns the accessories fitted to it and keeps what changes while
 // it is driven and stored.
@@ -39,8 +41,10 @@ public:
     void set_accessories_wear(float wear);
     // Counts `busy_ticks` down by n, stopping at 0.
     void decrease_ticks(uint32_t n);
-    // Detaching a vehicle from the economy's storages and contracts before it is sold
-    // (remove_from_economy) comes with the economy's own classes.
+    // Before the vehicle is sold: takes every entry of it out of the economy's storages and
+    // clears it from every contract that uses it as truck or trailer. The economy is the
+    // caller's (the current game's), not looked up here.
+    void remove_from_economy(economy_u& economy);
 
     uint32_t price = 0;               // kept with the vehicle; the value does not use it
     ref_ptr_t<> permanent_vehicle_data;  // the definition (base_vehicle_data_u or derived)

@@ -1,10 +1,12 @@
 // unit writer: collects units and writes them as a unit text file in its canonical form
 #include "mvcore/units/unit_save.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "mvcore/math/placement.h"
@@ -34,6 +36,9 @@ bool bare_text(const string& text)
     }
     return true;
 }
+
+// The order of the writer's table of nameless units.
+bool address_before(const unit_base_t* a, const unit_base_t* b) { return std::less<const unit_base_t*>()(a, b); }
 
 // A unit a pointer attribute holds, as the writer sees it: dead units count as null.
 unit_base_t* alive(unit_base_t* unit) { return unit && unit->is_alive() ? unit : nullptr; }
@@ -314,6 +319,38 @@ bool unit_save_t::put_text(const string& text, bool always_quoted)
     return put("\"");
 }
 
+// Nameless units are written under "_nameless" and their 1-based place in the collection
+// (eight upper-case hex digits in two groups of four, as a nameless name is printed), not
+// under their address: the same tree then writes the same text every time, and the
+// reader reconnects the references by these names as by any nameless name.
+void unit_save_t::number_nameless()
+{
+    m_nameless.clear();
+    for (unsigned i = 0; i < m_collected.count(); i++) {
+        unit_base_t* unit = m_collected[i].get();
+        if (unit && unit->is_nameless() && !m_nameless.append(nameless_t{unit, i + 1}))
+            break;  // the rest print their addresses
+    }
+    std::sort(m_nameless.begin(), m_nameless.end(),
+              [](const nameless_t& a, const nameless_t& b) { return address_before(a.unit, b.unit); });
+}
+
+bool unit_save_t::put_unit_name(unit_base_t* unit)
+{
+    if (unit->is_nameless()) {
+        const nameless_t* begin = m_nameless.begin();
+        const nameless_t* end = m_nameless.end();
+        const nameless_t* at = std::lower_bound(
+            begin, end, static_cast<const unit_base_t*>(unit), [](const nameless_t& a, const unit_base_t* u) { return address_before(a.unit, u); });
+        if (at != end && at->unit == unit) {
+            char text[32];
+            snprintf(text, sizeof(text), "_nameless.%04" PRIX32 ".%04" PRIX32, at->number >> 16, at->number & 0xFFFFu);
+            return put(text);
+        }
+    }
+    return unit->get_name(&m_name) && put(m_name.c_str());
+}
+
 bool unit_save_t::write_all()
 {
     if (!m_out) {
@@ -323,6 +360,7 @@ bool unit_save_t::write_all()
     }
     m_used = 0;
     m_write_failed = false;
+    number_nameless();
     bool ok = put("VktNunit\r\n{\r\n");
     for (unsigned i = 0; ok && i < m_collected.count(); i++) {
         unit_base_t* unit = m_collected[i].get();
@@ -330,13 +368,13 @@ bool unit_save_t::write_all()
             ok = write_unit(unit);
     }
     ok = ok && put("}\r\n");
+    m_nameless.clear();
     return flush() && ok;
 }
 
 bool unit_save_t::write_unit(unit_base_t* unit)
 {
-    unit->get_name(&m_name);
-    if (!put(type_of(unit)) || !put(" : ") || !put(m_name.c_str()) || !put(" {\r\n"))
+    if (!put(type_of(unit)) || !put(" : ") || !put_unit_name(unit) || !put(" {\r\n"))
         return false;
     for (const unit_descriptor_t* d = unit->get_descriptor(); d; d = d->parent)
         for (const unit_attribute_t* attr = d->attributes; attr->type != UA_END; attr++)
@@ -530,7 +568,7 @@ bool unit_save_t::write_value(unit_base_t* unit, const unit_attribute_t* attr, b
         v = alive(v);
         if (!v)
             return put("null");
-        return v->get_name(&m_name) && put(m_name.c_str());
+        return put_unit_name(v);
     }
     case UA_RESOURCE: {
         unit_base_t* v = nullptr;

@@ -62,10 +62,21 @@ private:
     bool put(const char* text);
     bool put_real(float value);
     bool put_text(const string& text, bool always_quoted);
+    // The name written for a unit: its dotted name, or for a nameless unit of the
+    // collection the name made from its place in it.
+    bool put_unit_name(unit_base_t* unit);
+    void number_nameless();
+
+    // A nameless collected unit and the 1-based place that names it in the file.
+    struct nameless_t {
+        const unit_base_t* unit;
+        uint32_t number;
+    };
 
     file_t& m_file;
     unit_traversal_mode_t m_mode;
     array_dyn_t<ref_ptr_t<>> m_collected;
+    array_dyn_t<nameless_t> m_nameless;  // ordered by address while writing
     unsigned m_traversal_system = 0;
     unsigned m_traversal_depth = 0;
     char* m_out = nullptr;  // text waiting to be written

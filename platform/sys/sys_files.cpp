@@ -92,12 +92,14 @@ sys_file_t* sys_file_open_append(const char* path)
     return open_regular(path, O_RDWR | O_CREAT, false);
 }
 
-void sys_file_close(sys_file_t* file)
+bool sys_file_close(sys_file_t* file)
 {
     if (!file)
-        return;
-    ::close(file->fd);
+        return true;
+    // The descriptor is gone whatever close answers; it is never closed twice.
+    const bool ok = ::close(file->fd) == 0;
     delete file;
+    return ok;
 }
 
 bool sys_file_read_at(sys_file_t* file, void* buffer, uint32_t count, uint64_t position)

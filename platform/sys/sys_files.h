@@ -26,7 +26,9 @@ sys_file_t* sys_file_open_read(const char* path);
 sys_file_t* sys_file_create(const char* path);
 // Opens the file, creating it when missing, keeping its content; read and write access.
 sys_file_t* sys_file_open_append(const char* path);
-void sys_file_close(sys_file_t* file);
+// Closes the file; false when the system reports that the close failed (data written
+// before may not have reached the storage). Null is ignored and true.
+bool sys_file_close(sys_file_t* file);
 
 // Reads or writes exactly count bytes at an absolute position; false otherwise.
 bool sys_file_read_at(sys_file_t* file, void* buffer, uint32_t count, uint64_t position);

@@ -2,8 +2,6 @@
 #include "tests/game/game_display_test.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "drivers/inpcommon/inp_common.h"
 #include "drivers/sndcommon/snd_common.h"
@@ -14,6 +12,7 @@
 #include "morvane/inp_host.h"
 #include "morvane/snd_host.h"
 #include "mvcore/cmdline/cmdline.h"
+#include "tests/sample_files.h"
 
 using namespace morva;
 
@@ -55,8 +54,5 @@ game_proc_t* game_display_test_t::start_game()
 
 std::string game_display_test_t::read_native(const std::string& path) const
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return native_file(path);
 }

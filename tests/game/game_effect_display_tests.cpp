@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,32 +9,20 @@
 #include "game/scene/effect_packets.h"
 #include "game/scene/shaderlib.h"
 #include "host_api/host_api_exports.h"
-#include "host_api/oswindow.h"
 #include "morvane/gfx_frontend.h"
 #include "mvcore/math/frustum.h"
 #include "mvcore/math/shapes.h"
-#include "mvcore/matrix_c/matrix_kernels.h"
-#include "mvcore/mvutils/ufs/dir_device.h"
-#include "mvcore/mvutils/ufs/fs.h"
-#include "mvshared/app/common_usystem.h"
-#include "mvshared/mvshared_init.h"
-#include "mvshared/render/effect_manager.h"
 #include "mvshared/render/material.h"
 #include "mvshared/render/r_proto.h"
 #include "mvshared/render/r_queue.h"
 #include "mvshared/render/r_view.h"
 #include "mvshared/resource/resource_ptr.h"
-#include "platform/dl/dl.h"
-#include "tests/game/game_host_binding.h"
 #include "tests/game/game_packets.h"
-#include "tests/gfxcommon/gfx_test_support.h"
-#include "tests/test_paths.h"
+#include "tests/game/gl_display_fixture.h"
 
 using namespace morva;
 
 namespace {
-
-constexpr int SIZE = 64;
 
 // A quad over the whole view at z = -2, facing the camera, white, with texture
 // coordinates 0 to 1.
@@ -70,56 +57,22 @@ r_packet_layout_t make_layout()
 }
 const r_packet_layout_t quad_layout = make_layout();
 
-struct colour_t {
-    int r = 0, g = 0, b = 0;
-};
-
-std::string text(const colour_t& c)
-{
-    return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
-}
-
-// The real host with the OpenGL driver and image loader plug-ins, the sample data
-// mounted under a scratch folder, a 64 x 64 window with a render context, and the shader
-// library started as the game module starts it.
-class game_effect_display_test_t : public gfx_host_test_t, protected game_packets_t {
+// The shared display host, with the game's packets of a proto over a quad.
+class game_effect_display_test_t : public gl_display_test_t, protected game_packets_t {
 protected:
+    game_effect_display_test_t() : gl_display_test_t("game effect display tests") {}
+
     void SetUp() override
     {
-        gfx_host_test_t::SetUp();
-        // The host's start-up chooses the matrix kernels; this test program starts the
-        // host without it.
-        matrix_kernels_set_generic();
-        setenv("SDL_VIDEODRIVER", "x11", 0);
-        data = std::make_unique<dir_device_t>(test_path("MORVA_DATA_DIR"), false);
-        ASSERT_TRUE(ufs_mount_device(data.get(), "", 50));
-        generated = std::make_unique<dir_device_t>(test_path("MORVA_GEN_DIR"), false);
-        ASSERT_TRUE(ufs_mount_device(generated.get(), "", 51));
-        mvshared_startup();
-        gfx_startup();
-        ASSERT_TRUE(oswindow_init(string("game effect display tests"), "", 0));
-        ASSERT_NE(dll_register(string("../run/lib/ogldrv")), nullptr) << m_messages.all();
-        ASSERT_NE(dll_register(string("../run/lib/loaders")), nullptr) << m_messages.all();
-        gfx_init_devices();
-        window = oswindow_create(OSWINDOW_MAIN, string(""), 0, SIZE, SIZE, false);
-        ASSERT_NE(window, nullptr);
-        open_render_context("ogldrv", window, &device, &context);
+        gl_display_test_t::SetUp();
         if (HasFatalFailure())
             return;
-
-        game_bind_host(plat::dl_program());
-        ASSERT_TRUE(common_create_usystem());
-        ASSERT_TRUE(shaderlib_alloc_queues());
-        ASSERT_TRUE(shaderlib_init());
-        ASSERT_TRUE(shaderlib_register_units());
-
         make_packets(get_engine_usystem(), false);
         // The sun shines from above and behind the camera onto the quad; the head-light
         // adds its share from the camera.
         sun->es_direction = vec4(0.0f, -0.6f, -0.8f, 0.0f);
         sun->diffuse = vec4(0.3f, 0.3f, 0.3f, 0.0f);
         fog->fog_data = vec4(0.5f, 0.5f, 0.5f, 0.0f);
-        view.rect = rect_t{0.0f, float(SIZE), float(SIZE), 0.0f};
         view.near_plane = 0.1f;
         view.far_plane = 100.0f;
         view.fov = 90.0f;
@@ -133,39 +86,10 @@ protected:
         proto.set_vpacket(0, &packet);
     }
 
-    void TearDown() override
+    void drop_drawn() override
     {
-        for (unsigned i = 0; i < shaderlib_queue_count(); ++i)
-            if (r_queue_t* queue = shaderlib_queue(i))
-                gfx_queue_flush(queue);
         proto.free();
         release_packets();
-        r_effect_shutdown();
-        shaderlib_unregister_units();
-        shaderlib_free_queues();
-        close_render_context(device, context);
-        process_terminate_all();
-        run_until_empty();
-        mvshared_shutdown();
-        oswindow_shutdown();
-        gfx_teardown();
-        common_destroy_usystem();
-        if (generated)
-            ufs_unmount_device(generated.get());
-        if (data)
-            ufs_unmount_device(data.get());
-        gfx_host_test_t::TearDown();
-    }
-
-    // Sets the effects up for the path; false when the device lacks it.
-    bool use_path(gfx_path_t wanted)
-    {
-        if (!gfx_is_path_available(device, wanted))
-            return false;
-        path = wanted;
-        r_effect_shutdown();
-        r_effect_init(context, path);
-        return true;
     }
 
     // A material of the effect over the texture, given to the proto.
@@ -181,29 +105,16 @@ protected:
     // One frame: the quad over a black background, read back before the swap.
     std::vector<uint8_t> draw_frame()
     {
-        std::vector<uint8_t> pixels(SIZE * SIZE * 3);
-        context->make_current();
-        gfx_begin_frame(device);
-        context->begin_scene(path);
+        begin_frame();
         context->viewport(&view);
         context->clear_color(vec_t<float, 4>(0.0f, 0.0f, 0.0f, 1.0f));
         context->clear(true, true, false);
         gfx_queue_proto(&proto);
         shaderlib_queue_render_and_flush(context);
-        context->end_scene();
-        rect_t all{0.0f, float(SIZE), float(SIZE), 0.0f};
-        EXPECT_TRUE(gfx_get_image(device, &all, pixels.data()));
-        gfx_end_frame(device);
-        gfx_swapbuffers(context);
-        return pixels;
+        return read_back_frame();
     }
 
-    colour_t centre()
-    {
-        const std::vector<uint8_t> pixels = draw_frame();
-        const size_t at = (size_t(SIZE / 2) * SIZE + SIZE / 2) * 3;
-        return colour_t{pixels[at], pixels[at + 1], pixels[at + 2]};
-    }
+    colour_t centre() { return at(draw_frame(), SIZE / 2, SIZE / 2); }
 
     // The centre colour of the effect's quad on each of the paths ARB2, ARB and GL1X.
     std::vector<colour_t> on_each_path(const std::string& effect)
@@ -217,14 +128,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<dir_device_t> data;
-    std::unique_ptr<dir_device_t> generated;
-    oswindow_t* window = nullptr;
-    r_device_t* device = nullptr;
-    r_context_t* context = nullptr;
-    gfx_path_t path = 0;
     unsigned materials = 0;
-    viewport_t view;
     r_packet_t packet{};
     r_proto_t proto{};
 };

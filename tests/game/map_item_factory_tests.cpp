@@ -23,13 +23,6 @@ namespace {
 
 using map_factory_test_t = map_item_fixture_t;
 
-token_t token(const char* text)
-{
-    token_t t = 0;
-    EXPECT_TRUE(string_to_token(&t, string(text))) << text;
-    return t;
-}
-
 TEST_F(map_factory_test_t, request_update_queues_an_item_once_until_the_list_is_cleared)
 {
     owner_ptr_t<test_prefab_item_u> item(make<test_prefab_item_u>());

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,26 +11,14 @@
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
 #include "host_api/host_api_exports.h"
-#include "host_api/oswindow.h"
 #include "morvane/gfx_frontend.h"
-#include "mvcore/matrix_c/matrix_kernels.h"
-#include "mvcore/mvutils/ufs/dir_device.h"
-#include "mvcore/mvutils/ufs/fs.h"
-#include "mvshared/app/common_usystem.h"
-#include "mvshared/mvshared_init.h"
-#include "mvshared/render/effect_manager.h"
 #include "mvshared/render/r_queue.h"
 #include "mvshared/render/r_view.h"
-#include "platform/dl/dl.h"
-#include "tests/game/game_host_binding.h"
-#include "tests/gfxcommon/gfx_test_support.h"
-#include "tests/test_paths.h"
+#include "tests/game/gl_display_fixture.h"
 
 using namespace morva;
 
 namespace {
-
-constexpr int SIZE = 64;
 
 // A registrable item that only shows a marker.
 class marker_item_u : public registrable_item_u {
@@ -50,57 +37,17 @@ MV_UNIT_DEFINE(marker_item_u)
 
 namespace {
 
-struct colour_t {
-    int r = 0, g = 0, b = 0;
-};
-
-std::string text(const colour_t& c)
-{
-    return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
-}
-
-// The real host with the OpenGL driver and image loader plug-ins, the sample data mounted
-// under a scratch folder, a 64 x 64 window with a render context, the shader library and
-// the model loaders started as the game module starts them, and the scene set up.
-class model_display_test_t : public gfx_host_test_t {
+// The shared display host, with the model loaders started as the game module starts them
+// and the scene set up.
+class model_display_test_t : public gl_display_test_t {
 protected:
+    model_display_test_t() : gl_display_test_t("model display tests") {}
+
     void SetUp() override
     {
-        gfx_host_test_t::SetUp();
-        matrix_kernels_set_generic();
-        setenv("SDL_VIDEODRIVER", "x11", 0);
-        data = std::make_unique<dir_device_t>(test_path("MORVA_DATA_DIR"), false);
-        ASSERT_TRUE(ufs_mount_device(data.get(), "", 50));
-        generated = std::make_unique<dir_device_t>(test_path("MORVA_GEN_DIR"), false);
-        ASSERT_TRUE(ufs_mount_device(generated.get(), "", 51));
-        mvshared_startup();
-        gfx_startup();
-        ASSERT_TRUE(oswindow_init(string("model display tests"), "", 0));
-        ASSERT_NE(dll_register(string("../run/lib/ogldrv")), nullptr) << m_messages.all();
-        ASSERT_NE(dll_register(string("../run/lib/loaders")), nullptr) << m_messages.all();
-        gfx_init_devices();
-        window = oswindow_create(OSWINDOW_MAIN, string(""), 0, SIZE, SIZE, false);
-        ASSERT_NE(window, nullptr);
-        r_driver_t* driver = gfx_driver_enum(string("ogldrv"));
-        ASSERT_NE(driver, nullptr);
-        device = gfx_device_get(driver, 0);
-        ASSERT_TRUE(device && gfx_device_init(device)) << m_messages.all();
-        gfx_set_rendering_device(device);
-        r_pixelformat_request_t request{};
-        request.color_bits = 32;
-        request.depth_bits = 24;
-        request.draw_to_window = true;
-        request.double_buffer = true;
-        int32_t format = 0;
-        ASSERT_TRUE(gfx_pixelformat_choose(device, &request, &format));
-        context = gfx_fbuffer_create(device, window, format);
-        ASSERT_NE(context, nullptr);
-
-        game_bind_host(plat::dl_program());
-        ASSERT_TRUE(common_create_usystem());
-        ASSERT_TRUE(shaderlib_alloc_queues());
-        ASSERT_TRUE(shaderlib_init());
-        ASSERT_TRUE(shaderlib_register_units());
+        gl_display_test_t::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(register_model_units());
         ASSERT_TRUE(model_register_loaders());
         ASSERT_TRUE(scene_setup()) << m_messages.all();
@@ -112,17 +59,13 @@ protected:
         scene_sun_light()->set_direction(vec3(-1.0f, -0.5f, -0.3f));
         scene_truck_light()->diffuse = vec4(0.0f, 0.0f, 0.0f, 0.0f);
         scene_truck_light()->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
-        view.rect = rect_t{0.0f, float(SIZE), float(SIZE), 0.0f};
         view.near_plane = 0.5f;
         view.far_plane = 200.0f;
         view.fov = 60.0f;
     }
 
-    void TearDown() override
+    void drop_drawn() override
     {
-        for (unsigned i = 0; i < shaderlib_queue_count(); ++i)
-            if (r_queue_t* queue = shaderlib_queue(i))
-                gfx_queue_flush(queue);
         objects.clear();
         item.clear();
         unit_system_t::clean_garbage();
@@ -130,37 +73,6 @@ protected:
         unit_system_t::clean_garbage();
         model_free_unreferenced();
         model_unregister_loaders();
-        r_effect_shutdown();
-        shaderlib_unregister_units();
-        shaderlib_free_queues();
-        if (context)
-            gfx_fbuffer_destroy(context);
-        if (device) {
-            gfx_set_rendering_device(nullptr);
-            gfx_device_shutdown(device);
-        }
-        gfx_shutdown_devices();
-        process_terminate_all();
-        run_until_empty();
-        mvshared_shutdown();
-        oswindow_shutdown();
-        gfx_teardown();
-        common_destroy_usystem();
-        if (generated)
-            ufs_unmount_device(generated.get());
-        if (data)
-            ufs_unmount_device(data.get());
-        gfx_host_test_t::TearDown();
-    }
-
-    bool use_path(gfx_path_t wanted)
-    {
-        if (!gfx_is_path_available(device, wanted))
-            return false;
-        path = wanted;
-        r_effect_shutdown();
-        r_effect_init(context, path);
-        return true;
     }
 
     // An object of the sample model with the scene's packets (and its own model packet).
@@ -179,10 +91,7 @@ protected:
     // One frame from the camera: the objects over a blue background, read back.
     std::vector<uint8_t> draw_frame(const placement_t& camera, std::initializer_list<model_object_u*> drawn)
     {
-        std::vector<uint8_t> pixels(SIZE * SIZE * 3);
-        context->make_current();
-        gfx_begin_frame(device);
-        context->begin_scene(path);
+        begin_frame();
         scene_set_projection(&view, context);
         gfx_view_push(&view);
         scene_apply_camera(camera, context, false, false, false);
@@ -194,19 +103,9 @@ protected:
         }
         shaderlib_queue_render_and_flush(context);
         gfx_view_pop();
-        context->end_scene();
-        rect_t all{0.0f, float(SIZE), float(SIZE), 0.0f};
-        EXPECT_TRUE(gfx_get_image(device, &all, pixels.data()));
-        gfx_end_frame(device);
-        gfx_swapbuffers(context);
-        return pixels;
+        return read_back_frame();
     }
 
-    static colour_t at(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const size_t i = (size_t(y) * SIZE + size_t(x)) * 3;
-        return colour_t{pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
     static colour_t centre(const std::vector<uint8_t>& pixels) { return at(pixels, SIZE / 2, SIZE / 2); }
     static bool is_background(const colour_t& c)
     {
@@ -221,13 +120,6 @@ protected:
         return placement_t(vec3(10.0f, height, along), turn);
     }
 
-    std::unique_ptr<dir_device_t> data;
-    std::unique_ptr<dir_device_t> generated;
-    oswindow_t* window = nullptr;
-    r_device_t* device = nullptr;
-    r_context_t* context = nullptr;
-    gfx_path_t path = 0;
-    viewport_t view;
     std::vector<owner_ptr_t<model_object_u>> objects;
     owner_ptr_t<marker_item_u> item;
 };

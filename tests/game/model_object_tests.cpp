@@ -57,13 +57,6 @@ MV_UNIT_DEFINE(test_special_hookup_u)
 
 namespace {
 
-token_t token(const char* name)
-{
-    token_t t = 0;
-    string_to_token(&t, string(name));
-    return t;
-}
-
 class model_object_test_t : public model_scene_fixture_t {
 protected:
     void SetUp() override

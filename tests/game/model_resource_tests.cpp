@@ -16,13 +16,6 @@ using namespace morva::modelc;
 
 namespace {
 
-token_t token(const char* name)
-{
-    token_t t = 0;
-    string_to_token(&t, string(name));
-    return t;
-}
-
 class model_resource_test_t : public model_fixture_t {
 protected:
     // A geometry file of two parts: part "body" with two pieces and two locators (the

@@ -15,13 +15,6 @@ using namespace morva::modelc;
 
 namespace {
 
-token_t token(const char* name)
-{
-    token_t t = 0;
-    string_to_token(&t, string(name));
-    return t;
-}
-
 std::string name_of(const resource_tie_t<material_u>& material)
 {
     return material.get_item() ? material.get_item()->get_name() : "(none)";

@@ -6,6 +6,7 @@
 
 #include "game/models/model_format.h"
 #include "game/models/shape_collector.h"
+#include "mvcore/strings/token.h"
 #include "tests/mvshared/render/mm_test_host.h"
 #include "tools/modelc/model_writer.h"
 
@@ -38,6 +39,13 @@ protected:
         uint32_t v;
         memcpy(&v, bytes.data() + at, 4);
         return v;
+    }
+    // The token of a name; a text that is no token fails the test and gives 0.
+    static morva::token_t token(const char* name)
+    {
+        morva::token_t t = 0;
+        EXPECT_TRUE(morva::string_to_token(&t, morva::string(name))) << name;
+        return t;
     }
     static void set32(std::string& bytes, size_t at, uint32_t v) { memcpy(&bytes[at], &v, 4); }
     static void set16(std::string& bytes, size_t at, uint16_t v) { memcpy(&bytes[at], &v, 2); }

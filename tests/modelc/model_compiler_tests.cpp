@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-token_t token(const char* name)
-{
-    token_t t = 0;
-    string_to_token(&t, string(name));
-    return t;
-}
-
 std::string read_native(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -37,6 +37,13 @@ dir_file_t::~dir_file_t()
     plat::sys_file_close(m_handle);
 }
 
+bool dir_file_t::close()
+{
+    const bool ok = plat::sys_file_close(m_handle);
+    m_handle = nullptr;
+    return ok;
+}
+
 file_request_t* dir_file_t::begin_read(void* buffer, uint32_t count, uint64_t position)
 {
     const bool ok = block_read(buffer, count, position);

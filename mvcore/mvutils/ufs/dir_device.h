@@ -28,6 +28,8 @@ public:
     bool io_read(void* buffer, uint32_t count, uint64_t position) override;
     bool io_write(const void* buffer, uint32_t count, uint64_t position) override;
     bool io_stat(fs_stat_t* out) override;
+    // Closes the system handle now; false when the system reports a failed close.
+    bool close() override;
 
 private:
     dir_device_t* m_device;

@@ -59,6 +59,14 @@ public:
     virtual bool io_write(const void* buffer, uint32_t count, uint64_t position);
     // Pushes buffered data out; no file of the core library buffers.
     virtual void flush() {}
+    // Closes the file before its destruction and reports whether that succeeded, for
+    // writers that must know their data reached the storage; every later transfer fails.
+    // Files without a system handle only flush.
+    virtual bool close()
+    {
+        flush();
+        return true;
+    }
     virtual bool io_stat(fs_stat_t* out);
 
     // At the position: on success the position advances and the error is cleared; on

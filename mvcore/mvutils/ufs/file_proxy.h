@@ -19,6 +19,8 @@ public:
     bool io_read(void* buffer, uint32_t count, uint64_t position) override;
     bool io_write(const void* buffer, uint32_t count, uint64_t position) override;
     void flush() override {}
+    // Closes the wrapped file.
+    bool close() override { return m_file ? m_file->close() : true; }
     bool io_stat(fs_stat_t* out) override;
 
 protected:

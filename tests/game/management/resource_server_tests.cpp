@@ -1,48 +1,26 @@
 // resource server: the full and the reduced load, the order of the road definitions, the count limits, cloning and releasing
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/economy/company.h"
 #include "game/management/item/item_data.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/render/effect.h"
 #include "mvshared/render/material.h"
 #include "tests/game/management/resource_server_fixture.h"
-#include "tests/test_paths.h"
+#include "tests/sample_files.h"
 
 using namespace morva;
 
-namespace morva {
-
-// Stand-ins for the cargo and company storage classes, under their type names.
-class test_cargo_u : public unit_t {
-    MV_UNIT_CLASS(test_cargo_u, unit_t)
-public:
-    uint32_t mass = 0;
-};
-class test_company_u : public unit_t {
-    MV_UNIT_CLASS(test_company_u, unit_t)
-};
-
-MV_UNIT_DEFINE_NAMED(test_cargo_u, "cargo_permanent_u", MV_ATTR(mass, UA_UINT, nullptr))
-MV_UNIT_DEFINE_NAMED(test_company_u, "company_permanent_u")
-
-}  // namespace morva
-
 namespace {
 
-// A file of the sample data: hand-written in the checkout, or made by the build.
-std::string sample_file(const char* folder_variable, const std::string& name)
-{
-    std::ifstream in(std::string(test_path(folder_variable)) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// The cargo and company definition classes the storages are read with.
+const unit_descriptor_t* const STORAGE_CLASSES[] = {&cargo_permanent_u::unit_descriptor,
+                                                   &cargo_trailer_param_u::unit_descriptor,
+                                                   &company_permanent_u::unit_descriptor};
 
 const char* const WORLD_FILES[] = {"road.def",  "terrain.def", "railing.def",    "building.def",
                                    "model.def", "prefab.def",  "sign.def",       "tr_light.def",
@@ -54,21 +32,21 @@ protected:
     {
         server.clear();
         unit_system_t::clean_garbage();
-        bank->unregister_class(test_cargo_u::unit_descriptor);
-        bank->unregister_class(test_company_u::unit_descriptor);
+        for (const unit_descriptor_t* type : STORAGE_CLASSES)
+            bank->unregister_class(*type);
         resource_server_fixture_t::TearDown();
     }
 
     void register_storage_classes()
     {
-        ASSERT_TRUE(bank->register_class(test_cargo_u::unit_descriptor));
-        ASSERT_TRUE(bank->register_class(test_company_u::unit_descriptor));
+        for (const unit_descriptor_t* type : STORAGE_CLASSES)
+            ASSERT_TRUE(bank->register_class(*type));
     }
     void put_storages()
     {
         write_file("def/economy/cargo_storage.vkt",
-                   "VktNunit\n{\ncargo_permanent : cargo.wood {\n mass: 20\n}\n"
-                   "cargo_permanent : cargo.steel {\n mass: 30\n}\n}\n");
+                   "VktNunit\n{\ncargo_permanent : cargo.wood {\n price_coef: 20\n}\n"
+                   "cargo_permanent : cargo.steel {\n price_coef: 30\n}\n}\n");
         write_file("def/economy/company_storage.vkt", "VktNunit\n{\ncompany_permanent : company.acme {\n}\n}\n");
     }
     void put_road(const std::string& file, const std::string& name, uint32_t id)
@@ -244,7 +222,7 @@ TEST_F(resource_server_test_t, the_reduced_load_needs_the_storage_classes)
     EXPECT_TRUE(other->load_cities_and_cargo()) << messages.all();
     EXPECT_EQ(other->cities.count(), 1u);
     ASSERT_EQ(other->cargoes.count(), 2u);
-    EXPECT_EQ(static_cast<test_cargo_u*>(other->cargoes[1].get())->mass, 30u);
+    EXPECT_EQ(static_cast<cargo_permanent_u*>(other->cargoes[1].get())->price_coef, 30.0f);
     EXPECT_EQ(other->companies.count(), 0u) << "the reduced load reads no companies";
 
     // Without the storage file the step fails too.

@@ -7,6 +7,7 @@
 #include "game/management/world_noise.h"
 #include "game/management/world_object_units.h"
 #include "game/physics/physics_scene.h"
+#include "game/segments/segment_cache.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/vehicle/vehicle_storage.h"
@@ -18,7 +19,7 @@ using namespace morva;
 
 namespace morva {
 
-// Registered under the segment cache's type name, to show that the world makes one.
+// Registered under the segment cache's type name, a class of another kind.
 class test_segment_cache_u : public unit_t {
     MV_UNIT_CLASS(test_segment_cache_u, unit_t)
 };
@@ -185,10 +186,25 @@ TEST_F(world_test_t, the_segment_caches_are_made_by_type_name_when_their_classes
 {
     EXPECT_FALSE(world->segment_cache);
     EXPECT_FALSE(world->cube_segment_cache);
+    {
+        bindery_t bindery(BINDERY_REGISTER);
+        ASSERT_TRUE(register_segment_units(bindery));
+    }
+    world.set(make<base_ctrl_u>());
+    EXPECT_EQ(world->segment_cache->get_descriptor(), &segment_cache_u::unit_descriptor);
+    EXPECT_EQ(world->cube_segment_cache->get_descriptor(), &segment_cache_cube_u::unit_descriptor);
+    world.clear();
+    unit_system_t::clean_garbage();
+    bindery_t bindery(BINDERY_UNREGISTER);
+    register_segment_units(bindery);
+}
+
+TEST_F(world_test_t, a_class_of_another_kind_under_a_segment_cache_name_is_refused)
+{
     ASSERT_TRUE(usystem->get_bank().register_class(test_segment_cache_u::unit_descriptor));
     world.set(make<base_ctrl_u>());
-    EXPECT_NE(dynamic_cast<test_segment_cache_u*>(world->segment_cache.get()), nullptr);
-    EXPECT_FALSE(world->cube_segment_cache);
+    EXPECT_FALSE(world->segment_cache);
+    EXPECT_TRUE(messages.has("The class registered as 'segment_cache' is no segment_cache")) << messages.all();
     world.clear();
     unit_system_t::clean_garbage();
     usystem->get_bank().unregister_class(test_segment_cache_u::unit_descriptor);
@@ -269,7 +285,7 @@ TEST_F(world_storage_test_t, a_missing_file_is_reported_and_its_storage_keeps_wh
     put_file("def/economy/driver/driver.vkt", {{"chasis_data", "chasis.d"}});
     messages.entries.clear();
     world->load_definitions();
-    EXPECT_TRUE(messages.has("The root unit of the file (/def/economy/driver/driver.vkt) is not a driver_data"))
+    EXPECT_TRUE(messages.has("load_unit_tree() - Failed to load unit tree from file (/def/economy/driver/driver.vkt)"))
         << messages.all();
     EXPECT_FALSE(world->driver_data);
 }

@@ -17,13 +17,6 @@ using namespace morva::modelc;
 
 namespace {
 
-token_t token(const char* name)
-{
-    token_t t = 0;
-    string_to_token(&t, string(name));
-    return t;
-}
-
 class model_collision_test_t : public model_fixture_t {
 protected:
     // A model of two looks (physics materials 1, 2 and 3, 4 for slots 0, 1) and two

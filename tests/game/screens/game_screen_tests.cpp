@@ -3,8 +3,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,20 +25,11 @@
 #include "mvshared/ui/ui_manager.h"
 #include "tests/game/game_display_test.h"
 #include "tests/gfxcommon/recording_driver.h"
-#include "tests/test_paths.h"
+#include "tests/sample_files.h"
 
 using namespace morva;
 
 namespace {
-
-// A file of the sample data: hand-written in the checkout, or made by the build.
-std::string sample_file(const char* folder_variable, const std::string& name)
-{
-    std::ifstream in(std::string(test_path(folder_variable)) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Frames handed to the capture callback.
 unsigned captured_frames = 0;

@@ -1,7 +1,6 @@
 // owned vehicle tests: wear, value, usability, add-ons, the accessory list, ticks, a save round trip and the sample templates
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -245,28 +244,6 @@ std::string save_text(unit_base_t* unit)
     return out.data;
 }
 
-// The text with the printed names of nameless units (their addresses) numbered in the
-// order they first appear, so that two writes of equal units compare equal.
-std::string number_nameless(const std::string& text)
-{
-    static const std::string mark = "_nameless";
-    std::map<std::string, std::string> numbers;
-    std::string out;
-    size_t at = 0;
-    for (size_t found; (found = text.find(mark, at)) != std::string::npos;) {
-        size_t end = found + mark.size();
-        // Groups of a dot and four hexadecimal digits.
-        while (end + 5 <= text.size() && text[end] == '.' &&
-               text.find_first_not_of("0123456789ABCDEF", end + 1) >= end + 5)
-            end += 5;
-        const std::string name = text.substr(found, end - found);
-        out.append(text, at, found - at);
-        out += numbers.emplace(name, "_nameless.n" + std::to_string(numbers.size())).first->second;
-        at = end;
-    }
-    return out + text.substr(at);
-}
-
 TEST_F(owned_vehicle_test_t, a_vehicle_with_every_accessory_kind_writes_back_the_same_text)
 {
     auto* gears = make<transmission_visual_data_u>();
@@ -331,8 +308,9 @@ TEST_F(owned_vehicle_test_t, a_vehicle_with_every_accessory_kind_writes_back_the
     auto* vehicle = static_cast<vehicle_u*>(back.get());
     EXPECT_EQ(vehicle->accessories.count(), 7u);
     EXPECT_EQ(vehicle->permanent_vehicle_data.get(), definition);
-    EXPECT_EQ(number_nameless(save_text(vehicle)), number_nameless(first));
-    EXPECT_NE(number_nameless(first).find("_nameless.n6"), std::string::npos) << "seven owned accessories";
+    // Nameless accessories are written under their place in the file, not their address.
+    EXPECT_EQ(save_text(vehicle), first);
+    EXPECT_NE(first.find("accessories[6]: _nameless.0000.0008"), std::string::npos) << "seven owned accessories";
 }
 
 TEST_F(owned_vehicle_test_t, every_sample_template_loads_and_a_clone_can_be_fitted)

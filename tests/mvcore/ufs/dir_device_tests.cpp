@@ -211,6 +211,20 @@ TEST_F(dir_device_test_t, requests_complete_at_once)
     EXPECT_EQ(read_native("a.txt"), "abcdefXY");
 }
 
+TEST_F(dir_device_test_t, a_file_closed_early_reports_the_close_and_takes_no_more_transfers)
+{
+    dir_device_t device(string(m_dir.c_str()), false);
+    auto_ptr_t<file_t> f(device.create("/closed.txt"));
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->write("abc", 3));
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(read_native("closed.txt"), "abc");
+    EXPECT_FALSE(f->write("d", 1));
+    char c = 0;
+    EXPECT_FALSE(f->block_read(&c, 1, 0));
+    EXPECT_TRUE(f->close()) << "a second close has nothing left to close";
+}
+
 TEST_F(dir_device_test_t, remove_deletes_files_only)
 {
     write_native("a.txt", "");

@@ -138,12 +138,11 @@ TEST_F(unit_save_test_t, nameless_units_need_to_be_collected)
     EXPECT_FALSE(ok);
     EXPECT_TRUE(messages.has("[unit] Attempt to serialise nameless unit - attribute 'owned' of unit 'parent'"));
 
+    // The child is written under its place in the collection, not its address.
     std::string text = save({parent}, UTM_OWNED, &ok);
     EXPECT_TRUE(ok);
-    string_dyn_t<> nameless;
-    parent->owned.get()->get_name(&nameless);
-    EXPECT_EQ(line_of(text, " owned:"), std::string(" owned: ") + nameless.c_str());
-    EXPECT_NE(text.find(std::string("node : ") + nameless.c_str() + " {"), std::string::npos);
+    EXPECT_EQ(line_of(text, " owned:"), " owned: _nameless.0000.0002");
+    EXPECT_NE(text.find("node : _nameless.0000.0002 {"), std::string::npos);
 
     // Read back, the child is owned again and stays nameless.
     fs_test::mem_file_t file(text, "back.vkt");
@@ -154,6 +153,26 @@ TEST_F(unit_save_test_t, nameless_units_need_to_be_collected)
     node_u* child = static_cast<node_u*>(static_cast<node_u*>(back.get())->owned.get());
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->is_nameless());
+}
+
+TEST_F(unit_save_test_t, nameless_units_and_references_between_them_write_back_byte_for_byte)
+{
+    // A named root owning a chain of two nameless units; the second refers back to the first.
+    const std::string text =
+        "VktNunit\r\n{\r\nnode : top {\r\n value: 1\r\n owned: _nameless.0000.0002\r\n ref: null\r\n}\r\n\r\n"
+        "node : _nameless.0000.0002 {\r\n value: 2\r\n owned: _nameless.0000.0003\r\n ref: null\r\n}\r\n\r\n"
+        "node : _nameless.0000.0003 {\r\n value: 3\r\n owned: null\r\n ref: _nameless.0000.0002\r\n}\r\n\r\n"
+        "}\r\n";
+    std::string previous = text;
+    for (int round = 0; round < 2; ++round) {
+        fs_test::mem_file_t in(previous, "chain.vkt");
+        unit_load_t loader(in, *system);
+        owner_ptr_t<> root(loader.load_tree_generic());
+        ASSERT_NE(root.get(), nullptr) << messages.all();
+        const std::string again = save({root.get()}, UTM_OWNED);
+        EXPECT_EQ(again, text) << "round " << round;
+        previous = again;
+    }
 }
 
 TEST_F(unit_save_test_t, traversal_collects_each_unit_once)

@@ -1,0 +1,326 @@
+// segment cache speed: one frame of 1,000 visible eight-piece segments through the world's cache against the same segments drawing their own pieces, and a frame that hides or shows 100 of them
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/management/base_ctrl.h"
+#include "game/management/item/items.h"
+#include "game/scene/scene.h"
+#include "game/scene/shaderlib.h"
+#include "game/segments/segment.h"
+#include "game/segments/segment_cache.h"
+#include "host_api/host_api_exports.h"
+#include "morvane/mm_manager.h"
+#include "mvcore/matrix_c/matrix_kernels.h"
+#include "mvcore/mvutils/ufs/dir_device.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvshared/app/common_usystem.h"
+#include "mvshared/bindery/bindery.h"
+#include "mvshared/mvshared_init.h"
+#include "mvshared/render/effect.h"
+#include "mvshared/render/effect_manager.h"
+#include "mvshared/render/material.h"
+#include "mvshared/render/r_texobj.h"
+#include "mvshared/render/r_view.h"
+#include "mvshared/render/rfx.h"
+#include "mvshared/render/t_state.h"
+#include "mvshared/resource/resource_loader.h"
+#include "platform/dl/dl.h"
+#include "tests/game/game_host_binding.h"
+#include "tests/game/recording_context.h"
+#include "tests/mvshared/resource_test_host.h"
+
+namespace morva {
+
+// A map item that owns one segment and draws no extras.
+class bench_segment_item_u : public kdop_item_u {
+    MV_UNIT_CLASS_CORE(bench_segment_item_u, kdop_item_u)
+public:
+    uint32_t get_type() const override { return KIT_road; }
+    string get_type_name() const override { return "Bench"; }
+    uint32_t get_tree_index() const override { return 0; }
+    uint32_t get_node_count() const override { return 0; }
+    node_item_u* get_node(uint32_t) const override { return nullptr; }
+    segment_t* get_segment() const override { return segment; }
+    void release_segment() override { segment = nullptr; }
+
+    segment_t* segment = nullptr;
+};
+
+MV_UNIT_DEFINE_NAMED(bench_segment_item_u, "bench_segment_item_u")
+
+}  // namespace morva
+
+namespace segment_cache_bench {
+
+using namespace morva;
+
+constexpr unsigned SEGMENTS = 1000;
+constexpr unsigned PIECES = 8;
+constexpr unsigned HIDDEN = 100;
+// Each piece is a grid of 6 x 8 vertices (35 quads), one material per piece number, so
+// every cache entry holds 1,000 pieces of 48 vertices.
+constexpr unsigned GRID_X = 6, GRID_Z = 8;
+constexpr unsigned VERTICES = GRID_X * GRID_Z;
+constexpr unsigned INDICES = (GRID_X - 1) * (GRID_Z - 1) * 6;
+
+// The real host's resource manager over a scratch folder, the game's effects on a context
+// that records nothing, the scene set up, and a world whose pool holds the segments in
+// rows in front of the camera, every one built, active and merged into the cache.
+class world_t {
+public:
+    world_t()
+    {
+        matrix_kernels_set_generic();
+        char pattern[] = "/tmp/segment_cache_bench_XXXXXX";
+        m_dir = mkdtemp(pattern) ? pattern : "";
+        fs_init_roots();
+        m_device = std::make_unique<dir_device_t>(string(m_dir.c_str()), false);
+        ufs_mount_device(m_device.get(), "/", 100);
+        mvshared_init(plat::dl_program());
+        m_manager = test_host_mm_start(64 << 20);
+        unit_bank_t* bank = get_engine_ubank();
+        for (const unit_descriptor_t* type :
+             {&r_texobj_u::unit_descriptor, &rfx_u::unit_descriptor, &t_state_u::unit_descriptor,
+              &material_u::unit_descriptor, &effect_u::unit_descriptor, &effect_pass_u::unit_descriptor,
+              &parameter_packet_u::unit_descriptor, &pp_camera_u::unit_descriptor, &pp_model_u::unit_descriptor,
+              &pp_fog_u::unit_descriptor})
+            bank->register_class(*type);
+        get_engine_usystem()->set_default();
+        r_effect_manager_init();
+        for (resource_loader_t* loader : {&m_mat, &m_rfx, &m_ts})
+            m_manager->register_loader(loader);
+        game_bind_host(plat::dl_program());
+        shaderlib_alloc_queues();
+        shaderlib_init();
+        shaderlib_register_units();
+        scene_setup();
+        {
+            bindery_t bindery(BINDERY_REGISTER);
+            register_map_item_units(bindery);
+            register_segment_units(bindery);
+        }
+        bank->register_class(bench_segment_item_u::unit_descriptor);
+
+        write("effect/kivq/bench/b.rfx",
+              "effect \"b\" { render { class : \"kivq_untextured\" flags : 0 technique_count : 1\n"
+              " technique { predicate { path : arb2 } pass_count : 1\n"
+              "  pass { class : \"default\" state_setup : \"\" texture_setup : \"\" vertex_setup : \"\" "
+              "fragment_setup : \"\" } } } }\n");
+        r_effect_init(&context, 5);
+        context.recording = false;
+        for (unsigned p = 0; p < PIECES; ++p) {
+            const std::string path = "mat/m" + std::to_string(p) + ".mat";
+            write(path, "material : \"b\" { }\n");
+            m_materials.push_back(get_material(string(("/" + path).c_str())));
+        }
+
+        unit_system_t* system = unit_system_t::get_default();
+        m_world.set(system->create_unit(base_ctrl_u::unit_descriptor));
+        m_world->segment_pool.request_capacity(SEGMENTS);
+        for (unsigned s = 0; s < SEGMENTS; ++s) {
+            bench_segment_item_u* item = static_cast<bench_segment_item_u*>(
+                system->create_unit(bench_segment_item_u::unit_descriptor));
+            m_items.emplace_back();
+            m_items.back().set(item);
+            segment_t* segment = m_world->alloc_segment();
+            segment->owner = item;
+            item->segment = segment;
+            build(segment, vec3(float(s % 40) * 10.0f - 200.0f, 0.0f, -20.0f - float(s / 40) * 10.0f));
+            segment->set_active(true);
+            m_segments.push_back(segment);
+            m_world->segment_cache->add_item(item);
+        }
+        m_view.rect = rect_t{0, 1024, 768, 0};
+        m_view.near_plane = 0.5f;
+        m_view.far_plane = 1000.0f;
+        m_view.fov = 90.0f;
+        scene_set_projection(&m_view, &context);
+        gfx_view_push(&m_view);
+        // High above the rows, looking down at them.
+        scene_apply_camera(placement_t(vec3(6, 300, -156), quat_t(0.7071068f, -0.7071068f, 0, 0)), &context, false,
+                           false, false);
+        for (segment_t* segment : m_segments)
+            for (unsigned p = 0; p < PIECES; ++p)
+                visible_pieces += gfx_sphere_visible(segment->sphere_centres[p], segment->sphere_radii[p], nullptr);
+        m_world->segment_cache->update();
+        cached_frame();
+    }
+
+    unsigned visible_pieces = 0;
+
+    ~world_t()
+    {
+        gfx_view_pop();
+        m_world.clear();
+        m_items.clear();
+        m_materials.clear();
+        unit_system_t::clean_garbage();
+        unit_system_t::get_default()->get_bank().unregister_class(bench_segment_item_u::unit_descriptor);
+        {
+            bindery_t bindery(BINDERY_UNREGISTER);
+            register_segment_units(bindery);
+            register_map_item_units(bindery);
+        }
+        scene_teardown();
+        r_effect_shutdown();
+        shaderlib_unregister_units();
+        shaderlib_free_queues();
+        r_effect_manager_shutdown();
+        unit_system_t::clean_garbage();
+        for (resource_loader_t* loader : {&m_ts, &m_rfx, &m_mat})
+            m_manager->unregister_loader(loader);
+        test_host_mm_stop();
+        unit_system_t::clean_garbage();
+        mvshared_shutdown();
+        ufs_unmount_device(m_device.get());
+        fs_shutdown_roots();
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    // A world frame as the visibility pass draws cached segments: the cache's update, every
+    // active segment drawn (its extras only), the cache's merged protos, the queues.
+    void cached_frame()
+    {
+        m_world->segment_cache->update();
+        for (segment_t* segment : m_segments)
+            if (segment->flags & SEG_ACTIVE)
+                segment->draw(false);
+        m_world->segment_cache->update_and_queue();
+        shaderlib_queue_render_and_flush(&context);
+    }
+
+    // The same segments drawing their own pieces, each tested against the view.
+    void own_pieces_frame()
+    {
+        for (segment_t* segment : m_segments)
+            segment->draw(true);
+        shaderlib_queue_render_and_flush(&context);
+    }
+
+    // Hides (or shows again) the first 100 segments, then a cached frame rebuilds the
+    // indices of the entries they touch.
+    void toggle_hundred()
+    {
+        m_hidden = !m_hidden;
+        for (unsigned s = 0; s < HIDDEN; ++s)
+            m_segments[s]->set_active(!m_hidden);
+        cached_frame();
+    }
+
+    bool all_cached() const
+    {
+        for (segment_t* segment : m_segments)
+            if (!(segment->flags & SEG_CACHED))
+                return false;
+        return true;
+    }
+
+    morva_test::game_recording_context_t context;
+
+private:
+    void write(const std::string& path, const std::string& text)
+    {
+        const std::string native = m_dir + "/" + path;
+        std::filesystem::create_directories(std::filesystem::path(native).parent_path());
+        std::ofstream(native, std::ios::binary) << text;
+    }
+
+    // Eight flat grids of 1 m cells side by side, all vertices first, then all indices.
+    void build(segment_t* segment, const vec3& origin)
+    {
+        const size_t arrays = segment_t::piece_arrays_size(PIECES, 0);
+        const size_t size = arrays + PIECES * (VERTICES * sizeof(segment_vertex_t) + INDICES * sizeof(uint16_t));
+        void* block = ::mem_sys_alloc(size);
+        uint8_t* at = static_cast<uint8_t*>(block) + segment->layout_pieces(block, PIECES, 0);
+        uint16_t* indices = reinterpret_cast<uint16_t*>(at + PIECES * VERTICES * sizeof(segment_vertex_t));
+        for (unsigned p = 0; p < PIECES; ++p) {
+            segment_vertex_t* vertices = reinterpret_cast<segment_vertex_t*>(at) + p * VERTICES;
+            const vec3 corner = origin + vec3(float(p % 2) * float(GRID_X), 0.0f, -float(p / 2) * float(GRID_Z));
+            for (unsigned z = 0; z < GRID_Z; ++z)
+                for (unsigned x = 0; x < GRID_X; ++x) {
+                    segment_vertex_t& v = vertices[z * GRID_X + x];
+                    v.position = corner + vec3(float(x), 0.0f, -float(z));
+                    v.normal = vec3(0.0f, 1.0f, 0.0f);
+                    v.colour = 0xFFFFFFFFu;
+                    v.uv = vec2(float(x), float(z));
+                }
+            uint16_t* run = indices + p * INDICES;
+            unsigned k = 0;
+            for (unsigned z = 0; z + 1 < GRID_Z; ++z)
+                for (unsigned x = 0; x + 1 < GRID_X; ++x) {
+                    const uint16_t a = uint16_t(z * GRID_X + x), b = uint16_t(a + 1), c = uint16_t(a + GRID_X),
+                                   d = uint16_t(c + 1);
+                    for (uint16_t i : {a, c, b, b, c, d})
+                        run[k++] = i;
+                }
+            segment->vertex_counts[p] = VERTICES;
+            segment->index_counts[p] = INDICES;
+            segment->vertex_data[p] = vertices;
+            segment->index_data[p] = run;
+            segment->sphere_centres[p] = corner + vec3(float(GRID_X) * 0.5f, 0.0f, -float(GRID_Z) * 0.5f);
+            segment->sphere_radii[p] = 5.0f;
+            segment->protos[p] = segment_make_proto(segment, p, m_materials[p].get(), 0);
+        }
+    }
+
+    std::string m_dir;
+    std::unique_ptr<dir_device_t> m_device;
+    mm_manager_t* m_manager = nullptr;
+    resource_loader_t m_mat{".mat", &material_u::unit_descriptor};
+    resource_loader_t m_rfx{".rfx", &rfx_u::unit_descriptor};
+    resource_loader_t m_ts{".ts", &t_state_u::unit_descriptor};
+    std::vector<resource_tie_t<material_u>> m_materials;
+    owner_ptr_t<base_ctrl_u> m_world;
+    std::vector<owner_ptr_t<bench_segment_item_u>> m_items;
+    std::vector<segment_t*> m_segments;
+    viewport_t m_view;
+    bool m_hidden = false;
+};
+
+world_t* world = nullptr;
+
+void BM_through_the_cache(benchmark::State& state)
+{
+    if (!world->all_cached())
+        state.SkipWithError("not every segment is cached");
+    for (auto _ : state)
+        world->cached_frame();
+    state.SetItemsProcessed(int64_t(state.iterations()) * SEGMENTS);
+}
+BENCHMARK(BM_through_the_cache)->Unit(benchmark::kMillisecond);
+
+void BM_own_pieces(benchmark::State& state)
+{
+    for (auto _ : state)
+        world->own_pieces_frame();
+    state.SetItemsProcessed(int64_t(state.iterations()) * SEGMENTS);
+    state.counters["visible_pieces"] = world->visible_pieces;
+}
+BENCHMARK(BM_own_pieces)->Unit(benchmark::kMillisecond);
+
+void BM_hiding_or_showing_100(benchmark::State& state)
+{
+    for (auto _ : state)
+        world->toggle_hundred();
+    state.SetItemsProcessed(int64_t(state.iterations()) * SEGMENTS);
+}
+BENCHMARK(BM_hiding_or_showing_100)->Unit(benchmark::kMillisecond);
+
+}  // namespace segment_cache_bench
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    segment_cache_bench::world = new segment_cache_bench::world_t;
+    benchmark::RunSpecifiedBenchmarks();
+    delete segment_cache_bench::world;
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+// hired drivers and driving logs: the attribute tables of drivers, day pages and their events
+#include "game/economy/driver.h"
+
+#include "game/economy/company.h"
+
+namespace morva {
+
+namespace {
+
+const unit_attr_t<UA_OWNED> event_domain = {{&driving_log_item_u::unit_descriptor, 0}};
+const unit_attr_t<UA_OWNED> page_domain = {{&driving_log_u::unit_descriptor, 0}};
+const unit_attr_t<UA_REF> company_domain = {{&company_u::unit_descriptor, 0}};
+const unit_attr_t<UA_REF> cargo_domain = {{&cargo_permanent_u::unit_descriptor, 0}};
+
+}  // namespace
+
+MV_UNIT_DEFINE(driving_log_item_u,
+               MV_ATTR(start_hour, UA_UINT, nullptr),
+               MV_ATTR(state, UA_UINT, nullptr))
+
+MV_UNIT_DEFINE(driving_log_u,
+               MV_ATTR(day, UA_UINT, nullptr),
+               MV_ATTR(events, UA_OWNED_ARRAY, &event_domain))
+
+MV_UNIT_DEFINE(driver_u,
+               MV_ATTR(name, UA_TEXT, nullptr),
+               MV_ATTR(id, UA_UINT, nullptr),
+               MV_ATTR(age, UA_UINT, nullptr),
+               MV_ATTR(height, UA_TEXT, nullptr),
+               MV_ATTR(weight, UA_TEXT, nullptr),
+               MV_ATTR(origin, UA_TEXT, nullptr),
+               MV_ATTR(salary, UA_UINT, nullptr),
+               MV_ATTR(total_income, UA_UINT, nullptr),
+               MV_ATTR(total_expences, UA_UINT, nullptr),
+               MV_ATTR(quality, UA_REAL, nullptr),
+               MV_ATTR(driving_log, UA_OWNED_ARRAY, &page_domain),
+               MV_ATTR(current_log_idx, UA_UINT, nullptr),
+               MV_ATTR(driver_state, UA_UINT, nullptr),
+               MV_ATTR(previous_driver_state, UA_UINT, nullptr),
+               MV_ATTR(log_ticks, UA_UINT, nullptr),
+               MV_ATTR(salary_ticks, UA_UINT, nullptr),
+               MV_ATTR(sleeping_ticks, UA_UINT, nullptr),
+               MV_ATTR(waiting_ticks, UA_UINT, nullptr),
+               MV_ATTR(initial_driving_ticks, UA_UINT, nullptr),
+               MV_ATTR(driving_ticks, UA_UINT, nullptr),
+               MV_ATTR(on_duty_ticks, UA_UINT, nullptr),
+               MV_ATTR(next_sleep_ticks, UA_UINT, nullptr),
+               MV_ATTR(warning_ticks, UA_UINT, nullptr),
+               MV_ATTR(source_city, UA_TOKEN, nullptr),
+               MV_ATTR(target_city, UA_TOKEN, nullptr),
+               MV_ATTR(target_company, UA_REF, &company_domain),
+               MV_ATTR(hauled_cargo, UA_REF, &cargo_domain),
+               MV_ATTR(target_reward, UA_UINT, nullptr),
+               MV_ATTR(accumulated_damage, UA_REAL, nullptr),
+               MV_ATTR(previous_game_hour, UA_UINT, nullptr))
+
+}  // namespace morva

@@ -1,0 +1,68 @@
+// career file: writing the economy tree checked to the end, replacing the old file safely, and reading it back
+#include "game/economy/economy_file.h"
+
+#include "game/economy/economy.h"
+#include "mvcore/auto_ptr.h"
+#include "mvcore/messages.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/units/unit_load.h"
+#include "mvcore/units/unit_save.h"
+
+namespace morva {
+
+bool save_economy_file(economy_u* economy, const string& path)
+{
+    if (!economy || !economy->is_alive()) {
+        error("[economy] There is no economy to write to the file '%s'.", path.c_str());
+        return false;
+    }
+    auto_ptr_t<file_t> file(fs_create(path, FS_REALM_UFS));
+    if (!file) {
+        error("[economy] Unable to create the economy file '%s'.", path.c_str());
+        return false;
+    }
+    bool written;
+    {
+        unit_save_t saver(*file, UTM_OWNED);
+        saver.add(economy);
+        written = saver.save(UPF_TEXT);
+    }
+    const bool closed = file->close();
+    if (!written || !closed) {
+        error("[economy] Unable to write the economy file '%s'.", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool replace_economy_file(economy_u* economy, const string& path)
+{
+    string_dyn_t<> temporary;
+    if (!temporary.printf("%s.tmp", path.c_str())) {
+        error("[economy] Unable to write the economy file '%s'.", path.c_str());
+        return false;
+    }
+    if (!save_economy_file(economy, temporary)) {
+        fs_remove(temporary, FS_REALM_UFS);
+        error("[economy] The economy file '%s' is left as it was.", path.c_str());
+        return false;
+    }
+    if (!fs_rename(temporary, path, FS_REALM_UFS)) {
+        fs_remove(temporary, FS_REALM_UFS);
+        error("[economy] Unable to replace the economy file '%s'; it is left as it was.", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+owner_ptr_ret_t<economy_u> load_economy_file(const string& path)
+{
+    owner_ptr_ret_t<unit_base_t> root = load_unit_tree(path, &economy_u::unit_descriptor);
+    if (!root) {
+        error("[economy] Unable to read the economy file '%s'.", path.c_str());
+        return owner_ptr_ret_t<economy_u>();
+    }
+    return owner_ptr_ret_t<economy_u>(static_cast<economy_u*>(root.take()));
+}
+
+}  // namespace morva

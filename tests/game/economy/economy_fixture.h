@@ -1,0 +1,92 @@
+// test support: an economy in the real host's unit system with its classes, sounds and a recording world
+#pragma once
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "game/economy/economy.h"
+#include "game/management/item/kdop_item.h"
+#include "game/vehicle/vehicle.h"
+#include "game/vehicle/vehicle_data.h"
+#include "tests/game/economy/recording_world.h"
+#include "tests/mvshared/render/mm_test_host.h"
+
+namespace morva {
+
+// A parking lot's map item of a chosen number of nodes, until the parking item class lands.
+class test_lot_item_u : public kdop_item_u {
+    MV_UNIT_CLASS(test_lot_item_u, kdop_item_u)
+public:
+    uint32_t get_type() const override { return KIT_parking; }
+    string get_type_name() const override { return "Parking"; }
+    uint32_t get_tree_index() const override { return 0; }
+    uint32_t get_node_count() const override { return nodes; }
+    node_item_u* get_node(uint32_t) const override { return nullptr; }
+
+    uint32_t nodes = 0;
+};
+
+}  // namespace morva
+
+// The host's "mm" process and unit system as the default one, the game's copy of the host
+// interface, the host's sound front end without a device, the vehicle, map link, city and
+// career classes registered, and a recording world.
+class economy_fixture_t : public mm_fixture_t {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A unit made in the default unit system and held by the test until tear-down.
+    template <class T>
+    T* make(const char* name = nullptr)
+    {
+        m_held.emplace_back(new morva::owner_ptr_t<>);
+        m_held.back()->set(usystem->create_unit(T::unit_descriptor));
+        T* unit = static_cast<T*>(m_held.back()->get());
+        if constexpr (std::is_base_of_v<morva::unit_t, T>) {
+            if (unit && name) {
+                EXPECT_TRUE(unit->set_name(name)) << name;
+            }
+        }
+        return unit;
+    }
+    // A new economy with a bank, a player and an event log, its links restored; the
+    // recording world is given to it unless told otherwise. Held in `economy`.
+    morva::economy_u* make_economy(bool with_world = true);
+    // A truck definition of that price, held by the test.
+    morva::driveable_vehicle_data_u* make_definition(uint32_t price, const char* name = nullptr);
+    // A vehicle of a new definition of that price, made in the default system and owned by
+    // nobody yet.
+    morva::vehicle_u* new_vehicle(uint32_t price, const char* definition_name = nullptr);
+    // A vehicle of that price handed to the player as a truck or a trailer.
+    morva::vehicle_u* give_truck(uint32_t price);
+    morva::vehicle_u* give_trailer(uint32_t price, const char* definition_name = nullptr);
+    // A storage of the class in the city, appended to the economy's storages.
+    template <class T>
+    T* add_storage(const char* city, bool open = true)
+    {
+        T* storage = static_cast<T*>(usystem->create_unit(T::unit_descriptor));
+        storage->city_name = city;
+        storage->open = open;
+        economy->vehicle_pounds.resize(economy->vehicle_pounds.count() + 1);
+        economy->vehicle_pounds.last().set(storage);
+        return storage;
+    }
+    // The city unit "city.<token>" with that display name, held by the test.
+    void add_city(const char* token, const char* display_name);
+    // A map item of that many nodes and its link unit of that name, held by the test.
+    morva::test_lot_item_u* add_link(const char* link_name, uint32_t nodes);
+    // The event log's lines.
+    std::vector<std::string> log_lines() const;
+    // A new economy of the default system, owned by nobody yet.
+    morva::owner_ptr_ret_t<morva::economy_u> new_economy()
+    {
+        return morva::owner_ptr_ret_t<morva::economy_u>(
+            static_cast<morva::economy_u*>(usystem->create_unit(morva::economy_u::unit_descriptor)));
+    }
+
+    morva::owner_ptr_t<morva::economy_u> economy;
+    recording_world_t world;
+    std::vector<std::unique_ptr<morva::owner_ptr_t<>>> m_held;
+};
