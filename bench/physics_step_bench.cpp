@@ -7,71 +7,27 @@
 #include <memory>
 #include <vector>
 
+#include "bench/physics_bench_common.h"
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_joint.h"
 #include "game/physics/physics_listener.h"
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_server.h"
 #include "game/physics/physics_shape.h"
-#include "host_api/host_api_binder.h"
-#include "mvcore/dl/dl_lib.h"
-#include "mvcore/matrix_c/matrix_kernels.h"
-#include "mvshared/mvshared_init.h"
 
 using namespace morva;
+using namespace physics_bench;
 
 namespace {
 
-constexpr int FRAMES = 600;  // ten seconds at 60 frames per second
-constexpr float FRAME = 1.0f / 60.0f;
-constexpr int GRID = 20;     // ground quads per side
-constexpr float GROUND_HALF = 100.0f;
-constexpr int LOOSE_BODIES = 50;
 constexpr float DRIVE_TORQUE = 400.0f;
 constexpr dReal FRICTION = 80.0 * 80.0;
 
 const quat_t IDENTITY(1.0f, 0.0f, 0.0f, 0.0f);
 
-void bind_host()
-{
-    static bool bound = false;
-    if (bound)
-        return;
-    bound = true;
-    matrix_kernels_set_generic();
-    void* host = dl_lib_t::get_main_handle();
-    mvshared_init(host);
-    host_api_bind_mm(host);
-    host_api_bind_cmd(host);
-    host_api_bind_gfx(host);
-}
-
-struct ground_t {
-    std::vector<vec3> vertices;
-    std::vector<uint32_t> indices;
-    ground_t()
-    {
-        const float cell = 2.0f * GROUND_HALF / GRID;
-        for (int z = 0; z <= GRID; ++z)
-            for (int x = 0; x <= GRID; ++x)
-                vertices.emplace_back(-GROUND_HALF + x * cell, 0.0f, -GROUND_HALF + z * cell);
-        for (int z = 0; z < GRID; ++z)
-            for (int x = 0; x < GRID; ++x) {
-                const uint32_t a = z * (GRID + 1) + x, b = a + 1, c = a + GRID + 1, d = c + 1;
-                for (uint32_t i : {a, c, d, a, d, b})
-                    indices.push_back(i);
-            }
-    }
-};
-
 vec3 hub(int wheel)
 {
     return vec3(wheel % 2 ? 1.3f : -1.3f, 0.45f, wheel < 2 ? -2.0f : 2.0f);
-}
-
-vec3 loose_position(int i)
-{
-    return vec3(float(i % 10) * 3.0f - 15.0f, 1.0f + float(i / 10), 10.0f + float(i / 10) * 3.0f);
 }
 
 // The truck's step listener: every step each wheel's torque is reset and the drive
@@ -284,12 +240,6 @@ struct bare_world_t {
         }
     }
 };
-
-const ground_t& shared_ground()
-{
-    static const ground_t ground;
-    return ground;
-}
 
 // The number of fixed steps the scene runs in ten seconds of frames.
 int scene_steps()

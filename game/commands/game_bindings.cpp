@@ -7,6 +7,7 @@
 #include "game/management/item/items.h"
 #include "game/management/world_object_units.h"
 #include "game/segments/segment_cache.h"
+#include "game/vehicle/physics_vehicle.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "mvcore/messages.h"
 #include "mvshared/bindery/bindery.h"
@@ -69,6 +70,7 @@ bool register_game_bindings(bindery_t& bindery)
     register_map_item_units(bindery);
     register_segment_units(bindery);
     register_world_object_units(bindery);
+    register_vehicle_units(bindery);
     register_vehicle_data_units(bindery);
     register_economy_units(bindery);
     return true;

@@ -1,0 +1,259 @@
+// four-wheel vehicles: building the body, wheels and joints, placing them, the contact listeners and collision wear; the police car; registration
+#include "game/vehicle/physics_vehicle_4wheel.h"
+
+#include "game/physics/physics_actor.h"
+#include "game/physics/physics_joint.h"
+#include "game/physics/physics_scene.h"
+#include "game/physics/physics_shape.h"
+#include "game/models/model_coll.h"
+#include "game/vehicle/vehicle.h"
+#include "game/vehicle/vehicle_accessory.h"
+#include "game/vehicle/vehicle_data.h"
+#include "game/vehicle/vehicle_links.h"
+#include "mvcore/messages.h"
+#include "mvshared/bindery/bindery.h"
+
+namespace morva {
+
+namespace {
+
+// Collision groups and surface materials of the vehicle's shapes.
+constexpr uint32_t WHEEL_GROUP = 3;
+constexpr uint32_t BODY_MATERIAL = 1;
+constexpr uint32_t WHEEL_MATERIAL = 0;
+// The group of the player's truck, and the offence of hitting the police car.
+constexpr uint32_t PLAYER_TRUCK_GROUP = 1;
+constexpr uint32_t POLICE_CAR_GROUP = 2;
+constexpr uint32_t OFFENCE_HITTING_POLICE = 7;
+constexpr float OFFENCE_AMOUNT = 100.0f;
+// The body's centre of mass above its reference point, and the box its mass fills.
+const vec3 BODY_CENTRE_OFFSET(0.0f, 1.0f, 0.0f);
+const vec3 BODY_MASS_BOX(4.0f, 2.0f, 8.0f);
+
+// The linear velocity of a shape's actor in world units; none for a shape without one.
+vec3 shape_velocity(const physics_shape_t* shape)
+{
+    const physics_actor_t* actor = shape ? shape->get_actor() : nullptr;
+    if (!actor)
+        return vec3(0.0f, 0.0f, 0.0f);
+    const physics_scene_t* scene = shape->get_scene();
+    return actor->body_get_linear_velocity() * (scene ? scene->get_scale() : 1.0f);
+}
+
+}  // namespace
+
+MV_UNIT_DEFINE(physics_vehicle_4wheel_u)
+MV_UNIT_DEFINE(physics_vehicle_police_u)
+
+bool physics_vehicle_4wheel_u::setup(physics_scene_t* target_scene, vehicle_u* owned)
+{
+    if (!physics_vehicle_u::setup(target_scene, owned))
+        return false;
+    const driveable_vehicle_data_u* data = definition.get();
+    const char* name = data->name.c_str();
+    vec3 positions[VEHICLE_WHEELS];
+    for (unsigned i = 0; i < VEHICLE_WHEELS; ++i) {
+        if (!definition_wheel_position(i, &positions[i])) {
+            error("[phys] The vehicle definition '%s' lacks two front or two rear wheel positions.", name);
+            return false;
+        }
+    }
+    drive_factor = 0.5f;
+    const bool front_drive = engine && engine->front_wheel_engine;
+    for (unsigned i = 0; i < VEHICLE_WHEELS; ++i)
+        wheel_driven[i] = front_drive ? i < 2 : i >= 2;
+
+    // The body; whatever the vehicle held before goes first.
+    release_bodies();
+    body = scene->create_dynamic_actor();
+    if (!body) {
+        error("[phys] The vehicle '%s' gets no body.", name);
+        return false;
+    }
+    body->set_centre_offset(BODY_CENTRE_OFFSET);
+    body->set_auto_sleep(false);
+    body->set_sleeping(false);
+    model_coll_u* collision = nullptr;
+    if (data->collision &&
+        unit_system_t::inherits_from(data->collision->get_descriptor(), &model_coll_u::unit_descriptor))
+        collision = static_cast<model_coll_u*>(data->collision);
+    if (!collision ||
+        !build_collision_shapes_by_token(collision, owned->look, owned->variant, scene, body, body_shapes))
+        warning("[phys] The body of the vehicle '%s' lacks some of its collision shapes.", name);
+    for (unsigned i = 0; i < body_shapes.count(); ++i) {
+        physics_shape_t* shape = body_shapes[i].get();
+        shape->set_group(body_group);
+        shape->set_material(BODY_MATERIAL);
+        shape->set_listener(&body_contact_listener);
+        shape->set_owner(this);
+    }
+    body->set_mass_box(mass, BODY_MASS_BOX);
+    body->set_listener(&step_listener);
+
+    const float radius = data->wheel_radius * scene->get_inverse_scale();
+    const float uplift = chassis() ? chassis()->uplift : 0.0f;
+    for (unsigned i = 0; i < VEHICLE_WHEELS; ++i) {
+        physics_actor_dynamic_t* wheel = scene->create_dynamic_actor();
+        physics_shape_t* sphere = wheel ? scene->create_shape() : nullptr;
+        if (!sphere) {
+            delete wheel;
+            error("[phys] The vehicle '%s' gets no wheel %u.", name, i);
+            release_bodies();
+            return false;
+        }
+        wheel->body_set_mass_sphere(data->wheel_mass, radius);
+        wheel->set_auto_sleep(false);
+        wheel->set_sleeping(false);
+        sphere->set_group(WHEEL_GROUP);
+        sphere->make_sphere(wheel, radius, nullptr);
+        sphere->set_listener(&wheel_contact_listener);
+        sphere->set_material(WHEEL_MATERIAL);
+        sphere->set_owner(this);
+        wheel->set_position(scene->to_local(BODY_CENTRE_OFFSET + positions[i] + vec3(0.0f, uplift, 0.0f)));
+        wheel_actors[i] = wheel;
+        wheel_shapes[i] = sphere;
+    }
+    for (unsigned i = 0; i < VEHICLE_WHEELS; ++i) {
+        physics_joint_t* joint = scene->create_joint();
+        if (!joint) {
+            error("[phys] The vehicle '%s' gets no suspension for wheel %u.", name, i);
+            release_bodies();
+            return false;
+        }
+        const vec3 up(0.0f, 1.0f, 0.0f);
+        joint->make_hinge2_world(wheel_actors[i], body, wheel_actors[i]->get_world_placement2().position, up, up);
+        if (const chasis_data_u* data_chassis = chassis()) {
+            joint->set_suspension_cfm(data_chassis->cfm);
+            joint->set_suspension_erp(data_chassis->erp);
+        }
+        joints[i] = joint;
+    }
+    compute_size();
+    return true;
+}
+
+void physics_vehicle_4wheel_u::compute_size()
+{
+    const float scale = scene ? scene->get_scale() : 1.0f;
+    vec3 largest(0.0f, 0.0f, 0.0f);
+    for (unsigned i = 0; i < body_shapes.count(); ++i) {
+        const physics_shape_t* shape = body_shapes[i].get();
+        const float* d = shape->get_dimensions();
+        vec3 extent(0.0f, 0.0f, 0.0f);
+        switch (shape->get_kind()) {
+        case physics_shape_t::KIND_BOX:
+            extent = vec3(d[0], d[1], d[2]);
+            break;
+        case physics_shape_t::KIND_SPHERE:
+            extent = vec3(2.0f * d[0], 2.0f * d[0], 2.0f * d[0]);
+            break;
+        case physics_shape_t::KIND_CAPSULE:
+            extent = vec3(2.0f * d[0], 2.0f * d[0], d[1] + 2.0f * d[0]);
+            break;
+        case physics_shape_t::KIND_TRIMESH: {
+            const vec3* v = shape->get_vertices();
+            if (!v || !shape->get_vertex_count())
+                break;
+            vec3 low = v[0], high = v[0];
+            for (uint32_t n = 1; n < shape->get_vertex_count(); ++n) {
+                low = low.min(v[n]);
+                high = high.max(v[n]);
+            }
+            extent = high - low;
+            break;
+        }
+        default:
+            break;
+        }
+        largest = largest.max(extent * scale);
+    }
+    size = largest;
+    size_center = vec3(0.0f, 0.0f, 0.5f * size.z);
+}
+
+void physics_vehicle_4wheel_u::set_placement(const placement_t& placement)
+{
+    if (!body)
+        return;
+    body->set_world_placement(placement);
+    for (unsigned i = 0; i < VEHICLE_WHEELS; ++i) {
+        vec3 at;
+        if (!wheel_actors[i] || !definition_wheel_position(i, &at))
+            continue;
+        wheel_actors[i]->set_world_placement(
+            placement_t(placement.position + placement.orientation.rotate(at), placement.orientation));
+    }
+}
+
+void physics_vehicle_4wheel_u::set_position(const vec3& position)
+{
+    if (!body || !scene)
+        return;
+    body->set_position(scene->to_local(position));
+    const quat_t& turn = body->get_orientation();
+    for (unsigned i = 0; i < VEHICLE_WHEELS; ++i) {
+        vec3 at;
+        if (!wheel_actors[i] || !definition_wheel_position(i, &at))
+            continue;
+        wheel_actors[i]->set_position(scene->to_local(position + turn.rotate(at)));
+    }
+}
+
+void physics_vehicle_4wheel_u::on_wheel_contact(physics_shape_t* own, physics_shape_t* other, const vec3&,
+                                                const vec3&)
+{
+    const bool own_is_wheel = own->get_group() == WHEEL_GROUP;
+    surface_group = (own_is_wheel ? other : own)->get_group();
+    const physics_shape_t* wheel = own_is_wheel ? own : other;
+    for (unsigned i = 0; i < VEHICLE_WHEELS; ++i) {
+        if (wheel_shapes[i] == wheel) {
+            wheel_contact[i] = true;
+            ++contact_count;
+        }
+    }
+}
+
+void physics_vehicle_4wheel_u::on_contact(physics_shape_t* own, physics_shape_t* other, const vec3& position,
+                                          const vec3&)
+{
+    add_collision_wear((shape_velocity(other) - shape_velocity(own)).length() * 0.0001f);
+    if (vehicle_player_link_t* player = vehicle_player_link()) {
+        physics_shape_t* foreign = own->get_actor() == body ? other : own;
+        player->receive_impact(foreign, scene ? scene->to_world(position) : position);
+    }
+}
+
+physics_vehicle_police_u::physics_vehicle_police_u(unit_system_t* system) : physics_vehicle_4wheel_u(system)
+{
+    body_group = POLICE_CAR_GROUP;
+}
+
+void physics_vehicle_police_u::on_contact(physics_shape_t* own, physics_shape_t* other, const vec3&, const vec3&)
+{
+    if (own->get_group() != PLAYER_TRUCK_GROUP && other->get_group() != PLAYER_TRUCK_GROUP)
+        return;
+    if (vehicle_police_link_t* police = vehicle_police_link()) {
+        police->add_offence(OFFENCE_HITTING_POLICE, OFFENCE_AMOUNT);
+        return;
+    }
+    static bool said = false;
+    if (!said) {
+        said = true;
+        warning("[game] The player's truck hit the police car, but no police controller takes the offence.");
+    }
+}
+
+bool register_vehicle_units(bindery_t& bindery)
+{
+    static const unit_descriptor_t* const classes[] = {
+        &physics_vehicle_4wheel_u::unit_descriptor,
+        &physics_vehicle_police_u::unit_descriptor,
+        // The trailer classes follow here in their order: trailer_u, trailer_actor_u and
+        // trailer_traffic_u.
+    };
+    for (const unit_descriptor_t* descriptor : classes)
+        bindery.update_unit(*descriptor, nullptr);
+    return true;
+}
+
+}  // namespace morva

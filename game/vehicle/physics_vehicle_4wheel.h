@@ -1,0 +1,52 @@
+// four-wheel vehicles: the body, four sphere wheels and their suspension joints; the police car and its contact rule
+#pragma once
+#include "game/vehicle/physics_vehicle.h"
+
+namespace morva {
+
+// The physics vehicle that is actually built: a body actor with the collision shapes of
+// the definition's collision model, four wheel actors that are spheres of the wheel
+// radius hung from the body by suspension joints, and the contact listeners of both.
+class physics_vehicle_4wheel_u : public physics_vehicle_u {
+    MV_UNIT_CLASS(physics_vehicle_4wheel_u, physics_vehicle_u)
+public:
+    // The base set-up, then the driven axle, the body, its shapes and mass, the wheels and
+    // their joints. False (reported) when the base set-up or the body is refused.
+    bool setup(physics_scene_t* scene, vehicle_u* vehicle) override;
+    // The body takes the world placement; every wheel stands at its definition position
+    // turned by the placement's orientation, with that orientation.
+    void set_placement(const placement_t& placement) override;
+    // The body moves there keeping its orientation; the wheels follow at their definition
+    // positions turned by the body's orientation, keeping theirs.
+    void set_position(const vec3& position) override;
+    // Collision wear for every contact point of a body shape, and the impact for the
+    // player's actor.
+    void on_contact(physics_shape_t* own, physics_shape_t* other, const vec3& position, const vec3& normal) override;
+    // Marks the touching wheel and counts the contact point; the other shape's group is
+    // the surface.
+    void on_wheel_contact(physics_shape_t* own, physics_shape_t* other, const vec3& position,
+                          const vec3& normal) override;
+
+    // The largest extents of the body shapes and the centre of the length.
+    void compute_size();
+
+    // Collision group of the body shapes.
+    uint32_t body_group = 1;
+    vehicle_delegate_t wheel_contact_listener{this, &physics_vehicle_u::on_wheel_contact};
+    vehicle_delegate_t body_contact_listener{this, &physics_vehicle_u::on_contact};
+};
+
+// The police car: a four-wheel vehicle whose body shapes carry group 2, whose contacts
+// with the player's truck (group 1) are offences and whose spring brake never holds.
+class physics_vehicle_police_u : public physics_vehicle_4wheel_u {
+    MV_UNIT_CLASS(physics_vehicle_police_u, physics_vehicle_4wheel_u)
+public:
+    explicit physics_vehicle_police_u(unit_system_t* system);
+
+    bool is_spring_brake_applied() const override { return false; }
+    // Offence 7 with 100 for every contact point with a shape of group 1; no wear, no
+    // impact.
+    void on_contact(physics_shape_t* own, physics_shape_t* other, const vec3& position, const vec3& normal) override;
+};
+
+}  // namespace morva

@@ -1,0 +1,85 @@
+// test support: the sample vehicles set up in the physics scene of a world container, with the scene's packets and the player's actor switched on
+#include "tests/game/vehicle/vehicle_sim_fixture.h"
+
+#include "game/scene/scene.h"
+#include "game/scene/shaderlib.h"
+#include "mvshared/render/effect_manager.h"
+#include "mvshared/render/r_queue.h"
+#include "mvshared/render/r_texobj.h"
+#include "mvshared/render/rfx.h"
+#include "mvshared/render/t_state.h"
+#include "mvshared/resource/resource_loader.h"
+
+using namespace morva;
+
+namespace {
+
+resource_loader_t tobj_loader(".tobj", &r_texobj_u::unit_descriptor);
+resource_loader_t rfx_loader(".rfx", &rfx_u::unit_descriptor);
+resource_loader_t ts_loader(".ts", &t_state_u::unit_descriptor);
+
+}  // namespace
+
+void vehicle_sim_fixture_t::SetUp()
+{
+    vehicle_fixture_t::SetUp();
+    for (resource_loader_t* loader : {&tobj_loader, &rfx_loader, &ts_loader})
+        add_loader(loader);
+    ASSERT_TRUE(shaderlib_alloc_queues());
+    ASSERT_TRUE(shaderlib_init());
+    ASSERT_TRUE(shaderlib_register_units()) << messages.all();
+    r_effect_rescan();
+    r_effect_init(&rc, 5);
+    ASSERT_TRUE(scene_setup()) << messages.all();
+    morva_test::vehicle_samples_t::register_classes(true);
+    std::string why;
+    ASSERT_TRUE(samples.load(&why)) << why << messages.all();
+    world.set(usystem->create_unit(base_ctrl_u::unit_descriptor));
+    ASSERT_TRUE(world);
+    world->setup_physics_world();
+    ASSERT_NE(world->physics_scene, nullptr);
+}
+
+void vehicle_sim_fixture_t::TearDown()
+{
+    vehicles.clear();
+    samples.clear();
+    world.clear();
+    unit_system_t::clean_garbage();
+    for (unsigned i = 0; i < shaderlib_queue_count(); ++i)
+        if (r_queue_t* queue = shaderlib_queue(i))
+            gfx_queue_flush(queue);
+    scene_teardown();
+    unit_system_t::clean_garbage();
+    morva_test::vehicle_samples_t::register_classes(false);
+    r_effect_shutdown();
+    shaderlib_unregister_units();
+    shaderlib_free_queues();
+    vehicle_fixture_t::TearDown();
+}
+
+physics_vehicle_u* vehicle_sim_fixture_t::make_of(const unit_descriptor_t& type, vehicle_u* owned)
+{
+    owner_ptr_t<physics_vehicle_u> made;
+    made.set(usystem->create_unit(type));
+    if (!made || !made->setup(world->physics_scene, owned))
+        return nullptr;
+    const unsigned slot = vehicles.count();
+    if (!vehicles.resize(slot + 1))
+        return nullptr;
+    vehicles[slot].set(made.release());
+    return vehicles.get(slot);
+}
+
+void vehicle_sim_fixture_t::steps(unsigned n)
+{
+    physics_scene_t* s = world->physics_scene;
+    for (unsigned i = 0; i < n; ++i)
+        s->step(s->get_step_time() * 1.0001f);
+}
+
+void vehicle_sim_fixture_t::build_air(physics_vehicle_u* vehicle)
+{
+    for (unsigned i = 0; i < 600 && vehicle->air_psi < 100.0f; ++i)
+        vehicle->update_instrument_targets();
+}

@@ -1,0 +1,44 @@
+// test support: the sample vehicles set up in the physics scene of a world container, with the scene's packets and the player's actor switched on
+#pragma once
+#include <string>
+
+#include "game/management/base_ctrl.h"
+#include "game/physics/physics_scene.h"
+#include "game/vehicle/physics_vehicle_4wheel.h"
+#include "tests/game/recording_context.h"
+#include "tests/game/vehicle/vehicle_fixture.h"
+#include "tests/game/vehicle/vehicle_link_doubles.h"
+#include "tests/game/vehicle/vehicle_samples.h"
+
+// The vehicle fixture (the sample archive mounted) with the shader library, the game's
+// effects on a recording context and the scene set up, the owned vehicle and vehicle
+// classes registered, the sample definitions loaded, a world container (the current
+// controller) with the game's physics world, and the player's actor with its ignition on.
+class vehicle_sim_fixture_t : public vehicle_fixture_t {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new vehicle of the class, set up with an owned vehicle of the definition and the
+    // sample truck's accessories (or the given ones) in the world's scene; it lives as
+    // long as the test. Null when the set-up is refused.
+    template <class T = morva::physics_vehicle_4wheel_u>
+    T* make_vehicle(morva::base_vehicle_data_u* definition,
+                    std::initializer_list<const char*> parts = morva_test::SAMPLE_TRUCK_PARTS)
+    {
+        return static_cast<T*>(make_of(T::unit_descriptor, samples.make_owned(definition, parts)));
+    }
+    morva::physics_vehicle_u* make_of(const morva::unit_descriptor_t& type, morva::vehicle_u* owned);
+    // Runs n fixed steps of the world's scene.
+    void steps(unsigned n);
+    // Runs the vehicle's instruments until its air pressure reads at least 100 (the
+    // ignition is on), without stepping the scene.
+    void build_air(morva::physics_vehicle_u* vehicle);
+    morva::physics_scene_t* scene() const { return world->physics_scene; }
+
+    morva_test::game_recording_context_t rc;
+    morva_test::vehicle_samples_t samples;
+    morva_test::player_link_double_t player;
+    morva::owner_ptr_t<morva::base_ctrl_u> world;
+    morva::owner_array_t<morva::physics_vehicle_u> vehicles;
+};
