@@ -156,8 +156,11 @@ void count_pieces(segment_t& segment, road_build_context_t& context, road_item_u
         if (const road_piece_builder_t* terrain = needed(ROAD_PIECES_TERRAIN)) {
             context.right_terrain_quads = road.right.quad_count;
             context.left_terrain_quads = road.left.quad_count;
-            context.right_terrain_vertices = (road.right.quad_count + 1u) * (S + 1) * (road.right.quad_count > 0);
-            context.left_terrain_vertices = (road.left.quad_count + 1u) * (S + 1) * (road.left.quad_count > 0);
+            // A side with quads has a grid of (q + 1) vertices across each cross-section.
+            if (road.right.quad_count > 0)
+                context.right_terrain_vertices = (road.right.quad_count + 1u) * (S + 1);
+            if (road.left.quad_count > 0)
+                context.left_terrain_vertices = (road.left.quad_count + 1u) * (S + 1);
             context.outline_vertices = 4 * (S + 1);
             if (terrain->count)
                 terrain->count(segment, context, road);
@@ -344,7 +347,7 @@ bool segment_t::build_road(road_item_u* road, bool bounds_only)
         return false;
     }
     if (context.steps > MAX_STEPS) {
-        if (road->report_once(road_item_u::REPORTED_LOOK))
+        if (road->report_once(road_item_u::REPORTED_LENGTH))
             error("[game] Road item %u is %.0f m long, too long for one segment: it is not built.",
                   road->get_item_index(), double(road->length));
         return false;

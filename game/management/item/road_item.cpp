@@ -130,7 +130,7 @@ const road_item_u* as_road(const kdop_item_u* item)
     return as_road(const_cast<kdop_item_u*>(item));
 }
 
-bool road_item_u::report_once(uint32_t fault)
+bool road_item_u::report_once(uint32_t fault) const
 {
     if (reported & fault)
         return false;
@@ -227,6 +227,14 @@ void road_item_u::link_nodes(node_item_u* a, node_item_u* b)
     nodes[0] = a;
     nodes[1] = b;
     length = link_edge(a, b);
+}
+
+int32_t road_item_u::edit_properties(uint32_t)
+{
+    // The "Road Edge Properties" dialog (with the arrow cursor shown), and the "Signs
+    // Properties" dialog after its "Edit Signs" answer for a road that is not
+    // terrain-only, join here with the map editor's dialogs.
+    return 0;
 }
 
 void road_item_u::curve_point(float t, vec3* position, vec3* tangent) const

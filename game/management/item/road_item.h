@@ -108,6 +108,9 @@ public:
     // Stores both nodes and binds the road between them; length becomes the curve's.
     void link_nodes(node_item_u* a, node_item_u* b) override;
     segment_t* get_segment() const override { return segment; }
+    // The editor's road dialog (and its signs dialog); without the map editor nothing is
+    // edited and 0 is answered.
+    int32_t edit_properties(uint32_t mode) override;
     // Length and bounds from fresh geometry: the world's preview segment built bounds-only
     // without a segment; with one, a new pool segment in the old one's place, built.
     void update_bounds() override;
@@ -161,9 +164,10 @@ public:
         REPORTED_SIDES = 0x4,
         REPORTED_CENTRE = 0x8,
         REPORTED_SPACING = 0x10,
+        REPORTED_LENGTH = 0x20,
     };
     // Whether the fault is reported for the first time (and marks it).
-    bool report_once(uint32_t fault);
+    bool report_once(uint32_t fault) const;
 
     uint32_t look = 0;
     uint32_t material = 0;
@@ -183,7 +187,8 @@ public:
     segment_t* segment = nullptr;
     uint32_t copy_flags = 0;
     array_dyn_t<auto_ptr_t<decal_t>> decals;
-    uint32_t reported = 0;
+    // The faults reported so far (not saved).
+    mutable uint32_t reported = 0;
 
 private:
     // A pool segment taken and built (activated when asked); signs and traffic follow.

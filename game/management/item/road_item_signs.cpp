@@ -181,7 +181,7 @@ void road_item_u::row_model_requests(array_dyn_t<road_sign_request_t>& out) cons
         const float step = float(side.model_distance) * CENTIMETRES;
         if (!(step > 0.0f)) {
             // A spacing of nothing would never end the row.
-            if (const_cast<road_item_u*>(this)->report_once(REPORTED_SPACING))
+            if (report_once(REPORTED_SPACING))
                 error("[game] Road item %u spaces its roadside models %d cm apart: it gets none.", get_item_index(),
                       int(side.model_distance));
             continue;

@@ -444,6 +444,22 @@ TEST_F(road_builder_test_t, definitions_outside_their_lists_are_reported_once_pe
     EXPECT_EQ(messages.count_of("terrain material 65535"), 0u);
 }
 
+TEST_F(road_builder_test_t, a_road_whose_curbs_would_pass_16_bit_indices_is_not_built)
+{
+    // 5,460 steps keep the curbs' 12 vertices a cross-section within 65,536; one more not.
+    road_item_u* road = straight(0, 30, 1, ROAD_CITY);
+    road->length = 5460.0f * 15.0f;
+    EXPECT_EQ(road->get_road_step_count(), 5461u) << "an exact multiple takes one step more";
+    road->length = 5459.0f * 15.0f;
+    segment_t* s = built(road, true);
+    EXPECT_EQ(s->vertex_counts[ROAD_PIECE_CURBS], 12u * 5461u);
+    road->length = 5461.0f * 15.0f;
+    segment_t* refused = own_segment();
+    EXPECT_FALSE(refused->build_road(road, true));
+    EXPECT_FALSE(refused->build_road(road, true));
+    EXPECT_EQ(messages.count_of("too long for one segment"), 1u) << messages.all();
+}
+
 // The host's allocator, failing once asked to.
 void* failing_alloc(size_t)
 {
