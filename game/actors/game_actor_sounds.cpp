@@ -253,7 +253,9 @@ void game_actor_u::update_truck_sounds()
         for (sound_u* sound : faded)
             set_sound_volume(sound, v);
         stop_fade -= dt;
-        if (stop_fade < 0.0f)
+        // At 0 the fade is over too: frame times that add up to the second exactly would
+        // otherwise leave the loops playing after the engine stopped.
+        if (stop_fade <= 0.0f)
             stop_truck_sounds(set);
     }
 }
