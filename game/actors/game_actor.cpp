@@ -260,7 +260,7 @@ bool register_actor_units(bindery_t& bindery)
     static const unit_descriptor_t* const classes[] = {
         &game_actor_u::unit_descriptor,
         // The glass-drop actor, the cabin glass classes and the visual interior follow
-        // here in this order, with their issues.
+        // here in this order, once they exist.
     };
     for (const unit_descriptor_t* descriptor : classes)
         bindery.update_unit(*descriptor, nullptr);

@@ -59,23 +59,23 @@ void game_actor_u::create_force_effects()
     const int32_t code = ACTOR_JOYSTICK_TRIGGER + joystick;
     const float gain = actor::cvar_float("g_joy_ff_gain", 1.0f);
 
-    friction_effect = inp_force_create(code, INP_EFFECT_FRICTION);
+    // An effect the host could not make (-1) is left alone from then on.
+    auto make = [&](int32_t* effect, uint8_t type, effect_str_t* block, bool start) {
+        *effect = inp_force_create(code, type);
+        if (*effect == -1)
+            return;
+        inp_force_change(code, *effect, block);
+        if (start)
+            inp_force_play(code, *effect, 1, false);
+    };
     effect_str_t friction = condition_block(3000, 8000);
-    inp_force_change(code, friction_effect, &friction);
-    inp_force_play(code, friction_effect, 1, false);
-
-    square_effect = inp_force_create(code, INP_EFFECT_SQUARE);
+    make(&friction_effect, INP_EFFECT_FRICTION, &friction, true);
     effect_str_t square = periodic_block(3000, int32_t(std::trunc(gain * 5000.0f)));
-    inp_force_change(code, square_effect, &square);
-
-    triangle_effect = inp_force_create(code, INP_EFFECT_TRIANGLE);
+    make(&square_effect, INP_EFFECT_SQUARE, &square, false);
     effect_str_t triangle = periodic_block(15000, int32_t(std::trunc(gain * 22000.0f)));
-    inp_force_change(code, triangle_effect, &triangle);
-
-    spring_effect = inp_force_create(code, INP_EFFECT_SPRING);
+    make(&triangle_effect, INP_EFFECT_TRIANGLE, &triangle, false);
     spring_parameters = condition_block(1000, 2000);
-    inp_force_change(code, spring_effect, &spring_parameters);
-    inp_force_play(code, spring_effect, 1, false);
+    make(&spring_effect, INP_EFFECT_SPRING, &spring_parameters, true);
     spring_timer = 0.0f;
 }
 
@@ -106,7 +106,7 @@ void game_actor_u::update_force_feedback(float dt)
         const int32_t strength = int32_t(std::trunc(actor::clamp(t->get_speed_kmh(), 10.0f, 40.0f) * SPRING_PER_KMH));
         spring_parameters.words[FF_NEGATIVE_COEFFICIENT] = strength;
         spring_parameters.words[FF_POSITIVE_COEFFICIENT] = strength;
-        if (inp_force_change)
+        if (inp_force_change && spring_effect != -1)
             inp_force_change(code, spring_effect, &spring_parameters);
         spring_timer = 0.0f;
     }

@@ -265,7 +265,8 @@ TEST_F(driving_controls_test_t, cruise_control_set_at_80_km_h_holds_77_5)
     EXPECT_NEAR(actor->cruise_speed, 77.5f, 1e-4f);
     struct {
         float kmh, throttle;
-    } cases[] = {{60.0f, 1.0f}, {72.4f, 1.0f}, {74.0f, 0.7f}, {76.0f, 0.3f}, {77.4f, 0.3f}, {77.6f, 0.0f}, {90.0f, 0.0f}};
+    } cases[] = {{60.0f, 1.0f}, {72.4f, 1.0f}, {74.0f, 0.7f}, {76.0f, 0.3f},
+                 {77.4f, 0.3f}, {77.6f, 0.0f}, {90.0f, 0.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kmh);
         truck()->speed = c.kmh / 3.6f;

@@ -119,10 +119,11 @@ TEST_F(player_actor_test_t, the_indicators_are_lit_up_to_half_a_second_and_click
     // The hazard flashers light both sides; pressed again, none.
     press(IMPULSE_HAZARD);
     frames(1, 0.125f);
-    EXPECT_EQ(truck()->get_light_flags() & (TRUCK_LIGHT_LEFT | TRUCK_LIGHT_RIGHT), TRUCK_LIGHT_LEFT | TRUCK_LIGHT_RIGHT);
+    const uint32_t both = TRUCK_LIGHT_LEFT | TRUCK_LIGHT_RIGHT;
+    EXPECT_EQ(truck()->get_light_flags() & both, both);
     press(IMPULSE_HAZARD);
     frames(1, 0.125f);
-    EXPECT_EQ(truck()->get_light_flags() & (TRUCK_LIGHT_LEFT | TRUCK_LIGHT_RIGHT), 0u);
+    EXPECT_EQ(truck()->get_light_flags() & both, 0u);
 }
 
 TEST_F(player_actor_test_t, daytime_runs_from_06_00_to_19_00_both_included)
@@ -184,6 +185,24 @@ TEST_F(player_actor_test_t, the_light_key_cycles_off_low_high_off_and_the_lamps_
     frames(1, 0.1f);
     EXPECT_TRUE(truck()->get_light_flags() & TRUCK_LIGHT_REVERSE);
     cvar_get("g_atrans")->set_default();
+}
+
+TEST_F(player_actor_test_t, the_truck_s_scene_light_blends_back_to_the_sun_off_any_road)
+{
+    pp_scene_light_u* light = truck()->light_packet.get();
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->get_master(), scene_sun_light());
+    // A factor off by more than 0.01 is set at once.
+    light->set_factor(0.5f);
+    frames(1, 0.1f);
+    EXPECT_FLOAT_EQ(light->get_factor(), 1.0f);
+    // Under another light (a tunnel's), the light blends back to the sun in 0.8 s.
+    light->set_master(scene_tunnel_light(0));
+    frames(1, 0.1f);
+    EXPECT_TRUE(light->is_blending());
+    frames(8, 0.1f);
+    EXPECT_FALSE(light->is_blending());
+    EXPECT_EQ(light->get_master(), scene_sun_light());
 }
 
 TEST_F(player_actor_test_t, a_driver_sits_in_the_cab_unless_the_definition_puts_him_at_its_origin)
