@@ -38,7 +38,7 @@
 #include "platform/dl/dl.h"
 #include "tests/game/game_host_binding.h"
 #include "tests/game/recording_context.h"
-#include "tests/game/vehicle/vehicle_link_doubles.h"
+#include "game/vehicle/vehicle_links.h"
 #include "tests/game/vehicle/vehicle_samples.h"
 #include "tests/mvshared/resource_test_host.h"
 
@@ -50,16 +50,26 @@ namespace {
 constexpr dReal BODY_FRICTION = 80.0 * 80.0;
 // The bare truck: its rear wheels pushed forward by this until first gear's top speed.
 constexpr float BARE_DRIVE_FORCE = 3000.0f;
-constexpr float BARE_TOP_SPEED = 2.7f;
+constexpr float BARE_TOP_SPEED = 7.7f;
 
 // The sample data from the run folder's archive (MORVA_BASE_ARCHIVE, else base.qvz in the
 // run folder beside the benchmark's folder), the real host's resource manager, the game's
 // effects on a context that records nothing, the scene, the vehicle classes, the sample
-// definitions and the player's actor with its ignition on. Made once, kept to the end.
+// definitions and a player whose ignition is on (the benchmark has no world for the
+// player's actor to live in, and without the ignition the air brakes would hold the
+// truck). Made once, kept to the end.
+struct bench_player_t : vehicle_player_link_t {
+    bench_player_t() { set_vehicle_player_link(this); }
+    ~bench_player_t() override { set_vehicle_player_link(nullptr); }
+    bool is_ignition_on() const override { return true; }
+    void play_air_release() override {}
+    void receive_impact(physics_shape_t*, const vec3&) override {}
+};
+
 struct sample_data_t {
     morva_test::game_recording_context_t context;
     morva_test::vehicle_samples_t samples;
-    morva_test::player_link_double_t player;
+    bench_player_t player;
     resource_loader_t mat{".mat", &material_u::unit_descriptor};
     resource_loader_t rfx{".rfx", &rfx_u::unit_descriptor};
     resource_loader_t ts{".ts", &t_state_u::unit_descriptor};

@@ -1,6 +1,7 @@
 // game bindings: the game command records, their dispatch to the game process and the binding table in order
 #include "game/commands/game_bindings.h"
 
+#include "game/actors/game_actor.h"
 #include "game/commands/game_cvars.h"
 #include "game/economy/economy.h"
 #include "game/game_proc.h"
@@ -73,6 +74,8 @@ bool register_game_bindings(bindery_t& bindery)
     register_vehicle_units(bindery);
     register_vehicle_data_units(bindery);
     register_economy_units(bindery);
+    // The camera classes go here, before the actor classes.
+    register_actor_units(bindery);
     return true;
 }
 

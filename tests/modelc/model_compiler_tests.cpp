@@ -83,7 +83,7 @@ std::string compile_text(const std::string& text, const std::string& folder)
 
 TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_and_parts)
 {
-    EXPECT_EQ(samples, 7u);
+    EXPECT_EQ(samples, 8u);
     struct sample_t {
         const char* path;
         std::vector<const char*> locators;
@@ -96,6 +96,7 @@ TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_
         {"/vehicle/wheel/car_wheel", {"bb"}},
         {"/model/prop/tree", {}},
         {"/model/point/generic", {}},
+        {"/vehicle/driver/man1", {}},
     };
     for (const sample_t& s : samples_expected) {
         resource_tie_t<model_desc_u> desc = obtain_model_desc(string((std::string(s.path) + ".zmd").c_str()));
@@ -164,6 +165,16 @@ TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_
     EXPECT_EQ(loop->get_bone_table()[0], 0u);
     EXPECT_EQ(loop->get_keys()[0].rotation, loop->get_keys()[4].rotation);
     EXPECT_FLOAT_EQ(loop->get_length(), 2.0f);
+
+    // The driver: skinned, with a driving animation of one second from the wheel turned
+    // fully left over straight ahead to fully right.
+    resource_tie_t<model_geom_u> driver = obtain_model_geom(string("/vehicle/driver/man1.zmg"));
+    EXPECT_EQ(driver->get_bone_count(), 4u);
+    resource_tie_t<model_anim_u> driving = obtain_model_anim(string("/vehicle/driver/driving.zma"));
+    ASSERT_TRUE(driving) << messages.all();
+    EXPECT_EQ(driving->get_frame_count(), 3u);
+    EXPECT_EQ(driving->get_channel_count(), 3u);
+    EXPECT_FLOAT_EQ(driving->get_length(), 1.0f);
 }
 
 TEST_F(model_compiler_test_t, files_keep_the_exporter_s_order)

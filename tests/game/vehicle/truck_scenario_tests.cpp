@@ -101,11 +101,13 @@ TEST_F(truck_scenario_test_t, full_throttle_in_first_gear_reaches_the_gear_s_top
     truck->set_gear(1);
     truck->throttle = 1.0f;
     const vec3 start = truck->get_placement().position;
-    run(30.0f);
+    // 20 s keep the truck on the 400 m square of ground.
+    const float seconds = 20.0f;
+    run(seconds);
     EXPECT_GE(truck->get_speed(), 0.9f * top);
     EXPECT_LE(truck->get_speed(), 1.0f * top);
     const vec3 moved = truck->get_placement().position - start;
-    EXPECT_LT(moved.z, -0.5f * top * 30.0f) << "forward is -z";
+    EXPECT_LT(moved.z, -0.5f * top * seconds) << "forward is -z";
     EXPECT_TRUE(truck->is_upright());
 }
 

@@ -28,7 +28,6 @@
 #include "mvshared/render/r_view.h"
 #include "platform/dl/dl.h"
 #include "tests/game/game_host_binding.h"
-#include "tests/game/vehicle/vehicle_link_doubles.h"
 #include "tests/game/vehicle/vehicle_samples.h"
 #include "tests/gfxcommon/gfx_test_support.h"
 #include "tests/test_paths.h"
@@ -46,8 +45,8 @@ struct colour_t {
 
 // The real host with the OpenGL driver and image loader plug-ins, the sample data mounted,
 // a 64 x 64 window with a render context, the shader library and model loaders started as
-// the game module starts them, the scene set up, the sample vehicles loaded, a world
-// container with its physics world and the player's actor with its ignition on.
+// the game module starts them, the scene set up, the sample vehicles loaded and a world
+// container with its physics world.
 class vehicle_display_test_t : public gfx_host_test_t {
 protected:
     void SetUp() override
@@ -218,7 +217,6 @@ protected:
     r_context_t* context = nullptr;
     gfx_path_t path = 0;
     viewport_t view;
-    morva_test::player_link_double_t player;
     morva_test::vehicle_samples_t samples;
     owner_ptr_t<base_ctrl_u> world;
     owner_ptr_t<physics_vehicle_4wheel_u> truck;

@@ -9,11 +9,13 @@
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_joint.h"
 #include "game/scene/scene.h"
+#include "game/vehicle/sound_data.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "mvcore/random/random.h"
 #include "mvcore/strings/token.h"
 #include "mvshared/render/r_matrix.h"
 #include "mvshared/render/r_view.h"
+#include "tests/game/vehicle/vehicle_link_doubles.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
 
 using namespace morva;
@@ -374,12 +376,12 @@ TEST_F(vehicle_physics_test_t, the_brake_air_runs_down_and_refills_with_one_air_
     for (int i = 0; i < 60 * 15 - 6; ++i)
         truck->update_instrument_targets();
     EXPECT_LT(truck->air_fraction, 1.0f);
-    EXPECT_EQ(player.air_releases, 0u);
+    EXPECT_EQ(playing(actor->sound_set->air_brake), 0u);
     for (int i = 0; i < 12; ++i)
         truck->update_instrument_targets();
     EXPECT_FLOAT_EQ(truck->air_fraction, 1.0f);
     EXPECT_FALSE(truck->air_refill_pending);
-    EXPECT_EQ(player.air_releases, 1u);
+    EXPECT_EQ(playing(actor->sound_set->air_brake), 1u) << "one of the player's air sounds";
 }
 
 TEST_F(vehicle_physics_test_t, low_air_engages_the_spring_brake_unless_the_parking_brake_is_on)
@@ -399,7 +401,7 @@ TEST_F(vehicle_physics_test_t, low_air_engages_the_spring_brake_unless_the_parki
 
     // With the ignition off every gauge sinks; the fuel lamp follows the gauge.
     truck->set_parking_brake(0.0f);
-    player.ignition = false;
+    actor->ignition_on = false;
     for (int i = 0; i < 60 * 4; ++i)
         truck->update_instrument_targets();
     EXPECT_FLOAT_EQ(truck->oil_psi, 0.0f);
@@ -450,9 +452,9 @@ TEST_F(vehicle_physics_test_t, body_contacts_wear_the_parts_and_reach_the_player
     EXPECT_NEAR(wear(truck->wheels.get()), 0.0005f, 1e-7f);
     EXPECT_NEAR(wear(truck->engine.get()), 0.001f, 1e-7f);
     EXPECT_NEAR(wear(truck->transmission.get()), 0.0005f, 1e-7f);
-    ASSERT_EQ(player.impacts.size(), 1u);
-    EXPECT_EQ(player.impacts[0].first, moving);
-    expect_near_vec(player.impacts[0].second, vec3(1.0f, 2.0f, 3.0f));
+    // The player's actor takes the impact where it happened.
+    EXPECT_EQ(actor->scrape_time, 0.25f);
+    expect_near_vec(actor->contact_point, vec3(1.0f, 2.0f, 3.0f));
 
     truck->hood->wear = 0.9995f;
     truck->on_contact(body_shape, moving, vec3(0.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f));
@@ -531,7 +533,7 @@ TEST_F(vehicle_physics_test_t, the_police_car_reports_hits_by_the_player_only_an
     car->on_contact(own, traffic, vec3(0.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(police.offences.size(), 3u);
     EXPECT_FLOAT_EQ(car->hood ? car->hood->wear : 0.0f, 0.0f) << "the police car takes no wear";
-    EXPECT_TRUE(player.impacts.empty());
+    EXPECT_EQ(actor->scrape_time, 0.0f) << "no impact reached the player's actor";
     car->air_psi = 0.0f;
     EXPECT_FALSE(car->is_spring_brake_applied());
 }

@@ -1,8 +1,11 @@
-// test support: the sample vehicles set up in the physics scene of a world container, with the scene's packets and the player's actor switched on
+// test support: the sample vehicles set up in the physics scene of a world container, with the scene's packets and the player's actor
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
 
+#include "game/physics/physics_actor.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
+#include "game/vehicle/sound_data.h"
+#include "morvane/sound_unit.h"
 #include "mvshared/render/effect_manager.h"
 #include "mvshared/render/r_queue.h"
 #include "mvshared/render/r_texobj.h"
@@ -34,14 +37,44 @@ void vehicle_sim_fixture_t::SetUp()
     morva_test::vehicle_samples_t::register_classes(true);
     std::string why;
     ASSERT_TRUE(samples.load(&why)) << why << messages.all();
-    world.set(usystem->create_unit(base_ctrl_u::unit_descriptor));
+    world.set(usystem->create_unit(world_class()));
     ASSERT_TRUE(world);
     world->setup_physics_world();
     ASSERT_NE(world->physics_scene, nullptr);
+
+    // Far away and asleep, the actor's own truck meets nothing of the tests.
+    ASSERT_NE(make_actor(placement_t(vec3(0.0f, 50.0f, 5000.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f))), nullptr)
+        << messages.all();
+    physics_vehicle_4wheel_u* own = actor->truck.get();
+    own->body->set_sleeping(true);
+    for (physics_actor_dynamic_t* wheel : own->wheel_actors)
+        wheel->set_sleeping(true);
+    actor->ignition_on = true;
+}
+
+game_actor_u* vehicle_sim_fixture_t::make_actor(const placement_t& at)
+{
+    actor.clear();
+    unit_system_t::clean_garbage();
+    actor.set(usystem->create_unit(game_actor_u::unit_descriptor));
+    if (!actor)
+        return nullptr;
+    actor->setup(samples.make_owned(samples.truck()), nullptr, nullptr, at);
+    return actor->live_truck() ? actor.get() : nullptr;
+}
+
+unsigned vehicle_sim_fixture_t::playing(const owner_array_t<sound_data_u>& list)
+{
+    unsigned n = 0;
+    for (unsigned i = 0; i < list.count(); ++i)
+        if (sound_data_u* data = list.get(i))
+            n += data->get_sound() && data->get_sound()->is_playing();
+    return n;
 }
 
 void vehicle_sim_fixture_t::TearDown()
 {
+    actor.clear();
     vehicles.clear();
     samples.clear();
     world.clear();

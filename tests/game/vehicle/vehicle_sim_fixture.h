@@ -1,23 +1,32 @@
-// test support: the sample vehicles set up in the physics scene of a world container, with the scene's packets and the player's actor switched on
+// test support: the sample vehicles set up in the physics scene of a world container, with the scene's packets and the player's actor
 #pragma once
 #include <string>
 
+#include "game/actors/game_actor.h"
 #include "game/management/base_ctrl.h"
 #include "game/physics/physics_scene.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "tests/game/recording_context.h"
 #include "tests/game/vehicle/vehicle_fixture.h"
-#include "tests/game/vehicle/vehicle_link_doubles.h"
 #include "tests/game/vehicle/vehicle_samples.h"
 
 // The vehicle fixture (the sample archive mounted) with the shader library, the game's
 // effects on a recording context and the scene set up, the owned vehicle and vehicle
 // classes registered, the sample definitions loaded, a world container (the current
-// controller) with the game's physics world, and the player's actor with its ignition on.
+// controller) with the game's physics world, and the player's actor: its truck (a sample
+// truck) waits asleep far from the tests' vehicles, its ignition is on.
 class vehicle_sim_fixture_t : public vehicle_fixture_t {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // The class of the world container; a fixture may name a derived one.
+    virtual const morva::unit_descriptor_t& world_class() const { return morva::base_ctrl_u::unit_descriptor; }
+    // A new player's actor in `actor` (the earlier one goes), set up with an owned sample
+    // truck at the placement. Null when its truck could not be set up.
+    morva::game_actor_u* make_actor(const morva::placement_t& at);
+    // The sounds of the list that are asked to play.
+    static unsigned playing(const morva::owner_array_t<morva::sound_data_u>& list);
 
     // A new vehicle of the class, set up with an owned vehicle of the definition and the
     // sample truck's accessories (or the given ones) in the world's scene; it lives as
@@ -38,7 +47,7 @@ protected:
 
     morva_test::game_recording_context_t rc;
     morva_test::vehicle_samples_t samples;
-    morva_test::player_link_double_t player;
     morva::owner_ptr_t<morva::base_ctrl_u> world;
+    morva::owner_ptr_t<morva::game_actor_u> actor;
     morva::owner_array_t<morva::physics_vehicle_u> vehicles;
 };

@@ -1,0 +1,270 @@
+// player truck actor: construction, set-up, binding a truck, release, the truck queries and the class registration
+#include "game/actors/game_actor.h"
+
+#include "game/management/base_ctrl.h"
+#include "game/management/item/kdop_item.h"
+#include "game/models/model_object.h"
+#include "game/physics/physics_actor.h"
+#include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/sound_data.h"
+#include "game/vehicle/vehicle.h"
+#include "game/vehicle/vehicle_data.h"
+#include "host_api/host_api_binder.h"
+#include "morvane/sound_unit.h"
+#include "mvcore/messages.h"
+#include "mvshared/bindery/bindery.h"
+
+namespace morva {
+
+namespace {
+
+const placement_t IDENTITY_PLACEMENT(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+
+// A headlight record: no ambient or specular light, a spot of exponent 12 and cutoff
+// 80 degrees at the origin, constant attenuation 1, no quadratic attenuation.
+void init_headlight(r_light_t& light, float diffuse, float linear_attenuation)
+{
+    light = r_light_t();
+    for (int i = 0; i < 3; ++i)
+        light.diffuse[i] = diffuse;
+    light.diffuse[3] = 0.0f;
+    light.position[3] = 1.0f;
+    light.spot_exponent = 12.0f;
+    light.spot_cutoff = 80.0f;
+    light.constant_attenuation = 1.0f;
+    light.linear_attenuation = linear_attenuation;
+    light.quadratic_attenuation = 0.0f;
+}
+
+}  // namespace
+
+MV_UNIT_DEFINE(game_actor_u)
+
+game_actor_u::game_actor_u(unit_system_t* system) : unit_t(system)
+{
+    init_headlight(low_beam_light, 4.0f, 7.0f / 600.0f);
+    init_headlight(high_beam_light, 6.0f, 1.0f / 150.0f);
+    safe_truck_placement = IDENTITY_PLACEMENT;
+    safe_trailer_placement = IDENTITY_PLACEMENT;
+    safe_second_trailer_placement = IDENTITY_PLACEMENT;
+    // The heads-up display is created here, initialised with this actor and, under a game
+    // controller, enabled with its mirror group hidden, once it exists; the free and the
+    // two mirror cameras are created here with the camera classes.
+    init_joystick();
+}
+
+game_actor_u::~game_actor_u()
+{
+    release_all();
+}
+
+void game_actor_u::destroy()
+{
+    release_all();
+    _destroy_attributes(unit_descriptor);
+    unit_t::destroy();
+}
+
+bool game_actor_u::_call_post_load()
+{
+    if (!unit_t::_call_post_load())
+        return false;
+    reapply_switches();
+    return true;
+}
+
+void game_actor_u::create_cabin_sound(owner_ptr_t<sound_u>& slot, const char* path)
+{
+    slot.clear();
+    sound_u* sound = _snd_create ? _snd_create(string(path), 0, VEHICLE_SOUND_TAG) : nullptr;
+    if (sound && !slot.set(sound))
+        unit_base_t::destroy_unowned(sound);
+}
+
+void game_actor_u::setup(vehicle_u* vehicle, vehicle_u* trailer, vehicle_u* second_trailer,
+                         const placement_t& placement)
+{
+    if (!vehicle || !vehicle->is_alive()) {
+        error("[Actor] No vehicle data provided");
+        return;
+    }
+    // From now on this is the player actor the vehicles ask (the truck's set-up already
+    // does).
+    set_vehicle_player_link(&m_link);
+    set_vehicle(vehicle, placement);
+    // The trailers the player owns (trailer, second_trailer) are restored here with the
+    // trailer classes.
+    (void)trailer;
+    (void)second_trailer;
+    // The heads-up display's lamps follow the headlight, engine brake and parking brake
+    // switches here; the interior view (camera mode 2, field of view 60 degrees) is
+    // selected here as the camera keys select it, once the cameras exist.
+    create_cabin_sound(wiper_sound_right_to_left, "/sound/environment/wiper_r_to_l_1.ogg");
+    create_cabin_sound(wiper_sound_left_to_right, "/sound/environment/wiper_l_to_r_1.ogg");
+    create_cabin_sound(indicator_click_sound, "/sound/environment/click.ogg");
+}
+
+void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
+{
+    // A new visual interior from the definition's interior data (and the wiper angle at
+    // its rest angle) is made here with the visual interior; the environment passes the
+    // precipitation again here once it exists.
+    truck.clear();
+    driver_model.clear();
+    driver_channel = -1;
+    exterior_wiper_channel = -1;
+
+    base_ctrl_u* world = base_ctrl_current();
+    physics_scene_t* scene = world ? world->physics_scene : nullptr;
+    owner_ptr_t<physics_vehicle_4wheel_u> made;
+    made.set(get_system()->create_unit(physics_vehicle_4wheel_u::unit_descriptor));
+    if (!made) {
+        error("[Actor] The player's truck cannot be made.");
+        return;
+    }
+    made->not_player = false;
+    if (!scene || !made->setup(scene, vehicle)) {
+        error("[Actor] The player's truck cannot be set up%s.", scene ? "" : ": there is no physics world");
+        return;
+    }
+    truck.set(made.release());
+    // The heads-up display forgets its cached gear here.
+    truck->set_placement(placement);
+    // The interior shows its add-on parts for the truck's accessories here. Unless the
+    // economy starts a new game, the truck goes to the player's truck placement here,
+    // once the economy's side is connected.
+
+    init_sound_sets();
+    safe_truck_placement = truck->get_placement();
+    create_driver_model();
+
+    const driveable_vehicle_data_u* data = truck->definition.get();
+    model_object_u* wiper = truck->wiper.get();
+    unit_base_t* anim = data ? data->exterior_wiper_anim : nullptr;
+    if (wiper && anim && anim->is_alive() &&
+        unit_system_t::inherits_from(anim->get_descriptor(), &model_anim_u::unit_descriptor)) {
+        // From frame 0, playing on without an end frame.
+        const int channel = wiper->add_animation(static_cast<model_anim_u*>(anim), 0, ACTOR_ANIM_CLEARED, -1, 1.0f);
+        if (channel != -1)
+            wiper->pause_channel(unsigned(channel));
+        exterior_wiper_channel = channel;
+    }
+
+    // The current camera mode is applied again here (set_camera_mode) once the cameras
+    // exist.
+    switch_engine(false);
+    ignition_on = false;
+    // The mirror cameras take the truck as their target here (left at front wheel 0 +
+    // (-0.88, 2, 0) looking along (-0.3, -0.1, 1), right at front wheel 1 + (0.88, 2, 0)
+    // looking along (0.3, -0.1, 1)), and the three projectors are made here.
+    if (wipers_on)
+        update_wipers();
+    // A hitched trailer is hitched again to the new truck here with the trailer classes.
+}
+
+void game_actor_u::change_vehicle(vehicle_u* vehicle)
+{
+    const placement_t placement = truck ? truck->get_placement() : IDENTITY_PLACEMENT;
+    truck.clear();
+    // The placement goes to the player's truck_placement and the vehicle becomes the
+    // player's assigned_truck here, once the economy's side is connected.
+    set_vehicle(vehicle, placement);
+}
+
+void game_actor_u::release_all()
+{
+    // The interior and the heads-up display go here first, once they exist.
+    destroy_force_effects();
+    if (vehicle_player_link() == &m_link)
+        set_vehicle_player_link(nullptr);
+    // The set's loops belong to the definition, which outlives the actor: silence them.
+    if (sound_group_data_u* set = sound_set.get())
+        stop_truck_sounds(set);
+    sound_set.clear();
+    driver_model.clear();
+    driver_channel = -1;
+    truck.clear();
+    // The trailer, the cameras and the projectors are let go here with their classes.
+    wiper_sound_right_to_left.clear();
+    wiper_sound_left_to_right.clear();
+    indicator_click_sound.clear();
+    previous_item.clear();
+}
+
+void game_actor_u::reapply_switches()
+{
+    // The heads-up display's headlight, engine brake and parking brake lamps are set here.
+    copy_truck_light();
+    wipers_on = false;
+}
+
+physics_vehicle_4wheel_u* game_actor_u::live_truck() const
+{
+    physics_vehicle_4wheel_u* t = truck.get();
+    return t && t->body ? t : nullptr;
+}
+
+placement_t game_actor_u::get_vehicle_placement() const
+{
+    const physics_vehicle_4wheel_u* t = live_truck();
+    return t ? t->get_placement() : IDENTITY_PLACEMENT;
+}
+
+quat_t game_actor_u::get_vehicle_orientation() const
+{
+    return get_vehicle_placement().orientation;
+}
+
+void game_actor_u::get_focus_point(vec3* out) const
+{
+    const physics_vehicle_4wheel_u* t = live_truck();
+    const placement_t at = get_vehicle_placement();
+    const vec3 centre = t ? at.orientation.rotate(t->size_center) : vec3(0.0f, 0.0f, 0.0f);
+    *out = at.position + centre + vec3(0.0f, 1.5f, 0.0f);
+}
+
+void game_actor_u::get_velocity(vec3* out) const
+{
+    const physics_vehicle_4wheel_u* t = live_truck();
+    *out = t ? t->body_velocity() : vec3(0.0f, 0.0f, 0.0f);
+}
+
+void game_actor_u::get_wheel_position(vec3* out, unsigned wheel) const
+{
+    const physics_vehicle_4wheel_u* t = live_truck();
+    *out = t ? t->get_wheel_visual_placement(wheel).position : vec3(0.0f, 0.0f, 0.0f);
+}
+
+kdop_item_u* game_actor_u::get_current_item() const
+{
+    const physics_vehicle_4wheel_u* t = live_truck();
+    return t ? t->get_current_item() : nullptr;
+}
+
+void game_actor_u::set_rain_intensity(float intensity)
+{
+    // Both glass-drop actors of the visual interior take the intensity here, once the
+    // interior exists; without one there is nothing to wet.
+    (void)intensity;
+}
+
+void game_actor_u::on_item_removed(kdop_item_u* item)
+{
+    // The shadow and both headlight projectors drop the item from their receivers here,
+    // once projected textures exist.
+    (void)item;
+}
+
+bool register_actor_units(bindery_t& bindery)
+{
+    static const unit_descriptor_t* const classes[] = {
+        &game_actor_u::unit_descriptor,
+        // The glass-drop actor, the cabin glass classes and the visual interior follow
+        // here in this order, once they exist.
+    };
+    for (const unit_descriptor_t* descriptor : classes)
+        bindery.update_unit(*descriptor, nullptr);
+    return true;
+}
+
+}  // namespace morva

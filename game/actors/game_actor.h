@@ -1,0 +1,311 @@
+// player truck actor: the player's truck with its engine, fuel, lights, driver, controls, force feedback and truck sounds
+#pragma once
+#include <cstdint>
+
+#include "game/vehicle/vehicle_links.h"
+#include "host_api/inp_records.h"
+#include "mvcore/math/placement.h"
+#include "mvcore/units/unit_declare.h"
+#include "mvcore/units/unit_ptr.h"
+#include "mvshared/render/r_proto.h"
+
+namespace morva {
+
+class bindery_t;
+class kdop_item_u;
+class model_object_u;
+class physics_vehicle_4wheel_u;
+class sound_data_u;
+class sound_group_data_u;
+class sound_u;
+class vehicle_u;
+
+// Control modes of the actor.
+enum actor_control_mode_t : int32_t {
+    ACTOR_CONTROL_KEYBOARD = 0,
+    ACTOR_CONTROL_MOUSE = 1,
+    ACTOR_CONTROL_JOYSTICK = 2,
+};
+
+// The impulses the actor reads (the numbers the key bindings use).
+enum actor_impulse_t : int32_t {
+    IMPULSE_TELEPORT = 91,
+    IMPULSE_FORWARD = 100,
+    IMPULSE_BACKWARD = 101,
+    IMPULSE_LEFT = 102,
+    IMPULSE_RIGHT = 103,
+    IMPULSE_PARKING_BRAKE = 125,
+    IMPULSE_MOTOR_BRAKE = 126,
+    IMPULSE_GEAR_UP = 150,
+    IMPULSE_GEAR_DOWN = 151,
+    IMPULSE_LIGHT = 152,
+    IMPULSE_LEFT_BLINKER = 153,
+    IMPULSE_RIGHT_BLINKER = 154,
+    IMPULSE_ATTACH = 155,
+    IMPULSE_CRUISE = 157,
+    IMPULSE_START_ENGINE = 158,
+    IMPULSE_HORN = 163,
+    IMPULSE_HAZARD = 164,
+    IMPULSE_WIPERS = 166,
+};
+
+// Bits of the truck's light word that the actor drives.
+constexpr uint32_t TRUCK_LIGHT_HEAD = 0x1;
+constexpr uint32_t TRUCK_LIGHT_BRAKE = 0x2;
+constexpr uint32_t TRUCK_LIGHT_LEFT = 0x4;
+constexpr uint32_t TRUCK_LIGHT_RIGHT = 0x8;
+constexpr uint32_t TRUCK_LIGHT_REVERSE = 0x10;
+// Bits of the truck's particle word: exhaust smoke, dust, rain spray, wheel smoke, gravel.
+constexpr uint32_t TRUCK_PARTICLE_SMOKE = 0x1;
+constexpr uint32_t TRUCK_PARTICLE_GRAVEL = 0x2;
+constexpr uint32_t TRUCK_PARTICLE_DUST = 0x4;
+constexpr uint32_t TRUCK_PARTICLE_SPRAY = 0x8;
+constexpr uint32_t TRUCK_PARTICLE_SLIP = 0x10;
+// Seconds an engine start takes before the engine counts as running.
+constexpr float ENGINE_START_TIME = 1.25f;
+// The channel flags the actor's animations start without (new, fade in, fade out at the
+// target): they play from frame 0 at once and run on.
+constexpr uint32_t ACTOR_ANIM_CLEARED = 0x23;
+// The trigger of the first joystick; joystick n is this + n.
+constexpr int32_t ACTOR_JOYSTICK_TRIGGER = 323;
+
+// The player's truck while a career game runs: it owns the physics truck and the driver
+// figure, reads the player's controls every frame and turns them into the truck's
+// inputs, runs the automatic transmission, the cruise control, the lights, indicators
+// and the fuel, drives the joystick's force feedback and the truck's sounds. The game
+// controller creates it by type name, sets it up once and updates it every frame. It has
+// no file attributes. From its set-up, and then while the current world answers it as its
+// player actor, it is the vehicles' player actor (their ignition, air release and impacts
+// reach it).
+class game_actor_u : public unit_t {
+    MV_UNIT_CLASS_CORE(game_actor_u, unit_t)
+public:
+    // The light records, the initial switches and the joystick set-up (init_joystick).
+    explicit game_actor_u(unit_system_t* system);
+    ~game_actor_u() override;
+    // Everything the actor holds goes (release_all), then the unit.
+    void destroy() override;
+    // The base post-load, then reapply_switches.
+    bool _call_post_load() override;
+
+    // --- life cycle ---
+    // The start of a game: the truck of the owned vehicle at the placement, the trailers
+    // the player owns, the lamps, the cabin sounds. Without a vehicle it is reported and
+    // the actor stays without a truck: every later step skips.
+    void setup(vehicle_u* vehicle, vehicle_u* trailer, vehicle_u* second_trailer, const placement_t& placement);
+    // A new physics truck of the owned vehicle at the placement, with its sounds, driver
+    // and wipers; the engine stops and the ignition goes off. Nothing (reported) when the
+    // vehicle has no usable definition or the truck cannot be set up.
+    void set_vehicle(vehicle_u* vehicle, const placement_t& placement);
+    // Replaces the truck in place by one of the owned vehicle.
+    void change_vehicle(vehicle_u* vehicle);
+    // Lets go of the truck, the driver, the sound set and the cabin sounds, and stops
+    // being the vehicles' player actor.
+    void release_all();
+
+    // --- every frame ---
+    // One frame of the game frame time, in the steps of the actor's update. Nothing but
+    // the player actor check without a truck.
+    void update();
+    // The truck's and the driver's models placed and queued; unless forced, nothing in the
+    // interior views (camera modes 2 and 3).
+    void update_visuals(bool force);
+    // The truck's body model follows the physics (after the physics step).
+    void update_vehicle_model();
+    // The game controller's per-frame hook; it has no effect.
+    void update_hud_hook() {}
+    // Rain (positive) or snow (negative) for the cabin glass.
+    void set_rain_intensity(float intensity);
+    // The headlight switches to the scene's truck light (and the lamps).
+    void apply_light_state();
+    // The wiper switch to the exterior wipers.
+    void update_wipers();
+    // A map item goes: the projectors forget it.
+    void on_item_removed(kdop_item_u* item);
+    // The switches after a saved game was read: lamps, truck light, wipers off.
+    void reapply_switches();
+
+    // --- truck queries ---
+    placement_t get_vehicle_placement() const;
+    quat_t get_vehicle_orientation() const;
+    // The truck's position plus its size centre turned by its orientation, 1.5 m up.
+    void get_focus_point(vec3* out) const;
+    void get_velocity(vec3* out) const;
+    void get_wheel_position(vec3* out, unsigned wheel) const;
+    kdop_item_u* get_current_item() const;
+    // The truck when it is live, else null.
+    physics_vehicle_4wheel_u* live_truck() const;
+
+    // --- engine ---
+    // Starts (with the sequence of 1.25 s) or stops the engine; nothing while a start is
+    // in progress.
+    void switch_engine(bool start);
+    // The only way the truck gets throttle: with the ignition off it turns the ignition on
+    // and starts the engine; without fuel the value becomes 0; while the engine does not
+    // run the truck gets none.
+    void set_throttle(float value);
+
+    // --- steps of the frame ---
+    void update_lights(float dt);
+    void update_particle_flags();
+    void update_fuel(float dt);
+    void update_engine_brake();
+    void update_scene_light(float dt);
+    void copy_truck_light();
+
+    // --- controls ---
+    // Reads the control settings and (re)creates the force effects.
+    void init_joystick();
+    // One frame of input: camera keys, keys or joystick, switch keys, then apply_controls.
+    void read_controls();
+    void read_joystick();
+    void handle_driving_keys();
+    // Inputs of this frame to the truck: throttle, brake, automatic clutch, steering.
+    void apply_controls(float dt);
+    void update_automatic_transmission();
+    void update_direction_latch();
+    // The gear whose engine speed at the present wheel speed lies strictly nearest to
+    // 2750 rpm, starting from the present gear.
+    int32_t find_best_gear() const;
+    void update_cruise_control();
+    // Force feedback of one frame: the surface rumble and the spring every two seconds.
+    void update_force_feedback(float dt);
+    void create_force_effects();
+    void destroy_force_effects();
+
+    // --- truck sounds ---
+    // Smoothed engine speed (× 0.63) and throttle; each call advances the smoothing by
+    // the game frame time.
+    float get_sound_rpm();
+    float get_sound_throttle();
+    // Host sounds of both sets of the truck's definition; then, with a live truck, the
+    // outside set.
+    void init_sound_sets();
+    // 0 the inside set, 1 the outside set, any other the current one; the previous set's
+    // sounds stop first, the engine loops start.
+    void select_sound_set(uint32_t which);
+    void start_engine_loops(sound_group_data_u* set);
+    void place_sound(sound_u* sound, const vec3& position);
+    void place_engine_sounds(sound_group_data_u* set);
+    void update_truck_sounds();
+    void set_motor_brake_sound(bool on);
+    void stop_truck_sounds(sound_group_data_u* set);
+    void play_random_sound(const owner_array_t<sound_data_u>& list, const vec3& position);
+    void play_air_brake_sound();
+    // A contact at the world point: crash sound, scrape, collision effect.
+    void on_crash(const vec3& point);
+
+    // --- driver ---
+    void create_driver_model();
+    void update_driver_model();
+
+    // The headlight parameters of low and high beam.
+    r_light_t low_beam_light;
+    r_light_t high_beam_light;
+    // The heads-up display, the trailer and the cabin's visual interior join here with
+    // their classes.
+    owner_ptr_t<physics_vehicle_4wheel_u> truck;
+    float wiper_angle = 0.0f;
+    float wiper_direction = 1.0f;
+    bool wipers_on = false;
+    bool lights_on = false;
+    bool low_beam = true;
+    // The free and mirror cameras join here with the camera classes.
+    bool engine_running = false;
+    bool engine_starting = false;
+    bool ignition_on = false;
+    bool parking_brake_on = false;
+    bool left_indicator = false;
+    bool right_indicator = false;
+    int32_t camera_mode = 1;
+    bool hold_truck = false;
+    int32_t exterior_wiper_channel = -1;
+    owner_ptr_t<model_object_u> driver_model;
+    int32_t driver_channel = -1;
+    float steering_command = 0.0f;
+    float auto_clutch = 0.0f;
+    bool engine_brake_on = false;
+    bool cruise_on = false;
+    float cruise_speed = 0.0f;
+    bool reverse_armed = false;
+    float indicator_timer = 0.0f;
+    // Truck sound state.
+    float smoothed_rpm = 0.0f;
+    float smoothed_throttle = 0.0f;
+    ref_ptr_t<sound_group_data_u> sound_set;
+    float scrape_time = 0.3f;
+    uint32_t scrape_choice = 0;
+    vec3 contact_point{0.0f, 0.0f, 0.0f};
+    float start_fade = -1.0f;
+    float stop_fade = -1.0f;
+    float sound_volume = 0.5f;
+    placement_t safe_truck_placement;
+    placement_t safe_trailer_placement;
+    placement_t safe_second_trailer_placement;
+    // Control state.
+    int32_t control_mode = ACTOR_CONTROL_KEYBOARD;
+    int32_t joystick = -1;
+    inp_trigger_t* joystick_state = nullptr;
+    bool force_feedback_on = false;
+    int32_t brake_axis = -1;
+    int32_t throttle_axis = -1;
+    int32_t steer_axis = -1;
+    float brake_offset = 0.0f;
+    float throttle_offset = 0.0f;
+    float brake_scale = 0.0f;
+    float throttle_scale = 0.0f;
+    float steering_exponent = 0.0f;
+    float steering_rate = 1.0f;
+    float throttle_input = 0.0f;
+    float brake_input = 0.0f;
+    float steer_input = 0.0f;
+    int32_t friction_effect = -1;
+    int32_t spring_effect = -1;
+    int32_t triangle_effect = -1;
+    int32_t square_effect = -1;
+    effect_str_t spring_parameters{};
+    float spring_timer = 0.0f;
+    bool in_city = true;
+    // The three projectors join here with projected textures.
+    bool start_target = false;
+    float cruise_timer = 0.0f;
+    float start_time_left = 0.0f;
+    float brake_ramp = 0.0f;
+    ref_ptr_t<kdop_item_u> previous_item;
+    owner_ptr_t<sound_u> wiper_sound_right_to_left;
+    owner_ptr_t<sound_u> wiper_sound_left_to_right;
+    owner_ptr_t<sound_u> indicator_click_sound;
+
+private:
+    // What the vehicles ask of the player actor, passed on to this one.
+    class player_link_t : public vehicle_player_link_t {
+    public:
+        explicit player_link_t(game_actor_u* actor) : m_actor(actor) {}
+        bool is_ignition_on() const override { return m_actor->ignition_on; }
+        void play_air_release() override { m_actor->play_air_brake_sound(); }
+        void receive_impact(physics_shape_t*, const vec3& position) override { m_actor->on_crash(position); }
+
+    private:
+        game_actor_u* m_actor;
+    };
+
+    // Creates a cabin sound (flags 0, tag 10) in the slot, replacing a held one.
+    static void create_cabin_sound(owner_ptr_t<sound_u>& slot, const char* path);
+    // Whether throttle was given in this frame's apply_controls.
+    bool m_throttle_given = false;
+    player_link_t m_link{this};
+};
+
+// A sound's volume (the changed flag set); nothing for null.
+void set_sound_volume(sound_u* sound, float volume);
+// Starts the sound unless it plays; nothing for null.
+void start_sound(sound_u* sound);
+
+// Whether a time of day (game minutes, taken modulo a day) is daytime: 06:00 to 19:00,
+// both included.
+bool actor_is_daytime(uint32_t minutes);
+
+// Registers (or unregisters) the actor classes with the bindery. Always true.
+bool register_actor_units(bindery_t& bindery);
+
+}  // namespace morva
