@@ -4,6 +4,7 @@
 
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
+#include "game/management/save_files.h"
 #include "game/screens/screenshot.h"
 #include "host_api/host_api_binder.h"
 #include "mvshared/app/common_usystem.h"
@@ -114,13 +115,16 @@ int32_t game_proc_t::cmd_profiler(const cmd_fn_param_t&)
     return CMD_DONE;
 }
 
-int32_t game_proc_t::cmd_save(const cmd_fn_param_t&)
+int32_t game_proc_t::cmd_save(const cmd_fn_param_t& param)
 {
     controller_u* world = current_controller;
     if (!world || !world->is_alive() || !unit_is_a(world, GAME_CTRL) || unit_is_a(world, MENU_CTRL))
         return CMD_FAILED;
-    // The game controller saves the game here (save_game with no name and the slot of
-    // word 1, base from its prefix, or -1 for the first free slot).
+    int32_t number = SAVE_FIRST_FREE;
+    if (!parse_save_number(param.args.count() > 1 ? param.args[1].c_str() : nullptr, &number))
+        return CMD_FAILED;
+    // The game controller saves the game here: save_game with no name and this number,
+    // CMD_FAILED when it answers false.
     error("Games cannot be saved yet.");
     return CMD_FAILED;
 }
