@@ -101,7 +101,8 @@ bool write_save_files(const string& folder, economy_u* economy, unit_base_t* con
     }
     bool made_folder = false;
     if (!fs_directory_exists(folder, FS_REALM_UFS)) {
-        if (!fs_mkdir(folder, FS_REALM_UFS)) {
+        // A file of that name makes the folder "exist" for some systems' mkdir.
+        if (!fs_mkdir(folder, FS_REALM_UFS) || !fs_directory_exists(folder, FS_REALM_UFS)) {
             error("Unable to create directory %s. The game was not saved!", folder.c_str());
             return false;
         }
