@@ -16,7 +16,7 @@ MV_UNIT_DEFINE(radio_u)
 namespace {
 
 // A streamed sound (bit 2) at the music volume (bit 3), heard under every tag.
-constexpr uint32_t RADIO_SOUND_FLAGS = 0x4 | SOUND_MUSIC;
+constexpr uint32_t RADIO_SOUND_FLAGS = sound::SOUND_STREAMED | SOUND_MUSIC;
 constexpr int32_t RADIO_SOUND_TAG = -1;
 
 bool is_music_file(const string& path)

@@ -2,14 +2,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "drivers/dsdrv/dsdrv_device.h"
 #include "game/management/radio.h"
+#include "host_api/host_api_exports.h"
+#include "morvane/host.h"
 #include "morvane/snd_host.h"
 #include "morvane/sound_unit.h"
+#include "mvshared/bindery/bindery.h"
 #include "tests/game/economy/economy_fixture.h"
+#include "tests/sndcommon/ogg_encode.h"
 
 using namespace morva;
 
@@ -206,4 +213,76 @@ TEST_F(radio_test_t, a_clone_is_an_empty_radio_and_releasing_the_radio_releases_
     unit_system_t::clean_garbage();
     unit_system_t::clean_garbage();
     EXPECT_EQ(snd_state().units_first, nullptr);
+}
+
+namespace {
+
+void bind_sound_driver_cvars(bindery_phase_t phase)
+{
+    bindery_t bindery(phase);
+    bindery.update_cvar(dsdrv_reverse_stereo);
+    bindery.update_cvar(dsdrv_mix_rate);
+    bindery.update_cvar(dsdrv_mix_depth);
+    bindery.update_cvar(dsdrv_mix_channels);
+}
+
+// The radio on the sound driver's device, which plays through SDL (its dummy output in
+// the tests' environment) in real time.
+class radio_playing_test_t : public radio_test_t {
+protected:
+    void SetUp() override
+    {
+        radio_test_t::SetUp();
+        bind_sound_driver_cvars(BINDERY_REGISTER);
+        m_sound_device = new dsdrv_device_t(nullptr);
+        hw_device_insert(m_sound_device);
+        s_device.set("dsdrv");
+        ASSERT_TRUE(snd_init_devices()) << messages.all();
+    }
+    void TearDown() override
+    {
+        radio->stop();
+        unit_system_t::clean_garbage();
+        snd_shutdown_devices();
+        hw_device_remove(m_sound_device);
+        delete m_sound_device;
+        bind_sound_driver_cvars(BINDERY_UNREGISTER);
+        radio_test_t::TearDown();
+    }
+
+    dsdrv_device_t* m_sound_device = nullptr;
+};
+
+}  // namespace
+
+TEST_F(radio_playing_test_t, a_short_track_plays_out_on_the_sound_driver_and_the_next_one_is_requested)
+{
+    const std::vector<uint8_t> track = ogg_tone(1, 22050, 22050 * 3 / 10, 440.0f);
+    for (const char* name : {"home/music/first.ogg", "home/music/second.ogg"})
+        write_file(name, std::string(track.begin(), track.end()));
+    radio->scan_music();
+    ASSERT_EQ(radio->tracks.count(), 2u);
+    const std::string first = radio->tracks[0].c_str();
+    const std::string second = radio->tracks[1].c_str();
+
+    radio->play_track(radio->tracks[0]);
+    sound_u* sound = radio->stream.get();
+    ASSERT_TRUE(sound);
+    // Frames of about 10 ms until the host has heard the track out, 5 s at most.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool opened = false;
+    while (radio->is_playing() && std::chrono::steady_clock::now() < until) {
+        snd_update_state();
+        hw_device_frame();
+        opened = opened || sound->channel;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(opened) << "the track was heard";
+    ASSERT_FALSE(radio->is_playing()) << "the track plays out" << messages.all();
+    EXPECT_EQ(playing_file(), first);
+
+    radio->update();
+    EXPECT_EQ(playing_file(), second);
+    EXPECT_TRUE(radio->is_playing());
+    EXPECT_NE(radio->stream.get(), sound);
 }
