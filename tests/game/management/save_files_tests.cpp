@@ -4,16 +4,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/economy/economy_file.h"
 #include "game/management/driver_data.h"
 #include "game/management/save_files.h"
+#include "game/management/world_object_units.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/units/unit_load.h"
+#include "mvshared/bindery/bindery.h"
 #include "tests/game/economy/economy_fixture.h"
 #include "tests/sample_files.h"
+#include "tests/test_paths.h"
 
 using namespace morva;
 
@@ -214,4 +219,43 @@ TEST_F(save_files_test_t, a_failing_device_never_costs_the_old_save)
 
     ufs_unmount_device(&device);
     std::filesystem::remove_all(root);
+}
+
+// The shipped driver names read as the world container reads them, checked against the
+// file's own lines.
+TEST_F(save_files_test_t, the_shipped_driver_names_load_in_file_order)
+{
+    const std::string data = test_path("MORVA_DATA_DIR");
+    dir_device_t shipped(string(data.c_str()), true);
+    ASSERT_TRUE(ufs_mount_device(&shipped, "/", 50));
+    {
+        bindery_t bindery(BINDERY_REGISTER);
+        register_world_object_units(bindery);
+    }
+    owner_ptr_t<driver_data_u> names;
+    names.set(load_unit_tree(string("/def/economy/driver/driver.vkt"), &driver_data_u::unit_descriptor).take());
+    ASSERT_TRUE(names) << messages.all();
+
+    std::vector<std::string> expected;
+    std::istringstream lines(native_file(data + "/def/economy/driver/driver.vkt"));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t open = line.find(": \"");
+        if (line.find(" name[") == 0 && open != std::string::npos)
+            expected.push_back(line.substr(open + 3, line.rfind('"') - open - 3));
+    }
+    ASSERT_FALSE(expected.empty());
+    std::vector<std::string> loaded;
+    for (const string_dyn_t<>& name : names->name)
+        loaded.emplace_back(name.c_str());
+    EXPECT_EQ(loaded, expected);
+    for (const std::string& name : loaded)
+        EXPECT_FALSE(name.empty());
+
+    names.clear();
+    unit_system_t::clean_garbage();
+    {
+        bindery_t bindery(BINDERY_UNREGISTER);
+        register_world_object_units(bindery);
+    }
+    ufs_unmount_device(&shipped);
 }
