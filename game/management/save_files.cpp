@@ -3,9 +3,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 #include "game/economy/economy.h"
 #include "game/economy/economy_file.h"
+#include "game/game_proc.h"
 #include "mvcore/auto_ptr.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
@@ -135,6 +137,47 @@ bool write_save_files(const string& folder, economy_u* economy, unit_base_t* con
         fs_remove(paths.info_temporary, FS_REALM_UFS);
         error("Unable to create the container save file (%s) ...", paths.info.c_str());
         return false;
+    }
+    return true;
+}
+
+bool save_game_in_slot(const string& name, int32_t number, economy_u* economy, const string& map_path,
+                       save_container_maker_t make_container, void* context)
+{
+    if (number != SAVE_FIRST_FREE && number < 1) {
+        error("The save number %d is not a save slot. The game was not saved!", number);
+        return false;
+    }
+    const uint32_t slot = number == SAVE_FIRST_FREE ? find_free_save_slot(string(SAVE_FOLDER_PREFIX), string::EMPTY)
+                                                    : static_cast<uint32_t>(number);
+    string_dyn_t<> folder;
+    if (!save_folder_path(folder, slot)) {
+        error("Unable to create directory for the save %u. The game was not saved!", slot);
+        return false;
+    }
+    if (!economy || !economy->is_alive()) {
+        error("There is no economy to save in %s. The game was not saved!", folder.c_str());
+        return false;
+    }
+    save_record_t record;
+    record.name.copy(name);
+    record.map_path.copy(map_path);
+    save_game_file_path(record.economy_path, folder);
+    record.time = economy->difficulty_level == 0 ? SAVE_NO_TIME : economy->game_time;
+    record.file_time = static_cast<int64_t>(std::time(nullptr));
+    owner_ptr_t<unit_base_t> container;
+    unit_base_t* made = make_container ? make_container(record, context).take() : nullptr;
+    if (made && !container.set(made))
+        unit_base_t::destroy_unowned(made);
+    if (!container) {
+        error("Unable to create the container save file (%s/%s) ...", folder.c_str(), SAVE_INFO_FILE);
+        return false;
+    }
+    if (!write_save_files(folder, economy, container.get()))
+        return false;
+    if (game_proc_t* process = game_proc_t::get()) {
+        process->preview_request = 1;
+        process->preview_folder.copy(folder);
     }
     return true;
 }

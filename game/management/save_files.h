@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "mvcore/strings/string.h"
+#include "mvcore/units/unit_ptr.h"
 
 namespace morva {
 
@@ -17,6 +18,22 @@ constexpr const char* SAVE_INFO_FILE = "info.vkt";
 constexpr const char* SAVE_TEMPORARY_SUFFIX = ".tmp";
 // The save number that asks for the first free one.
 constexpr int32_t SAVE_FIRST_FREE = -1;
+// The container's time of a single-delivery game (written "nil").
+constexpr uint32_t SAVE_NO_TIME = 0xFFFFFFFFu;
+
+// What a save's container records, for the load page to list the save and for the start
+// to find its map and career.
+struct save_record_t {
+    string_dyn_t<> name;
+    string_dyn_t<> map_path;      // the game process's map file name
+    string_dyn_t<> economy_path;  // the save's own game.vkt
+    uint32_t time = 0;            // the career's game minutes; SAVE_NO_TIME for a single delivery
+    int64_t file_time = 0;        // seconds since 1970 when saved
+};
+
+// Makes the container unit of a record (the game controller's save container); null when
+// it cannot.
+using save_container_maker_t = owner_ptr_ret_t<unit_base_t> (*)(const save_record_t& record, void* context);
 
 // The smallest n from 1 for which the union folder "<prefix><name_prefix><n>" does not
 // exist.
@@ -41,5 +58,13 @@ bool parse_save_number(const char* word, int32_t* out);
 // game.vkt with the old info.vkt, which names it. Every failure is reported with the final
 // path; false then. Without an economy nothing is written.
 bool write_save_files(const string& folder, economy_u* economy, unit_base_t* container);
+
+// A save game of the career in the numbered folder (SAVE_FIRST_FREE: the first free one):
+// the record filled from the name, the map, the folder and the economy's clock and
+// difficulty, its container made by the maker and both files written as write_save_files
+// does; then the game process (when there is one) is asked for the preview of the next
+// frame in the folder. False, reported, when nothing or not all was saved.
+bool save_game_in_slot(const string& name, int32_t number, economy_u* economy, const string& map_path,
+                       save_container_maker_t make_container, void* context);
 
 }  // namespace morva

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,6 +82,13 @@ protected:
     }
     std::string native(const std::string& union_path) const { return m_dir + union_path; }
     std::string text(const std::string& union_path) const { return native_file(native(union_path)); }
+    // The text with the writer's line ends as plain new lines.
+    std::string lines(const std::string& union_path) const
+    {
+        std::string t = text(union_path);
+        t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
+        return t;
+    }
     bool exists(const std::string& union_path) const { return std::filesystem::exists(native(union_path)); }
     std::vector<std::string> names_in(const std::string& union_path) const { return names_in_native(native(union_path)); }
     // The names in a native folder, sorted.
@@ -258,4 +266,102 @@ TEST_F(save_files_test_t, the_shipped_driver_names_load_in_file_order)
         register_world_object_units(bindery);
     }
     ufs_unmount_device(&shipped);
+}
+
+namespace {
+
+// The container of a save as the game controller makes it, until its class is joined here.
+class test_save_container_u : public unit_t {
+    MV_UNIT_CLASS(test_save_container_u, unit_t)
+public:
+    string_dyn_t<> name;
+    string_dyn_t<> map_path;
+    string_dyn_t<> economy_path;
+    uint32_t time = 0;
+    int64_t file_time = 0;
+};
+
+owner_ptr_ret_t<unit_base_t> make_test_container(const save_record_t& record, void* context)
+{
+    auto* made = static_cast<test_save_container_u*>(
+        static_cast<unit_system_t*>(context)->create_unit(test_save_container_u::unit_descriptor));
+    if (made) {
+        made->name.copy(record.name);
+        made->map_path.copy(record.map_path);
+        made->economy_path.copy(record.economy_path);
+        made->time = record.time;
+        made->file_time = record.file_time;
+    }
+    return owner_ptr_ret_t<unit_base_t>(made);
+}
+
+owner_ptr_ret_t<unit_base_t> make_nothing(const save_record_t&, void*)
+{
+    return owner_ptr_ret_t<unit_base_t>();
+}
+
+}  // namespace
+
+MV_UNIT_DEFINE(test_save_container_u,
+               MV_ATTR(name, UA_TEXT, nullptr),
+               MV_ATTR(map_path, UA_TEXT, nullptr),
+               MV_ATTR(economy_path, UA_TEXT, nullptr),
+               MV_ATTR(time, UA_UINT, nullptr),
+               MV_ATTR(file_time, UA_INT64, nullptr))
+
+TEST_F(save_files_test_t, a_save_in_the_first_free_slot_records_its_map_career_time_and_clock)
+{
+    for (const char* folder : {"home/save/1/info.vkt", "home/save/2/info.vkt", "home/save/4/info.vkt"})
+        write_file(folder, "kept");
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    ASSERT_TRUE(save_game_in_slot(string("Evening run"), SAVE_FIRST_FREE, economy.get(), string("/map/sample.mbd"),
+                                  make_test_container, usystem))
+        << messages.all();
+    const int64_t after = static_cast<int64_t>(std::time(nullptr));
+    for (const char* kept : {"/home/save/1/info.vkt", "/home/save/2/info.vkt", "/home/save/4/info.vkt"})
+        EXPECT_EQ(text(kept), "kept");
+
+    const std::string info = lines("/home/save/3/info.vkt");
+    for (const char* line : {" name: \"Evening run\"", " map_path: \"/map/sample.mbd\"",
+                             " economy_path: \"/home/save/3/game.vkt\"", " time: 4321"})
+        EXPECT_NE(info.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << info;
+    const size_t at = info.find(" file_time: ");
+    ASSERT_NE(at, std::string::npos) << info;
+    const int64_t written = std::strtoll(info.c_str() + at + 12, nullptr, 10);
+    EXPECT_GE(written, before);
+    EXPECT_LE(written, after);
+    owner_ptr_t<economy_u> back(load_economy_file(string("/home/save/3/game.vkt")));
+    ASSERT_TRUE(back) << messages.all();
+    EXPECT_EQ(back->game_time, 4321u);
+}
+
+TEST_F(save_files_test_t, a_single_delivery_has_no_time_and_refused_saves_write_nothing)
+{
+    economy->difficulty_level = 0;
+    ASSERT_TRUE(save_game_in_slot(string::EMPTY, 7, economy.get(), string("/map/sample.mbd"), make_test_container,
+                                  usystem))
+        << messages.all();
+    const std::string info = lines("/home/save/7/info.vkt");
+    EXPECT_NE(info.find(" time: nil\n"), std::string::npos) << info;
+    EXPECT_NE(info.find(" name: \"\"\n"), std::string::npos) << info;
+
+    struct case_t {
+        int32_t number;
+        bool with_economy;
+        save_container_maker_t maker;
+        const char* reported;
+    };
+    const case_t cases[] = {
+        {SAVE_FIRST_FREE, false, make_test_container, "There is no economy to save in /home/save/1. The game was not saved!"},
+        {0, true, make_test_container, "The save number 0 is not a save slot. The game was not saved!"},
+        {-5, true, make_test_container, "The save number -5 is not a save slot. The game was not saved!"},
+        {8, true, make_nothing, "Unable to create the container save file (/home/save/8/info.vkt) ..."},
+    };
+    for (const case_t& c : cases) {
+        EXPECT_FALSE(save_game_in_slot(string::EMPTY, c.number, c.with_economy ? economy.get() : nullptr,
+                                       string("/map/sample.mbd"), c.maker, usystem))
+            << c.reported;
+        EXPECT_TRUE(messages.has(c.reported)) << messages.all();
+    }
+    EXPECT_EQ(names_in("/home/save"), (std::vector<std::string>{"7"}));
 }
