@@ -123,7 +123,8 @@ int32_t game_proc_t::cmd_save(const cmd_fn_param_t& param)
     int32_t number = SAVE_FIRST_FREE;
     if (!parse_save_number(param.args.count() > 1 ? param.args[1].c_str() : nullptr, &number))
         return CMD_FAILED;
-    // The game controller saves the game here: save_game with no name and this number,
+    // The game controller saves the game here: its save_game with no name and this number
+    // (save_game_in_slot with its economy, the map file name and its save container),
     // CMD_FAILED when it answers false.
     error("Games cannot be saved yet.");
     return CMD_FAILED;
