@@ -1,11 +1,11 @@
 // map loading speed: a generated binary map read into a world container, beside reading its bytes
 //
 //   map_load_bench [benchmark flags]
-// Writes a map of 20,000 nodes into a temporary folder, each pair of them joined by an
-// edge item of a stand-in class (the base record and two node indices, as the first item
-// classes read), so that no node goes unreferenced; then measures load_map into a fresh
-// world (every record read field by field, items made by the factory, node references
-// resolved, the item trees built) against opening the same file and reading it whole.
+// Writes a map of 20,000 nodes into a temporary folder, each pair of them joined by a road
+// (its record of 139 bytes), so that no node goes unreferenced; then measures load_map into
+// a fresh world (every record read field by field, items made by the factory, node
+// references resolved, the item trees built) against opening the same file and reading it
+// whole.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,8 +14,9 @@
 #include <string>
 
 #include "game/management/base_ctrl.h"
-#include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
+#include "game/management/item/node_item.h"
+#include "game/management/item/road_item.h"
 #include "host_api/host_api_binder.h"
 #include "morvane/mm_manager.h"
 #include "mvcore/auto_ptr.h"
@@ -26,49 +27,6 @@
 #include "mvshared/mvshared_init.h"
 #include "platform/dl/dl.h"
 #include "tests/mvshared/resource_test_host.h"
-
-namespace morva {
-
-// An edge between two nodes, read and written as the base record and two i32 node
-// indices, standing in for the item classes the map will hold.
-class bench_edge_item_u : public kdop_item_u {
-    MV_UNIT_CLASS_CORE(bench_edge_item_u, kdop_item_u)
-public:
-    void destroy() override
-    {
-        ends[0].clear();
-        ends[1].clear();
-        kdop_item_u::destroy();
-    }
-    bool save(file_t& file) override
-    {
-        bool ok = record_write_u32(file, get_type());
-        ok = kdop_item_u::save(file) && ok;
-        for (const ref_ptr_t<node_item_u>& end : ends)
-            ok = record_write_i32(file, base_ctrl_current()->get_node_index(end.get())) && ok;
-        return ok;
-    }
-    bool load(file_t& file, uint32_t node_base) override
-    {
-        bool ok = kdop_item_u::load(file, node_base);
-        for (ref_ptr_t<node_item_u>& end : ends) {
-            int32_t index = -1;
-            ok = record_read_i32(file, &index) && item_resolve_node(&end, index, node_base) && ok;
-        }
-        return ok;
-    }
-    uint32_t get_type() const override { return KIT_buildings; }
-    string get_type_name() const override { return "Edge"; }
-    uint32_t get_tree_index() const override { return 0; }
-    uint32_t get_node_count() const override { return 2; }
-    node_item_u* get_node(uint32_t index) const override { return index < 2 ? ends[index].get() : nullptr; }
-
-    ref_ptr_t<node_item_u> ends[2];
-};
-
-MV_UNIT_DEFINE_NAMED(bench_edge_item_u, "buildings_item_u")
-
-}  // namespace morva
 
 namespace {
 
@@ -84,7 +42,7 @@ owner_ptr_ret_t<base_ctrl_u> new_world()
         static_cast<base_ctrl_u*>(unit_system_t::get_default()->create_unit(base_ctrl_u::unit_descriptor)));
 }
 
-// The map: nodes on a grid 25 m apart, each pair joined by an edge item over its box.
+// The map: nodes on a grid 25 m apart, each pair joined by a road over its box.
 bool write_map()
 {
     owner_ptr_t<base_ctrl_u> world(new_world());
@@ -95,12 +53,13 @@ bool write_map()
         world->nodes.get(i)->position = vec3(float(i % 200) * 25.0f, 0.0f, float(i / 200) * 25.0f);
     }
     for (unsigned i = 0; i < NODES / 2; ++i) {
-        world->items[i].set(unit_system_t::get_default()->create_unit(bench_edge_item_u::unit_descriptor));
-        auto* item = static_cast<bench_edge_item_u*>(world->items.get(i));
+        world->items[i].set(unit_system_t::get_default()->create_unit(road_item_u::unit_descriptor));
+        road_item_u* road = as_road(world->items.get(i));
         for (unsigned end = 0; end < 2; ++end) {
-            item->ends[end] = world->nodes.get(2 * i + end);
-            kdop_add_point(&item->bounds, item->ends[end]->position);
+            road->nodes[end] = world->nodes.get(2 * i + end);
+            kdop_add_point(&road->bounds, road->nodes[end]->position);
         }
+        road->length = 25.0f;
     }
     auto_ptr_t<file_t> file = fs_create(string(MAP_PATH), FS_REALM_UFS);
     const bool saved = file && world->save_map(*file);
@@ -170,19 +129,19 @@ int main(int argc, char** argv)
     unit_system_t* system = get_engine_usystem();
     system->set_default();
     system->get_bank().register_class(node_item_u::unit_descriptor);
-    system->get_bank().register_class(bench_edge_item_u::unit_descriptor);
+    system->get_bank().register_class(road_item_u::unit_descriptor);
 
     if (!write_map()) {
         std::fprintf(stderr, "the map could not be written\n");
         return 1;
     }
-    std::fprintf(stderr, "%u nodes, %u items, %llu bytes\n", NODES, NODES / 2,
+    std::fprintf(stderr, "%u nodes, %u roads, %llu bytes\n", NODES, NODES / 2,
                  static_cast<unsigned long long>(map_bytes));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     unit_system_t::clean_garbage();
-    system->get_bank().unregister_class(bench_edge_item_u::unit_descriptor);
+    system->get_bank().unregister_class(road_item_u::unit_descriptor);
     system->get_bank().unregister_class(node_item_u::unit_descriptor);
     test_host_mm_stop();
     unit_system_t::clean_garbage();

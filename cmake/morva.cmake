@@ -75,8 +75,13 @@ function(morva_test name)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${MORVA_RUN_DIR}" ENABLE_EXPORTS ON)
   set(labels ${name})
+  set(locks "")
   if(T_DISPLAY)
     list(APPEND labels display)
+    # Cases on the display never overlap: a window read back while another test's window
+    # covers it gives undefined pixels (the pixel ownership of X windows), so they take
+    # turns on one lock while tests without a display run beside them.
+    set(locks x_display)
   endif()
   set(serial FALSE)
   if(T_SERIAL)
@@ -92,7 +97,8 @@ function(morva_test name)
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(GENERATE OUTPUT ${script} CONTENT
 "if(${name}_TESTS)
-  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${T_ENVIRONMENT}]==])
+  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${T_ENVIRONMENT}]==]
+    RESOURCE_LOCK [==[${locks}]==])
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})

@@ -4,11 +4,13 @@
 #include "game/management/driver_data.h"
 #include "game/management/item/items.h"
 #include "game/management/item/registrable_item.h"
+#include "game/management/item/road_item.h"
 #include "game/management/scatter_pattern.h"
 #include "game/management/world_noise.h"
 #include "game/physics/physics_scene.h"
 #include "game/scene/environment.h"
 #include "game/physics/physics_server.h"
+#include "game/segments/segment.h"
 #include "game/segments/segment_cache.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "mvcore/messages.h"
@@ -97,6 +99,8 @@ void base_ctrl_u::clear_world()
         tree.release();
     // The visible item and cut-plane lists are emptied here once the world keeps them.
     release_segment_pool();
+    delete preview_segment;
+    preview_segment = nullptr;
     cube_segment_cache.clear();
     // The segment sprites and the sprite, instance and camera-facing batches are released
     // here, then the two traffic-light phase timers.
@@ -129,6 +133,11 @@ const road_look_t* base_ctrl_u::road_record_of(uint32_t look) const
 {
     const resource_server_u* server = resource_server.get();
     return server ? server->get_road_look(look) : nullptr;
+}
+
+const road_look_t* base_ctrl_u::road_record_of(const road_item_u* road) const
+{
+    return road ? road_record_of(road->look) : nullptr;
 }
 
 int32_t base_ctrl_u::get_item_index(const kdop_item_u* item) const

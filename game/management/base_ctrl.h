@@ -23,6 +23,7 @@ class node_item_u;
 class physics_scene_t;
 class physics_server_t;
 class registrable_item_u;
+class road_item_u;
 class segment_cache_cube_u;
 class segment_cache_u;
 class segment_t;
@@ -114,6 +115,8 @@ public:
     // 0xFFFFFFFF, for an index outside the road looks and without definitions. Road items
     // ask with their look index.
     const road_look_t* road_record_of(uint32_t look) const;
+    // The road look record of the road's look index (null as above, and for no road).
+    const road_look_t* road_record_of(const road_item_u* road) const;
 
     // Appends a counted reference to the update list; the item has set its queued bit.
     // False when the list cannot grow.
@@ -156,6 +159,13 @@ public:
     // Takes the segment out of the pool and deletes it; a segment that is not in the pool
     // is reported and left alone.
     void free_segment(segment_t* segment);
+    // A new registered segment in the old one's place in the pool, the old one deleted
+    // (its owner is told). Null, the old one kept, when it is not in the pool (reported)
+    // or no segment can be made.
+    segment_t* replace_pool_segment(segment_t* old);
+    // The world's one preview segment outside the pool, made afresh (the one before is
+    // deleted): items build bounds-only and preview geometry into it.
+    segment_t* new_preview_segment();
     // The progressive day and night switch of the building segments, dt game seconds on:
     // while a switch is pending, once more than a second has passed the next pool segment
     // is looked at (one per call); a buildings or model segment switches its building
@@ -220,6 +230,8 @@ public:
     // Every live segment of the world; the array's capacity is the pool size (the game
     // and the editor reserve theirs).
     array_dyn_t<segment_t*> segment_pool;
+    // The preview segment, owned; null until an item asks for one.
+    segment_t* preview_segment = nullptr;
     // The night lamp state the environment writes, and the progressive switch of the
     // building segments it starts: pending, the next pool index, game seconds since the
     // last switched segment.

@@ -63,6 +63,33 @@ void base_ctrl_u::free_segment(segment_t* segment)
         error("[game] A segment given back to the segment pool is not in it: it is left alone.");
 }
 
+segment_t* base_ctrl_u::replace_pool_segment(segment_t* old)
+{
+    for (unsigned i = 0; old && i < segment_pool.count(); ++i) {
+        if (segment_pool[i] != old)
+            continue;
+        segment_t* fresh = new (std::nothrow) segment_t(true);
+        if (!fresh) {
+            error("[game] No memory for a further segment.");
+            return nullptr;
+        }
+        segment_pool[i] = fresh;
+        delete old;
+        return fresh;
+    }
+    error("[game] A segment to be replaced in the segment pool is not in it: it is left alone.");
+    return nullptr;
+}
+
+segment_t* base_ctrl_u::new_preview_segment()
+{
+    delete preview_segment;
+    preview_segment = new (std::nothrow) segment_t(false);
+    if (!preview_segment)
+        error("[game] No memory for the preview segment.");
+    return preview_segment;
+}
+
 void base_ctrl_u::release_segment_pool()
 {
     // The segments leave the pool before they go, so nothing they call finds them there.

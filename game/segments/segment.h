@@ -14,7 +14,9 @@ namespace morva {
 class material_u;
 class physics_shape_t;
 class r_proto_t;
+class road_item_u;
 class triangle_heap_t;
+struct r_packet_format_t;
 struct segment_lru_node_t;
 
 // One vertex of a segment piece and of the segment file: 36 bytes, no padding.
@@ -27,6 +29,12 @@ struct segment_vertex_t {
 static_assert(sizeof(segment_vertex_t) == 36, "segment vertices are 36 bytes");
 static_assert(offsetof(segment_vertex_t, normal) == 12 && offsetof(segment_vertex_t, colour) == 24 &&
               offsetof(segment_vertex_t, uv) == 28);
+
+// The element formats of a segment's vertex streams: the vertices are interleaved, so
+// every stream reads 36 bytes from one vertex to the next (a format's third byte).
+extern const r_packet_format_t segment_float3;
+extern const r_packet_format_t segment_float2;
+extern const r_packet_format_t segment_ubyte4;
 
 // Segment flag bits.
 enum segment_flag_t : uint32_t {
@@ -148,6 +156,18 @@ public:
     void set_building_effects(bool day);
     // Appends the solid pieces of road and prefab segments to the heap.
     void add_triangles(triangle_heap_t& heap) const;
+
+    // Fills the segment (without geometry) from the road: type 0, the road as owner
+    // unless bounds only, every piece counted, laid out in one block and built, and the
+    // road queued for the world's segment cache unless bounds only. False, with nothing
+    // built, for a road too short for one step, a road without a usable look, a
+    // terrain-only road (not built yet) and a block that cannot be had.
+    bool build_road(road_item_u* road, bool bounds_only);
+    // The static collision of a road segment built by build_road: the road surface (the
+    // city road's sidewalks and road, or the ordinary road), the median and the railing
+    // pieces, each a triangle mesh of the world's physics scene owned by the segment.
+    // Sets the collision bit; false without a physics scene.
+    bool build_road_collision(road_item_u* road);
     // The darkening at a point from the first shadow tile holding it, in [0.05, 1]; 1
     // outside every tile.
     float shadow_light(const vec3& point) const;

@@ -49,11 +49,11 @@ uint32_t entry_index_count(r_packet_t* packet)
 r_packet_layout_t make_entry_layout()
 {
     r_packet_layout_t layout = {};
-    layout.fibres[0] = {&packet_float3, entry_stream<offsetof(segment_vertex_t, position)>};
-    layout.fibres[2] = {&packet_float3, entry_stream<offsetof(segment_vertex_t, normal)>};
-    layout.fibres[3] = {&packet_ubyte4, entry_stream<offsetof(segment_vertex_t, colour)>};
-    layout.fibres[8] = {&packet_float2, entry_stream<offsetof(segment_vertex_t, uv)>};
-    layout.fibres[9] = {&packet_float2, entry_stream<offsetof(segment_vertex_t, uv)>};
+    layout.fibres[0] = {&segment_float3, entry_stream<offsetof(segment_vertex_t, position)>};
+    layout.fibres[2] = {&segment_float3, entry_stream<offsetof(segment_vertex_t, normal)>};
+    layout.fibres[3] = {&segment_ubyte4, entry_stream<offsetof(segment_vertex_t, colour)>};
+    layout.fibres[8] = {&segment_float2, entry_stream<offsetof(segment_vertex_t, uv)>};
+    layout.fibres[9] = {&segment_float2, entry_stream<offsetof(segment_vertex_t, uv)>};
     layout.count = entry_vertex_count;
     return layout;
 }

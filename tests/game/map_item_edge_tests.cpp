@@ -56,7 +56,7 @@ TEST_F(map_edge_test_t, a_missing_node_is_reported_and_gives_three_metres)
     EXPECT_EQ(edge_length(a, nullptr), 3.0f);
     EXPECT_EQ(edge_length(nullptr, a), 3.0f);
     EXPECT_EQ(messages.count_of("One of the node pointers is NULL !"), 2u);
-    owner_ptr_t<test_edge_item_u> edge(make<test_edge_item_u>());
+    owner_ptr_t<road_item_u> edge(make<road_item_u>());
     EXPECT_EQ(edge->link_edge(a, nullptr), 3.0f);
     EXPECT_EQ(a->flags, 0u);
 }
@@ -112,9 +112,9 @@ TEST_F(map_edge_test_t, link_edge_sets_the_nodes_as_the_road_network_needs)
 {
     for (const link_case_t& c : link_cases) {
         SCOPED_TRACE(c.name);
-        owner_ptr_t<test_edge_item_u> edge(make<test_edge_item_u>());
+        owner_ptr_t<road_item_u> edge(make<road_item_u>());
         owner_ptr_t<test_prefab_item_u> prefab(make<test_prefab_item_u>());
-        owner_ptr_t<test_edge_item_u> other(make<test_edge_item_u>());
+        owner_ptr_t<road_item_u> other(make<road_item_u>());
         owner_ptr_t<test_prefab_item_u> dead(make<test_prefab_item_u>());
         ref_ptr_t<test_prefab_item_u> dead_ref(dead.get());
         dead.clear();  // destroyed, still referenced
@@ -158,7 +158,7 @@ TEST_F(map_edge_test_t, link_nodes_of_an_edge_item_links_it_through_link_edge)
     node_item_u* a = add_node(vec3(0, 0, 0));
     node_item_u* b = add_node(vec3(0, 0, 10));
     a->direction = b->direction = vec3(0, 0, 1);
-    owner_ptr_t<test_edge_item_u> edge(make<test_edge_item_u>());
+    owner_ptr_t<road_item_u> edge(make<road_item_u>());
     edge->link_nodes(a, b);
     EXPECT_EQ(a->forward_item.get(), edge.get());
     EXPECT_EQ(b->backward_item.get(), edge.get());

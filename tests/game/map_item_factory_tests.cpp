@@ -66,7 +66,7 @@ TEST_F(map_factory_test_t, the_factory_creates_only_registered_classes_of_its_ta
     EXPECT_EQ(animated.get()->get_type(), uint32_t(KIT_animated_model));
     owner_ptr_ret_t<kdop_item_u> road = create_item_by_type(KIT_road);
     ASSERT_TRUE(road);
-    EXPECT_EQ(road.get()->get_descriptor(), &test_edge_item_u::unit_descriptor);
+    EXPECT_EQ(road.get()->get_descriptor(), &road_item_u::unit_descriptor);
     EXPECT_TRUE(messages.entries.empty()) << messages.all();
     EXPECT_STREQ(item_type_name(KIT_hq), "hq_item");
     EXPECT_EQ(item_type_name(12), nullptr);

@@ -1,14 +1,12 @@
 // test support: map items in the real host with a world container, and stand-ins for item classes still to come
 #include "tests/game/map_item_fixture.h"
 
-#include "game/management/item/item_records.h"
 #include "mvshared/bindery/bindery.h"
 
 using namespace morva;
 
 namespace morva {
 
-MV_UNIT_DEFINE_NAMED(test_edge_item_u, "road_item_u")
 MV_UNIT_DEFINE_NAMED(test_prefab_item_u, "prefab_item_u")
 MV_UNIT_DEFINE_NAMED(test_anim_item_u, "animated_model_item_u")
 MV_UNIT_DEFINE(test_logic_item_u)
@@ -17,46 +15,10 @@ MV_UNIT_DEFINE(test_logic_item_u)
 
 namespace {
 
-const unit_descriptor_t* const stand_ins[] = {&test_edge_item_u::unit_descriptor, &test_prefab_item_u::unit_descriptor,
-                                              &test_anim_item_u::unit_descriptor, &test_logic_item_u::unit_descriptor};
+const unit_descriptor_t* const stand_ins[] = {&test_prefab_item_u::unit_descriptor, &test_anim_item_u::unit_descriptor,
+                                              &test_logic_item_u::unit_descriptor};
 
 }  // namespace
-
-void test_edge_item_u::destroy()
-{
-    ends[0].clear();
-    ends[1].clear();
-    kdop_item_u::destroy();
-}
-
-bool test_edge_item_u::save(file_t& file)
-{
-    bool ok = record_write_u32(file, get_type());
-    ok = kdop_item_u::save(file) && ok;
-    for (const ref_ptr_t<node_item_u>& end : ends) {
-        base_ctrl_u* world = base_ctrl_current();
-        ok = record_write_i32(file, world ? world->get_node_index(end.get()) : -1) && ok;
-    }
-    return ok;
-}
-
-bool test_edge_item_u::load(file_t& file, uint32_t node_base)
-{
-    bool ok = kdop_item_u::load(file, node_base);
-    for (ref_ptr_t<node_item_u>& end : ends) {
-        int32_t index = -1;
-        const bool read = record_read_i32(file, &index);
-        ok = read && item_resolve_node(&end, index, node_base) && ok;
-    }
-    return ok;
-}
-
-void test_edge_item_u::link_nodes(node_item_u* a, node_item_u* b)
-{
-    ends[0] = a;
-    ends[1] = b;
-    link_edge(a, b);
-}
 
 void map_item_fixture_t::SetUp()
 {

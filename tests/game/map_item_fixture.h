@@ -7,29 +7,12 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/items.h"
 #include "game/management/item/registrable_item.h"
+#include "game/management/item/road_item.h"
 #include "tests/game/model_test_fixture.h"
 
 namespace morva {
 
 // Stand-ins for the item classes that later work brings; each goes when its class lands.
-// An edge item registered as "road_item" (type 2): the base record, then its two node
-// indices as i32; the editor places it with link_edge.
-class test_edge_item_u : public kdop_item_u {
-    MV_UNIT_CLASS_CORE(test_edge_item_u, kdop_item_u)
-public:
-    void destroy() override;
-    bool save(file_t& file) override;
-    bool load(file_t& file, uint32_t node_base) override;
-    uint32_t get_type() const override { return KIT_road; }
-    string get_type_name() const override { return "Road"; }
-    uint32_t get_tree_index() const override { return 0; }
-    uint32_t get_node_count() const override { return 2; }
-    node_item_u* get_node(uint32_t index) const override { return index < 2 ? ends[index].get() : nullptr; }
-    void link_nodes(node_item_u* a, node_item_u* b) override;
-
-    ref_ptr_t<node_item_u> ends[2];
-};
-
 // A prefab-like item registered as "prefab_item" (type 3): special for link_edge.
 class test_prefab_item_u : public kdop_item_u {
     MV_UNIT_CLASS(test_prefab_item_u, kdop_item_u)
@@ -102,6 +85,12 @@ struct record_bytes_t {
     record_bytes_t& u8(uint8_t v)
     {
         bytes.push_back(char(v));
+        return *this;
+    }
+    record_bytes_t& u16(uint16_t v)
+    {
+        bytes.push_back(char(uint8_t(v)));
+        bytes.push_back(char(uint8_t(v >> 8)));
         return *this;
     }
     record_bytes_t& u32(uint32_t v)

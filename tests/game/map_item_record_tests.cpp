@@ -28,6 +28,16 @@ record_bytes_t base_record(uint32_t type, uint32_t flags, uint8_t view_class)
     return r.u32(flags).u8(view_class);
 }
 
+// A road's record after its base record: look and material 0, the two node indices, both
+// sides' defaults, centre material 0, length 0, no chain, no signs and no stamps.
+record_bytes_t with_road(record_bytes_t r, int32_t node0, int32_t node1)
+{
+    r.u32(0).u32(0).i32(node0).i32(node1);
+    for (int side = 0; side < 2; ++side)
+        r.u16(0xFFFF).u16(0).u16(0xFFFF).u16(0).u16(40).u16(0).u16(8).u16(0).f32(1.0f).u16(0xFFFF).u16(0xFFFF).i32(0);
+    return r.u16(0).f32(0).u32(0xFFFFFFFFu).u32(0).u32(0);
+}
+
 // The node record: position, direction, backward and forward item index, flags, road name.
 record_bytes_t node_record(uint32_t backward, uint32_t forward, uint32_t flags, uint8_t road_name)
 {
@@ -37,8 +47,8 @@ record_bytes_t node_record(uint32_t backward, uint32_t forward, uint32_t flags, 
 
 TEST_F(map_record_test_t, a_new_item_has_empty_bounds_and_its_defaults)
 {
-    owner_ptr_t<test_edge_item_u> a(make<test_edge_item_u>());
-    owner_ptr_t<test_edge_item_u> b(make<test_edge_item_u>());
+    owner_ptr_t<road_item_u> a(make<road_item_u>());
+    owner_ptr_t<road_item_u> b(make<road_item_u>());
     for (unsigned i = 0; i < KDOP_AXES; ++i) {
         EXPECT_EQ(bits_of(a->bounds.minimum[i]), 0x7F7D87D7u);
         EXPECT_EQ(bits_of(a->bounds.maximum[i]), 0xFF7D87D7u);
@@ -64,15 +74,15 @@ TEST_F(map_record_test_t, a_new_item_has_empty_bounds_and_its_defaults)
 TEST_F(map_record_test_t, the_base_record_is_written_and_read_field_by_field)
 {
     add_nodes(2);
-    owner_ptr_t<test_edge_item_u> item(make<test_edge_item_u>());
+    owner_ptr_t<road_item_u> item(make<road_item_u>());
     for (unsigned i = 0; i < KDOP_AXES; ++i) {
         item->bounds.minimum[i] = float(i + 1) * 1.5f;
         item->bounds.maximum[i] = float(i + 6) * 1.5f;
     }
     item->flags = 0x80000401u;
     item->view_class = 2;
-    item->ends[0] = world->nodes.get(1);
-    const std::string expected = base_record(2, 0x80000401u, 2).i32(1).i32(-1).bytes;
+    item->nodes[0] = world->nodes.get(1);
+    const std::string expected = with_road(base_record(2, 0x80000401u, 2), 1, -1).bytes;
     ASSERT_EQ(base_record(2, 0, 0).bytes.size(), ITEM_BASE_RECORD_SIZE);
 
     fs_test::mem_file_t out("");
@@ -81,7 +91,7 @@ TEST_F(map_record_test_t, the_base_record_is_written_and_read_field_by_field)
 
     // Back: the map container has taken the type id; nodes are offset by the node base.
     fs_test::mem_file_t in(expected.substr(4));
-    owner_ptr_t<test_edge_item_u> copy(make<test_edge_item_u>());
+    owner_ptr_t<road_item_u> copy(make<road_item_u>());
     ASSERT_TRUE(copy->load(in, 0));
     for (unsigned i = 0; i < KDOP_AXES; ++i) {
         EXPECT_EQ(copy->bounds.minimum[i], item->bounds.minimum[i]);
@@ -89,12 +99,12 @@ TEST_F(map_record_test_t, the_base_record_is_written_and_read_field_by_field)
     }
     EXPECT_EQ(copy->flags, 0x80000401u);
     EXPECT_EQ(copy->view_class, 2u);
-    EXPECT_EQ(copy->ends[0].get(), world->nodes.get(1));
-    EXPECT_EQ(copy->ends[1].get(), nullptr);
+    EXPECT_EQ(copy->nodes[0].get(), world->nodes.get(1));
+    EXPECT_EQ(copy->nodes[1].get(), nullptr);
 
     // A record cut short reads what is there and answers false.
     fs_test::mem_file_t cut(expected.substr(4, 30));
-    EXPECT_FALSE(make<test_edge_item_u>().get()->load(cut, 0));
+    EXPECT_FALSE(make<road_item_u>().get()->load(cut, 0));
 }
 
 TEST_F(map_record_test_t, view_classes_above_far_load_as_far)
@@ -105,8 +115,8 @@ TEST_F(map_record_test_t, view_classes_above_far_load_as_far)
         uint32_t distance;
     } const cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 2, 1}, {3, 3, 2}, {7, 3, 2}, {255, 3, 2}};
     for (const auto& c : cases) {
-        fs_test::mem_file_t in(base_record(2, 0, c.stored).i32(-1).i32(-1).bytes.substr(4));
-        owner_ptr_t<test_edge_item_u> item(make<test_edge_item_u>());
+        fs_test::mem_file_t in(with_road(base_record(2, 0, c.stored), -1, -1).bytes.substr(4));
+        owner_ptr_t<road_item_u> item(make<road_item_u>());
         ASSERT_TRUE(item->load(in, 0));
         EXPECT_EQ(item->view_class, c.loaded) << int(c.stored);
         EXPECT_EQ(item->get_view_distance(), c.distance) << int(c.stored);
@@ -176,13 +186,13 @@ TEST_F(map_record_test_t, a_second_file_offsets_its_indices_by_the_earlier_count
     add_nodes(2);
     ASSERT_TRUE(world->nodes.resize(4));
 
-    fs_test::mem_file_t item_in(base_record(2, 0, 0).i32(1).i32(-1).bytes.substr(4));
-    owner_ptr_t<test_edge_item_u> item(make<test_edge_item_u>());
+    fs_test::mem_file_t item_in(with_road(base_record(2, 0, 0), 1, -1).bytes.substr(4));
+    owner_ptr_t<road_item_u> item(make<road_item_u>());
     ASSERT_TRUE(item->load(item_in, 2));
     node_item_u* created = world->nodes.get(3);
     ASSERT_NE(created, nullptr);  // made on demand, its record comes later
-    EXPECT_EQ(item->ends[0].get(), created);
-    EXPECT_EQ(item->ends[1].get(), nullptr);
+    EXPECT_EQ(item->nodes[0].get(), created);
+    EXPECT_EQ(item->nodes[1].get(), nullptr);
     EXPECT_EQ(world->nodes.get(2), nullptr);
 
     fs_test::mem_file_t node_in(node_record(0, 1, 0, 255).bytes);
@@ -192,27 +202,27 @@ TEST_F(map_record_test_t, a_second_file_offsets_its_indices_by_the_earlier_count
     EXPECT_EQ(created->position, vec3(1, 2, 3));
 
     // An item that reads the same index again shares the node.
-    fs_test::mem_file_t again(base_record(2, 0, 0).i32(1).i32(0).bytes.substr(4));
-    owner_ptr_t<test_edge_item_u> second(make<test_edge_item_u>());
+    fs_test::mem_file_t again(with_road(base_record(2, 0, 0), 1, 0).bytes.substr(4));
+    owner_ptr_t<road_item_u> second(make<road_item_u>());
     ASSERT_TRUE(second->load(again, 2));
-    EXPECT_EQ(second->ends[0].get(), created);
-    EXPECT_EQ(second->ends[1].get(), world->nodes.get(2));
+    EXPECT_EQ(second->nodes[0].get(), created);
+    EXPECT_EQ(second->nodes[1].get(), world->nodes.get(2));
     EXPECT_TRUE(messages.entries.empty()) << messages.all();
 }
 
 TEST_F(map_record_test_t, an_item_naming_a_node_past_the_array_fails_its_load)
 {
     add_nodes(4);
-    fs_test::mem_file_t in(base_record(2, 0, 0).i32(0).i32(2).bytes.substr(4));
-    owner_ptr_t<test_edge_item_u> item(make<test_edge_item_u>());
+    fs_test::mem_file_t in(with_road(base_record(2, 0, 0), 0, 2).bytes.substr(4));
+    owner_ptr_t<road_item_u> item(make<road_item_u>());
     EXPECT_FALSE(item->load(in, 2));
-    EXPECT_TRUE(messages.has("names node 2 of its map file, which has 2 nodes")) << messages.all();
+    EXPECT_TRUE(messages.has("Road item 0 names node 2, past the 2 nodes of its map file")) << messages.all();
     EXPECT_EQ(world->nodes.count(), 4u);
 
     // Without a world there is nowhere to find nodes.
     world.clear();
-    fs_test::mem_file_t orphan(base_record(2, 0, 0).i32(0).i32(-1).bytes.substr(4));
-    EXPECT_FALSE(make<test_edge_item_u>().get()->load(orphan, 0));
+    fs_test::mem_file_t orphan(with_road(base_record(2, 0, 0), 0, -1).bytes.substr(4));
+    EXPECT_FALSE(make<road_item_u>().get()->load(orphan, 0));
     EXPECT_TRUE(messages.has("no world holds nodes"));
 }
 

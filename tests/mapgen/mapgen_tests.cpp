@@ -74,8 +74,8 @@ size_t count_of(const std::string& text, const std::string& part)
     return n;
 }
 
-// Kinds of the tests' stand-ins: the buildings item with its tree class and a box, placed
-// node by node; the edge item, placed between two nodes.
+// The kind of the tests' stand-in for the buildings item with its tree class and a box,
+// placed node by node, and mapgen's own road kind.
 std::vector<map_kind_t> test_kinds()
 {
     map_kind_t buildings;
@@ -97,10 +97,11 @@ std::vector<map_kind_t> test_kinds()
         }
         return true;
     };
-    map_kind_t edge;
-    edge.type_name = "road_item";
-    edge.link_nodes = true;
-    return {buildings, edge};
+    std::vector<map_kind_t> kinds = {buildings};
+    for (const map_kind_t& kind : known_kinds())
+        if (kind.type_name == "road_item")
+            kinds.push_back(kind);
+    return kinds;
 }
 
 // Reads and builds a source in this test's world; what mapgen wrote on the standard error.
@@ -160,7 +161,7 @@ TEST_F(mapgen_test_t, a_bad_source_gives_one_located_message_and_leaves_the_outp
         const char* message;
     } cases[] = {
         {good + "road a b\n", ":3: unknown statement 'road'"},
-        {good + "item road_item r nodes=a,a\n", ":3: mapgen knows no item kind 'road_item'"},
+        {good + "item prefab_item p nodes=a\n", ":3: mapgen knows no item kind 'prefab_item'"},
         {good + "item lane_item r\n", ":3: unknown item type 'lane_item'"},
         {good + "node b 1 0 0 colour=3\n", ":3: unknown key 'colour' of a node"},
         {good + "node a 5 0 0\n", ":3: the name 'a' is taken (line 2)"},
@@ -200,11 +201,13 @@ TEST_F(mapgen_test_t, items_of_a_known_kind_are_placed_on_their_nodes_and_saved)
                                                 world.get(), kinds, &built);
     ASSERT_TRUE(built) << errors;
     ASSERT_EQ(world->items.count(), 2u);
-    auto* road = static_cast<test_edge_item_u*>(world->items.get(0));
+    auto* road = as_road(world->items.get(0));
+    ASSERT_NE(road, nullptr);
     auto* house = static_cast<test_buildings_item_u*>(world->items.get(1));
     EXPECT_EQ(road->flags, 0x400000u);
     // Placed between its nodes as the editor does: the nodes know the road now.
-    EXPECT_EQ(road->ends[0].get(), world->nodes.get(0));
+    EXPECT_EQ(road->nodes[0].get(), world->nodes.get(0));
+    EXPECT_NEAR(road->length, 10.0f, 1e-3f);
     EXPECT_EQ(world->nodes.get(0)->forward_item.get(), road);
     EXPECT_EQ(world->nodes.get(1)->backward_item.get(), road);
     EXPECT_EQ(house->ends[0].get(), world->nodes.get(2));
@@ -222,6 +225,53 @@ TEST_F(mapgen_test_t, items_of_a_known_kind_are_placed_on_their_nodes_and_saved)
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
     ASSERT_EQ(world->items.count(), 2u);
     EXPECT_EQ(static_cast<test_buildings_item_u*>(world->items.get(1))->ends[0].get(), world->nodes.get(2));
+}
+
+TEST_F(mapgen_test_t, a_road_takes_its_fields_from_keys_named_after_its_record)
+{
+    bool built = false;
+    const std::string errors = build_in_process(
+        "node a 0 0 0\nnode b 20 0 0\n"
+        "item road_item r nodes=a,b look=1 material=2 centre_material=3 chain=0x10 right_railing=5 "
+        "right_railing_offset=-6 right_model=7 right_model_offset=-8 right_model_distance=900 "
+        "right_terrain_material=10 right_quad_count=0 right_terrain_profile=11 right_profile_coef=0.5 "
+        "right_vegetation=12 right_sidewalk=13 right_height_offset=-20 left_quad_count=2 left_sidewalk=0xFFFF\n",
+        world.get(), known_kinds(), &built);
+    ASSERT_TRUE(built) << errors;
+    const road_item_u* road = as_road(world->items.get(0));
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(road->look, 1u);
+    EXPECT_EQ(road->material, 2u);
+    EXPECT_EQ(road->centre_material, 3u);
+    EXPECT_EQ(road->chain, 16u);
+    const road_side_t& r = road->right;
+    EXPECT_EQ(r.railing, 5u);
+    EXPECT_EQ(r.railing_offset, -6);
+    EXPECT_EQ(r.model, 7u);
+    EXPECT_EQ(r.model_offset, -8);
+    EXPECT_EQ(r.model_distance, 900);
+    EXPECT_EQ(r.terrain_material, 10u);
+    EXPECT_EQ(r.quad_count, 0u);
+    EXPECT_EQ(r.terrain_profile, 11u);
+    EXPECT_EQ(r.profile_coef, 0.5f);
+    EXPECT_EQ(r.vegetation, 12u);
+    EXPECT_EQ(r.sidewalk, 13u);
+    EXPECT_EQ(r.height_offset, -20);
+    // Keys not given keep the defaults.
+    EXPECT_EQ(road->left.quad_count, 2u);
+    EXPECT_EQ(road->left.railing, ROAD_NONE16);
+    EXPECT_EQ(road->left.model_distance, 40);
+
+    const std::string nodes = "node a 0 0 0\nnode b 20 0 0\n";
+    for (const char* bad : {"right_railing=65536", "right_railing_offset=40000", "look=-1", "left_profile_coef=x"}) {
+        SCOPED_TRACE(bad);
+        world.set(make<base_ctrl_u>());
+        const std::string text = nodes + "item road_item r nodes=a,b " + bad + "\n";
+        const std::string refused = build_in_process(text, world.get(), known_kinds(), &built);
+        EXPECT_FALSE(built);
+        const std::string key = std::string(bad).substr(0, std::string(bad).find('='));
+        EXPECT_NE(refused.find("test.mts:3: road_item 'r': " + key + " '"), std::string::npos) << refused;
+    }
 }
 
 TEST_F(mapgen_test_t, a_bad_item_is_refused_with_its_line)

@@ -6,6 +6,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/items.h"
 #include "mvcore/mvutils/ufs/file.h"
+#include "tools/mapgen/map_kinds.h"
 
 namespace morva::mapgen {
 
@@ -58,7 +59,7 @@ bool place(kdop_item_u& item, const map_item_source_t& source, const std::vector
 const std::vector<map_kind_t>& known_kinds()
 {
     // Each item class brings its kind here, with keys named after the fields of its record.
-    static const std::vector<map_kind_t> kinds;
+    static const std::vector<map_kind_t> kinds = {road_kind()};
     return kinds;
 }
 

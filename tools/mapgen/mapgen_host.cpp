@@ -14,6 +14,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/substance/substance_db.h"
 #include "mvshared/mvshared_init.h"
 
 namespace morva::mapgen {
@@ -40,6 +41,7 @@ struct host_t {
     std::unique_ptr<report_t> report;
     std::vector<std::unique_ptr<dir_device_t>> folders;
     bool game_registered = false;
+    bool substances_held = false;
 };
 
 host_t* running = nullptr;
@@ -84,6 +86,10 @@ bool host_start(const std::vector<std::string>& data_folders)
         return false;
     }
     running->game_registered = true;
+    // Materials name their substance from the game's substance file, as in the game.
+    set_substance_file(string("/material/material.db"));
+    substance_db_request();
+    running->substances_held = true;
     return true;
 }
 
@@ -91,6 +97,8 @@ void host_stop()
 {
     if (!running)
         return;
+    if (running->substances_held)
+        substance_db_release();
     process_terminate_all();
     for (unsigned frame = 0; frame < STOP_FRAMES && host_frame() > 0; ++frame) {
     }

@@ -29,6 +29,17 @@ bool record_write_u8(file_t& file, uint8_t value)
     return file.write(&value, 1);
 }
 
+bool record_write_u16(file_t& file, uint16_t value)
+{
+    const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+    return file.write(bytes, 2);
+}
+
+bool record_write_i16(file_t& file, int16_t value)
+{
+    return record_write_u16(file, static_cast<uint16_t>(value));
+}
+
 bool record_write_u32(file_t& file, uint32_t value)
 {
     return write_word(file, value);
@@ -54,6 +65,24 @@ bool record_write_vec3(file_t& file, const vec3& value)
 bool record_read_u8(file_t& file, uint8_t* value)
 {
     return file.read(value, 1);
+}
+
+bool record_read_u16(file_t& file, uint16_t* value)
+{
+    uint8_t bytes[2];
+    if (!file.read(bytes, 2))
+        return false;
+    *value = uint16_t(bytes[0] | bytes[1] << 8);
+    return true;
+}
+
+bool record_read_i16(file_t& file, int16_t* value)
+{
+    uint16_t bits;
+    if (!record_read_u16(file, &bits))
+        return false;
+    *value = static_cast<int16_t>(bits);
+    return true;
 }
 
 bool record_read_u32(file_t& file, uint32_t* value)

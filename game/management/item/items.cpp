@@ -7,6 +7,7 @@
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
 #include "game/management/item/registrable_item.h"
+#include "game/management/item/road_item.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/bindery/bindery.h"
@@ -135,7 +136,7 @@ bool register_map_item_units(bindery_t& bindery)
         &kdop_item_u::unit_descriptor,        &kdop_link_u::unit_descriptor,
         &node_item_u::unit_descriptor,        &registrable_item_u::unit_descriptor,
         &animated_model_data_u::unit_descriptor, &city_data_u::unit_descriptor,
-        &road_data_u::unit_descriptor,
+        &road_data_u::unit_descriptor,        &road_item_u::unit_descriptor,
     };
     bool all = true;
     for (const unit_descriptor_t* descriptor : classes)

@@ -385,10 +385,24 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
         EXPECT_TRUE(world->load_map(*file)) << messages.all();
     }
     ufs_unmount(archive);
-    // Six nodes between the sample cities; no item references them until there are roads.
+    // Six nodes between the sample cities, joined by a chain of five roads.
     ASSERT_EQ(world->nodes.count(), 6u);
-    EXPECT_EQ(world->items.count(), 0u);
-    EXPECT_EQ(messages.count_of("Wrong node"), 6u) << messages.all();
+    ASSERT_EQ(world->items.count(), 5u);
+    EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
+    for (unsigned i = 0; i < 5; ++i) {
+        const road_item_u* road = as_road(world->items.get(i));
+        ASSERT_NE(road, nullptr) << i;
+        EXPECT_EQ(road->nodes[0].get(), world->nodes.get(i)) << i;
+        EXPECT_EQ(road->nodes[1].get(), world->nodes.get(i + 1)) << i;
+        EXPECT_TRUE(road->flags & ROAD_NO_SPEED_SIGNS) << i;
+        // Bounded by its built geometry: the road's curve lies inside.
+        vec3 middle;
+        road->get_middle_point(&middle, nullptr);
+        EXPECT_LT(road->bounds.minimum[0], middle.x) << i;
+        EXPECT_GT(road->bounds.maximum[0], middle.x) << i;
+    }
+    EXPECT_EQ(as_road(world->items.get(2))->flags & ROAD_CITY, uint32_t(ROAD_CITY));
+    EXPECT_EQ(as_road(world->items.get(2))->material, 1u);
     EXPECT_EQ(world->nodes.get(0)->position, vec3(0, 0, 0));
     EXPECT_EQ(world->nodes.get(5)->road_name_index, 1u);
     EXPECT_EQ(world->start_position, vec3(12, 0, -4));

@@ -116,16 +116,36 @@ TEST_F(resource_server_test_t, the_sample_definition_files_and_transition_masks_
 {
     for (const char* file : WORLD_FILES)
         write_file(std::string("def/world/") + file, sample_file("MORVA_DATA_DIR", std::string("def/world/") + file));
-    for (const char* file : {"trans0.tobj", "trans0.tga", "trans1.tobj", "trans1.tga", "trans2.tobj", "trans2.tga"})
-        write_file(std::string("material/road/") + file,
-                   sample_file("MORVA_GEN_DIR", std::string("material/road/") + file));
+    // The road and terrain materials the definitions name, with their textures.
+    for (const char* texture : {"road/trans0", "road/trans1", "road/trans2", "road/asphalt", "road/asphalt2",
+                                "road/kerb", "road/sidewalk", "terrain/grass"})
+        for (const char* extension : {".tobj", ".tga"})
+            write_file(std::string("material/") + texture + extension,
+                       sample_file("MORVA_GEN_DIR", std::string("material/") + texture + extension));
+    for (const char* material : {"road/asphalt", "road/asphalt2", "road/kerb", "road/sidewalk", "terrain/grass"})
+        write_file(std::string("material/") + material + ".mat",
+                   sample_file("MORVA_DATA_DIR", std::string("material/") + material + ".mat"));
     server->load();
     EXPECT_FALSE(messages.has("/def/world/")) << messages.all();
-    EXPECT_FALSE(messages.has("/material/road/")) << messages.all();
-    EXPECT_FALSE(messages.has("[material]")) << "keys that are not there name no material";
+    // The materials' effect belongs to the game's shader library, which is not started
+    // here; nothing else of theirs is missing.
+    for (const auto& entry : messages.entries) {
+        if (entry.text.find("/material/") != std::string::npos) {
+            EXPECT_NE(entry.text.find("can't create effect 'kiv.dif_spec'"), std::string::npos) << entry.text;
+        }
+    }
+    EXPECT_FALSE(messages.has("[material] Can not")) << "keys that are not there name no material";
     EXPECT_FALSE(server->acc_material);
     EXPECT_FALSE(server->crack_material);
-    EXPECT_EQ(server->road_materials.count(), 1u);
+    ASSERT_EQ(server->road_materials.count(), 3u);
+    EXPECT_EQ(name_of(server->get_road_material(0)), "/material/road/asphalt.mat");
+    EXPECT_EQ(name_of(server->get_road_material(1)), "/material/road/asphalt2.mat");
+    EXPECT_EQ(name_of(server->road_materials_2[2]), "/material/road/kerb.mat");
+    EXPECT_EQ(name_of(server->get_sidewalk_material(0)), "/material/road/sidewalk.mat");
+    EXPECT_EQ(name_of(server->get_terrain_material(0)), "/material/terrain/grass.mat");
+    ASSERT_EQ(server->road_looks.count(), 2u);
+    EXPECT_EQ(server->road_looks[1].reals[2], 2.0f) << "the avenue's median";
+    EXPECT_EQ(server->terrain_profiles.count(), 1u);
     EXPECT_EQ(server->road_transitions.count(), 3u);
     for (const c_item_ptr_t& mask : server->road_transitions)
         EXPECT_TRUE(mask);
@@ -265,15 +285,15 @@ TEST_F(resource_server_test_t, a_clone_is_empty_and_destroying_lets_go_of_units_
 
 TEST_F(resource_server_test_t, the_world_answers_road_looks_through_its_server)
 {
-    EXPECT_EQ(world->road_record_of(0), nullptr) << "no definitions yet";
+    EXPECT_EQ(world->road_record_of(0u), nullptr) << "no definitions yet";
     put_def("road.def", "roads", "road_look_count:\"1\"\nrl0:\"1;2;3;4;5;6;7;8;9;10;0;0;1;1;3;0;0;true;Lane\"\n");
     world->resource_server.set(make<resource_server_u>());
     world->resource_server->load_roads();
-    const road_look_t* look = world->road_record_of(0);
+    const road_look_t* look = world->road_record_of(0u);
     ASSERT_NE(look, nullptr);
     EXPECT_STREQ(look->name.c_str(), "Lane");
     EXPECT_EQ(look->ints[2], 3);
-    EXPECT_EQ(world->road_record_of(1), nullptr);
+    EXPECT_EQ(world->road_record_of(1u), nullptr);
     EXPECT_EQ(world->road_record_of(0xFFFFFFFFu), nullptr);
 }
 

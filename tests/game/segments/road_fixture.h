@@ -1,0 +1,78 @@
+// test support: roads in a world with its segment caches and a resource server of test looks and materials, and doubles of the sign factory
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/management/item/road_item.h"
+#include "game/management/item/road_signs.h"
+#include "game/management/resource_server.h"
+#include "game/segments/road_build.h"
+#include "tests/game/segments/segment_fixture.h"
+
+namespace morva {
+
+// A world that counts what its roads tell it about their segments.
+class test_road_world_u : public base_ctrl_u {
+    MV_UNIT_CLASS(test_road_world_u, base_ctrl_u)
+public:
+    void add_traffic_item(kdop_item_u* item) override { built.push_back(item); }
+    void remove_traffic_item(kdop_item_u* item) override { released.push_back(item); }
+
+    std::vector<kdop_item_u*> built;
+    std::vector<kdop_item_u*> released;
+};
+
+}  // namespace morva
+
+// A sign factory that records every request and makes a node unit as the sign.
+struct recording_sign_factory_t : morva::road_sign_factory_t {
+    struct placed_t {
+        morva::road_sign_request_t request;
+        uint32_t light_zone;
+        bool triangles;
+    };
+    morva::unit_base_t* place_sign(morva::road_item_u& road, const morva::road_sign_request_t& request,
+                                   uint32_t light_zone, morva::triangle_heap_t* triangles) override;
+    void update_sign(morva::unit_base_t*) override { ++updates; }
+    void draw_sign(morva::unit_base_t*) override { ++draws; }
+    void release_sign(morva::unit_base_t*) override { ++releases; }
+
+    std::vector<placed_t> placed;
+    unsigned updates = 0, draws = 0, releases = 0;
+};
+
+// The segment fixture's scene, materials and caches with a world of the test class
+// holding a resource server made here:
+// - road looks: 0 a country road (4.5 m each way, U 0 / 0.5 / 0.5 / 1), 1 a city avenue
+//   with a median (7 m each way, centre offset 2, U 0 / 1 / 1 / 2), 2 a road with a
+//   narrow median (4 m, centre offset 1.5, two lanes);
+// - road materials 0 to 8: "asphalt" (substance asphalt) except 1, "asphalt2"; every kerb
+//   "kerb"; sidewalk 0 "sidewalk"; terrain 0 "grass" (substance grass); the default
+//   material "a" in every list's slot 0; markings "b";
+// - railings 0, 1, 2 with light zones 0, 1, 2; random signs 5, 6, 7; three transition
+//   masks (items "mask0" to "mask2").
+// The specular effect and its mask blend are there as the road materials name them, and
+// the substances asphalt and grass have the collision groups of the sample definitions.
+class road_fixture_t : public segment_fixture_t {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A node of the world at the position, looking along the direction.
+    morva::node_item_u* node(const morva::vec3& position, const morva::vec3& direction = {1, 0, 0});
+    // A road between two nodes appended to the world's items (its index its position),
+    // placed with link_nodes, without terrain strips.
+    morva::road_item_u* add_road(morva::node_item_u* a, morva::node_item_u* b, uint32_t look = 0, uint32_t flags = 0,
+                                 uint32_t material = 0);
+    // A straight road along +x from x0, its length exactly the given one.
+    morva::road_item_u* straight(float x0, float length, uint32_t look = 0, uint32_t flags = 0,
+                                 uint32_t material = 0);
+    // The road built into a segment of the fixture's own (bounds only, or not).
+    morva::segment_t* built(morva::road_item_u* road, bool bounds_only = false);
+    morva::test_road_world_u* road_world() const { return static_cast<morva::test_road_world_u*>(world.get()); }
+
+    morva::resource_server_u* server = nullptr;
+    static int32_t asphalt_group;
+    static int32_t grass_group;
+};
