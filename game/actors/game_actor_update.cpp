@@ -5,6 +5,7 @@
 #include "game/actors/game_actor.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/kdop_item.h"
+#include "game/management/item/road_item.h"
 #include "game/models/model_object.h"
 #include "game/scene/scene.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
@@ -275,10 +276,15 @@ void game_actor_u::update_scene_light(float dt)
     pp_scene_light_u* target = scene_sun_light();
     float factor = 1.0f;
     if (kdop_item_u* item = t->get_current_item()) {
-        // A road item (type 2) whose light zone (road_item_u::get_light_zone) is not 0
-        // selects tunnel light zone - 1 (scene_tunnel_light) with factor 1 here, once
-        // road items exist.
-        factor = item->get_shade_factor(t->get_placement().position);
+        // A road in a light zone (a tunnel) lights the truck with that zone's tunnel
+        // light at full strength; elsewhere the sun, shaded by the item under the truck.
+        const uint32_t zone =
+            item->get_type() == KIT_road ? static_cast<road_item_u*>(item)->get_light_zone() : 0u;
+        pp_scene_light_u* tunnel = zone != 0 ? scene_tunnel_light(zone - 1) : nullptr;
+        if (tunnel)
+            target = tunnel;
+        else
+            factor = item->get_shade_factor(t->get_placement().position);
     }
     if (light->is_blending()) {
         light->update_blend(dt);

@@ -23,7 +23,7 @@ class snow_u;
 struct cmd_fn_param_t;
 
 constexpr unsigned HOURS_PER_DAY = 24;
-constexpr uint32_t MINUTES_PER_DAY = 1440;
+constexpr uint32_t DAY_MINUTES = 1440;
 
 // Weather change states: idle, a change to the other variant is due, a change runs.
 enum weather_change_t : uint32_t {

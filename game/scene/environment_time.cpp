@@ -97,7 +97,7 @@ environment_light_t environment_u::current_light() const
 
 void environment_u::update_time_of_day()
 {
-    const uint32_t m = time_of_day % MINUTES_PER_DAY;
+    const uint32_t m = time_of_day % DAY_MINUTES;
     const float x = (float(m) + minute_fraction) / 60.0f;
     const float whole = std::floor(x);
     const float t = x - whole;

@@ -5,6 +5,7 @@
 #include "game/actors/game_actor.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/kdop_item.h"
+#include "game/management/item/road_item.h"
 #include "game/scene/environment.h"
 #include "game/scene/rain.h"
 #include "game/scene/snow.h"
@@ -47,9 +48,8 @@ int32_t environment_u::find_precipitation_zone() const
     const kdop_item_u* item = actor->get_current_item();
     if (!item || !item->is_alive() || item->get_type() != KIT_road)
         return ZONE_UNKNOWN;
-    // The road's material and its two sides' terrain materials give the zone here
-    // (precipitation_zone_of_road), once road items exist: until then no road answers.
-    return ZONE_UNKNOWN;
+    const road_item_u* road = static_cast<const road_item_u*>(item);
+    return precipitation_zone_of_road(road->material, road->right.terrain_material, road->left.terrain_material);
 }
 
 float environment_u::get_rain_intensity() const
