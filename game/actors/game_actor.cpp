@@ -6,6 +6,7 @@
 #include "game/models/model_object.h"
 #include "game/physics/physics_actor.h"
 #include "game/scene/camera.h"
+#include "game/scene/environment.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/sound_data.h"
 #include "game/vehicle/vehicle.h"
@@ -111,8 +112,9 @@ void game_actor_u::setup(vehicle_u* vehicle, vehicle_u* trailer, vehicle_u* seco
 void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
 {
     // A new visual interior from the definition's interior data (and the wiper angle at
-    // its rest angle) is made here with the visual interior; the environment passes the
-    // precipitation again here once it exists.
+    // its rest angle) is made here with the visual interior.
+    if (base_ctrl_u* current = base_ctrl_current(); current && current->environment)
+        current->environment->notify_precipitation();
     truck.clear();
     driver_model.clear();
     driver_channel = -1;

@@ -235,6 +235,23 @@ TEST_F(weather_test_t, heavy_rain_thunders_first_after_10_s_then_10_to_50_s_apar
     }
 }
 
+TEST_F(weather_test_t, the_truck_throws_spray_in_rain_above_0_3_when_faster_than_15_km_h)
+{
+    environment_u* e = make_environment();
+    ASSERT_NE(e, nullptr);
+    struct {
+        float rain, kmh;
+        bool spray;
+    } const cases[] = {{0.5f, 30.0f, true}, {0.3f, 30.0f, false}, {0.5f, 10.0f, false}, {1.0f, 16.0f, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rain << " " << k.kmh);
+        e->set_rain_intensity(k.rain);
+        truck()->speed = k.kmh / 3.6f;
+        actor->update_particle_flags();
+        EXPECT_EQ((truck()->particle_flags & TRUCK_PARTICLE_SPRAY) != 0, k.spray);
+    }
+}
+
 TEST_F(weather_test_t, the_snow_drifts_add_up_to_nothing_and_the_flakes_follow_the_intensity)
 {
     environment_u* e = make_environment();
