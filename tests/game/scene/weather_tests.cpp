@@ -4,6 +4,7 @@
 #include "game/management/item/road_item.h"
 #include "game/scene/rain.h"
 #include "game/scene/snow.h"
+#include "morvane/sound_unit.h"
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/scene/environment_fixture.h"
 
@@ -225,6 +226,10 @@ TEST_F(weather_test_t, heavy_rain_thunders_first_after_10_s_then_10_to_50_s_apar
         return float(frames) * 0.05f;
     };
     EXPECT_NEAR(seconds_until(true), 10.0f, 0.06f) << "the first thunder after 10 s";
+    const sound_u* first = rain->get_thunder_sound(0);
+    const sound_u* second = rain->get_thunder_sound(1);
+    ASSERT_TRUE(first && second) << messages.all();
+    EXPECT_TRUE(first->is_playing() || second->is_playing()) << "a thunder rolls with the flash";
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
         const float flash = seconds_until(false);
