@@ -223,4 +223,35 @@ TEST_F(environment_test_t, editor_colours_read_back_unchanged_and_save_as_whole_
     EXPECT_EQ(e->get_profile_diffuse(1, 1), colour);
 }
 
+TEST_F(environment_test_t, the_sun_and_its_glow_go_to_the_flare_drawer_in_view_axes_and_the_flash_lights_the_sky)
+{
+    environment_u* e = make_environment();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->sun_flare && e->sun_glow_flare) << messages.all();
+    e->set_time_of_day(5 * 60, 0.0f);
+    const float visibility = e->get_sun_visibility();
+    e->draw_sun();
+    e->draw_sun_glow(0.5f);
+    const auto& flares = flare_world()->flares;
+    ASSERT_EQ(flares.size(), 2u);
+    EXPECT_EQ(flares[0].model, e->sun_flare.get());
+    EXPECT_EQ(flares[0].mode, 3u);
+    EXPECT_FLOAT_EQ(flares[0].scale, visibility);
+    EXPECT_EQ(flares[0].colour, 0u);
+    EXPECT_EQ(flares[1].model, e->sun_glow_flare.get());
+    EXPECT_FLOAT_EQ(flares[1].scale, 0.5f * visibility);
+    EXPECT_EQ(flares[1].colour, 0x80FFFFFFu);
+    // The sun stands 12 m from the viewer; with the sky camera at rest, in world axes.
+    EXPECT_NEAR(flares[0].placement.position.length(), 12.0f, 1e-3f);
+
+    // A lightning flash lights the sky half as bright again.
+    e->lightning_flash = true;
+    e->draw_skybox();
+    EXPECT_FLOAT_EQ(e->sky_light->ambient.x, 1.5f);
+    e->lightning_flash = false;
+    e->draw_skybox();
+    EXPECT_FLOAT_EQ(e->sky_light->ambient.x, 1.0f);
+    flush();
+}
+
 }  // namespace
