@@ -63,6 +63,25 @@ TEST_F(environment_test_t, an_hour_without_a_profile_is_reported_and_lit_by_the_
     EXPECT_NEAR(ambient_now().x, 105.0f / 255.0f, 1e-5f);
 }
 
+TEST_F(environment_test_t, without_sun_data_the_light_stays_and_without_lamp_hours_the_defaults_serve)
+{
+    write_sun_data("this is no sun profile\n");
+    write_file("def/env_data.vkt", "VktNunit\n{\n");
+    environment_u* e = make_environment();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(messages.has("sun_data.vkt read failed !")) << messages.all();
+    EXPECT_EQ(e->profiles.count(), 0u);
+    EXPECT_FALSE(e->env_profile);
+    scene_sun_light()->ambient = vec4(0.25f, 0.5f, 0.75f, 1.0f);
+    e->set_time_of_day(12 * 60 + 30, 0.0f);
+    EXPECT_FLOAT_EQ(scene_sun_light()->ambient.y, 0.5f) << "no light from no profile";
+    EXPECT_EQ(world->lamps_on, 0);
+    e->set_time_of_day(20 * 60, 0.0f);
+    EXPECT_EQ(world->lamps_on, 1) << "the lamps keep their default hours";
+    e->set_time_of_day(6 * 60, 0.0f);
+    EXPECT_EQ(world->lamps_on, 0);
+}
+
 TEST_F(environment_test_t, the_sun_rises_at_six_culminates_at_one_and_fades_near_the_horizon)
 {
     environment_u* e = make_environment();
