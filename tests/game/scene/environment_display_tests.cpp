@@ -99,6 +99,12 @@ TEST_F(environment_display_test_t, the_noon_sky_is_brighter_than_the_night_sky)
     const int night = mean_brightness(draw_frame(23 * 60));
     EXPECT_GE(noon - night, (DAY_SKY - NIGHT_SKY) / 2) << "noon " << noon << ", night " << night;
     EXPECT_GT(night, 0) << "the night sky is drawn too";
+    // Over the hour the sky changes (04:00 night, 05:00 dawn) it blends from one to the other.
+    const int before = mean_brightness(draw_frame(4 * 60));
+    const int halfway = mean_brightness(draw_frame(4 * 60 + 30));
+    const int after = mean_brightness(draw_frame(5 * 60));
+    EXPECT_GT(halfway, before + (after - before) / 4) << before << " " << halfway << " " << after;
+    EXPECT_LT(halfway, after - (after - before) / 4) << before << " " << halfway << " " << after;
     EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
 }
 
