@@ -193,8 +193,9 @@ TEST_F(environment_test_t, the_sky_blends_to_the_next_texture_over_the_hour_it_c
         SCOPED_TRACE(k.minutes);
         e->set_time_of_day(k.minutes, 0.0f);
         EXPECT_EQ(sky->textures[0], item_of(k.first->sky_texture(0)));
-        if (k.second)
+        if (k.second) {
             EXPECT_EQ(sky->textures[1], item_of(k.second->sky_texture(0)));
+        }
         EXPECT_NEAR(e->sky_paint->color.w, k.alpha, 1e-5f);
     }
     // In bad weather the bad-weather skies are shown.
