@@ -194,9 +194,9 @@ bool read_locator_field(gen_source_t& source, const text_view_t& key, locator_t&
         return read_floats(source, locator.position, 3, "position");
     if (key.equals("rotation"))
         return read_floats(source, locator.rotation, 4, "rotation");
-    if (key.equals(light ? "node" : "definition")) {
+    if (key.equals(light ? "controls" : "definition")) {
         int64_t value;
-        if (!source.integer(value, 0, light ? 255 : 0xFFFFFFFF, light ? "node" : "definition"))
+        if (!source.integer(value, 0, light ? 255 : 0xFFFFFFFF, light ? "controlled node" : "definition"))
             return false;
         locator.value = {uint32_t(value), source.line()};
         return true;

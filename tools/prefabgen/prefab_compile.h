@@ -18,7 +18,8 @@ namespace morva::prefabgen {
 //                             (stop trailer signal_b signal_a), exits NODE ..., next C ...,
 //                             previous C ..., phase P
 //   sign                      position X Y Z, rotation W X Y Z, definition D
-//   light                     position X Y Z, rotation W X Y Z, node K
+//   light                     position X Y Z, rotation W X Y Z, controls K (the node whose
+//                             input lanes it controls)
 bool compile_prefab(const char* source_path, std::vector<uint8_t>& bytes);
 
 // The length of the curve from p0 along d0 to p1 arriving along d1 as the game measures
