@@ -64,8 +64,8 @@ TEST_F(prefab_display_test_t, the_trees_are_drawn_with_their_green_crowns)
         const model_item_u* tree = as_model_item(world->items.get(index));
         ASSERT_NE(tree, nullptr);
         ASSERT_NE(tree->segment, nullptr);
-        const std::vector<uint8_t> pixels = draw_frame(above(tree->node->position, vec3(1, 0, 0), 20.0f), false);
-        const colour_t crown = mean(pixels, SIZE / 2, SIZE / 2 + 5);
+        const std::vector<uint8_t> pixels = draw_frame(above(tree->node->position, vec3(1, 0, 0), 15.0f), false);
+        const colour_t crown = mean(pixels, SIZE / 2, SIZE / 2);
         EXPECT_FALSE(is_clear(crown)) << text(crown);
         EXPECT_GT(crown.g, crown.r) << text(crown);
         EXPECT_GT(crown.g, crown.b) << text(crown);
