@@ -24,6 +24,12 @@ MV_UNIT_DEFINE(model_item_u)
 
 // model_hookup_item_u
 
+unit_base_t* model_hookup_item_u::clone() const
+{
+    V_ABORT("Can not clone instance of abstract class model_hookup_item_u.");
+    return nullptr;
+}
+
 void model_hookup_item_u::destroy()
 {
     hookups.clear();

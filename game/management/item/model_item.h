@@ -22,6 +22,8 @@ constexpr uint32_t MODEL_ITEM_RECORD_SIZE = 85;
 class model_hookup_item_u : public kdop_item_u {
     MV_UNIT_ABSTRACT_CLASS_CORE(model_hookup_item_u, kdop_item_u)
 public:
+    // The abstract class cannot be copied: cloning it stops the program.
+    unit_base_t* clone() const override;
     void destroy() override;
     void update() override;
     void draw_extras() override;
