@@ -5,10 +5,12 @@
 
 #include "mvcore/math/mat_sq.h"
 #include "mvcore/math/vec_names.h"
+#include "mvcore/units/unit_ptr.h"
 
 namespace morva {
 
 class model_item_u;
+class model_template_u;
 class prefab_item_u;
 class segment_t;
 struct segment_vertex_t;
@@ -38,6 +40,9 @@ struct prefab_plan_t {
     uint32_t nodes = 0;
     bool has_model = false;  // the template was made
     bool has_vis = false;    // and it has a "vis" part
+    // The template the counts came from, kept for the build (files that destroy a plan
+    // include the template's class).
+    owner_ptr_t<model_template_u> model;
 };
 // The prefab's placement: its rotation with the translation that puts the origin node on
 // map node 0. A point q of the model or the descriptor lies at R q + T.

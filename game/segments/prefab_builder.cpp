@@ -176,13 +176,14 @@ vec3 prefab_get_centre(const prefab_item_u* prefab)
 
 bool prefab_count_pieces(prefab_plan_t* plan, prefab_item_u* prefab)
 {
-    owner_ptr_t<model_template_u> model(prefab_template(prefab));
+    plan->model.set(prefab_template(prefab));
+    model_template_u* model = plan->model.get();
     if (!model || !model->is_alive())
         return false;
     plan->has_model = true;
     plan->nodes = prefab->get_node_count();
     prefab_get_placement(prefab, &plan->placement);
-    if (template_part(model.get(), "vis", &plan->model_pieces, &plan->first_model_piece)) {
+    if (template_part(model, "vis", &plan->model_pieces, &plan->first_model_piece)) {
         plan->has_vis = true;
         for (uint32_t i = 0; i < plan->model_pieces; ++i) {
             plan->vertices += model->get_vertex_count(plan->first_model_piece + i);
@@ -412,7 +413,7 @@ bool build_prefab_segment(segment_t* segment, prefab_item_u* prefab, bool standa
     if (!prefab_count_pieces(&plan, prefab))
         return false;
     const prefab_desc_u* desc = prefab->descriptor();
-    owner_ptr_t<model_template_u> model(prefab_template(prefab));
+    model_template_u* model = plan.model.get();
     if (!desc || !model)
         return false;
     const uint32_t pieces = plan.model_pieces + plan.nodes;
@@ -442,7 +443,7 @@ bool build_prefab_segment(segment_t* segment, prefab_item_u* prefab, bool standa
         segment->index_data[i] = ic ? index_cursor : nullptr;
         const resource_tie_t<material_u> material = model->get_piece_material(piece);
         segment->protos[i] = segment_make_proto(segment, i, material.get(), KIND_PIECE);
-        copy_piece_vertices(vertex_cursor, *model.get(), piece, plan.placement, rotation);
+        copy_piece_vertices(vertex_cursor, *model, piece, plan.placement, rotation);
         bool weighted = false;
         if (segment->protos[i]) {
             const proto_material_t record(segment->protos[i]);
