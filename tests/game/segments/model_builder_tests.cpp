@@ -7,6 +7,7 @@
 #include "game/management/item/node_item.h"
 #include "game/management/scatter_pattern.h"
 #include "game/physics/physics_scene.h"
+#include "game/physics/physics_scene_ode.h"
 #include "game/physics/physics_shape.h"
 #include "game/scene/scene.h"
 #include "game/segments/material_blend.h"
@@ -275,6 +276,55 @@ TEST_F(model_builder_test_t, prefab_collision_needs_coll_and_gathers_the_walls_i
     EXPECT_EQ(s->collision_shapes[3]->get_group(), uint32_t(grass_group));
     EXPECT_EQ(s->collision_shapes[4]->get_group(), 9u);
     EXPECT_TRUE(s->flags & SEG_COLLISION);
+}
+
+// A scene that makes no shapes.
+class shapeless_scene_t : public physics_scene_ode_t {
+public:
+    physics_shape_t* new_shape() override { return nullptr; }
+};
+
+TEST_F(model_builder_test_t, a_mesh_the_scene_makes_no_shape_for_is_left_out_with_a_message)
+{
+    world->setup_physics_world();
+    physics_scene_t* real = world->physics_scene;
+    shapeless_scene_t shapeless;
+    shapeless.init(nullptr, 1.0f);
+    world->physics_scene = &shapeless;
+    model_item_u* item = add_model(0, node({0, 0, 0}));
+    item->create_segment();
+    prefab_item_u* prefab = add_prefab(0, node({100, 0, 0}));
+    prefab->create_segment();
+    world->physics_scene = real;
+    for (segment_t* s : {item->segment, prefab->segment}) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->collision_shapes.is_empty());
+        EXPECT_TRUE(s->flags & SEG_COLLISION);
+    }
+    EXPECT_TRUE(messages.has("A collision mesh of map item 0 is left out")) << messages.all();
+    EXPECT_TRUE(messages.has("A collision mesh of map item 1 is left out")) << messages.all();
+}
+
+TEST_F(model_builder_test_t, a_terrain_strip_past_16_bit_indices_is_left_out_once_and_quads_stop_at_the_profile)
+{
+    // 1100 cross-sections of 64 vertices would pass 65,536 vertices in one piece.
+    std::string source = "node\nposition 0 0 0\ndirection 0 0 -1\n";
+    for (int r = 0; r < 1100; ++r)
+        source += "edge " + std::to_string(r) + " 0 0 0 1 0\n";
+    define_prefab(3, "long_edge", source, MODEL_VIS_ONLY);
+    prefab_item_u* prefab = add_prefab(3, node({0, 0, 0}));
+    prefab->terrain[0] = 200;
+    for (int build = 0; build < 2; ++build) {
+        segment_t* s = built_prefab(prefab);
+        ASSERT_EQ(s->piece_count, 2u);
+        EXPECT_EQ(s->vertex_counts[1], 0u);
+    }
+    EXPECT_EQ(messages.count_of("has 1100 rows of 63 quads, more than one piece holds"), 1u) << messages.all();
+    // Within the limit, 200 quads are cut to the profile's 63.
+    define_prefab(4, "short_edge", "node\nposition 0 0 0\nedge 0 0 0 0 1 0\nedge 1 0 0 0 1 0\n", MODEL_VIS_ONLY);
+    prefab_item_u* short_one = add_prefab(4, node({50, 0, 0}));
+    short_one->terrain[0] = 200;
+    EXPECT_EQ(built_prefab(short_one)->vertex_counts[1], 64u * 2);
 }
 
 TEST_F(model_builder_test_t, a_ray_down_on_the_junction_meets_the_prefab_group)
