@@ -406,6 +406,7 @@ bool build_prefab_segment(segment_t* segment, prefab_item_u* prefab, bool standa
 {
     if (!segment || !prefab)
         return false;
+    const prefab_desc_use_t counting(prefab->descriptor());
     segment->type = SEGMENT_PREFAB;
     if (!standalone)
         segment->owner = prefab;
@@ -416,6 +417,7 @@ bool build_prefab_segment(segment_t* segment, prefab_item_u* prefab, bool standa
     model_template_u* model = plan.model.get();
     if (!desc || !model)
         return false;
+    const prefab_desc_use_t use(desc);
     const uint32_t pieces = plan.model_pieces + plan.nodes;
     const size_t bytes = prefab_geometry_size(plan, pieces);
     void* block = mem_sys_alloc ? mem_sys_alloc(bytes) : nullptr;

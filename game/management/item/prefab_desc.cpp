@@ -132,7 +132,7 @@ vec3 prefab_desc_u::read_vec3(uint64_t offset) const
 {
     if (!offset)
         return vec3(0.0f, 0.0f, 0.0f);
-    const model_bytes_t f = bytes();
+    const model_bytes_t f = file();
     return vec3(f.f32(offset), f.f32(offset + 4), f.f32(offset + 8));
 }
 
@@ -140,20 +140,20 @@ quat_t prefab_desc_u::read_quat(uint64_t offset) const
 {
     if (!offset)
         return quat_t::zero;
-    const model_bytes_t f = bytes();
+    const model_bytes_t f = file();
     return quat_t(f.f32(offset), f.f32(offset + 4), f.f32(offset + 8), f.f32(offset + 12));
 }
 
 uint32_t prefab_desc_u::node_u32(uint32_t k, uint32_t field) const
 {
     const uint64_t at = record(W_NODE_TABLE, node_count(), NODE_SIZE, k);
-    return at ? bytes().u32(at + field) : 0;
+    return at ? file().u32(at + field) : 0;
 }
 
 uint32_t prefab_desc_u::curve_u32(uint32_t c, uint32_t field) const
 {
     const uint64_t at = record(W_CURVE_TABLE, curve_count(), CURVE_SIZE, c);
-    return at ? bytes().u32(at + field) : 0;
+    return at ? file().u32(at + field) : 0;
 }
 
 uint32_t prefab_desc_u::node_terrain_first(uint32_t k) const
@@ -199,7 +199,7 @@ uint32_t prefab_desc_u::node_input_lane_count(uint32_t k) const
 const uint8_t* prefab_desc_u::get_curve(uint32_t c) const
 {
     const uint64_t at = record(W_CURVE_TABLE, curve_count(), CURVE_SIZE, c);
-    return at ? bytes().at(at, CURVE_SIZE) : nullptr;
+    return at ? file().at(at, CURVE_SIZE) : nullptr;
 }
 
 uint8_t prefab_desc_u::curve_flags(uint32_t c) const
@@ -239,7 +239,7 @@ vec3 prefab_desc_u::curve_end_direction(uint32_t c) const
 float prefab_desc_u::curve_length(uint32_t c) const
 {
     const uint64_t at = record(W_CURVE_TABLE, curve_count(), CURVE_SIZE, c);
-    return at ? bytes().f32(at + CURVE_LENGTH) : 0.0f;
+    return at ? file().f32(at + CURVE_LENGTH) : 0.0f;
 }
 
 uint32_t prefab_desc_u::curve_successor_count(uint32_t c) const
@@ -282,7 +282,7 @@ quat_t prefab_desc_u::sign_rotation(uint32_t s) const
 uint32_t prefab_desc_u::sign_definition(uint32_t s) const
 {
     const uint64_t at = record(W_SIGN_TABLE, sign_count(), SIGN_SIZE, s);
-    return at ? bytes().u32(at + SIGN_DEFINITION) : 0;
+    return at ? file().u32(at + SIGN_DEFINITION) : 0;
 }
 
 vec3 prefab_desc_u::light_position(uint32_t l) const
@@ -300,21 +300,49 @@ quat_t prefab_desc_u::light_rotation(uint32_t l) const
 uint32_t prefab_desc_u::light_node(uint32_t l) const
 {
     const uint64_t at = record(W_LIGHT_TABLE, light_count(), LIGHT_SIZE, l);
-    return at ? bytes().u8(at + LIGHT_NODE) : 0;
+    return at ? file().u8(at + LIGHT_NODE) : 0;
 }
 
 vec3 prefab_desc_u::edge_point(uint32_t i) const
 {
-    const model_bytes_t f = bytes();
+    const model_bytes_t f = file();
     const uint64_t at = uint64_t(word(W_EDGE_POINTS)) + uint64_t(i) * EDGE_SIZE;
     return f.holds(at, EDGE_SIZE) ? vec3(f.f32(at), f.f32(at + 4), f.f32(at + 8)) : vec3(0.0f, 0.0f, 0.0f);
 }
 
 vec3 prefab_desc_u::edge_normal(uint32_t i) const
 {
-    const model_bytes_t f = bytes();
+    const model_bytes_t f = file();
     const uint64_t at = uint64_t(word(W_EDGE_NORMALS)) + uint64_t(i) * EDGE_SIZE;
     return f.holds(at, EDGE_SIZE) ? vec3(f.f32(at), f.f32(at + 4), f.f32(at + 8)) : vec3(0.0f, 1.0f, 0.0f);
+}
+
+prefab_desc_use_t::prefab_desc_use_t(const prefab_desc_u* desc)
+{
+    if (!desc)
+        return;
+    if (desc->m_holds) {
+        ++desc->m_holds;
+        m_desc = desc;
+        return;
+    }
+    c_item_t* item = desc->get_item();
+    const void* data = item ? item_use_data(item) : nullptr;
+    if (!data)
+        return;
+    desc->m_held = data;
+    desc->m_held_size = item->data_size;
+    desc->m_holds = 1;
+    m_desc = desc;
+}
+
+prefab_desc_use_t::~prefab_desc_use_t()
+{
+    if (!m_desc || --m_desc->m_holds)
+        return;
+    m_desc->m_held = nullptr;
+    m_desc->m_held_size = 0;
+    item_drop_data(m_desc->get_item());
 }
 
 resource_tie_t<prefab_desc_u> obtain_prefab_desc(const string& path)

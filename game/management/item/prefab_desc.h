@@ -73,7 +73,12 @@ public:
     vec3 edge_normal(uint32_t i) const;
 
 private:
-    uint32_t word(uint32_t w) const { return bytes().u32(4 * uint64_t(w)); }
+    friend class prefab_desc_use_t;
+
+    // The loaded file: through the use a prefab_desc_use_t holds, else a use taken and
+    // dropped for the one read.
+    model_bytes_t file() const { return m_held ? model_bytes_t(m_held, m_held_size) : bytes(); }
+    uint32_t word(uint32_t w) const { return file().u32(4 * uint64_t(w)); }
     // The offset of record i of the table at the header word with count records of size
     // bytes, or 0 (the header, never a record) when there is no such record.
     uint64_t record(uint32_t table_word, uint32_t count, uint32_t size, uint32_t i) const;
@@ -81,6 +86,23 @@ private:
     quat_t read_quat(uint64_t offset) const;
     uint32_t node_u32(uint32_t k, uint32_t field) const;
     uint32_t curve_u32(uint32_t c, uint32_t field) const;
+
+    mutable const void* m_held = nullptr;
+    mutable size_t m_held_size = 0;
+    mutable unsigned m_holds = 0;
+};
+
+// Holds one use of a descriptor's data for its lifetime, so that the many reads of a
+// build touch the memory manager once. Nested holds share the first one's use.
+class prefab_desc_use_t {
+public:
+    explicit prefab_desc_use_t(const prefab_desc_u* desc);
+    ~prefab_desc_use_t();
+    prefab_desc_use_t(const prefab_desc_use_t&) = delete;
+    prefab_desc_use_t& operator=(const prefab_desc_use_t&) = delete;
+
+private:
+    const prefab_desc_u* m_desc = nullptr;
 };
 
 // The descriptor at the path through the memory manager, loaded; empty when the file

@@ -60,6 +60,18 @@ TEST_F(prefab_desc_test_t, the_compiled_sample_prefabs_load_and_answer_their_rec
     EXPECT_EQ(junction->get_curve(5)[CURVE_FLAGS], PREFAB_CURVE_SIGNAL_B | PREFAB_CURVE_STOP);
     EXPECT_EQ(junction->get_curve(6), nullptr) << "there is no seventh curve";
     EXPECT_EQ(junction->node_position(3), vec3(0, 0, 0)) << "no fourth node: zeros, nothing read";
+    // A build holds one use of the data for all its reads; nested holds share it.
+    EXPECT_FALSE(junction.get_item()->is_locked());
+    {
+        const prefab_desc_use_t outer(junction.get());
+        {
+            const prefab_desc_use_t inner(junction.get());
+            EXPECT_TRUE(junction.get_item()->is_locked());
+            EXPECT_EQ(junction->edge_point(14), vec3(5, 0, 12));
+        }
+        EXPECT_TRUE(junction.get_item()->is_locked());
+    }
+    EXPECT_FALSE(junction.get_item()->is_locked());
 
     const resource_tie_t<prefab_desc_u> depot = obtain_prefab_desc(string("/prefab/depot.zdd"));
     ASSERT_TRUE(depot) << messages.all();
