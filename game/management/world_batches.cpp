@@ -6,6 +6,7 @@
 #include "game/management/render_batch.h"
 #include "game/models/model_desc.h"
 #include "game/models/model_template.h"
+#include "game/scene/scene.h"
 #include "game/segments/segment.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
@@ -38,6 +39,8 @@ render_batch_t* make_batch(const batch_mesh_t& mesh)
         mem_sys_free(batch);
         return nullptr;
     }
+    // The batches are lit like the world's other geometry.
+    batch->proto->params = scene_plain_set();
     return batch;
 }
 
