@@ -1,0 +1,252 @@
+// game controller frame: the start countdown, the game step, the main view, the mirror views and the reflection cubes
+#include <cmath>
+
+#include "game/actors/game_actor.h"
+#include "game/commands/game_cvars.h"
+#include "game/control/game_ctrl.h"
+#include "game/economy/economy.h"
+#include "game/game_proc.h"
+#include "game/management/item/kdop_item.h"
+#include "game/physics/physics_server.h"
+#include "game/render/debug_lines.h"
+#include "game/scene/scene.h"
+#include "game/scene/shaderlib.h"
+#include "game/segments/segment_cache.h"
+#include "game/vehicle/physics_vehicle_4wheel.h"
+#include "host_api/host_api_binder.h"
+#include "mvcore/messages.h"
+
+namespace morva {
+
+namespace {
+
+constexpr int32_t SOUND_TAG_RUNNING = 10;
+// The sun glow fades in or out at this rate per second.
+constexpr float SUN_GLOW_RATE = 4.0f;
+// Faces of the vehicle cube drawn by turns.
+constexpr int32_t VEHICLE_FACES[2][3] = {{3, 0, 1}, {2, 5, 4}};
+// The render paths that draw no reflection cubes.
+bool path_draws_cubes(gfx_path_t path)
+{
+    return path != 0 && path != 1 && path != 19;
+}
+
+float frame_seconds()
+{
+    const game_proc_t* process = game_proc_t::get();
+    return process ? float(process->get_frame_time()) : 0.0f;
+}
+
+r_context_t* game_context()
+{
+    const game_proc_t* process = game_proc_t::get();
+    return process ? process->context : nullptr;
+}
+
+}  // namespace
+
+float game_sun_glow_step(float glow, float dt, bool hidden)
+{
+    glow += hidden ? -SUN_GLOW_RATE * dt : SUN_GLOW_RATE * dt;
+    return glow < 0.0f ? 0.0f : (glow > 1.0f ? 1.0f : glow);
+}
+
+void game_ctrl_u::update()
+{
+    base_ctrl_u::update();
+    const float dt = frame_seconds();
+    if (starting) {
+        if (inp_reset_keycode_queue)
+            inp_reset_keycode_queue();
+        start_countdown -= dt;
+        const int32_t step = int32_t(start_countdown * 5.0f);
+        if (step != m_countdown_step) {
+            m_countdown_step = step;
+            advance_loading();
+        }
+        if (start_countdown <= 0.0f) {
+            if (game_proc_t* process = game_proc_t::get())
+                process->show_loading_screen(false, 0);
+            start_countdown = 0.0f;
+            starting = false;
+            if (snd_set_current_tag)
+                snd_set_current_tag(SOUND_TAG_RUNNING);
+            // The actor's camera mode is applied again here once the actor has its
+            // cameras; play begins for the truck.
+            if (game_actor_u* held = actor.get())
+                held->hold_truck = false;
+        }
+    }
+    // The radio takes its step here once the game has one.
+
+    // The world part needs a live environment: a world whose start failed has none. The
+    // environment joins here with the time of day and the weather; until then the world
+    // part is skipped.
+    const bool environment_live = false;
+    if (!environment_live)
+        return;
+
+    game_actor_u* held = actor.get();
+    if (held)
+        held->update();
+    // AI traffic and the police take their steps here once the game has them.
+    if (held) {
+        if (physics_vehicle_4wheel_u* truck = held->live_truck())
+            visit_items_near(truck->get_placement().position, truck->get_size());
+    }
+    if (!starting)
+        if (economy_u* career = economy.get())
+            career->update(dt);
+    // The sun glow: the line of sight to the sun is tested here once the world has its
+    // environment and its sun (game_sun_glow_step).
+    const game_proc_t* process = game_proc_t::get();
+    if (physics_server && (!process || process->physics_suspend == 0))
+        physics_server->step(dt);
+    if (held)
+        held->update_vehicle_model();
+    // The developer's bug-report window opens here once the game has it.
+}
+
+void game_ctrl_u::render()
+{
+    if (!active_camera.get()) {
+        error("No active camera present");
+        return;
+    }
+    r_context_t* context = game_context();
+    // The active camera takes its step, the camera is applied and the sky and the sun
+    // are drawn here once the world has its cameras and its environment.
+    if (context) {
+        context->clear_color(vec4(0.0f, 0.0f, 0.0f, 1.0f));
+        context->clear(true, true, true);
+    }
+    flush_instance_batches(false);
+    if (context)
+        shaderlib_queue_render_and_flush(context);
+    update_visibility();
+    if (game_actor_u* held = actor.get())
+        held->update_visuals(false);
+    // AI traffic's models, the police and the economy draw here once the game has them.
+    render_segment_batches();
+    flush_facing_batches();
+    flush_instance_batches(false);
+    if (physics_server)
+        physics_server->draw();
+    if (context) {
+        debug_lines_flush(context);
+        shaderlib_queue_render_and_flush(context);
+    }
+    // The sun glow (above 0.01), the actor's shadow and headlight projections, the free
+    // camera, the sound listener and the interior view join here with the environment,
+    // the cameras and the actor's views.
+}
+
+void game_ctrl_u::render_mirror_view(r_context_t*, bool)
+{
+    // The actor's mirror cameras join here; without a live mirror camera nothing is
+    // drawn. With one: its step, the scene in mirror mode, the sky, then
+    // render_mirror_visibility, the actor's visuals, the sprites, the camera-facing and
+    // the flipped instances and the weather.
+}
+
+void game_ctrl_u::pre_render()
+{
+    if (!reflections_on)
+        return;
+    const float dt = frame_seconds();
+    bool full_refresh = false;
+    sky_cube_timer -= dt;
+    if (sky_cube_timer <= 0.0f) {
+        render_sky_cube(2);
+        sky_cube_timer = WATER_CUBE_PERIOD;
+        full_refresh = true;
+    }
+    render_vehicle_cube();
+    world_cube_timer -= dt;
+    if (world_cube_timer <= 0.0f && !full_refresh) {
+        render_sky_cube(1);
+        world_cube_timer = GENERIC_CUBE_PERIOD;
+    }
+}
+
+void game_ctrl_u::render_sky_cube(uint32_t which)
+{
+    const game_proc_t* process = game_proc_t::get();
+    if (process && !path_draws_cubes(process->render_path))
+        return;
+    if (which == 2)
+        ++water_cube_renders;
+    else
+        ++generic_cube_renders;
+    // Each of the six faces is drawn with sky only (the skybox and the sun) from the
+    // truck's focus point once the world has its environment.
+}
+
+void game_ctrl_u::render_vehicle_cube()
+{
+    const game_proc_t* process = game_proc_t::get();
+    if (process && !path_draws_cubes(process->render_path))
+        return;
+    const int32_t* faces = VEHICLE_FACES[vehicle_face_toggle ? 1 : 0];
+    // The lights of the pass: the sun without ambient and specular and at 0.8 of its
+    // diffuse, no specular on the truck lights that exist; all put back afterwards.
+    pp_scene_light_u* sun = scene_sun_light();
+    pp_truck_light_u* point_lights[2] = {scene_truck_light(), scene_unlit_truck_light()};
+    vec4 sun_saved[3] = {};
+    vec4 point_saved[2] = {};
+    if (sun) {
+        sun_saved[0] = sun->ambient;
+        sun_saved[1] = sun->diffuse;
+        sun_saved[2] = sun->specular;
+        sun->ambient = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        sun->diffuse = sun->diffuse * 0.8f;
+        sun->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    for (unsigned i = 0; i < 2; ++i)
+        if (point_lights[i]) {
+            point_saved[i] = point_lights[i]->specular;
+            point_lights[i]->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        }
+    facing_distance_limit = 6400.0f;
+    vec3 centre(0.0f, 0.0f, 0.0f);
+    if (const game_actor_u* held = actor.get())
+        held->get_focus_point(&centre);
+    ref_array_t<kdop_item_u> gathered;
+    r_proto_t* extra = nullptr;
+    collect_cube_segments(cube_segment_cache.get(), centre, &gathered, &extra);
+    if (segment_cache_cube_u* cache = cube_segment_cache.get())
+        cache->age_entries();
+    for (unsigned f = 0; f < 3; ++f) {
+        vehicle_faces[f] = faces[f];
+        // The face's camera, the sky and the sun are set here once the world has its
+        // environment; then the gathered geometry of the face.
+        flush_instance_batches(false);
+        if (segment_cache_cube_u* cache = cube_segment_cache.get()) {
+            cache->refresh_entries();
+            cache->queue_protos();
+        }
+        if (faces[f] != 3)
+            for (unsigned i = 0; i < gathered.count(); ++i)
+                if (kdop_item_u* item = gathered.get(i))
+                    item->draw_extras();
+        flush_facing_batches();
+        flush_instance_batches(false);
+        if (r_context_t* context = game_context())
+            shaderlib_queue_render_and_flush(context);
+    }
+    // Everything changed is put back as it was: the sun and the specular colours of the
+    // point lights that exist (saved, not taken from their ambient colours).
+    if (sun) {
+        sun->ambient = sun_saved[0];
+        sun->diffuse = sun_saved[1];
+        sun->specular = sun_saved[2];
+    }
+    for (unsigned i = 0; i < 2; ++i)
+        if (point_lights[i])
+            point_lights[i]->specular = point_saved[i];
+    facing_distance_limit = FACING_DISTANCE_LIMIT;
+    gathered.clear();
+    vehicle_face_toggle = !vehicle_face_toggle;
+}
+
+}  // namespace morva
