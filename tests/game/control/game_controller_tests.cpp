@@ -1,0 +1,173 @@
+// game controller tests: the start countdown, the world part without an environment, the sun glow, the reflection cubes and their lights, the camera check and the economy's running world
+#include <gtest/gtest.h>
+
+#include "game/actors/game_actor.h"
+#include "game/economy/economy.h"
+#include "game/scene/scene.h"
+#include "tests/game/control/control_fixture.h"
+#include "tests/game/recording_context.h"
+
+using namespace morva;
+
+namespace {
+
+using game_controller_test_t = control_fixture_t;
+
+TEST_F(game_controller_test_t, the_countdown_steps_the_loading_screen_fifteen_times_and_leaves_the_clock_alone)
+{
+    game_ctrl_u* game = make<game_ctrl_u>();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->segment_pool.get_capacity(), GAME_SEGMENT_POOL);
+    game->economy.set(unit_system_t::get_default()->create_unit(economy_u::unit_descriptor));
+    ASSERT_TRUE(game->economy);
+    game->economy->game_time = 600;
+    game->start();
+    ASSERT_TRUE(game->starting);
+    frames(game, 23, 0.125);
+    EXPECT_TRUE(game->starting);
+    EXPECT_EQ(game->loading_advances, 15u);
+    frames(game, 1, 0.125);
+    EXPECT_FALSE(game->starting) << "the loading screen goes on the 24th frame";
+    EXPECT_EQ(game->start_countdown, 0.0f);
+    EXPECT_EQ(game->loading_advances, 15u);
+    EXPECT_EQ(game->economy->game_time, 600u);
+
+    // Without a live environment the world part stays skipped after the countdown too.
+    frames(game, 30, 0.125);
+    EXPECT_EQ(game->economy->game_time, 600u);
+    EXPECT_EQ(game->economy->game_time_ticks, 0u);
+}
+
+TEST_F(game_controller_test_t, the_sun_glow_fades_fully_in_or_out_in_a_quarter_second)
+{
+    const struct {
+        float from;
+        bool hidden;
+        float after_one, after_two;
+    } cases[] = {{0.0f, false, 0.5f, 1.0f}, {1.0f, true, 0.5f, 0.0f}, {1.0f, false, 1.0f, 1.0f}, {0.0f, true, 0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        const float one = game_sun_glow_step(c.from, 0.125f, c.hidden);
+        EXPECT_EQ(one, c.after_one);
+        EXPECT_EQ(game_sun_glow_step(one, 0.125f, c.hidden), c.after_two);
+    }
+}
+
+TEST_F(game_controller_test_t, reflection_cubes_take_turns_and_draw_nothing_while_off)
+{
+    game_ctrl_u* game = make<game_ctrl_u>();
+    proc->render_path = 3;
+    proc->last_delta = 0.125;
+    game->pre_render();
+    EXPECT_EQ(game->water_cube_renders + game->generic_cube_renders, 0u);
+    EXPECT_EQ(game->vehicle_faces[0], -1);
+
+    game->reflections_on = true;
+    std::vector<std::vector<int32_t>> faces;
+    unsigned water_frames = 0, generic_frames = 0;
+    for (int frame = 1; frame <= 40; ++frame) {
+        const uint32_t water = game->water_cube_renders, generic = game->generic_cube_renders;
+        game->pre_render();
+        const bool w = game->water_cube_renders != water, g = game->generic_cube_renders != generic;
+        EXPECT_FALSE(w && g) << "frame " << frame;
+        if (w)
+            EXPECT_EQ((frame - 1) % 16, 0) << frame;
+        water_frames += w;
+        generic_frames += g;
+        if (frame <= 2)
+            faces.push_back({game->vehicle_faces[0], game->vehicle_faces[1], game->vehicle_faces[2]});
+    }
+    EXPECT_EQ(water_frames, 3u) << "every 2 s";
+    EXPECT_EQ(generic_frames, 1u) << "at once after the water, then every 5 s";
+    EXPECT_EQ(faces, (std::vector<std::vector<int32_t>>{{3, 0, 1}, {2, 5, 4}}));
+
+    // The render paths without cubes draw none.
+    const uint32_t water = game->water_cube_renders;
+    proc->render_path = 19;
+    for (int i = 0; i < 20; ++i)
+        game->pre_render();
+    EXPECT_EQ(game->water_cube_renders, water);
+}
+
+TEST_F(game_controller_test_t, a_vehicle_cube_pass_puts_the_scene_lights_back)
+{
+    ASSERT_TRUE(scene_setup()) << m_messages.all();
+    game_ctrl_u* game = make<game_ctrl_u>();
+    proc->render_path = 3;
+    pp_scene_light_u* sun = scene_sun_light();
+    pp_truck_light_u* truck = scene_truck_light();
+    ASSERT_NE(sun, nullptr);
+    sun->ambient = vec4(0.1f, 0.2f, 0.3f, 1.0f);
+    sun->diffuse = vec4(0.5f, 0.5f, 0.5f, 1.0f);
+    sun->specular = vec4(0.9f, 0.8f, 0.7f, 1.0f);
+    if (truck) {
+        truck->ambient = vec4(0.2f, 0.2f, 0.2f, 1.0f);
+        truck->specular = vec4(0.6f, 0.6f, 0.6f, 1.0f);
+    }
+    game->reflections_on = true;
+    game->pre_render();
+    game->pre_render();
+    EXPECT_EQ(sun->ambient, vec4(0.1f, 0.2f, 0.3f, 1.0f));
+    EXPECT_EQ(sun->diffuse, vec4(0.5f, 0.5f, 0.5f, 1.0f));
+    EXPECT_EQ(sun->specular, vec4(0.9f, 0.8f, 0.7f, 1.0f));
+    if (truck)
+        EXPECT_EQ(truck->specular, vec4(0.6f, 0.6f, 0.6f, 1.0f)) << "not taken from its ambient colour";
+    EXPECT_EQ(game->facing_distance_limit, FACING_DISTANCE_LIMIT);
+    held.clear();
+    unit_system_t::clean_garbage();
+    scene_teardown();
+}
+
+TEST_F(game_controller_test_t, without_an_active_camera_each_frame_is_reported_and_nothing_is_drawn)
+{
+    morva_test::game_recording_context_t context;
+    proc->context = &context;
+    game_ctrl_u* game = make<game_ctrl_u>();
+    game->render();
+    game->render();
+    EXPECT_EQ(m_messages.count_of("No active camera present"), 2u);
+    EXPECT_TRUE(context.calls.empty());
+    proc->context = nullptr;
+}
+
+TEST_F(game_controller_test_t, the_economy_captures_and_applies_the_actor_switches_through_the_controller)
+{
+    game_ctrl_u* game = make<game_ctrl_u>();
+    game->economy.set(unit_system_t::get_default()->create_unit(economy_u::unit_descriptor));
+    economy_u* economy = game->economy.get();
+    ASSERT_NE(economy, nullptr);
+    economy->set_world(game);
+    economy->stored_camera_mode = 7;
+    economy->stored_mirror_state = true;
+
+    // Without an actor nothing is captured.
+    economy->capture_world_state();
+    EXPECT_EQ(economy->stored_camera_mode, 7u);
+
+    game->actor.set(game->create_actor());
+    ASSERT_TRUE(game->actor);
+    game->actor->camera_mode = 4;
+    game->actor->wipers_on = true;
+    game->actor->low_beam = false;
+    game->actor->lights_on = true;
+    economy->capture_world_state();
+    EXPECT_EQ(economy->stored_camera_mode, 4u);
+    EXPECT_TRUE(economy->stored_wiper_state);
+    EXPECT_FALSE(economy->stored_light_lbeam);
+    EXPECT_TRUE(economy->stored_light_state);
+    EXPECT_TRUE(economy->stored_mirror_state) << "no heads-up display: its state stays";
+
+    economy->stored_camera_mode = 2;
+    economy->stored_wiper_state = false;
+    economy->stored_light_state = false;
+    economy->apply_world_state();
+    EXPECT_EQ(game->actor->camera_mode, 2);
+    EXPECT_FALSE(game->actor->wipers_on);
+    EXPECT_FALSE(game->actor->lights_on);
+
+    economy->end_career();
+    EXPECT_TRUE(game->is_career_ended());
+    EXPECT_TRUE(game->notebook_forced);
+    economy->set_world(nullptr);
+}
+
+}  // namespace
