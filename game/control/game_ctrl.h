@@ -10,6 +10,8 @@
 namespace morva {
 
 class bindery_t;
+class pp_scene_light_u;
+class pp_truck_light_u;
 class economy_u;
 class kdop_link_u;
 class r_context_t;
@@ -164,6 +166,21 @@ protected:
     void render_vehicle_cube();
     // Whether the countdown's display step changed.
     int32_t m_countdown_step = int32_t(START_COUNTDOWN * 5.0f);
+};
+
+// The lights of a vehicle-cube pass: the sun without ambient and specular colour and at
+// 0.8 of its diffuse colour, and no specular colour on the first two point lights; put
+// back as they were afterwards. Only lights that exist are touched.
+class cube_pass_lights_t {
+public:
+    void dim(pp_scene_light_u* sun, pp_truck_light_u* const* points, unsigned count);
+    void restore();
+
+private:
+    pp_scene_light_u* m_sun = nullptr;
+    vec4 m_sun_saved[3] = {};
+    pp_truck_light_u* m_points[2] = {nullptr, nullptr};
+    vec4 m_point_saved[2] = {};
 };
 
 // The sun glow after dt seconds: falling while the sun is hidden, rising otherwise, by 4

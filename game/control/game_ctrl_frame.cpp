@@ -45,6 +45,42 @@ r_context_t* game_context()
 
 }  // namespace
 
+void cube_pass_lights_t::dim(pp_scene_light_u* sun, pp_truck_light_u* const* points, unsigned count)
+{
+    m_sun = sun;
+    if (sun) {
+        m_sun_saved[0] = sun->ambient;
+        m_sun_saved[1] = sun->diffuse;
+        m_sun_saved[2] = sun->specular;
+        sun->ambient = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        sun->diffuse = sun->diffuse * 0.8f;
+        sun->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    for (unsigned i = 0; i < 2; ++i) {
+        m_points[i] = i < count ? points[i] : nullptr;
+        if (m_points[i]) {
+            m_point_saved[i] = m_points[i]->specular;
+            m_points[i]->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        }
+    }
+}
+
+void cube_pass_lights_t::restore()
+{
+    // Put back as they were: the point lights' specular colours are not taken from their
+    // ambient colours, which would change the scene after every pass.
+    if (m_sun) {
+        m_sun->ambient = m_sun_saved[0];
+        m_sun->diffuse = m_sun_saved[1];
+        m_sun->specular = m_sun_saved[2];
+    }
+    for (unsigned i = 0; i < 2; ++i)
+        if (m_points[i])
+            m_points[i]->specular = m_point_saved[i];
+    m_sun = nullptr;
+    m_points[0] = m_points[1] = nullptr;
+}
+
 float game_sun_glow_step(float glow, float dt, bool hidden)
 {
     glow += hidden ? -SUN_GLOW_RATE * dt : SUN_GLOW_RATE * dt;
@@ -188,25 +224,9 @@ void game_ctrl_u::render_vehicle_cube()
     if (process && !path_draws_cubes(process->render_path))
         return;
     const int32_t* faces = VEHICLE_FACES[vehicle_face_toggle ? 1 : 0];
-    // The lights of the pass: the sun without ambient and specular and at 0.8 of its
-    // diffuse, no specular on the truck lights that exist; all put back afterwards.
-    pp_scene_light_u* sun = scene_sun_light();
-    pp_truck_light_u* point_lights[2] = {scene_truck_light(), scene_unlit_truck_light()};
-    vec4 sun_saved[3] = {};
-    vec4 point_saved[2] = {};
-    if (sun) {
-        sun_saved[0] = sun->ambient;
-        sun_saved[1] = sun->diffuse;
-        sun_saved[2] = sun->specular;
-        sun->ambient = vec4(0.0f, 0.0f, 0.0f, 0.0f);
-        sun->diffuse = sun->diffuse * 0.8f;
-        sun->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
-    }
-    for (unsigned i = 0; i < 2; ++i)
-        if (point_lights[i]) {
-            point_saved[i] = point_lights[i]->specular;
-            point_lights[i]->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
-        }
+    pp_truck_light_u* const point_lights[2] = {scene_truck_light(), scene_unlit_truck_light()};
+    cube_pass_lights_t lights;
+    lights.dim(scene_sun_light(), point_lights, 2);
     facing_distance_limit = 6400.0f;
     vec3 centre(0.0f, 0.0f, 0.0f);
     if (const game_actor_u* held = actor.get())
@@ -234,16 +254,7 @@ void game_ctrl_u::render_vehicle_cube()
         if (r_context_t* context = game_context())
             shaderlib_queue_render_and_flush(context);
     }
-    // Everything changed is put back as it was: the sun and the specular colours of the
-    // point lights that exist (saved, not taken from their ambient colours).
-    if (sun) {
-        sun->ambient = sun_saved[0];
-        sun->diffuse = sun_saved[1];
-        sun->specular = sun_saved[2];
-    }
-    for (unsigned i = 0; i < 2; ++i)
-        if (point_lights[i])
-            point_lights[i]->specular = point_saved[i];
+    lights.restore();
     facing_distance_limit = FACING_DISTANCE_LIMIT;
     gathered.clear();
     vehicle_face_toggle = !vehicle_face_toggle;

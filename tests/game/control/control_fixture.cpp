@@ -5,6 +5,7 @@
 
 #include "game/commands/game_bindings.h"
 #include "game/management/item/item_records.h"
+#include "mvcore/matrix_c/matrix_kernels.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/mvutils/ufs/fs_utils.h"
@@ -63,6 +64,7 @@ using namespace morva;
 void control_fixture_t::SetUp()
 {
     game_host_test_t::SetUp();
+    matrix_kernels_set_generic();
     common_create_usystem();
     {
         bindery_t bindery(BINDERY_REGISTER);

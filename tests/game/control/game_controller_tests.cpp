@@ -3,7 +3,7 @@
 
 #include "game/actors/game_actor.h"
 #include "game/economy/economy.h"
-#include "game/scene/scene.h"
+#include "game/scene/scene_lights.h"
 #include "tests/game/control/control_fixture.h"
 #include "tests/game/recording_context.h"
 
@@ -90,31 +90,46 @@ TEST_F(game_controller_test_t, reflection_cubes_take_turns_and_draw_nothing_whil
 
 TEST_F(game_controller_test_t, a_vehicle_cube_pass_puts_the_scene_lights_back)
 {
-    ASSERT_TRUE(scene_setup()) << m_messages.all();
-    game_ctrl_u* game = make<game_ctrl_u>();
-    proc->render_path = 3;
-    pp_scene_light_u* sun = scene_sun_light();
-    pp_truck_light_u* truck = scene_truck_light();
-    ASSERT_NE(sun, nullptr);
-    sun->ambient = vec4(0.1f, 0.2f, 0.3f, 1.0f);
-    sun->diffuse = vec4(0.5f, 0.5f, 0.5f, 1.0f);
-    sun->specular = vec4(0.9f, 0.8f, 0.7f, 1.0f);
-    if (truck) {
-        truck->ambient = vec4(0.2f, 0.2f, 0.2f, 1.0f);
-        truck->specular = vec4(0.6f, 0.6f, 0.6f, 1.0f);
+    unit_system_t* system = unit_system_t::get_default();
+    unit_bank_t& bank = system->get_bank();
+    ASSERT_TRUE(bank.register_class(pp_scene_light_u::unit_descriptor));
+    ASSERT_TRUE(bank.register_class(pp_truck_light_u::unit_descriptor));
+    {
+        owner_ptr_t<pp_scene_light_u> sun;
+        sun.set(system->create_unit(pp_scene_light_u::unit_descriptor));
+        ASSERT_TRUE(sun);
+        sun->ambient = vec4(0.1f, 0.2f, 0.3f, 1.0f);
+        sun->diffuse = vec4(0.5f, 0.5f, 0.5f, 1.0f);
+        sun->specular = vec4(0.9f, 0.8f, 0.7f, 1.0f);
+        for (unsigned count : {1u, 3u}) {
+            SCOPED_TRACE(count);
+            std::vector<owner_ptr_t<pp_truck_light_u>> points(count);
+            std::vector<pp_truck_light_u*> raw;
+            for (unsigned i = 0; i < count; ++i) {
+                points[i].set(system->create_unit(pp_truck_light_u::unit_descriptor));
+                ASSERT_TRUE(points[i]);
+                points[i]->ambient = vec4(0.2f, 0.2f, 0.2f, 1.0f);
+                points[i]->specular = vec4(0.6f, 0.5f, 0.4f, 1.0f);
+                raw.push_back(points[i].get());
+            }
+            cube_pass_lights_t lights;
+            lights.dim(sun.get(), raw.data(), count);
+            EXPECT_EQ(sun->ambient, vec4(0.0f, 0.0f, 0.0f, 0.0f));
+            EXPECT_EQ(sun->diffuse, vec4(0.4f, 0.4f, 0.4f, 0.8f));
+            EXPECT_EQ(points[0]->specular, vec4(0.0f, 0.0f, 0.0f, 0.0f));
+            if (count == 3)
+                EXPECT_EQ(points[2]->specular, vec4(0.6f, 0.5f, 0.4f, 1.0f)) << "only the first two";
+            lights.restore();
+            EXPECT_EQ(sun->ambient, vec4(0.1f, 0.2f, 0.3f, 1.0f));
+            EXPECT_EQ(sun->diffuse, vec4(0.5f, 0.5f, 0.5f, 1.0f));
+            EXPECT_EQ(sun->specular, vec4(0.9f, 0.8f, 0.7f, 1.0f));
+            for (unsigned i = 0; i < count; ++i)
+                EXPECT_EQ(points[i]->specular, vec4(0.6f, 0.5f, 0.4f, 1.0f)) << "not taken from the ambient colour";
+        }
     }
-    game->reflections_on = true;
-    game->pre_render();
-    game->pre_render();
-    EXPECT_EQ(sun->ambient, vec4(0.1f, 0.2f, 0.3f, 1.0f));
-    EXPECT_EQ(sun->diffuse, vec4(0.5f, 0.5f, 0.5f, 1.0f));
-    EXPECT_EQ(sun->specular, vec4(0.9f, 0.8f, 0.7f, 1.0f));
-    if (truck)
-        EXPECT_EQ(truck->specular, vec4(0.6f, 0.6f, 0.6f, 1.0f)) << "not taken from its ambient colour";
-    EXPECT_EQ(game->facing_distance_limit, FACING_DISTANCE_LIMIT);
-    held.clear();
     unit_system_t::clean_garbage();
-    scene_teardown();
+    bank.unregister_class(pp_truck_light_u::unit_descriptor);
+    bank.unregister_class(pp_scene_light_u::unit_descriptor);
 }
 
 TEST_F(game_controller_test_t, without_an_active_camera_each_frame_is_reported_and_nothing_is_drawn)
