@@ -4,7 +4,9 @@
 #include "game/economy/economy.h"
 #include "game/actors/game_actor.h"
 #include "game/economy/vehicle_pound.h"
+#include "game/commands/game_bindings.h"
 #include "game/control/save_container.h"
+#include "host_api/host_api_exports.h"
 #include "mvcore/units/unit_load.h"
 #include "mvcore/units/unit_system.h"
 #include "tests/game/control/control_fixture.h"
@@ -126,6 +128,49 @@ TEST_F(world_start_test_t, the_save_container_reads_and_writes_its_five_attribut
     EXPECT_TRUE(fresh->name.is_empty());
     EXPECT_EQ(fresh->time, 0u);
     EXPECT_EQ(fresh->file_time, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(world_start_test_t, map_with_a_missing_save_goes_back_to_the_menu)
+{
+    ASSERT_TRUE(cmd_register_queue(&proc->command_queue, GAME_CMD_QUEUE));
+    menu_ctrl_u::first_run = false;
+    _cmd_execute(string("map /save/none"), CMD_IMMEDIATE);
+    for (int frame = 0; frame < 6; ++frame) {
+        cmd_process_queue(GAME_CMD_QUEUE);
+        unit_system_t::clean_garbage();
+    }
+    EXPECT_TRUE(m_messages.has("Unable to load the container unit /save/none/info.vkt")) << m_messages.all();
+    EXPECT_TRUE(m_messages.has("The world could not be started: back to the menu.")) << m_messages.all();
+    ASSERT_NE(proc->controller.get(), nullptr);
+    EXPECT_TRUE(unit_is_a(proc->controller.get(), "menu_ctrl"));
+    EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_MENU));
+    proc->controller.clear();
+    unit_system_t::clean_garbage();
+    cmd_unregister_queue(&proc->command_queue);
+}
+
+TEST_F(world_start_test_t, map_with_a_missing_map_completes_with_its_controller_current_without_a_world)
+{
+    write_save("1", "/map/gone.mbd", "/save/1/game.vkt");
+    ASSERT_TRUE(cmd_register_queue(&proc->command_queue, GAME_CMD_QUEUE));
+    _cmd_execute(string("map /save/1"), CMD_IMMEDIATE);
+    for (int frame = 0; frame < 4; ++frame) {
+        cmd_process_queue(GAME_CMD_QUEUE);
+        unit_system_t::clean_garbage();
+    }
+    EXPECT_TRUE(m_messages.has("Map /map/gone.mbd doesn't exist !")) << m_messages.all();
+    EXPECT_TRUE(proc->command_queue.is_empty());
+    EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_GAME));
+    ASSERT_NE(proc->controller.get(), nullptr);
+    EXPECT_EQ(current_controller, proc->controller.get());
+    EXPECT_TRUE(static_cast<game_ctrl_u*>(proc->controller.get())->items.is_empty());
+    proc->controller.clear();
+    unit_system_t::clean_garbage();
+    cmd_unregister_queue(&proc->command_queue);
 }
 
 }  // namespace
