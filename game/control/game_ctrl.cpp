@@ -6,6 +6,8 @@
 #include "game/economy/economy.h"
 #include "game/game_proc.h"
 #include "game/management/item/kdop_item.h"
+#include "game/scene/camera.h"
+#include "game/scene/environment.h"
 #include "game/segments/segment.h"
 #include "game/segments/segment_cache.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
@@ -136,8 +138,24 @@ quat_t game_ctrl_u::get_view_orientation() const
 
 placement_t game_ctrl_u::get_camera_placement() const
 {
-    // The active camera's placement is read here once the world has cameras.
+    if (const base_camera* camera = live_camera())
+        return camera->get_placement();
     return placement_t(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+base_camera* game_ctrl_u::live_camera() const
+{
+    unit_base_t* unit = active_camera.get();
+    return unit && unit_system_t::inherits_from(unit->get_descriptor(), &base_camera::unit_descriptor)
+               ? static_cast<base_camera*>(unit)
+               : nullptr;
+}
+
+owner_ptr_ret_t<environment_u> game_ctrl_u::create_environment()
+{
+    unit_system_t* system = unit_system_t::get_default();
+    return owner_ptr_ret_t<environment_u>(
+        system ? static_cast<environment_u*>(system->create_unit(environment_u::unit_descriptor)) : nullptr);
 }
 
 void game_ctrl_u::show_notebook(bool visible)
@@ -188,20 +206,25 @@ void game_ctrl_u::end_career()
     // The notebook opens on its event log page here once the game has its notebook.
 }
 
-void game_ctrl_u::set_time_of_day(uint32_t, float)
+void game_ctrl_u::set_time_of_day(uint32_t minutes, float minute_fraction)
 {
-    // The environment's clock is set here once the world has its environment.
+    if (environment_u* env = environment.get())
+        env->set_time_of_day(minutes, minute_fraction);
 }
 
-bool game_ctrl_u::get_weather(economy_weather_t*) const
+bool game_ctrl_u::get_weather(economy_weather_t* out) const
 {
-    // The environment's weather is read here once the world has its environment.
-    return false;
+    const environment_u* env = environment.get();
+    if (!env)
+        return false;
+    env->get_weather_state(&out->change_status, &out->current, &out->rain, &out->snow, &out->strength);
+    return true;
 }
 
-void game_ctrl_u::set_weather(const economy_weather_t&)
+void game_ctrl_u::set_weather(const economy_weather_t& weather)
 {
-    // The environment's weather is set here once the world has its environment.
+    if (environment_u* env = environment.get())
+        env->set_weather_state(weather.change_status, weather.current, weather.rain, weather.snow, weather.strength);
 }
 
 void game_ctrl_u::deactivate_traffic()

@@ -9,7 +9,9 @@
 
 namespace morva {
 
+class base_camera;
 class bindery_t;
+class environment_u;
 class pp_scene_light_u;
 class pp_truck_light_u;
 class economy_u;
@@ -98,7 +100,11 @@ public:
     void force_notebook_page();
     // A rear-view mirror: nothing until the actor has its mirror cameras.
     void render_mirror_view(r_context_t* context, bool first);
+    // The world's environment (time of day and weather), the map editor uses it too.
+    owner_ptr_ret_t<environment_u> create_environment();
     owner_ptr_ret_t<game_actor_u> create_actor();
+    // The active camera when it holds a live camera, else null.
+    base_camera* live_camera() const;
     owner_ptr_ret_t<save_container_u> create_save_container();
     // One step of the game process's loading screen, counted.
     void advance_loading();
@@ -160,6 +166,9 @@ protected:
                             bool* without_world);
     // The steps after the start placement: reflections, police, visibility, the last step.
     void finish_world_start(const placement_t& start, const string* player_name);
+    // The sun glow: the segments along the line of sight to the sun made sure of, then a
+    // ray towards the sun fades the glow out when something hides it and in otherwise.
+    void update_sun_glow(float dt);
     // A full cube render with sky only into the six faces of the target.
     void render_sky_cube(uint32_t which);
     // Three faces of the vehicle cube with the world around the truck.

@@ -9,8 +9,12 @@
 #include "game/management/item/kdop_item.h"
 #include "game/physics/physics_server.h"
 #include "game/render/debug_lines.h"
+#include "game/physics/physics_scene.h"
+#include "game/scene/camera.h"
+#include "game/scene/environment.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
+#include "mvshared/render/r_queue.h"
 #include "game/segments/segment_cache.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "host_api/host_api_binder.h"
@@ -41,6 +45,42 @@ r_context_t* game_context()
 {
     const game_proc_t* process = game_proc_t::get();
     return process ? process->context : nullptr;
+}
+
+// What a reflection face queued goes: the faces are not drawn into their cube yet (the
+// cube targets' drawing joins here), and nothing of them may reach the main view.
+void drop_queued()
+{
+    for (unsigned i = 0; i < shaderlib_queue_count(); ++i)
+        if (r_queue_t* queue = shaderlib_queue(i))
+            gfx_queue_flush(queue);
+}
+
+// The ray towards the sun: this long, with this collision group.
+constexpr float SUN_RAY_LENGTH = 200.0f;
+constexpr uint32_t SUN_RAY_GROUP = 23;
+// The segments along the line of sight to the sun reach this far.
+constexpr float SUN_SEGMENT_REACH = 15.0f;
+// Half the box around a trailer and around the police car whose items are visited.
+const vec3 TRAILER_REACH(15.0f, 5.0f, 15.0f);
+
+// Every static item below the node whose bounds overlap the k-DOP makes sure it has its
+// segment.
+void walk_query_segments(const kdop_node_t* node, const kdop_node_t& bounds, const owner_array_t<kdop_item_u>& items)
+{
+    if (!node || !kdop_overlap(*node, bounds))
+        return;
+    if (node->left || node->right) {
+        walk_query_segments(node->left, bounds, items);
+        walk_query_segments(node->right, bounds, items);
+        return;
+    }
+    const uint32_t* words = node->objects();
+    for (unsigned i = 0; i < node->count; ++i) {
+        kdop_item_u* item = words[i] < items.count() ? items.get(words[i]) : nullptr;
+        if (item && kdop_overlap(item->bounds, bounds))
+            item->create_segment();
+    }
 }
 
 }  // namespace
@@ -107,74 +147,130 @@ void game_ctrl_u::update()
             starting = false;
             if (snd_set_current_tag)
                 snd_set_current_tag(SOUND_TAG_RUNNING);
-            // The actor's camera mode is applied again here once the actor has its
-            // cameras; play begins for the truck.
-            if (game_actor_u* held = actor.get())
-                held->hold_truck = false;
+            // Play begins: the actor's view mode again (its camera becomes the active
+            // one) and the truck held until the player accelerates.
+            if (game_actor_u* held = actor.get()) {
+                held->set_camera_mode(held->camera_mode);
+                held->hold_truck = true;
+            }
         }
     }
     // The radio takes its step here once the game has one.
 
-    // The world part needs a live environment: a world whose start failed has none. The
-    // environment joins here with the time of day and the weather; until then the world
-    // part is skipped.
-    const bool environment_live = false;
-    if (!environment_live)
+    // The world part needs a live environment: a world whose start failed has none.
+    environment_u* env = environment.get();
+    if (!env)
         return;
 
+    env->update_weather();
     game_actor_u* held = actor.get();
     if (held)
         held->update();
     // AI traffic and the police take their steps here once the game has them.
+
     if (held) {
         if (physics_vehicle_4wheel_u* truck = held->live_truck())
             visit_items_near(truck->get_placement().position, truck->get_size());
+        // The trailers' surroundings are visited here (half-extent 15, 5, 15 m) once the
+        // actor has trailers; the police car's (5, 5, 5 m) once the game has police.
     }
     if (!starting)
-        if (economy_u* career = economy.get())
+        if (economy_u* career = economy.get()) {
             career->update(dt);
-    // The sun glow: the line of sight to the sun is tested here once the world has its
-    // environment and its sun (game_sun_glow_step).
+            // The player's unload marker animates here with the player's jobs.
+        }
+
+    if (item_trees[0].root)
+        update_sun_glow(dt);
+
     const game_proc_t* process = game_proc_t::get();
     if (physics_server && (!process || process->physics_suspend == 0))
         physics_server->step(dt);
     if (held)
         held->update_vehicle_model();
-    // The developer's bug-report window opens here once the game has it.
+    // The developer's bug-report window opens here on its impulse once the game has it.
+}
+
+void game_ctrl_u::update_sun_glow(float dt)
+{
+    environment_u* env = environment.get();
+    if (!env)
+        return;
+    vec3 direction = env->get_sun_direction();
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (length <= 0.0f)
+        return;
+    direction = direction * (1.0f / length);
+    kdop_node_t bounds = kdop_empty();
+    kdop_add_point(&bounds, camera_position);
+    kdop_add_point(&bounds, camera_position + direction * SUN_SEGMENT_REACH);
+    walk_query_segments(item_trees[0].root, bounds, items);
+    physics_ray_hit_t hit;
+    const bool hidden =
+        physics_scene && physics_scene->ray_cast(SUN_RAY_GROUP, camera_position, direction, SUN_RAY_LENGTH, &hit);
+    sun_glow = game_sun_glow_step(sun_glow, dt, hidden);
 }
 
 void game_ctrl_u::render()
 {
-    if (!active_camera.get()) {
+    base_camera* camera = live_camera();
+    if (!camera) {
         error("No active camera present");
         return;
     }
+    const float dt = frame_seconds();
     r_context_t* context = game_context();
-    // The active camera takes its step, the camera is applied and the sky and the sun
-    // are drawn here once the world has its cameras and its environment.
+    // The actor moves the free camera here once it has one.
+    camera->update(dt);
     if (context) {
         context->clear_color(vec4(0.0f, 0.0f, 0.0f, 1.0f));
         context->clear(true, true, true);
     }
+    const placement_t view = camera->get_placement();
+    scene_apply_camera(view, context, false, false, false);
+    environment_u* env = environment.get();
+    if (env) {
+        env->draw_skybox();
+        env->draw_sun();
+    }
     flush_instance_batches(false);
     if (context)
         shaderlib_queue_render_and_flush(context);
+
     update_visibility();
-    if (game_actor_u* held = actor.get())
+    game_actor_u* held = actor.get();
+    if (held)
         held->update_visuals(false);
     // AI traffic's models, the police and the economy draw here once the game has them.
+
     render_segment_batches();
     flush_facing_batches();
     flush_instance_batches(false);
+    if (env)
+        env->draw_weather(false, false);
     if (physics_server)
         physics_server->draw();
     if (context) {
         debug_lines_flush(context);
         shaderlib_queue_render_and_flush(context);
     }
-    // The sun glow (above 0.01), the actor's shadow and headlight projections, the free
-    // camera, the sound listener and the interior view join here with the environment,
-    // the cameras and the actor's views.
+    if (env && sun_glow > 0.01f) {
+        env->draw_sun_glow(sun_glow);
+        flush_instance_batches(false);
+        if (context)
+            shaderlib_queue_render_and_flush(context);
+    }
+    // The actor's shadow and headlight projections are drawn here once it has them.
+    if (snd_listener) {
+        vec3 velocity(0.0f, 0.0f, 0.0f);
+        if (held)
+            held->get_velocity(&velocity);
+        const float v[3] = {velocity.x, velocity.y, velocity.z};
+        snd_listener(&view, v);
+    }
+    // The actor's interior view is drawn here once it has its cabin interior.
+    if (context)
+        shaderlib_queue_render_and_flush(context);
 }
 
 void game_ctrl_u::render_mirror_view(r_context_t*, bool)
@@ -214,8 +310,8 @@ void game_ctrl_u::render_sky_cube(uint32_t which)
         ++water_cube_renders;
     else
         ++generic_cube_renders;
-    // Each of the six faces is drawn with sky only (the skybox and the sun) from the
-    // truck's focus point once the world has its environment.
+    // Each of the six faces is drawn here with sky only (the skybox and the sun) from the
+    // truck's focus point, 90 degrees, 1 to 80 m, with the cube targets' drawing.
 }
 
 void game_ctrl_u::render_vehicle_cube()
@@ -236,10 +332,18 @@ void game_ctrl_u::render_vehicle_cube()
     collect_cube_segments(cube_segment_cache.get(), centre, &gathered, &extra);
     if (segment_cache_cube_u* cache = cube_segment_cache.get())
         cache->age_entries();
+    environment_u* env = environment.get();
+    if (env)
+        env->set_clouds_visible(true);
     for (unsigned f = 0; f < 3; ++f) {
         vehicle_faces[f] = faces[f];
-        // The face's camera, the sky and the sun are set here once the world has its
-        // environment; then the gathered geometry of the face.
+        // The face's camera (90 degrees from the centre, 1 to 80 m) and its target are set
+        // here with the cube targets' drawing; then the sky, the sun and the gathered
+        // geometry of the face.
+        if (env) {
+            env->draw_skybox();
+            env->draw_sun();
+        }
         flush_instance_batches(false);
         if (segment_cache_cube_u* cache = cube_segment_cache.get()) {
             cache->refresh_entries();
@@ -251,10 +355,11 @@ void game_ctrl_u::render_vehicle_cube()
                     item->draw_extras();
         flush_facing_batches();
         flush_instance_batches(false);
-        if (r_context_t* context = game_context())
-            shaderlib_queue_render_and_flush(context);
+        drop_queued();
     }
     lights.restore();
+    if (env)
+        env->set_clouds_visible(false);
     facing_distance_limit = FACING_DISTANCE_LIMIT;
     gathered.clear();
     vehicle_face_toggle = !vehicle_face_toggle;

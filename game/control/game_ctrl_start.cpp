@@ -12,6 +12,7 @@
 #include "game/game_proc.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/kdop_link.h"
+#include "game/scene/environment.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/vehicle/vehicle_storage.h"
@@ -178,7 +179,7 @@ bool game_ctrl_u::start_world_common(const string& folder, const string* map_ove
 
     // AI traffic is made here and loads its definitions, once the game has it.
     advance_loading();
-    // The environment (time of day and weather) is made here once the world has one.
+    environment.set(create_environment());
     actor.set(create_actor());
 
     if (!load_economy(record->economy_path))

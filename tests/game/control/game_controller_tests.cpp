@@ -3,6 +3,7 @@
 
 #include "game/actors/game_actor.h"
 #include "game/economy/economy.h"
+#include "game/scene/environment.h"
 #include "game/scene/scene_lights.h"
 #include "tests/game/control/control_fixture.h"
 #include "tests/game/recording_context.h"
@@ -36,6 +37,33 @@ TEST_F(game_controller_test_t, the_countdown_steps_the_loading_screen_fifteen_ti
     frames(game, 30, 0.125);
     EXPECT_EQ(game->economy->game_time, 600u);
     EXPECT_EQ(game->economy->game_time_ticks, 0u);
+}
+
+TEST_F(game_controller_test_t, with_an_environment_the_world_part_runs_and_the_economy_reaches_its_clock_and_weather)
+{
+    game_ctrl_u* game = make<game_ctrl_u>();
+    game->environment.set(game->create_environment());
+    ASSERT_TRUE(game->environment) << m_messages.all();
+    game->economy.set(unit_system_t::get_default()->create_unit(economy_u::unit_descriptor));
+    ASSERT_TRUE(game->economy);
+    game->economy->set_world(game);
+    game->start();
+    frames(game, 24, 0.125);
+    ASSERT_FALSE(game->starting);
+    const uint32_t ticks = game->economy->game_time * 30 + game->economy->game_time_ticks;
+    frames(game, 8, 0.125);
+    EXPECT_GT(game->economy->game_time * 30 + game->economy->game_time_ticks, ticks) << "the economy advances";
+
+    game->set_time_of_day(13 * 60, 0.5f);
+    EXPECT_EQ(game->environment->get_time_of_day(), 13u * 60u);
+    economy_weather_t weather{1, 1, 0.25f, 0.0f, 0.75f};
+    game->set_weather(weather);
+    economy_weather_t back;
+    ASSERT_TRUE(game->get_weather(&back));
+    EXPECT_EQ(back.change_status, 1u);
+    EXPECT_EQ(back.current, 1u);
+    EXPECT_EQ(back.strength, 0.75f);
+    game->economy->set_world(nullptr);
 }
 
 TEST_F(game_controller_test_t, the_sun_glow_fades_fully_in_or_out_in_a_quarter_second)
