@@ -98,7 +98,9 @@ public:
     void show_notebook(bool visible);
     // The bank forces the notebook open.
     void force_notebook_page();
-    // A rear-view mirror: nothing until the actor has its mirror cameras.
+    // A rear-view mirror from the actor's first or second mirror camera, in mirror mode:
+    // the sky, the mirror's visibility, the actor, the sprites and the instances with
+    // their winding flipped. Nothing without that camera.
     void render_mirror_view(r_context_t* context, bool first);
     // The world's environment (time of day and weather), the map editor uses it too.
     owner_ptr_ret_t<environment_u> create_environment();

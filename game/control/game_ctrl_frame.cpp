@@ -273,12 +273,33 @@ void game_ctrl_u::render()
         shaderlib_queue_render_and_flush(context);
 }
 
-void game_ctrl_u::render_mirror_view(r_context_t*, bool)
+void game_ctrl_u::render_mirror_view(r_context_t* context, bool first)
 {
-    // The actor's mirror cameras join here; without a live mirror camera nothing is
-    // drawn. With one: its step, the scene in mirror mode, the sky, then
-    // render_mirror_visibility, the actor's visuals, the sprites, the camera-facing and
-    // the flipped instances and the weather.
+    game_actor_u* held = actor.get();
+    base_camera* camera = nullptr;
+    if (held)
+        camera = first ? static_cast<base_camera*>(held->left_mirror_camera.get())
+                       : static_cast<base_camera*>(held->right_mirror_camera.get());
+    if (!camera)
+        return;
+    camera->update(frame_seconds());
+    scene_apply_camera(camera->get_placement(), context, false, true, false);
+    environment_u* env = environment.get();
+    if (env)
+        env->draw_skybox();
+    if (context)
+        shaderlib_queue_render_and_flush(context);
+    render_mirror_visibility();
+    held->update_visuals(true);
+    // AI traffic's models, the police and the economy draw here in mirror mode once the
+    // game has them.
+    render_segment_batches();
+    flush_facing_batches();
+    flush_instance_batches(true);
+    if (env)
+        env->draw_weather(true, false);
+    if (context)
+        shaderlib_queue_render_and_flush(context);
 }
 
 void game_ctrl_u::pre_render()

@@ -3,10 +3,12 @@
 
 #include "game/actors/game_actor.h"
 #include "game/economy/economy.h"
+#include "game/scene/camera.h"
 #include "game/scene/environment.h"
 #include "game/scene/scene_lights.h"
 #include "tests/game/control/control_fixture.h"
 #include "tests/game/recording_context.h"
+#include "tests/mvshared/render/recording_context.h"
 
 using namespace morva;
 
@@ -169,6 +171,28 @@ TEST_F(game_controller_test_t, without_an_active_camera_each_frame_is_reported_a
     game->render();
     EXPECT_EQ(m_messages.count_of("No active camera present"), 2u);
     EXPECT_TRUE(context.calls.empty());
+    proc->context = nullptr;
+}
+
+TEST_F(game_controller_test_t, with_an_active_camera_the_main_view_clears_and_draws_without_a_report)
+{
+    recording_context_t context;
+    proc->context = &context;
+    game_ctrl_u* game = make<game_ctrl_u>();
+    owner_ptr_t<base_camera> camera;
+    camera.set(unit_system_t::get_default()->create_unit(debug_camera_u::unit_descriptor));
+    ASSERT_TRUE(camera) << m_messages.all();
+    game->active_camera = camera.get();
+    game->render();
+    EXPECT_EQ(m_messages.count_of("No active camera present"), 0u);
+    ASSERT_FALSE(context.calls.empty());
+    ASSERT_GE(context.calls.size(), 2u);
+    EXPECT_EQ(context.calls[0], "clear_color:0");
+    EXPECT_EQ(context.calls[1], "clear:111");
+    // No actor: no mirror camera, no mirror view.
+    const size_t calls = context.calls.size();
+    game->render_mirror_view(&context, true);
+    EXPECT_EQ(context.calls.size(), calls);
     proc->context = nullptr;
 }
 
