@@ -63,4 +63,18 @@ TEST(game_start_run, map_restores_a_save_folder_of_the_home_and_hides_the_loadin
     EXPECT_EQ(log.find(" loading ", log.find("ui !ls")), std::string::npos) << "the loading window is gone\n" << log;
 }
 
+TEST(game_start_run, map_restores_the_easy_template_save_on_the_sample_map)
+{
+    game_run_t run("game_start_easy");
+    ASSERT_FALSE(run.folder.empty());
+    run.script({"100 quit"});
+    const int status = run.run(true, {"-map", "/def/economy/initial_saves/easy"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Trying to restore game state from (/def/economy/initial_saves/easy)..."), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Map successfully loaded ...."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unable to restore game state"), std::string::npos) << log;
+}
+
 }  // namespace
