@@ -99,8 +99,9 @@ TEST_F(game_controller_test_t, reflection_cubes_take_turns_and_draw_nothing_whil
         game->pre_render();
         const bool w = game->water_cube_renders != water, g = game->generic_cube_renders != generic;
         EXPECT_FALSE(w && g) << "frame " << frame;
-        if (w)
+        if (w) {
             EXPECT_EQ((frame - 1) % 16, 0) << frame;
+        }
         water_frames += w;
         generic_frames += g;
         if (frame <= 2)
@@ -147,8 +148,9 @@ TEST_F(game_controller_test_t, a_vehicle_cube_pass_puts_the_scene_lights_back)
             EXPECT_EQ(sun->ambient, vec4(0.0f, 0.0f, 0.0f, 0.0f));
             EXPECT_EQ(sun->diffuse, vec4(0.4f, 0.4f, 0.4f, 0.8f));
             EXPECT_EQ(points[0]->specular, vec4(0.0f, 0.0f, 0.0f, 0.0f));
-            if (count == 3)
+            if (count == 3) {
                 EXPECT_EQ(points[2]->specular, vec4(0.6f, 0.5f, 0.4f, 1.0f)) << "only the first two";
+            }
             lights.restore();
             EXPECT_EQ(sun->ambient, vec4(0.1f, 0.2f, 0.3f, 1.0f));
             EXPECT_EQ(sun->diffuse, vec4(0.5f, 0.5f, 0.5f, 1.0f));

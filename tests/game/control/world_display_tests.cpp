@@ -95,6 +95,9 @@ TEST_F(world_display_test_t, the_game_view_from_above_the_first_road_shows_road_
     game->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
     game->resource_server->load_roads();
     game->resource_server->load_terrains();
+    // The map's prefab and model records follow their descriptors.
+    game->resource_server->load_prefabs();
+    game->resource_server->load_models();
     ASSERT_TRUE(game->load_map_file(string("/map/sample.mbd"))) << m_messages.all();
     ASSERT_TRUE(use_path(5));
 
