@@ -1,6 +1,8 @@
 // game controller frame: the start countdown, the game step, the main view, the mirror views and the reflection cubes
 #include <cmath>
+#include <cstring>
 
+#include "game/actors/actor_common.h"
 #include "game/actors/game_actor.h"
 #include "game/commands/game_cvars.h"
 #include "game/control/game_ctrl.h"
@@ -19,12 +21,16 @@
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
+#include "mvshared/ui/ui_manager.h"
 
 namespace morva {
 
 namespace {
 
 constexpr int32_t SOUND_TAG_RUNNING = 10;
+// The developer's bug-report impulse and the show flag that centres a window.
+constexpr int32_t IMPULSE_BUGREPORT = 90;
+constexpr unsigned BUGREPORT_SHOW_CENTRED = 0x20000000u;
 // The sun glow fades in or out at this rate per second.
 constexpr float SUN_GLOW_RATE = 4.0f;
 // Faces of the vehicle cube drawn by turns.
@@ -188,7 +194,14 @@ void game_ctrl_u::update()
         physics_server->step(dt);
     if (held)
         held->update_vehicle_model();
-    // The developer's bug-report window opens here on its impulse once the game has it.
+
+    // The developer's bug report: the window shown centred on its impulse. The camera's
+    // position goes into the window's handler here once the handler exists.
+    const cvar_t* developer = actor::find_cvar("g_developer");
+    if (actor::impulse_pressed(IMPULSE_BUGREPORT) && developer && std::strcmp(developer->get_text(), "1") == 0 &&
+        live_camera())
+        if (ui::window_u* window = bugreport_window.get())
+            ui::wshow(window, BUGREPORT_SHOW_CENTRED);
 }
 
 void game_ctrl_u::update_sun_glow(float dt)
