@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/commands/game_cvars.h"
+#include "game/control/game_ctrl.h"
 #include "game/game_proc.h"
 #include "game/management/save_files.h"
 #include "game/screens/screenshot.h"
@@ -123,10 +124,12 @@ int32_t game_proc_t::cmd_save(const cmd_fn_param_t& param)
     int32_t number = SAVE_FIRST_FREE;
     if (!parse_save_number(param.args.count() > 1 ? param.args[1].c_str() : nullptr, &number))
         return CMD_FAILED;
-    // The game controller saves the game here: its save_game with no name and this number
-    // (save_game_in_slot with its economy, the map file name and its save container),
-    // CMD_FAILED when it answers false.
-    error("Games cannot be saved yet.");
+    // Only the game controller class itself (or a class of it) can save; a stand-in of
+    // another class under its name cannot.
+    for (const unit_descriptor_t* d = world->get_descriptor(); d; d = d->parent)
+        if (d == &game_ctrl_u::unit_descriptor)
+            return static_cast<game_ctrl_u*>(world)->save_game(string::EMPTY, number) ? CMD_DONE : CMD_FAILED;
+    error("This world cannot be saved.");
     return CMD_FAILED;
 }
 
