@@ -1,4 +1,4 @@
-// prefab host run: a career on the sample map started with "-map", its T junction loaded and built in the real host, a screenshot once the start countdown is over
+// prefab host run: a career on the sample map started with "-map", its T junction and trees loaded in the real host, a screenshot once the start countdown is over
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,7 +16,7 @@ bool is_asphalt(const unsigned char* c)
     return std::abs(r - g) <= 8 && std::abs(g - b) <= 8 && r + g + b < 3 * 160 && r + g + b > 3 * 15;
 }
 
-TEST(prefab_run, a_career_on_the_sample_map_builds_its_junction_and_shows_it_after_the_countdown)
+TEST(prefab_run, a_career_on_the_sample_map_loads_its_junction_and_shows_it_after_the_countdown)
 {
     game_run_t run("prefab_run");
     ASSERT_FALSE(run.folder.empty());
@@ -44,9 +44,9 @@ TEST(prefab_run, a_career_on_the_sample_map_builds_its_junction_and_shows_it_aft
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
     ASSERT_EQ(image.width, 640u);
-    // The world is drawn from the player's truck camera; until the actor is set up with the
-    // player's truck the game has no camera and says so every frame, and the picture shows
-    // no world to look at.
+    // The world is drawn, and its segments built by the view's visibility pass, from the
+    // player's truck camera; until the actor is set up with the player's truck the game
+    // has no camera and says so every frame, and the picture shows no world to look at.
     if (log.find("No active camera present", gone) != std::string::npos)
         GTEST_SKIP() << "the started world has no camera yet: the player's truck is not set up";
     // The junction lies 108 m ahead of the start, along the road: asphalt below the
