@@ -60,9 +60,8 @@ void economy_u::tick(uint32_t ticks, uint32_t mode)
     const uint32_t share = rotation_share(1, ticks);
     switch (handler_state) {
     case 0:
-        // The player's tick (player_u::tick with the share and the mode: duty time, drivers,
-        // vehicles' busy time, deliveries, driving log) runs here with the player's rules.
-        (void)mode;
+        if (player_u* owner = player.get())
+            owner->tick(share, mode);
         break;
     case 1: {
         const unsigned count = companies.count();
