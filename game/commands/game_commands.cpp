@@ -132,11 +132,11 @@ int32_t game_proc_t::cmd_cheat(const cmd_fn_param_t& param)
     controller_u* world = controller.get();
     if (param.args.count() < 2 || !world || !unit_is_a(world, GAME_CTRL))
         return CMD_FAILED;
-    // The cheats also need the game controller's player actor (get_player_actor).
+    // The words run on the game controller's career once it has one and a player actor:
+    // run_cheat_words(param, get_economy(), the resource server's cargo definitions).
     const char* word = param.args[1].c_str();
     for (const char* cheat : CHEAT_WORDS) {
         if (strcmp(word, cheat) == 0) {
-            // Each cheat runs here once the economy, the actor and the resource server exist.
             error("The cheat '%s' is not available yet.", word);
             return CMD_FAILED;
         }
