@@ -103,10 +103,11 @@ public:
     // Before saving: the placements of the actor's truck and trailers, whether the trailer is
     // hitched, and the active check points with their states.
     void store_state();
-    // After loading: the unload marker made, the saved check states given back (then both
-    // arrays emptied), and a prepared driver made when there is none.
+    // After loading: the unload marker made and the saved check states given back (then
+    // both arrays emptied) once the world is there, and a prepared driver made when there
+    // is none.
     void restore_state();
-    // The saved check states given to the world once it is there (the first update).
+    // The marker and the saved check states, once the world is there (the first update).
     void apply_saved_checks();
 
     string_dyn_t<> name;

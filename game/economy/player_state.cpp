@@ -68,7 +68,6 @@ void player_u::store_state()
 
 void player_u::restore_state()
 {
-    make_unload_marker();
     m_checks_pending = true;
     apply_saved_checks();
     economy_u* economy = m_economy.get();
@@ -80,10 +79,11 @@ void player_u::apply_saved_checks()
 {
     const economy_u* economy = m_economy.get();
     economy_world_t* world = economy ? economy->get_world() : nullptr;
-    // The world comes after loading: the saved states wait for it.
+    // The world comes after loading: the marker and the saved states wait for it.
     if (!m_checks_pending || !world)
         return;
     m_checks_pending = false;
+    make_unload_marker();
     const unsigned checks = active_checks_idx.count() < active_checks_state.count() ? active_checks_idx.count()
                                                                                      : active_checks_state.count();
     for (unsigned i = 0; i < checks; ++i)
