@@ -7,9 +7,17 @@
 #include "game/commands/cheat_words.h"
 #include "game/commands/game_cvars.h"
 #include "game/economy/driver.h"
+#include "game/economy/economy_file.h"
 #include "game/economy/economy_services.h"
+#include "game/economy/police.h"
 #include "game/management/driver_data.h"
 #include "game/management/item/item_data.h"
+#include "game/management/unit_loading.h"
+#include "mvcore/mvutils/ufs/dir_device.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/units/unit_load.h"
+#include "mvshared/bindery/bindery.h"
+#include "tests/test_paths.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/economy/economy_fixture.h"
@@ -455,4 +463,85 @@ TEST_F(economy_trade_test_t, cheat_words_run_on_the_career_in_developer_mode)
     EXPECT_EQ(economy->player->drivers.count(), 1u);
     EXPECT_TRUE(messages.has("Driver was hired.", message_t::MESSAGE));
     game_vars::g_developer.set("0");
+}
+
+class economy_sample_data_test_t : public economy_fixture_t {};
+
+TEST_F(economy_sample_data_test_t, the_sample_storages_initial_careers_and_police_unit_read_and_agree)
+{
+    dir_device_t data(string(test_path("MORVA_DATA_DIR")), true);
+    ASSERT_TRUE(ufs_mount_device(&data, "/", 50));
+    // The vehicle definitions the files name, without their models.
+    make<trailer_vehicle_data_u>("trailer.boxtrailer");
+    make<driveable_vehicle_data_u>("truck.boxtruck");
+    make<driveable_vehicle_data_u>("police.car");
+    unit_owner_array_t cargos, companies;
+    ASSERT_TRUE(load_filtered_unit_array(cargos, string("/def/economy/cargo_storage.vkt"),
+                                         &cargo_permanent_u::unit_descriptor))
+        << messages.all();
+    ASSERT_TRUE(load_filtered_unit_array(companies, string("/def/economy/company_storage.vkt"),
+                                         &company_permanent_u::unit_descriptor))
+        << messages.all();
+    EXPECT_EQ(cargos.count(), 3u);
+    EXPECT_EQ(companies.count(), 4u);
+    bool overweight = false, fragile = false, keeps_look = false;
+    const token_t void_token = tok("void");
+    for (unsigned i = 0; i < cargos.count(); ++i) {
+        const auto* c = static_cast<cargo_permanent_u*>(cargos[i].get());
+        overweight = overweight || c->can_overweight;
+        fragile = fragile || c->fragility == 0.5f;
+        ASSERT_GT(c->trailer_params.count(), 0u) << c->name.c_str();
+        for (unsigned j = 0; j < c->trailer_params.count(); ++j) {
+            EXPECT_EQ(c->trailer_params.get(j)->trailer.get(), unit_system_t::find_unit(string("trailer.boxtrailer")));
+            keeps_look = keeps_look || c->trailer_params.get(j)->player_look == void_token;
+        }
+    }
+    EXPECT_TRUE(overweight && fragile && keeps_look);
+
+    const struct {
+        const char* folder;
+        uint32_t difficulty;
+    } saves[] = {{"easy", 1}, {"medium", 2}, {"hard", 3}};
+    for (const auto& save : saves) {
+        std::string path = std::string("/def/economy/initial_saves/") + save.folder + "/game.vkt";
+        economy.clear();
+        unit_system_t::clean_garbage();  // the unit names of the career before are free again
+        economy.set(load_economy_file(string(path.c_str())));
+        ASSERT_TRUE(economy) << path << messages.all();
+        economy->set_world(&world);
+        EXPECT_EQ(economy->difficulty_level, save.difficulty) << path;
+        EXPECT_NE(economy->player->assigned_truck.get(), nullptr) << path;
+        EXPECT_NE(economy->player->prepared_driver.get(), nullptr) << path;
+        ASSERT_NE(economy->base_hq_pound.get(), nullptr) << path;
+        EXPECT_STREQ(economy->base_hq_pound->city_name.c_str(), "testville");
+        ASSERT_EQ(economy->companies.count(), 4u) << path;
+        company_u* acme = economy->companies.get(0);
+        ASSERT_NE(acme->permanent_data.get(), nullptr);
+        EXPECT_STREQ(acme->permanent_data->name.c_str(), "Acme");
+        for (unsigned i = 0; i < cargos.count(); ++i) {
+            auto* c = static_cast<cargo_permanent_u*>(cargos[i].get());
+            c->validate(*economy.get());
+            ref_array_t<company_u> receivers;
+            collect_receivers(*economy.get(), &receivers, c, acme);
+            EXPECT_EQ(receivers.count(), 1u) << c->name.c_str();
+        }
+        EXPECT_TRUE(acme->start_job(*economy.get(), static_cast<cargo_permanent_u*>(cargos[0].get()),
+                                    IDENTITY_PLACEMENT, true));
+        EXPECT_NE(economy->player->assigned_trailer.get(), nullptr);
+    }
+    EXPECT_FALSE(messages.has("[cargo_permanent_u]")) << messages.all();
+
+    bindery_t bindery(BINDERY_REGISTER);
+    register_police_units(bindery);
+    {
+        owner_ptr_t<police_ctrl_u> police;
+        police.set(load_unit_tree(string("/unit/police/police.vkt"), &police_ctrl_u::unit_descriptor));
+        ASSERT_TRUE(police) << messages.all();
+        ASSERT_NE(police->economy_vehicle.get(), nullptr);
+        EXPECT_EQ(police->economy_vehicle->permanent_vehicle_data.get(), unit_system_t::find_unit(string("police.car")));
+    }
+    bindery_t unbind(BINDERY_UNREGISTER);
+    register_police_units(unbind);
+    economy.clear();
+    ufs_unmount_device(&data);
 }
