@@ -10,6 +10,7 @@
 #include "game/economy/economy.h"
 #include "game/models/model_desc.h"
 #include "game/vehicle/vehicle_data.h"
+#include "game/economy/economy_units.h"
 #include "mvcore/messages.h"
 #include "mvshared/cmd/cmd.h"
 
@@ -18,13 +19,6 @@ namespace morva {
 namespace {
 
 constexpr uint32_t CHEAT_MONEY = 500000;
-
-template <class T>
-T* unit_as(unit_base_t* unit)
-{
-    return unit && unit_system_t::inherits_from(unit->get_descriptor(), &T::unit_descriptor) ? static_cast<T*>(unit)
-                                                                                             : nullptr;
-}
 
 // A whole number with the base from its prefix; false for anything else.
 bool read_index(const string& word, unsigned* out)
@@ -112,8 +106,8 @@ void cheat_driver(economy_u& economy)
 // Looks the look and variant up in the model of the trailer definition.
 void test_names(const unit_base_t* definition, token_t look, token_t variant, bool check_look, bool check_variant)
 {
-    const base_vehicle_data_u* data = unit_as<base_vehicle_data_u>(const_cast<unit_base_t*>(definition));
-    model_desc_u* model = data ? unit_as<model_desc_u>(data->model) : nullptr;
+    const base_vehicle_data_u* data = economy_unit_as<base_vehicle_data_u>(const_cast<unit_base_t*>(definition));
+    model_desc_u* model = data ? economy_unit_as<model_desc_u>(data->model) : nullptr;
     if (!model)
         return;
     const char* model_name = data->name.c_str();
@@ -135,7 +129,7 @@ void cheat_test_cargo(const owner_array_t<>* cargoes)
     token_t void_token = 0;
     string_to_token(&void_token, string("void"));
     for (unsigned i = 0; cargoes && i < cargoes->count(); ++i) {
-        const cargo_permanent_u* cargo = unit_as<cargo_permanent_u>(cargoes->get(i));
+        const cargo_permanent_u* cargo = economy_unit_as<cargo_permanent_u>(cargoes->get(i));
         if (!cargo)
             continue;
         message("Testing the cargo: %s", cargo->name.c_str());

@@ -8,6 +8,7 @@
 #include "game/management/item/kdop_link.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
+#include "game/economy/economy_units.h"
 #include "mvcore/messages.h"
 #include "mvcore/random/random.h"
 
@@ -23,13 +24,6 @@ const unit_attr_t<UA_REF> vehicle_link_domain = {{&vehicle_u::unit_descriptor, 0
 const unit_attr_t<UA_REF> company_definition_domain = {{&company_permanent_u::unit_descriptor, 0}};
 const unit_attr_t<UA_OWNED> contract_domain = {{&contract_u::unit_descriptor, 0}};
 const unit_attr_t<UA_OWNED> vehicle_domain = {{&vehicle_u::unit_descriptor, 0}};
-
-template <class T>
-T* unit_as(unit_base_t* unit)
-{
-    return unit && unit_system_t::inherits_from(unit->get_descriptor(), &T::unit_descriptor) ? static_cast<T*>(unit)
-                                                                                             : nullptr;
-}
 
 bool list_holds(const ref_array_t<cargo_permanent_u>& list, const cargo_permanent_u* cargo)
 {
@@ -101,7 +95,7 @@ bool company_u::_call_post_load()
         string_dyn_t<> city, name;
         token_to_string(&city, city_names[i]);
         name.printf("kdop_link.%s.%s", company_token.c_str(), city.c_str());
-        kdop_link_u* link = unit_as<kdop_link_u>(unit_system_t::find_unit(name));
+        kdop_link_u* link = economy_unit_as<kdop_link_u>(unit_system_t::find_unit(name));
         if (!link)
             error("[company_u] Unable to find the kdop_link (%s)", name.c_str());
         // One entry per city, a missing link kept as null so the places stay paired.
@@ -150,19 +144,7 @@ bool company_u::add_contract()
 {
     if (contracts.count() >= rating_level())
         return false;
-    unit_base_t* contract = get_system()->create_unit(contract_u::unit_descriptor);
-    if (!contract)
-        return false;
-    if (!contracts.resize(contracts.count() + 1)) {
-        unit_base_t::destroy_unowned(contract);
-        return false;
-    }
-    if (!contracts.last().set(contract)) {
-        contracts.resize(contracts.count() - 1);
-        unit_base_t::destroy_unowned(contract);
-        return false;
-    }
-    return true;
+    return append_owned(contracts, get_system()->create_unit(contract_u::unit_descriptor));
 }
 
 bool company_u::remove_contract(contract_u* contract)
@@ -270,15 +252,6 @@ void cargo_permanent_u::validate(const economy_u& economy) const
 
 namespace {
 
-template <class T>
-void append_link(ref_array_t<T>* list, T* unit)
-{
-    if (!list || !unit || !list->resize(list->count() + 1))
-        return;
-    if (!list->last().set(unit))
-        list->resize(list->count() - 1);
-}
-
 // Whether any cargo of the first list is in the second.
 bool lists_share(const ref_array_t<cargo_permanent_u>& a, const ref_array_t<cargo_permanent_u>& b)
 {
@@ -299,7 +272,7 @@ void collect_suppliers(const economy_u& economy, ref_array_t<company_u>* list, c
         company_u* other = economy.companies.get(i);
         const company_permanent_u* definition = other ? other->permanent_data.get() : nullptr;
         if (definition && lists_share(definition->out_cargo, wanted->in_cargo))
-            append_link(list, other);
+            append_link(*list, other);
     }
 }
 
@@ -312,7 +285,7 @@ void collect_customers(const economy_u& economy, ref_array_t<company_u>* list, c
         company_u* other = economy.companies.get(i);
         const company_permanent_u* definition = other ? other->permanent_data.get() : nullptr;
         if (definition && lists_share(offered->out_cargo, definition->in_cargo))
-            append_link(list, other);
+            append_link(*list, other);
     }
 }
 
@@ -324,7 +297,7 @@ void collect_receivers(const economy_u& economy, ref_array_t<company_u>* list, c
     for (unsigned i = 0; i < economy.companies.count(); ++i) {
         company_u* other = economy.companies.get(i);
         if (other && other->accepts_cargo(cargo))
-            append_link(list, other);
+            append_link(*list, other);
     }
 }
 
@@ -335,7 +308,7 @@ void collect_cargos_to(ref_array_t<cargo_permanent_u>* list, const company_u* so
         return;
     for (unsigned i = 0; i < definition->out_cargo.count(); ++i)
         if (cargo_permanent_u* cargo = definition->out_cargo.get(i); cargo && target->accepts_cargo(cargo))
-            append_link(list, cargo);
+            append_link(*list, cargo);
 }
 
 void collect_cargos_from(ref_array_t<cargo_permanent_u>* list, const company_u* receiver, const company_u* supplier)
@@ -345,7 +318,7 @@ void collect_cargos_from(ref_array_t<cargo_permanent_u>* list, const company_u* 
         return;
     for (unsigned i = 0; i < definition->in_cargo.count(); ++i)
         if (cargo_permanent_u* cargo = definition->in_cargo.get(i); cargo && supplier->produces_cargo(cargo))
-            append_link(list, cargo);
+            append_link(*list, cargo);
 }
 
 company_u* random_company(const economy_u& economy)

@@ -2,6 +2,7 @@
 #include "game/economy/driver.h"
 
 #include "game/economy/company.h"
+#include "game/economy/economy_units.h"
 
 namespace morva {
 
@@ -61,16 +62,7 @@ bool driving_log_u::add_event(uint32_t state, uint32_t hour)
         return false;
     static_cast<driving_log_item_u*>(item)->state = state;
     static_cast<driving_log_item_u*>(item)->start_hour = hour;
-    if (!events.resize(events.count() + 1)) {
-        unit_base_t::destroy_unowned(item);
-        return false;
-    }
-    if (!events.last().set(item)) {
-        events.resize(events.count() - 1);
-        unit_base_t::destroy_unowned(item);
-        return false;
-    }
-    return true;
+    return append_owned(events, item);
 }
 
 void driving_log_u::start_day(uint32_t state, uint32_t economy_day)

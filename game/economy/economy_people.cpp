@@ -4,6 +4,7 @@
 #include "game/economy/police.h"
 #include "game/management/driver_data.h"
 #include "game/management/item/item_data.h"
+#include "game/economy/economy_units.h"
 #include "mvcore/random/random.h"
 
 namespace morva {
@@ -22,13 +23,6 @@ constexpr uint32_t WEIGHT_SPREAD = 80;
 constexpr uint32_t ID_BASE = 123587;
 constexpr uint32_t ID_SPREAD = 235878;
 
-template <class T>
-T* unit_as(unit_base_t* unit)
-{
-    return unit && unit_system_t::inherits_from(unit->get_descriptor(), &T::unit_descriptor) ? static_cast<T*>(unit)
-                                                                                             : nullptr;
-}
-
 }  // namespace
 
 owner_ptr_ret_t<driver_u> economy_u::create_random_driver()
@@ -42,7 +36,7 @@ owner_ptr_ret_t<driver_u> economy_u::create_random_driver()
     // Random picks over empty lists give nothing: v_rand_u(0) is 0 and would index past them.
     if (m_world) {
         if (const unsigned cities = m_world->city_count())
-            if (const city_data_u* city = unit_as<city_data_u>(m_world->city_at(v_rand_u(cities))))
+            if (const city_data_u* city = economy_unit_as<city_data_u>(m_world->city_at(v_rand_u(cities))))
                 driver->origin = city->city_name;
     }
     const uint32_t feet = FEET_BASE + v_rand_u(FEET_SPREAD);
@@ -50,7 +44,7 @@ owner_ptr_ret_t<driver_u> economy_u::create_random_driver()
     driver->height.printf("%u' %0.1f\"", feet, double(inches));
     driver->weight.printf("%u lb", WEIGHT_BASE + v_rand_u(WEIGHT_SPREAD));
     driver->id = ID_BASE + v_rand_u(ID_SPREAD);
-    const driver_data_u* names = m_world ? unit_as<driver_data_u>(m_world->driver_data()) : nullptr;
+    const driver_data_u* names = m_world ? economy_unit_as<driver_data_u>(m_world->driver_data()) : nullptr;
     if (names && names->name.count())
         driver->name = names->name[v_rand_u(names->name.count())];
     return owner_ptr_ret_t<driver_u>(driver);

@@ -11,6 +11,7 @@
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "game/vehicle/vehicle_data.h"
+#include "game/economy/economy_units.h"
 #include "mvcore/random/random.h"
 
 namespace morva {
@@ -23,13 +24,6 @@ constexpr float USED_WEAR_SPREAD = 0.1f;
 constexpr float USED_FUEL = 0.6f;
 constexpr uint32_t USED_ODOMETER_BASE = 80000;
 constexpr uint32_t USED_ODOMETER_SPREAD = 100000;
-
-template <class T>
-T* unit_as(unit_base_t* unit)
-{
-    return unit && unit_system_t::inherits_from(unit->get_descriptor(), &T::unit_descriptor) ? static_cast<T*>(unit)
-                                                                                             : nullptr;
-}
 
 uint32_t limit_u32(double value)
 {
@@ -71,8 +65,8 @@ void fit(vehicle_u* vehicle, owner_ptr_ret_t<vehicle_accessory_u> accessory)
 model_desc_u* model_of(const unit_base_t* definition)
 {
     const base_vehicle_data_u* data =
-        unit_as<base_vehicle_data_u>(const_cast<unit_base_t*>(definition));
-    model_desc_u* model = data ? unit_as<model_desc_u>(data->model) : nullptr;
+        economy_unit_as<base_vehicle_data_u>(const_cast<unit_base_t*>(definition));
+    model_desc_u* model = data ? economy_unit_as<model_desc_u>(data->model) : nullptr;
     return model && model->ensure_geometry() ? model : nullptr;
 }
 
@@ -98,7 +92,7 @@ city_data_u* find_city_by_name(const char* name)
 {
     string_dyn_t<> unit_name;
     unit_name.printf("city.%s", name ? name : "");
-    return unit_as<city_data_u>(unit_system_t::find_unit(unit_name));
+    return economy_unit_as<city_data_u>(unit_system_t::find_unit(unit_name));
 }
 
 city_data_u* find_city_by_token(token_t token)
@@ -163,13 +157,10 @@ void collect_suitable_accessories(ref_array_t<vehicle_accessory_u>* list, const 
             continue;
         if (!suits(*accessory, vehicle, all))
             continue;
-        const vehicle_addon_accessory_u* addon = unit_as<vehicle_addon_accessory_u>(accessory);
+        const vehicle_addon_accessory_u* addon = economy_unit_as<vehicle_addon_accessory_u>(accessory);
         if (addon && addon->addon_type == ADDON_TYPE_PART && !allow_type3)
             continue;
-        if (!list->resize(list->count() + 1))
-            return;
-        if (!list->last().set(accessory))
-            list->resize(list->count() - 1);
+        append_link(*list, accessory);
     }
 }
 
@@ -194,7 +185,7 @@ owner_ptr_ret_t<vehicle_accessory_u> pick_first_accessory(const ref_array_t<vehi
 bool addon_fits(const vehicle_u* vehicle, const vehicle_accessory_u* accessory)
 {
     const vehicle_addon_accessory_u* addon =
-        unit_as<vehicle_addon_accessory_u>(const_cast<vehicle_accessory_u*>(accessory));
+        economy_unit_as<vehicle_addon_accessory_u>(const_cast<vehicle_accessory_u*>(accessory));
     if (!addon)
         return false;
     if (addon->addon_type != ADDON_TYPE_PART)
@@ -238,7 +229,7 @@ owner_ptr_ret_t<vehicle_u> create_used_truck(unit_base_t* definition, float wear
         fit(vehicle, pick_random_accessory(templates, token, *type));
     fit(vehicle, pick_random_accessory(templates, token, vehicle_addon_accessory_u::unit_descriptor));
     for (unsigned i = 0; i < vehicle->accessories.count(); ++i) {
-        if (auto* part = unit_as<vehicle_complex_accessory_u>(vehicle->accessories.get(i))) {
+        if (auto* part = economy_unit_as<vehicle_complex_accessory_u>(vehicle->accessories.get(i))) {
             const float worn = wear + v_rand() * USED_WEAR_SPREAD;
             part->wear = worn < 1.0f ? worn : 1.0f;
         }

@@ -3,6 +3,7 @@
 
 #include "game/economy/driver.h"
 #include "game/economy/economy.h"
+#include "game/economy/economy_units.h"
 #include "game/economy/police.h"
 #include "game/screens/game_texts.h"
 #include "game/vehicle/vehicle.h"
@@ -139,17 +140,8 @@ driving_log_u* player_u::current_page() const
 driving_log_u* player_u::append_page()
 {
     unit_base_t* page = get_system()->create_unit(driving_log_u::unit_descriptor);
-    if (!page)
+    if (!append_owned(driving_log, page))
         return nullptr;
-    if (!driving_log.resize(driving_log.count() + 1)) {
-        unit_base_t::destroy_unowned(page);
-        return nullptr;
-    }
-    if (!driving_log.last().set(page)) {
-        driving_log.resize(driving_log.count() - 1);
-        unit_base_t::destroy_unowned(page);
-        return nullptr;
-    }
     current_log_idx = driving_log.count() - 1;
     return static_cast<driving_log_u*>(page);
 }
