@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/economy/economy.h"
+#include "game/economy/economy_units.h"
 #include "mvcore/messages.h"
 #include "mvshared/cmd/cmd.h"
 
@@ -19,18 +20,6 @@ uint32_t rotation_share(unsigned count, uint32_t ticks)
 {
     const uint64_t share = uint64_t(count) * HANDLER_COUNT * ticks;
     return share > UINT32_MAX ? UINT32_MAX : uint32_t(share);
-}
-
-// The next entry of a rotation over an owned list, the cursor moved on; null for an
-// empty list (or an empty entry).
-template <class T>
-T* next_in_rotation(owner_array_t<T>& list, uint32_t& cursor)
-{
-    if (list.count() == 0)
-        return nullptr;
-    if (cursor >= list.count())
-        cursor = 0;
-    return list.get(cursor++);
 }
 
 }  // namespace

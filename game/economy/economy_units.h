@@ -1,5 +1,6 @@
 // economy unit helpers: the checked unit cast and appending owned units and links to the career's lists
 #pragma once
+#include <cstdint>
 
 #include "mvcore/units/unit_declare.h"
 
@@ -38,6 +39,18 @@ inline void append_link(array_dyn_t<ref_ptr_t<>>& list, unit_base_t* unit)
         return;
     if (!list.last().set(unit))
         list.resize(list.count() - 1);
+}
+
+// The next entry of a rotation over an owned list, the cursor moved on (back to 0 once it
+// has reached the count); null for an empty list (or an empty entry).
+template <class T>
+T* next_in_rotation(owner_array_t<T>& list, uint32_t& cursor)
+{
+    if (list.count() == 0)
+        return nullptr;
+    if (cursor >= list.count())
+        cursor = 0;
+    return list.get(cursor++);
 }
 
 }  // namespace morva

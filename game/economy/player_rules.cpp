@@ -28,17 +28,6 @@ uint32_t limit_u32(uint64_t value)
     return value > UINT32_MAX ? UINT32_MAX : uint32_t(value);
 }
 
-// The next entry of a rotation and the share of ticks it is handed, count × n.
-template <class T>
-T* next_turn(owner_array_t<T>& list, uint32_t& cursor)
-{
-    if (list.count() == 0)
-        return nullptr;
-    if (cursor >= list.count())
-        cursor = 0;
-    return list.get(cursor++);
-}
-
 bool truck_has_sleeper(const player_u& player)
 {
     const vehicle_u* truck = player.assigned_truck.get();
@@ -103,7 +92,7 @@ void player_u::tick(uint32_t ticks, uint32_t mode)
     switch (handler_state) {
     case 0: {
         const unsigned count = drivers.count();
-        if (driver_u* driver = next_turn(drivers, driver_cursor)) {
+        if (driver_u* driver = next_in_rotation(drivers, driver_cursor)) {
             // The hired driver's own step (driver_u::tick with count × share: trips, salary,
             // sleep and its log) comes with the drivers' rules; until then a driver waits.
             (void)driver;
@@ -116,7 +105,7 @@ void player_u::tick(uint32_t ticks, uint32_t mode)
         owner_array_t<vehicle_u>& list = handler_state == 1 ? trucks : trailers;
         uint32_t& cursor = handler_state == 1 ? truck_cursor : trailer_cursor;
         const unsigned count = list.count();
-        if (vehicle_u* vehicle = next_turn(list, cursor))
+        if (vehicle_u* vehicle = next_in_rotation(list, cursor))
             vehicle->decrease_ticks(limit_u32(uint64_t(count) * share));
         break;
     }
