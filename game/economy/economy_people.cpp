@@ -44,7 +44,7 @@ owner_ptr_ret_t<driver_u> economy_u::create_random_driver()
     driver->height.printf("%u' %0.1f\"", feet, double(inches));
     driver->weight.printf("%u lb", WEIGHT_BASE + v_rand_u(WEIGHT_SPREAD));
     driver->id = ID_BASE + v_rand_u(ID_SPREAD);
-    const driver_data_u* names = m_world ? economy_unit_as<driver_data_u>(m_world->driver_data()) : nullptr;
+    const driver_data_u* names = m_world ? economy_unit_as<driver_data_u>(m_world->driver_names()) : nullptr;
     if (names && names->name.count())
         driver->name = names->name[v_rand_u(names->name.count())];
     return owner_ptr_ret_t<driver_u>(driver);

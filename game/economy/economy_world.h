@@ -155,7 +155,7 @@ public:
         return nullptr;
     }
     // The driver names the controller loaded (driver_data_u), or null.
-    virtual unit_t* driver_data() const { return nullptr; }
+    virtual unit_t* driver_names() const { return nullptr; }
 
     // The active check points (custom checks and scales stations) by item index, with their
     // check states, appended; and a saved state given back to the item of that index when
@@ -193,7 +193,7 @@ public:
         return false;
     }
     // The game's physics scene, where the police car drives.
-    virtual physics_scene_t* physics_scene() const { return nullptr; }
+    virtual physics_scene_t* world_physics_scene() const { return nullptr; }
     // Traffic's colour table: the number of entries and one as red, green, blue, alpha.
     virtual unsigned traffic_colour_count() const { return 0; }
     virtual bool traffic_colour(unsigned index, float out[4]) const

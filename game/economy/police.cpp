@@ -290,7 +290,7 @@ void police_ctrl_u::try_spawn()
 bool police_ctrl_u::spawn_police_car(const placement_t& placement, uint32_t state)
 {
     economy_world_t* w = world();
-    physics_scene_t* scene = w ? w->physics_scene() : nullptr;
+    physics_scene_t* scene = w ? w->world_physics_scene() : nullptr;
     vehicle_u* source = economy_vehicle.get();
     if (!scene || !source)
         return false;

@@ -138,7 +138,7 @@ public:
     }
     unsigned city_count() const override { return unsigned(cities.size()); }
     morva::unit_t* city_at(unsigned index) const override { return index < cities.size() ? cities[index] : nullptr; }
-    morva::unit_t* driver_data() const override { return names; }
+    morva::unit_t* driver_names() const override { return names; }
     void collect_check_points(morva::array_dyn_t<uint32_t>* indices, morva::array_dyn_t<bool>* states) const override
     {
         for (auto& check : checks) {
@@ -169,7 +169,7 @@ public:
         *out = road;
         return true;
     }
-    morva::physics_scene_t* physics_scene() const override { return scene; }
+    morva::physics_scene_t* world_physics_scene() const override { return scene; }
     unsigned traffic_colour_count() const override { return unsigned(colours.size()); }
     bool traffic_colour(unsigned index, float out[4]) const override
     {
