@@ -1,5 +1,7 @@
 // test plug-in of the game's host runs: plays the "<frame> <command>" lines of the file named by the cvar t_script
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "host_api/host_api_binder.h"
 #include "mvcore/auto_ptr.h"
@@ -65,9 +67,88 @@ int32_t cmd_panel(const cmd_fn_param_t& param)
 
 cmd_t panel_command("t_panel", cmd_panel);
 
+// "t_await_gone <window>": the script's frames stop counting until the game's window list
+// ("ui !ls", asked every AWAIT_POLL_FRAMES frames) holds no window of the name, so that a
+// run waits for a state of the game however fast or slow its frames come.
+constexpr unsigned AWAIT_POLL_FRAMES = 30;
+char awaited_window[64];
+unsigned await_frames = 0;
+
+// Watches the listings while a wait lasts: whether a listing came since the last poll and
+// whether it named the awaited window.
+class listing_watch_t : public message_handler_t {
+public:
+    void process_message(const string& text, message_t::type_t) override
+    {
+        const char* line = text.c_str();
+        if (strncmp(line, UI_PREFIX, strlen(UI_PREFIX)) != 0)
+            return;
+        if (strstr(line, "window list:")) {
+            listing = true;
+            return;
+        }
+        char word[sizeof awaited_window + 2];
+        snprintf(word, sizeof word, " %s ", awaited_window);
+        if (strstr(line + strlen(UI_PREFIX), word))
+            named = true;
+    }
+
+    static constexpr const char* UI_PREFIX = "[__ui::process]";
+    bool listing = false;
+    bool named = false;
+};
+
+listing_watch_t* listing_watch = nullptr;
+
+void end_await()
+{
+    testmod::set_frame_hold(nullptr);
+    delete listing_watch;
+    listing_watch = nullptr;
+}
+
+bool await_hold()
+{
+    if (!listing_watch)
+        return false;
+    if (++await_frames < AWAIT_POLL_FRAMES)
+        return true;
+    await_frames = 0;
+    if (listing_watch->listing && !listing_watch->named) {
+        message("t_await_gone: window '%s' is gone", awaited_window);
+        end_await();
+        return false;
+    }
+    listing_watch->listing = listing_watch->named = false;
+    _cmd_execute(string("ui !ls"), CMD_IMMEDIATE);
+    return true;
+}
+
+int32_t cmd_await_gone(const cmd_fn_param_t& param)
+{
+    if (param.args.count() < 2 || param.args[1].c_str()[0] == 0 ||
+        strlen(param.args[1].c_str()) >= sizeof awaited_window) {
+        error("t_await_gone: no window name or one too long");
+        return CMD_FAILED;
+    }
+    end_await();
+    listing_watch = new (std::nothrow) listing_watch_t;
+    if (!listing_watch) {
+        error("t_await_gone: no memory");
+        return CMD_FAILED;
+    }
+    snprintf(awaited_window, sizeof awaited_window, "%s", param.args[1].c_str());
+    // The first poll comes at once.
+    await_frames = AWAIT_POLL_FRAMES - 1;
+    testmod::set_frame_hold(await_hold);
+    return CMD_DONE;
+}
+
+cmd_t await_gone_command("t_await_gone", cmd_await_gone);
+
 // The test commands the scripts use, registered to run at once. A later run that needs
 // one adds its record here.
-cmd_t* const test_commands[] = {&shot_command, &panel_command, nullptr};
+cmd_t* const test_commands[] = {&shot_command, &panel_command, &await_gone_command, nullptr};
 
 class game_script_ops_t : public dl_ops_t {
 public:
@@ -94,6 +175,7 @@ public:
     {
         for (cmd_t* const* command = test_commands; *command; ++command)
             cmd_unregister_command(*command);
+        end_await();
         // The panel class leaves a bank that outlives this library.
         if (panel_bank && unit_system_t::get_default() && &unit_system_t::get_default()->get_bank() == panel_bank)
             panel_bank->unregister_class(testmod_panel_u::unit_descriptor);

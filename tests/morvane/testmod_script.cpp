@@ -23,6 +23,8 @@ constexpr unsigned SCRIPT_LINES_MAX = 64;
 constexpr unsigned SCRIPT_LINE_SIZE = 256;
 constexpr uint64_t SCRIPT_SIZE_MAX = SCRIPT_LINES_MAX * SCRIPT_LINE_SIZE;
 
+testmod::frame_hold_t frame_hold = nullptr;
+
 class script_proc_t : public vprocess_t {
 public:
     script_proc_t(const char* name, fs_realm_t realm) : vprocess_t(0), m_realm(realm) { set_name(name); }
@@ -31,6 +33,8 @@ public:
     {
         if (m_frame == 0)
             load();
+        else if (frame_hold && frame_hold())
+            return;
         ++m_frame;
         for (unsigned i = 0; i < m_count; ++i) {
             if (m_frames[i] != m_frame)
@@ -80,6 +84,11 @@ private:
 }  // namespace
 
 namespace testmod {
+
+void set_frame_hold(frame_hold_t hold)
+{
+    frame_hold = hold;
+}
 
 bool start_frame_script(const char* name, fs_realm_t realm)
 {

@@ -12,4 +12,10 @@ namespace testmod {
 // process cannot be added.
 bool start_frame_script(const char* name, morva::fs_realm_t realm);
 
+// A test that waits for a state of the program rather than for a frame: while a hold is
+// set and answers true, the script's frames stop counting (the hold is asked once a
+// frame). A null hold counts every frame again.
+using frame_hold_t = bool (*)();
+void set_frame_hold(frame_hold_t hold);
+
 }  // namespace testmod

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/management/item/node_item.h"
+#include "game/management/render_batch.h"
 #include "game/management/scatter_pattern.h"
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_scene_ode.h"
@@ -250,6 +251,75 @@ TEST_F(model_builder_test_t, vegetation_is_the_same_on_every_build_and_keeps_ins
     EXPECT_EQ(messages.count_of("Vegetation scheme 2 names no models"), 1u) << messages.all();
     prefab->vegetation[1] = 0;
     EXPECT_EQ(built_prefab(prefab, true)->vegetation.count(), 0u) << "standalone builds leave vegetation out";
+    scatter_tree_free();
+}
+
+TEST_F(model_builder_test_t, a_shown_prefab_lends_its_vegetation_to_the_world_batches_and_feeds_traffic_while_built)
+{
+    ASSERT_TRUE(scatter_tree_build());
+    ASSERT_TRUE(server->vegetation_schemes.resize(1));
+    vegetation_scheme_t& scheme = server->vegetation_schemes[0];
+    ASSERT_TRUE(scheme.model_indices.append(5));
+    scheme.reals[0] = 0.0f;
+    scheme.reals[1] = 10.0f;
+    scheme.reals[2] = 20.0f;
+    scheme.flags = 0x2;
+    // Vegetation model 5 as a sprite of three vertices.
+    const vec3 positions[3] = {vec3(0, 0, 0), vec3(1, 0, 0), vec3(0, 1, 0)};
+    const vec2 uvs[3] = {vec2(0, 0), vec2(1, 0), vec2(0, 1)};
+    const uint32_t colours[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const uint16_t indices[3] = {0, 1, 2};
+    ASSERT_TRUE(world->sprite_defs.resize(6));
+    batch_mesh_t& mesh = world->sprite_defs[5].mesh;
+    mesh = {positions, uvs, colours, indices, 3, 3, materials["a"].get_item()};
+    world->sprite_defs[5].loaded = true;
+    prefab_item_u* prefab = add_prefab(0, node({0, 0, 0}));
+    prefab->terrain[1] = 8;
+    prefab->vegetation[1] = 0;
+
+    // Every instance of the shown segment is in a batch, and only while it is shown.
+    const auto expect_lent = [&](bool lent) {
+        const segment_t* s = prefab->segment;
+        ASSERT_NE(s, nullptr);
+        ASSERT_GT(s->vegetation.count(), 0u);
+        ASSERT_EQ(world->segment_sprites.count(), lent ? s->vegetation.count() : 0u);
+        for (unsigned i = 0; i < s->vegetation.count(); ++i) {
+            EXPECT_EQ(s->vegetation[i].batch_link != 0, lent) << i;
+            if (lent) {
+                EXPECT_EQ(world->segment_sprites[i] - s->vegetation.begin(), ptrdiff_t(i));
+            }
+        }
+        unsigned batches = 0;
+        for (const render_batch_t* batch : world->sprite_batches)
+            batches += batch != nullptr;
+        EXPECT_EQ(batches, lent ? 1u : 0u);
+    };
+    prefab->update_visibility(false);
+    ASSERT_TRUE(prefab->segment->flags & SEG_ACTIVE);
+    expect_lent(true);
+    prefab->segment->set_active(false);
+    expect_lent(false);
+    prefab->segment->set_active(true);
+    expect_lent(true);
+
+    // A new segment in the shown one's place: the old instances leave the batches with
+    // it, the new ones join once it is shown.
+    prefab->update_bounds();
+    expect_lent(false);
+    world->order_sprites(vec3(0, 0, 0));
+    prefab->update_visibility(false);
+    expect_lent(true);
+    world->order_sprites(vec3(0, 50, 0));
+
+    const test_road_world_u* traffic = road_world();
+    ASSERT_EQ(traffic->sources.size(), 2u) << "announced with each segment";
+    EXPECT_EQ(traffic->sources[0], prefab);
+    EXPECT_EQ(traffic->sources[1], prefab);
+    ASSERT_EQ(traffic->withdrawn.size(), 1u) << "withdrawn with the replaced one";
+    world->free_segment(prefab->segment);
+    EXPECT_EQ(world->segment_sprites.count(), 0u);
+    ASSERT_EQ(traffic->withdrawn.size(), 2u);
+    EXPECT_EQ(traffic->withdrawn[1], prefab);
     scatter_tree_free();
 }
 

@@ -12,15 +12,24 @@
 
 namespace morva {
 
-// A world that counts what its roads tell it about their segments.
+// A world that counts what its roads and prefabs tell it about their segments.
 class test_road_world_u : public base_ctrl_u {
     MV_UNIT_CLASS(test_road_world_u, base_ctrl_u)
 public:
     void add_traffic_item(kdop_item_u* item) override { built.push_back(item); }
     void remove_traffic_item(kdop_item_u* item) override { released.push_back(item); }
+    void add_traffic_source(unit_base_t* item) override { sources.push_back(item); }
+    bool remove_traffic_source(unit_base_t* item) override
+    {
+        withdrawn.push_back(item);
+        return true;
+    }
 
     std::vector<kdop_item_u*> built;
     std::vector<kdop_item_u*> released;
+    // Items that feed traffic (prefabs) announced with their segments, and withdrawn.
+    std::vector<unit_base_t*> sources;
+    std::vector<unit_base_t*> withdrawn;
 };
 
 }  // namespace morva
