@@ -27,8 +27,9 @@ namespace {
 
 constexpr uint32_t MINUTES_PER_WEEK_OF_SAVE = 7 * 1440;
 constexpr uint32_t NIL_TIME = 0xFFFFFFFFu;
-// The resource kind under which a save's preview files are looked up.
-constexpr uint32_t RESOURCE_KIND_ANY = 1;
+// The resource manager's lookup that finds an item by name (or makes an empty one) and
+// hands out a reference of the caller's own.
+constexpr uint32_t MM_FIND_BY_NAME = 1 | 4;
 constexpr const char* SAVE_CONTAINER_TYPE = "save_container";
 constexpr unsigned DATE_TEXT_SIZE = 128;
 
@@ -238,7 +239,7 @@ void base_menu_hdl_u::fill_save_list(uint32_t list_id, bool with_new_entry)
             preview.printf("%s/preview.tobj", entry.name.c_str());
             const int32_t code = mm_refresh_resource ? mm_refresh_resource(preview) : REFRESH_OK;
             if (code != REFRESH_OK && mm_warn_refresh) {
-                c_item_t* held = _mm_obtain_resource ? _mm_obtain_resource(RESOURCE_KIND_ANY, preview, nullptr, 0) : nullptr;
+                c_item_t* held = _mm_obtain_resource ? _mm_obtain_resource(MM_FIND_BY_NAME, preview, nullptr, 0) : nullptr;
                 mm_warn_refresh(code, held);
                 if (held)
                     held->release();
@@ -296,7 +297,7 @@ void base_menu_hdl_u::delete_save(const string& folder)
             if ((has_extension(name, ".mat") || has_extension(name, ".tobj") || has_extension(name, ".tga")) &&
                 _mm_obtain_resource) {
                 // A resource still in use goes as soon as its last holder lets it go.
-                if (c_item_t* item = _mm_obtain_resource(RESOURCE_KIND_ANY, entry.name, nullptr, 0)) {
+                if (c_item_t* item = _mm_obtain_resource(MM_FIND_BY_NAME, entry.name, nullptr, 0)) {
                     item->flags |= CI_IMM_DESTROY;
                     item->release();
                 }
