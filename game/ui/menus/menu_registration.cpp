@@ -3,7 +3,7 @@
 
 #include "game/ui/menus/base_menu.h"
 #include "game/ui/views/msgbox.h"
-//TMP#include "game/ui/views/ui_vehicle.h"
+#include "game/ui/views/ui_vehicle.h"
 #include "mvshared/bindery/bindery.h"
 
 namespace morva {
@@ -23,7 +23,7 @@ bool register_menu_units(bindery_t& bindery)
         // truck_hdl_u, parking_man_hdl_u, parking_lot_hdl_u, truck_dealer_hdl_u,
         // trailer_dealer_hdl_u, event_log_hdl_u, job_offer_hdl_u, world_map_hdl_u,
         // advance_time_hdl_u, used_trucks_hdl_u, upgrade_truck_hdl_u, bank_hdl_u
-        //TMP&ui_vehicle_u::unit_descriptor,
+        &ui_vehicle_u::unit_descriptor,
         // ui_gauge_u, ui_pip_u, ui_map_u, ui_color_picker_u, map_pins_u
     };
     for (const unit_descriptor_t* descriptor : classes)
