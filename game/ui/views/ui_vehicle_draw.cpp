@@ -20,8 +20,16 @@ constexpr float BUTTON_FIELD_OF_VIEW = 25.0f;
 // The mask is drawn at the far end of the depth range, so that only the plate's area
 // lies behind the cleared depth of 0 for what follows.
 constexpr float MASK_DEPTH_MIN = 0.9999f;
-// The dim reflection's light: white times this.
+// The dim reflection's light: the showroom light's white times this.
 constexpr float DIM_REFLECTION = 0.2f;
+
+// The camera of the mirror image below the floor. The scene's mirror flips the world's
+// heights through the floor before the camera sees them, so the camera keeps its height:
+// negating it as well would mirror the picture about the horizon instead of the floor.
+placement_t mirrored_camera(const placement_t& camera)
+{
+    return camera;
+}
 
 void draw_model(model_object_u* model)
 {
@@ -87,7 +95,7 @@ void ui_vehicle_u::draw_floor(r_context_t* rc, const viewport_t& outer, const pl
     gfx_view_set(&mirrored);
     apply_showroom_lighting();
     scene_set_projection(&mirrored, rc);
-    const placement_t below(vec3(camera.position.x, -camera.position.y, camera.position.z), camera.orientation);
+    const placement_t below = mirrored_camera(camera);
     scene_apply_camera(below, rc, false, false, true);
     draw_vehicle(rc);
     gfx_view_set(&outer);
@@ -105,12 +113,12 @@ void ui_vehicle_u::draw_dim_reflection(r_context_t* rc, const viewport_t& outer,
     gfx_view_set(&mirrored);
     apply_showroom_lighting();
     scene_set_projection(&mirrored, rc);
-    const placement_t below(vec3(camera.position.x, -camera.position.y, camera.position.z), camera.orientation);
+    const placement_t below = mirrored_camera(camera);
     scene_apply_camera(below, rc, false, false, true);
-    if (pp_scene_light_u* sun = scene_sun_light()) {
-        sun->ambient = vec4(0.0f, 0.0f, 0.0f, 0.0f);
-        sun->diffuse = vec4(DIM_REFLECTION, DIM_REFLECTION, DIM_REFLECTION, 0.0f);
-        pp_scene_light_u::refresh(sun);
+    // The showroom's light dimmed: no ambient part, a fifth of its white.
+    if (pp_truck_light_u* light = scene_truck_light()) {
+        light->ambient = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        light->diffuse = vec4(DIM_REFLECTION, DIM_REFLECTION, DIM_REFLECTION, 0.0f);
     }
     draw_vehicle(rc);
     gfx_view_set(&outer);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -114,6 +115,7 @@ protected:
                                  " my_children[0]: pw.v\n coords_l: 0\n coords_r: 1024\n coords_t: 768\n coords_b: 0\n}\n"
                                  "ui_vehicle : pw.v {\n id: 300\n coords_l: 0\n coords_r: 512\n coords_t: 768\n"
                                  " coords_b: 0\n layer: 1\n" + attrs + " my_parent: pw\n}\n}\n";
+        std::filesystem::create_directories(m_folder + "/ui");
         write_file("ui/preview.vkt", text);
         preview_window.set(ui::winsert(string("menu"), string("preview"), 0, string("/ui/preview.vkt")));
         if (!preview_window)
@@ -131,6 +133,21 @@ protected:
                 n += (c.r > 150 || c.g > 150 || c.b > 150) ? 1 : 0;
             }
         return n;
+    }
+    // The sample truck of definition 0 on a preview of the attributes, turned side on,
+    // drawn until the X server shows it.
+    ui_vehicle_u* show_truck(const std::string& attrs)
+    {
+        ui_vehicle_u* view = open_preview(attrs);
+        if (!view)
+            return nullptr;
+        view->blink = false;
+        view->angle = 90.0f;
+        EXPECT_FALSE(view->show_definition(0).is_empty()) << m_messages.all();
+        EXPECT_NE(view->truck_preview(), nullptr) << m_messages.all();
+        frames_until_drawn(256, 420);
+        frame();
+        return view;
     }
     static bool reddish(const rgb_t& c) { return c.r > c.g + 12 && c.r > c.b + 12; }
     // How many pixels of the rectangle (reference units) are reddish.
@@ -173,6 +190,68 @@ TEST_F(menu_display_test_t, the_box_shows_its_texts_answers_an_injected_click_on
     click(int((yes.left + yes.right) / 2), int((yes.top + yes.bottom) / 2));
     EXPECT_EQ(proc->is_message_box_open(), 2u) << m_messages.all();
     EXPECT_FALSE(box->is_visible());
+}
+
+TEST_F(menu_display_test_t, a_truck_preview_shows_its_paint_above_the_plate_and_its_mirror_image_only_inside_it)
+{
+    ui_vehicle_u* view = show_truck("");
+    ASSERT_NE(view, nullptr) << m_messages.all();
+    // The plate: the rows where most of the view is neither the background nor paint.
+    int plate_top = -1, plate_bottom = -1;
+    for (int y = 0; y < 768; ++y) {
+        int plate = 0;
+        for (int x = 0; x < 512; ++x) {
+            const rgb_t c = at(x, y);
+            plate += !reddish(c) && !display_test::near(c, display_test::BACKGROUND) ? 1 : 0;
+        }
+        if (plate > 100) {
+            plate_top = y;
+            if (plate_bottom < 0)
+                plate_bottom = y;
+        }
+    }
+    ASSERT_GT(plate_bottom, 0) << "the plate is drawn";
+    ASSERT_LT(plate_top, 384) << "below the horizon";
+    EXPECT_GT(count_red(0, 512, 768, plate_top + 1), 2000) << "the truck's paint above the plate";
+    EXPECT_GT(count_red(0, 512, plate_top + 1, plate_bottom), 50) << "its mirror image on the plate";
+    EXPECT_EQ(count_red(0, 512, plate_bottom, 0), 0) << "and none below the plate";
+    EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
+}
+
+TEST_F(menu_display_test_t, a_shadow_only_view_shows_a_dimmer_reflection)
+{
+    ui_vehicle_u* view = show_truck(" plate_visible: false\n shadow_only: true\n");
+    ASSERT_NE(view, nullptr) << m_messages.all();
+    // The truck stands on the floor line; its mirror image hangs below it.
+    int lowest = 768;
+    for (int y = 0; y < 768; ++y)
+        if (count_red(0, 512, y + 1, y) > 20) {
+            lowest = y;
+            break;
+        }
+    int highest = 0;
+    for (int y = 767; y >= 0; --y)
+        if (count_red(0, 512, y + 1, y) > 20) {
+            highest = y;
+            break;
+        }
+    ASSERT_LT(lowest, highest);
+    // The upper half of the truck's rows is the truck, the lower half its image.
+    const int middle = (lowest + highest) / 2;
+    double truck = 0, image = 0;
+    int truck_n = 0, image_n = 0;
+    for (int y = lowest; y <= highest; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const rgb_t c = at(x, y);
+            if (c.r <= c.g + 12)
+                continue;
+            (y > middle ? truck : image) += c.r;
+            ++(y > middle ? truck_n : image_n);
+        }
+    ASSERT_GT(truck_n, 1000);
+    ASSERT_GT(image_n, 200) << "the image shows";
+    EXPECT_LT(image / image_n, 0.6 * truck / truck_n) << "and is dimmer";
 }
 
 }  // namespace
