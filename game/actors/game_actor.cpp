@@ -5,6 +5,8 @@
 #include "game/management/item/kdop_item.h"
 #include "game/models/model_object.h"
 #include "game/physics/physics_actor.h"
+#include "game/scene/camera.h"
+#include "game/scene/environment.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/sound_data.h"
 #include "game/vehicle/vehicle.h"
@@ -48,8 +50,11 @@ game_actor_u::game_actor_u(unit_system_t* system) : unit_t(system)
     safe_trailer_placement = IDENTITY_PLACEMENT;
     safe_second_trailer_placement = IDENTITY_PLACEMENT;
     // The heads-up display is created here, initialised with this actor and, under a game
-    // controller, enabled with its mirror group hidden, once it exists; the free and the
-    // two mirror cameras are created here with the camera classes.
+    // controller, enabled with its mirror group hidden, once it exists.
+    unit_system_t* units = get_system();
+    free_camera.set(units->create_unit(debug_camera_u::unit_descriptor));
+    left_mirror_camera.set(units->create_unit(mirror_camera_u::unit_descriptor));
+    right_mirror_camera.set(units->create_unit(mirror_camera_u::unit_descriptor));
     init_joystick();
 }
 
@@ -97,8 +102,8 @@ void game_actor_u::setup(vehicle_u* vehicle, vehicle_u* trailer, vehicle_u* seco
     (void)trailer;
     (void)second_trailer;
     // The heads-up display's lamps follow the headlight, engine brake and parking brake
-    // switches here; the interior view (camera mode 2, field of view 60 degrees) is
-    // selected here as the camera keys select it, once the cameras exist.
+    // switches here.
+    set_camera_mode(2);
     create_cabin_sound(wiper_sound_right_to_left, "/sound/environment/wiper_r_to_l_1.ogg");
     create_cabin_sound(wiper_sound_left_to_right, "/sound/environment/wiper_l_to_r_1.ogg");
     create_cabin_sound(indicator_click_sound, "/sound/environment/click.ogg");
@@ -107,8 +112,9 @@ void game_actor_u::setup(vehicle_u* vehicle, vehicle_u* trailer, vehicle_u* seco
 void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
 {
     // A new visual interior from the definition's interior data (and the wiper angle at
-    // its rest angle) is made here with the visual interior; the environment passes the
-    // precipitation again here once it exists.
+    // its rest angle) is made here with the visual interior.
+    if (base_ctrl_u* current = base_ctrl_current(); current && current->environment)
+        current->environment->notify_precipitation();
     truck.clear();
     driver_model.clear();
     driver_channel = -1;
@@ -150,13 +156,11 @@ void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
         exterior_wiper_channel = channel;
     }
 
-    // The current camera mode is applied again here (set_camera_mode) once the cameras
-    // exist.
+    set_camera_mode(camera_mode);
     switch_engine(false);
     ignition_on = false;
-    // The mirror cameras take the truck as their target here (left at front wheel 0 +
-    // (-0.88, 2, 0) looking along (-0.3, -0.1, 1), right at front wheel 1 + (0.88, 2, 0)
-    // looking along (0.3, -0.1, 1)), and the three projectors are made here.
+    place_mirror_cameras();
+    // The three projectors are made here with the projected decals.
     if (wipers_on)
         update_wipers();
     // A hitched trailer is hitched again to the new truck here with the trailer classes.
@@ -184,7 +188,17 @@ void game_actor_u::release_all()
     driver_model.clear();
     driver_channel = -1;
     truck.clear();
-    // The trailer, the cameras and the projectors are let go here with their classes.
+    // The trailer and the projectors are let go here with their classes.
+    for (mirror_camera_u* mirror : {left_mirror_camera.get(), right_mirror_camera.get()})
+        if (mirror)
+            mirror->set_target(nullptr);
+    if (base_ctrl_u* world = base_ctrl_current()) {
+        if (world->active_camera.get() == free_camera.get())
+            world->active_camera.clear();
+    }
+    free_camera.clear();
+    left_mirror_camera.clear();
+    right_mirror_camera.clear();
     wiper_sound_right_to_left.clear();
     wiper_sound_left_to_right.clear();
     indicator_click_sound.clear();

@@ -12,7 +12,9 @@
 namespace morva {
 
 class bindery_t;
+class debug_camera_u;
 class kdop_item_u;
+class mirror_camera_u;
 class model_object_u;
 class physics_vehicle_4wheel_u;
 class sound_data_u;
@@ -35,6 +37,13 @@ enum actor_impulse_t : int32_t {
     IMPULSE_LEFT = 102,
     IMPULSE_RIGHT = 103,
     IMPULSE_PARKING_BRAKE = 125,
+    IMPULSE_CAMERA1 = 130,
+    IMPULSE_CAMERA2 = 131,
+    IMPULSE_CAMERA3 = 132,
+    IMPULSE_CAMERA4 = 133,
+    IMPULSE_CAMERA5 = 134,
+    IMPULSE_CAMERA_DEBUG = 141,
+    IMPULSE_CAM_CYCLE = 142,
     IMPULSE_MOTOR_BRAKE = 126,
     IMPULSE_GEAR_UP = 150,
     IMPULSE_GEAR_DOWN = 151,
@@ -153,6 +162,18 @@ public:
     void update_scene_light(float dt);
     void copy_truck_light();
 
+    // --- views ---
+    // Selects a view mode: 0 the free camera at the truck (developer), 1 behind, 2 the
+    // interior (60 degrees, truck sounds and rain from inside), 3 bumper, 4 top, 5 TV;
+    // the camera targets the truck, becomes the world's active camera and is reset. A
+    // mode outside 0..5 is reported and changes nothing.
+    void set_camera_mode(int32_t mode);
+    // The camera keys of a frame: the cycle key alone, else the free camera (with
+    // "g_developer" "1") and the five view keys, the last one pressed winning.
+    void handle_camera_keys();
+    // The mirror cameras target the truck and sit at its front wheels (set_vehicle).
+    void place_mirror_cameras();
+
     // --- controls ---
     // Reads the control settings and (re)creates the force effects.
     void init_joystick();
@@ -210,7 +231,11 @@ public:
     bool wipers_on = false;
     bool lights_on = false;
     bool low_beam = true;
-    // The free and mirror cameras join here with the camera classes.
+    // The developer's free camera and the two rear-view mirror views; they live as long
+    // as the actor.
+    owner_ptr_t<debug_camera_u> free_camera;
+    owner_ptr_t<mirror_camera_u> left_mirror_camera;
+    owner_ptr_t<mirror_camera_u> right_mirror_camera;
     bool engine_running = false;
     bool engine_starting = false;
     bool ignition_on = false;

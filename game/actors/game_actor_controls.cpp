@@ -95,7 +95,7 @@ void game_actor_u::init_joystick()
 
 void game_actor_u::read_controls()
 {
-    // The camera keys are handled here first, with the cameras.
+    handle_camera_keys();
     throttle_input = 0.0f;
     brake_input = 0.0f;
     if (control_mode == ACTOR_CONTROL_KEYBOARD) {

@@ -5,7 +5,9 @@
 #include "game/actors/game_actor.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/kdop_item.h"
+#include "game/management/item/road_item.h"
 #include "game/models/model_object.h"
+#include "game/scene/environment.h"
 #include "game/scene/scene.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/sound_data.h"
@@ -28,6 +30,8 @@ constexpr float INDICATOR_LIT = 0.5f;
 constexpr float INDICATOR_CLICK = 0.15f;
 // Particles show above this speed (km/h); the exhaust smokes below this tachometer value.
 constexpr float PARTICLE_MIN_KMH = 15.0f;
+// Rain heavier than this throws spray from the wheels.
+constexpr float SPRAY_MIN_RAIN = 0.3f;
 constexpr float SMOKE_TACHOMETER = 1400.0f;
 // A scene light factor that differs less than this from the present one stays.
 constexpr float LIGHT_FACTOR_STEP = 0.01f;
@@ -258,9 +262,13 @@ void game_actor_u::update_particle_flags()
     const uint32_t surface = t->surface_group;
     set_particle(t, TRUCK_PARTICLE_SMOKE,
                  0.63f * smoothed_rpm < SMOKE_TACHOMETER && t->throttle > 0.1f && t->get_gear() >= 0);
-    // Rain spray needs the environment (outside its no-weather area, rain above 0.3): none
-    // without one.
-    t->clear_particle_flags(TRUCK_PARTICLE_SPRAY);
+    // Rain spray: in rain above 0.3 outside the environment's no-weather area; none
+    // without an environment.
+    const base_ctrl_u* world = base_ctrl_current();
+    const environment_u* environment = world ? world->environment.get() : nullptr;
+    set_particle(t, TRUCK_PARTICLE_SPRAY,
+                 fast && environment && environment->get_rain_intensity() > SPRAY_MIN_RAIN &&
+                     !environment->no_weather_contains(t->get_placement().position));
     set_particle(t, TRUCK_PARTICLE_SLIP, fast && t->wheel_slip[2] > 0.5f);
     set_particle(t, TRUCK_PARTICLE_DUST, fast && (surface == 15 || surface == 17));
     set_particle(t, TRUCK_PARTICLE_GRAVEL, fast && (surface == 16 || surface == 18 || surface == 19));
@@ -275,10 +283,15 @@ void game_actor_u::update_scene_light(float dt)
     pp_scene_light_u* target = scene_sun_light();
     float factor = 1.0f;
     if (kdop_item_u* item = t->get_current_item()) {
-        // A road item (type 2) whose light zone (road_item_u::get_light_zone) is not 0
-        // selects tunnel light zone - 1 (scene_tunnel_light) with factor 1 here, once
-        // road items exist.
-        factor = item->get_shade_factor(t->get_placement().position);
+        // A road in a light zone (a tunnel) lights the truck with that zone's tunnel
+        // light at full strength; elsewhere the sun, shaded by the item under the truck.
+        const uint32_t zone =
+            item->get_type() == KIT_road ? static_cast<road_item_u*>(item)->get_light_zone() : 0u;
+        pp_scene_light_u* tunnel = zone != 0 ? scene_tunnel_light(zone - 1) : nullptr;
+        if (tunnel)
+            target = tunnel;
+        else
+            factor = item->get_shade_factor(t->get_placement().position);
     }
     if (light->is_blending()) {
         light->update_blend(dt);

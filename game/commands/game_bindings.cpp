@@ -7,6 +7,8 @@
 #include "game/game_proc.h"
 #include "game/management/item/items.h"
 #include "game/management/world_object_units.h"
+#include "game/scene/actor_cameras.h"
+#include "game/scene/environment.h"
 #include "game/segments/segment_cache.h"
 #include "game/vehicle/physics_vehicle.h"
 #include "game/vehicle/vehicle_storage.h"
@@ -70,11 +72,12 @@ bool register_game_bindings(bindery_t& bindery)
     // that exist are registered now.
     register_map_item_units(bindery);
     register_segment_units(bindery);
+    register_environment_units(bindery);
     register_world_object_units(bindery);
     register_vehicle_units(bindery);
     register_vehicle_data_units(bindery);
     register_economy_units(bindery);
-    // The camera classes go here, before the actor classes.
+    register_camera_units(bindery);
     register_actor_units(bindery);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "game/management/scatter_pattern.h"
 #include "game/management/world_noise.h"
 #include "game/physics/physics_scene.h"
+#include "game/scene/environment.h"
 #include "game/physics/physics_server.h"
 #include "game/segments/segment.h"
 #include "game/segments/segment_cache.h"
@@ -84,7 +85,7 @@ void base_ctrl_u::destroy()
 void base_ctrl_u::clear_world()
 {
     registered_items.clear();
-    // The environment (time of day and weather) is released here once the world keeps one.
+    environment.clear();
     driver_data.clear();
     interior_storage.clear();
     camera_storage.clear();
@@ -167,6 +168,15 @@ void base_ctrl_u::assign_item_indices()
     for (unsigned i = 0; i < nodes.count(); ++i)
         if (node_item_u* node = nodes.get(i))
             node->set_node_index(i);
+}
+
+void base_ctrl_u::render_flare(model_template_u*, const placement_t&, uint32_t, float, uint32_t)
+{
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        message("[game] Flares (the sun, its glow, lamps) are not drawn yet.");
+    }
 }
 
 const vec3* base_ctrl_u::get_view_position() const

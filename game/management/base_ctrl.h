@@ -5,6 +5,7 @@
 #include "game/management/controller_unit.h"
 #include "game/management/resource_server.h"
 #include "game/management/unit_loading.h"
+#include "mvcore/math/placement.h"
 #include "mvcore/math/rotations.h"
 #include "mvcore/math/vec_names.h"
 #include "mvcore/spatial/kdop.h"
@@ -13,9 +14,11 @@
 namespace morva {
 
 class driver_data_u;
+class environment_u;
 class file_t;
 class game_actor_u;
 class kdop_item_u;
+class model_template_u;
 class node_item_u;
 class physics_scene_t;
 class physics_server_t;
@@ -81,6 +84,11 @@ public:
     // pieces leave the segment cache and the reflection cube's cache. A segment the owner
     // built for a moment beside its own touches neither.
     virtual void segment_destroyed(segment_t* segment);
+    // Records a flare of the model at the placement for this frame's flare batches
+    // (mode 3: the placement is in view axes, no tests). The flare drawer joins here with
+    // the flares; until then no flare is drawn (said once).
+    virtual void render_flare(model_template_u* model, const placement_t& placement, uint32_t mode, float scale,
+                              uint32_t colour);
     // The player's actor; a bare world has none.
     virtual game_actor_u* get_actor() const { return nullptr; }
     virtual game_actor_u* get_player_actor() const { return nullptr; }
@@ -212,6 +220,9 @@ public:
     owner_ptr_t<vehicle_storage_u> vehicle_storages[VEHICLE_STORAGE_COUNT];
     // The camera the game renders from.
     ref_ptr_t<> active_camera;
+    // The time of day and the weather of the world; the game controller makes it when a
+    // world starts.
+    owner_ptr_t<environment_u> environment;
     // Milliseconds of item work since the last update, and the frame's budget.
     float time_used_ms = 0.0f;
     float time_budget_ms = ITEM_TIME_BUDGET_MS;
@@ -228,8 +239,8 @@ public:
     uint8_t lamp_switch_pending = 0;
     uint32_t lamp_switch_index = 0;
     float lamp_switch_timer = 0.0f;
-    // The environment, the render batches and the two traffic-light timers join the
-    // members here, each with the class it holds.
+    // The render batches and the two traffic-light timers join the members here, each
+    // with the class it holds.
     // The physics world, owned: the scene goes before its server.
     physics_server_t* physics_server = nullptr;
     physics_scene_t* physics_scene = nullptr;

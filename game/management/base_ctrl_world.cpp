@@ -7,6 +7,7 @@
 #include "game/management/scatter_pattern.h"
 #include "game/management/world_noise.h"
 #include "game/physics/physics_scene.h"
+#include "game/scene/camera.h"
 #include "game/physics/physics_server.h"
 #include "game/segments/segment_cache.h"
 #include "game/vehicle/sound_data.h"
@@ -159,9 +160,10 @@ void base_ctrl_u::setup_physics_world()
 
 bool base_ctrl_u::load_definitions()
 {
-    // The cameras and the interior are read once their classes are registered.
-    if (const unit_descriptor_t* cameras = registered_class("base_camera"))
-        load_filtered_unit_array(camera_storage, string(CAMERA_STORAGE_FILE), cameras);
+    // The cameras and the interior are read once their classes are registered; the
+    // storage keeps every kind of camera.
+    if (registered_class("actor_behind_rotation_camera"))
+        load_filtered_unit_array(camera_storage, string(CAMERA_STORAGE_FILE), &base_camera::unit_descriptor);
     load_unit_directory(chassis_storage, &chasis_data_u::unit_descriptor, string(CHASSIS_FOLDER));
     load_unit_directory(sound_storage, &sound_group_data_u::unit_descriptor, string(SOUND_FOLDER));
     load_unit_directory(unsorted_storage, nullptr, string(UNSORTED_FOLDER));

@@ -6,6 +6,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
+#include "game/scene/environment.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/mvutils/ufs/fs_utils.h"
@@ -233,7 +234,8 @@ void base_ctrl_u::clear_map()
     registered_items.clear();
     for (kdop_tree_t& tree : item_trees)
         tree.release();
-    // The environment lets go of the map area item it stands in here, once the world has one.
+    if (environment_u* env = environment.get())
+        env->clear_no_weather_item();
 }
 
 bool base_ctrl_u::make_backup_copy(const string& path)

@@ -4,6 +4,7 @@
 #include "game/models/model_anim.h"
 #include "game/models/model_coll.h"
 #include "game/models/model_desc.h"
+#include "game/scene/camera.h"
 #include "game/vehicle/sound_data.h"
 #include "mvcore/messages.h"
 #include "mvcore/strings/token.h"
@@ -17,6 +18,7 @@ const unit_attr_t<UA_RESOURCE> collision_domain = {{&model_coll_u::unit_descript
 const unit_attr_t<UA_RESOURCE> animation_domain = {{&model_anim_u::unit_descriptor, 0}};
 const unit_attr_t<UA_REF> chasis_domain = {{&chasis_data_u::unit_descriptor, 0}};
 const unit_attr_t<UA_REF> sound_group_domain = {{&sound_group_data_u::unit_descriptor, 0}};
+const unit_attr_t<UA_REF> camera_domain = {{&base_camera::unit_descriptor, 0}};
 
 // The name a trailer's cargo token stands for.
 constexpr const char* CARGO_UNIT_PREFIX = "cargo.permanent.";
@@ -64,11 +66,11 @@ MV_UNIT_DEFINE(driveable_vehicle_data_u,
                MV_ATTR(driver_pos, UA_VEC3, nullptr),
                MV_ATTR(interior_mirror_left, UA_VEC3_ARRAY, nullptr),
                MV_ATTR(interior_mirror_right, UA_VEC3_ARRAY, nullptr),
-               MV_ATTR(behind_camera, UA_REF, nullptr),
-               MV_ATTR(interior_camera, UA_REF, nullptr),
-               MV_ATTR(bumper_camera, UA_REF, nullptr),
-               MV_ATTR(top_camera, UA_REF, nullptr),
-               MV_ATTR(tv_camera, UA_REF, nullptr),
+               MV_ATTR(behind_camera, UA_REF, &camera_domain),
+               MV_ATTR(interior_camera, UA_REF, &camera_domain),
+               MV_ATTR(bumper_camera, UA_REF, &camera_domain),
+               MV_ATTR(top_camera, UA_REF, &camera_domain),
+               MV_ATTR(tv_camera, UA_REF, &camera_domain),
                MV_ATTR(interior_data, UA_REF, nullptr),
                MV_ATTR(sleeper, UA_BOOL, nullptr))
 

@@ -83,7 +83,7 @@ std::string compile_text(const std::string& text, const std::string& folder)
 
 TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_and_parts)
 {
-    EXPECT_EQ(samples, 14u);
+    EXPECT_EQ(samples, 17u);
     struct sample_t {
         const char* path;
         std::vector<const char*> locators;
@@ -97,6 +97,9 @@ TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_
         {"/model/prop/tree", {}},
         {"/model/point/generic", {}},
         {"/vehicle/driver/man1", {}},
+        {"/model/skybox/skybox", {}},
+        {"/model/flare/sun", {}},
+        {"/model/flare/sun_glow", {}},
         {"/model/showroom/plate_truck", {}},
         {"/model/showroom/plate_truck_mask", {}},
         {"/model/showroom/plate_truck_overlay", {}},

@@ -131,7 +131,9 @@ TEST_F(player_actor_display_test_t, the_actor_draws_the_truck_its_wheels_and_its
 {
     physics_vehicle_4wheel_u* truck = actor->live_truck();
     ASSERT_NE(actor->driver_model.get(), nullptr);
-    ASSERT_EQ(actor->camera_mode, 1);
+    // The set-up starts in the interior view, which leaves the truck undrawn: from behind.
+    ASSERT_EQ(actor->camera_mode, 2);
+    actor->set_camera_mode(1);
     // From the truck's right, a little above the cab, level with the driver: he shows
     // through the open side windows.
     const vec3 seat = truck->definition->driver_pos;

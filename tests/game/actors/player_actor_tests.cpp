@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "game/actors/game_actor.h"
+#include "game/management/item/road_item.h"
+#include "game/management/resource_server.h"
 #include "game/models/model_object.h"
 #include "game/physics/physics_actor.h"
 #include "game/scene/scene.h"
@@ -203,6 +205,34 @@ TEST_F(player_actor_test_t, the_truck_s_scene_light_blends_back_to_the_sun_off_a
     frames(8, 0.1f);
     EXPECT_FALSE(light->is_blending());
     EXPECT_EQ(light->get_master(), scene_sun_light());
+}
+
+TEST_F(player_actor_test_t, a_road_in_a_light_zone_lights_the_truck_with_that_zone_s_tunnel_light)
+{
+    pp_scene_light_u* light = truck()->light_packet.get();
+    ASSERT_NE(light, nullptr);
+    // Railing 0 marks light zone 2 (the second tunnel light); railing 1 no zone.
+    owner_ptr_t<resource_server_u> server;
+    server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
+    ASSERT_TRUE(server && server->railings.resize(2));
+    server->railings[0].value = 2;
+    world->resource_server.set(server.release());
+    owner_ptr_t<road_item_u> road;
+    road.set(unit_system_t::get_default()->create_unit(road_item_u::unit_descriptor));
+    ASSERT_TRUE(road);
+    road->right.railing = 0;
+    truck()->current_item = road.get();
+    frames(1, 0.1f);
+    EXPECT_TRUE(light->is_blending());
+    frames(8, 0.1f);
+    EXPECT_EQ(light->get_master(), scene_tunnel_light(1));
+    EXPECT_FLOAT_EQ(light->get_factor(), 1.0f);
+    // Out of the zone (a plain road) the sun lights the truck again.
+    road->right.railing = 1;
+    frames(9, 0.1f);
+    EXPECT_EQ(light->get_master(), scene_sun_light());
+    truck()->current_item.clear();
+    world->resource_server.clear();
 }
 
 TEST_F(player_actor_test_t, a_driver_sits_in_the_cab_unless_the_definition_puts_him_at_its_origin)

@@ -19,10 +19,11 @@ protected:
         actor_fixture_t::SetUp();
         if (HasFatalFailure())
             return;
-        // The set-up stopped the engine: its fade is over, the outside set is current.
+        // The set-up stopped the engine: its fade is over. The view from behind makes the
+        // outside set current (the set-up starts in the interior view).
         run_engine();
         actor->stop_fade = -1.0f;
-        actor->select_sound_set(1);
+        actor->set_camera_mode(1);
         set = actor->sound_set.get();
         ASSERT_NE(set, nullptr);
     }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "game/management/unit_loading.h"
+#include "game/scene/actor_cameras.h"
+#include "mvshared/bindery/bindery.h"
 #include "mvcore/strings/token.h"
 #include "game/vehicle/sound_data.h"
 #include "game/vehicle/vehicle_data.h"
@@ -15,6 +17,20 @@ using namespace morva;
 using namespace morva::modelc;
 
 namespace {
+
+// The camera classes registered while it lives.
+struct camera_classes_t {
+    camera_classes_t()
+    {
+        bindery_t bindery(BINDERY_REGISTER);
+        register_camera_units(bindery);
+    }
+    ~camera_classes_t()
+    {
+        bindery_t bindery(BINDERY_UNREGISTER);
+        register_camera_units(bindery);
+    }
+};
 
 class vehicle_data_test_t : public vehicle_fixture_t {
 protected:
@@ -92,7 +108,10 @@ void expect_vec(const vec3& v, float x, float y, float z)
 
 TEST_F(vehicle_data_test_t, the_sample_storages_load_with_their_wheels_hooks_and_links)
 {
-    unit_owner_array_t chassis, sounds, gears;
+    unit_owner_array_t cameras, chassis, sounds, gears;
+    // The cameras first: the truck definitions name them.
+    camera_classes_t camera_classes;
+    ASSERT_TRUE(load_filtered_unit_array(cameras, "/def/camera/camera_storage.vkt", &base_camera::unit_descriptor));
     ASSERT_TRUE(load_unit_directory(chassis, &chasis_data_u::unit_descriptor, "/def/vehicle/chasis"));
     ASSERT_TRUE(load_unit_directory(sounds, &sound_group_data_u::unit_descriptor, "/def/vehicle/sound"));
     ASSERT_TRUE(load_filtered_unit_array(gears, "/def/economy/transmission_visual.vkt",

@@ -5,6 +5,7 @@
 
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_shape.h"
+#include "game/scene/actor_cameras.h"
 #include "game/vehicle/physics_vehicle.h"
 #include "game/vehicle/sound_data.h"
 #include "game/vehicle/vehicle_accessory.h"
@@ -55,6 +56,7 @@ void vehicle_samples_t::register_classes(bool on)
     }
     bindery_t bindery(on ? BINDERY_REGISTER : BINDERY_UNREGISTER);
     register_vehicle_units(bindery);
+    register_camera_units(bindery);
 }
 
 bool vehicle_samples_t::load(std::string* why)
@@ -65,6 +67,8 @@ bool vehicle_samples_t::load(std::string* why)
         const unit_descriptor_t* type;
         bool folder;
     } const files[] = {
+        // The cameras first: the truck definitions name them.
+        {&m_cameras, "/def/camera/camera_storage.vkt", &base_camera::unit_descriptor, false},
         {&m_chassis, "/def/vehicle/chasis", &chasis_data_u::unit_descriptor, true},
         {&m_sounds, "/def/vehicle/sound", &sound_group_data_u::unit_descriptor, true},
         {&m_tyres, "/def/vehicle/pacejka/pacejka.vkt", nullptr, false},
@@ -98,6 +102,7 @@ void vehicle_samples_t::clear()
     m_trucks.clear();
     m_police.clear();
     m_templates.clear();
+    m_cameras.clear();
     m_gears.clear();
     m_tyres.clear();
     m_sounds.clear();

@@ -56,7 +56,7 @@ public:
     }
 
 private:
-    morva::unit_owner_array_t m_chassis, m_sounds, m_tyres, m_gears, m_templates;
+    morva::unit_owner_array_t m_cameras, m_chassis, m_sounds, m_tyres, m_gears, m_templates;
     morva::owner_ptr_t<morva::vehicle_storage_u> m_trucks, m_police;
     std::vector<morva::owner_ptr_t<morva::vehicle_u>> m_owned;
 };

@@ -1,0 +1,222 @@
+// weather speed: one frame of rain and snow at full intensity (thunder, drift, wrapping, hiding and the drawn vertices), against writing as many vertices in a plain loop
+//
+//   weather_bench [benchmark flags]
+// The environment's weather step and draw per frame: the rain's 1000 drops moved, wrapped
+// and tested against the no-weather area, the snow's 2000 flakes drifted and built into
+// camera-facing squares; the plain loop writes the same number of positions and texture
+// coordinates, so the difference is what the weather adds to the bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "game/game_proc.h"
+#include "game/management/base_ctrl.h"
+#include "game/scene/environment.h"
+#include "game/scene/rain.h"
+#include "game/scene/scene.h"
+#include "game/scene/shaderlib.h"
+#include "game/scene/snow.h"
+#include "host_api/host_api_exports.h"
+#include "morvane/mm_manager.h"
+#include "mvcore/matrix_c/matrix_kernels.h"
+#include "mvcore/mvutils/ufs/dir_device.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvshared/mvshared_init.h"
+#include "mvshared/render/effect.h"
+#include "mvshared/render/effect_manager.h"
+#include "mvshared/render/material.h"
+#include "mvshared/render/r_matrix.h"
+#include "mvshared/render/r_queue.h"
+#include "mvshared/render/r_texobj.h"
+#include "mvshared/render/r_view.h"
+#include "mvshared/render/rfx.h"
+#include "mvshared/render/t_state.h"
+#include "mvshared/resource/resource_loader.h"
+#include "platform/dl/dl.h"
+#include "tests/game/game_host_binding.h"
+#include "tests/game/recording_context.h"
+#include "tests/mvshared/resource_test_host.h"
+
+namespace weather_bench {
+
+using namespace morva;
+
+constexpr float FRAME = 1.0f / 60.0f;
+
+// The real host's resource manager over a scratch folder with stand-in rain and snow
+// materials, the game's effects on a context that records nothing, the scene set up, a
+// world with its environment raining and snowing at full intensity, and a view.
+class world_t {
+public:
+    world_t()
+    {
+        matrix_kernels_set_generic();
+        char pattern[] = "/tmp/weather_bench_XXXXXX";
+        m_dir = mkdtemp(pattern) ? pattern : "";
+        fs_init_roots();
+        m_device = std::make_unique<dir_device_t>(string(m_dir.c_str()), false);
+        ufs_mount_device(m_device.get(), "/", 100);
+        mvshared_init(plat::dl_program());
+        m_manager = test_host_mm_start(64 << 20);
+        unit_bank_t* bank = get_engine_ubank();
+        for (const unit_descriptor_t* type :
+             {&r_texobj_u::unit_descriptor, &rfx_u::unit_descriptor, &t_state_u::unit_descriptor,
+              &material_u::unit_descriptor, &effect_u::unit_descriptor, &effect_pass_u::unit_descriptor,
+              &parameter_packet_u::unit_descriptor, &pp_camera_u::unit_descriptor, &pp_model_u::unit_descriptor,
+              &pp_fog_u::unit_descriptor})
+            bank->register_class(*type);
+        get_engine_usystem()->set_default();
+        r_effect_manager_init();
+        for (resource_loader_t* loader : {&m_mat, &m_rfx, &m_ts})
+            m_manager->register_loader(loader);
+        game_bind_host(plat::dl_program());
+        shaderlib_alloc_queues();
+        shaderlib_init();
+        shaderlib_register_units();
+        scene_setup();
+        write("effect/kivq/dif_add/kiv.dif.add.rfx",
+              "effect \"kiv.dif.add\" { render { class : \"kivq_untextured\" flags : 0 technique_count : 1\n"
+              " technique { predicate { path : arb2 } pass_count : 1\n"
+              "  pass { class : \"default\" state_setup : \"\" texture_setup : \"\" vertex_setup : \"\" "
+              "fragment_setup : \"\" } } } }\n");
+        r_effect_init(&context, 5);
+        context.recording = false;
+        for (const char* name : {"rain", "snow"})
+            write(std::string("material/environment/") + name + ".mat", "material : \"kiv.dif.add\" { }\n");
+
+        process = std::make_unique<game_proc_t>();
+        process->last_delta = FRAME;
+        unit_system_t* system = unit_system_t::get_default();
+        m_world.set(system->create_unit(base_ctrl_u::unit_descriptor));
+        m_world->environment.set(system->create_unit(environment_u::unit_descriptor));
+        environment = m_world->environment.get();
+        environment->set_rain_intensity(1.0f);
+        environment->set_snow_intensity(1.0f);
+
+        view.rect = rect_t{0.0f, 640.0f, 480.0f, 0.0f};
+        view.near_plane = 0.5f;
+        view.far_plane = 500.0f;
+        view.fov = 60.0f;
+        gfx_view_push(&view);
+        gfx_camera_identity();
+    }
+
+    ~world_t()
+    {
+        gfx_view_pop();
+        environment = nullptr;
+        m_world.clear();
+        process.reset();
+        unit_system_t::clean_garbage();
+        scene_teardown();
+        r_effect_shutdown();
+        shaderlib_unregister_units();
+        shaderlib_free_queues();
+        r_effect_manager_shutdown();
+        unit_system_t::clean_garbage();
+        for (resource_loader_t* loader : {&m_ts, &m_rfx, &m_mat})
+            m_manager->unregister_loader(loader);
+        test_host_mm_stop();
+        unit_system_t::clean_garbage();
+        mvshared_shutdown();
+        ufs_unmount_device(m_device.get());
+        fs_shutdown_roots();
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    // Empties the render queues the weather queued into.
+    static void flush()
+    {
+        for (unsigned i = 0; i < shaderlib_queue_count(); ++i)
+            if (r_queue_t* queue = shaderlib_queue(i))
+                gfx_queue_flush(queue);
+    }
+
+    environment_u* environment = nullptr;
+    std::unique_ptr<game_proc_t> process;
+    viewport_t view;
+    morva_test::game_recording_context_t context;
+
+private:
+    void write(const std::string& path, const std::string& text)
+    {
+        const std::string native = m_dir + "/" + path;
+        std::filesystem::create_directories(std::filesystem::path(native).parent_path());
+        std::ofstream(native, std::ios::binary) << text;
+    }
+
+    std::string m_dir;
+    std::unique_ptr<dir_device_t> m_device;
+    mm_manager_t* m_manager = nullptr;
+    resource_loader_t m_mat{".mat", &material_u::unit_descriptor};
+    resource_loader_t m_rfx{".rfx", &rfx_u::unit_descriptor};
+    resource_loader_t m_ts{".ts", &t_state_u::unit_descriptor};
+    owner_ptr_t<base_ctrl_u> m_world;
+};
+
+world_t* world = nullptr;
+// The vertices one frame draws: the rain's and the snow's.
+uint32_t frame_vertices = 0;
+
+void BM_weather_frame(benchmark::State& state)
+{
+    environment_u* e = world->environment;
+    float x = 0.0f;
+    for (auto _ : state) {
+        // The camera moves a little every frame, so the boxes follow it.
+        x += 0.3f;
+        gfx_camera_identity();
+        gfx_camera_translate(vec3(x, 0.0f, 0.0f));
+        e->update_weather();
+        e->draw_weather(false, false);
+        world_t::flush();
+        benchmark::DoNotOptimize(e->get_snow()->positions);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * frame_vertices);
+}
+BENCHMARK(BM_weather_frame)->Unit(benchmark::kMicrosecond);
+
+// As many positions and texture coordinates written in a plain loop.
+void BM_write_as_many_vertices(benchmark::State& state)
+{
+    const uint32_t n = frame_vertices;
+    std::unique_ptr<vec3[]> positions(new vec3[n]);
+    std::unique_ptr<vec2[]> texcoords(new vec2[n]);
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < n; ++i) {
+            positions[i] = vec3(float(i), float(i & 7), 1.0f);
+            texcoords[i] = vec2(float(i & 1), float((i >> 1) & 1));
+        }
+        benchmark::DoNotOptimize(positions.get());
+        benchmark::DoNotOptimize(texcoords.get());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_write_as_many_vertices)->Unit(benchmark::kMicrosecond);
+
+}  // namespace weather_bench
+
+int main(int argc, char** argv)
+{
+    using namespace weather_bench;
+    benchmark::Initialize(&argc, argv);
+    world = new world_t;
+    world->environment->update_weather();
+    world->environment->draw_weather(false, false);
+    world_t::flush();
+    frame_vertices = rain_u::drawn_vertex_count() + world->environment->get_snow()->get_vertex_count();
+    if (frame_vertices == 0) {
+        std::fprintf(stderr, "the weather drew nothing\n");
+        return 1;
+    }
+    std::fprintf(stderr, "%u vertices a frame\n", frame_vertices);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete world;
+    return 0;
+}

@@ -1,0 +1,220 @@
+// environment sun data: reading the sun profiles into the hour table, writing them back for the editor, and the editor's colours
+#include <cinttypes>
+#include <cmath>
+
+#include "game/game_proc.h"
+#include "game/management/unit_loading.h"
+#include "game/scene/environment.h"
+#include "mvcore/auto_ptr.h"
+#include "mvcore/messages.h"
+#include "mvcore/mvutils/ufs/dir_device.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/std_mount.h"
+#include "mvcore/units/unit_save.h"
+
+namespace morva {
+
+namespace {
+
+constexpr const char* SUN_DATA_FILE = "/def/sun_data.vkt";
+constexpr const char* SUN_DATA_FOLDER = "/def";
+// The player's folder of files the editor derives from maps, below the home folder.
+constexpr const char* EDITOR_FOLDER = "/map";
+constexpr int SAVE_MOUNT_PRIORITY = 999;
+
+// The file order and mode of the profiles written back: every unit and what it refers to.
+constexpr unit_traversal_mode_t SUN_DATA_MODE = UTM_ALL;
+
+uint32_t pack_colour(const vec3& c)
+{
+    uint32_t packed = 0;
+    for (unsigned k = 0; k < 3; ++k) {
+        const float v = std::round(c[k] * 255.0f);
+        const uint32_t byte = v <= 0.0f ? 0u : (v >= 255.0f ? 255u : uint32_t(v));
+        packed |= byte << (8 * k);
+    }
+    return packed;
+}
+
+vec3 unpack_colour(uint32_t packed)
+{
+    return vec3(float(packed & 0xFF) / 255.0f, float((packed >> 8) & 0xFF) / 255.0f,
+                float((packed >> 16) & 0xFF) / 255.0f);
+}
+
+// Writes the units of the array into a new file of the union in the mode.
+bool save_unit_array(const owner_array_t<sun_profile_u>& units, const string& path, unit_traversal_mode_t mode)
+{
+    auto_ptr_t<file_t> file(fs_create(path, FS_REALM_UFS));
+    if (!file) {
+        error("save_unit_array() - Failed to create file (%s)", path.c_str());
+        return false;
+    }
+    bool saved;
+    {
+        unit_save_t saver(*file, mode);
+        for (unsigned i = 0; i < units.count(); ++i)
+            saver.add(units.get(i));
+        saved = saver.save(UPF_TEXT);
+    }
+    const bool closed = file->close();
+    if (!saved || !closed) {
+        error("save_unit_array() - Failed to save units to file (%s)", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The unit's name for messages.
+string_dyn_t<> name_of(const unit_base_t* unit)
+{
+    string_dyn_t<> name;
+    if (unit)
+        unit->get_name(&name);
+    return name;
+}
+
+}  // namespace
+
+bool environment_u::load_sun_data()
+{
+    for (ref_ptr_t<sun_profile_u>& hour : hour_table)
+        hour.clear();
+    profiles.clear();
+    if (!load_filtered_unit_array(profiles, string(SUN_DATA_FILE), &sun_profile_u::unit_descriptor)) {
+        error("sun_data.vkt read failed !");
+        return false;
+    }
+    // A profile without both variants, or with an hour past the day, could only be read
+    // out of its arrays: it is left out.
+    for (unsigned i = profiles.count(); i-- > 0;) {
+        const sun_profile_u* p = profiles.get(i);
+        if (p && p->has_both_variants() && p->start_hour < HOURS_PER_DAY && p->end_hour < HOURS_PER_DAY)
+            continue;
+        error("[environment] The sun profile '%s' is left out: it needs hours 0 to 23 and the values of both "
+              "weather variants.",
+              name_of(p).c_str());
+        profiles.remove(i);
+    }
+    for (unsigned i = 0; i < profiles.count(); ++i) {
+        sun_profile_u* p = profiles.get(i);
+        const uint32_t span = p->start_hour <= p->end_hour ? p->end_hour - p->start_hour + 1
+                                                            : p->end_hour + 25 - p->start_hour;
+        for (uint32_t k = 0; k < span; ++k) {
+            const uint32_t h = (p->start_hour + k) % HOURS_PER_DAY;
+            if (hour_table[h])
+                error("Sun data for %d hour is overwritten by %s !", int(h), name_of(p).c_str());
+            hour_table[h].set(p);
+        }
+    }
+    for (size_t h = 0; h < HOURS_PER_DAY; ++h) {
+        const sun_profile_u* p = hour_table[h].get();
+        if (!p || !p->is_alive())
+            error("Sun data for %zu hour is not defined !", h);
+    }
+    return true;
+}
+
+sun_profile_u* environment_u::profile_of_hour(unsigned hour) const
+{
+    // An hour without a profile is lit by the nearest earlier hour that has one.
+    for (unsigned back = 0; back < HOURS_PER_DAY; ++back) {
+        sun_profile_u* p = hour_table[(hour + HOURS_PER_DAY - back) % HOURS_PER_DAY].get();
+        if (p && p->is_alive())
+            return p;
+    }
+    return nullptr;
+}
+
+bool environment_u::save_sun_data()
+{
+    const game_proc_t* process = game_proc_t::get();
+    string_dyn_t<> folder;
+    if (!process || !std_mount_t::get_home_directory(&folder, process->title) || !folder.append(EDITOR_FOLDER)) {
+        error("Failed to mount the base in read-write mode - the map IS NOT saved.");
+        return false;
+    }
+    return save_sun_data_to(folder);
+}
+
+bool environment_u::save_sun_data_to(const string& native_folder)
+{
+    string_dyn_t<> def_folder;
+    fs_mkdir(native_folder, FS_REALM_SYSTEM);
+    if (def_folder.printf("%s%s", native_folder.c_str(), SUN_DATA_FOLDER))
+        fs_mkdir(def_folder, FS_REALM_SYSTEM);
+    dir_device_t device(native_folder, false);
+    if (!device.is_valid() || !ufs_mount_device(&device, string::EMPTY, SAVE_MOUNT_PRIORITY)) {
+        error("Failed to mount the base in read-write mode - the map IS NOT saved.");
+        return false;
+    }
+    // Written whole to a temporary file first, so that a failed write keeps the old file.
+    const string path(SUN_DATA_FILE);
+    string_dyn_t<> temporary;
+    bool saved = temporary.printf("%s.tmp", SUN_DATA_FILE) && save_unit_array(profiles, temporary, SUN_DATA_MODE);
+    if (saved && !fs_rename(temporary, path, FS_REALM_UFS)) {
+        error("[environment] The sun data cannot replace '%s'; the old file stays.", SUN_DATA_FILE);
+        saved = false;
+    }
+    if (!saved)
+        fs_remove(temporary, FS_REALM_UFS);
+    ufs_unmount_device(&device);
+    return saved;
+}
+
+sun_profile_u* environment_u::editor_profile(uint32_t profile, uint32_t variant) const
+{
+    if (profile >= profiles.count() || variant >= WEATHER_VARIANTS)
+        return nullptr;
+    return profiles.get(profile);
+}
+
+uint32_t environment_u::get_profile_ambient(uint32_t profile, uint32_t variant) const
+{
+    const sun_profile_u* p = editor_profile(profile, variant);
+    return p ? pack_colour(p->ambient[variant]) : 0;
+}
+
+uint32_t environment_u::get_profile_diffuse(uint32_t profile, uint32_t variant) const
+{
+    const sun_profile_u* p = editor_profile(profile, variant);
+    return p ? pack_colour(p->diffuse[variant]) : 0;
+}
+
+uint32_t environment_u::get_profile_specular(uint32_t profile, uint32_t variant) const
+{
+    const sun_profile_u* p = editor_profile(profile, variant);
+    return p ? pack_colour(p->specular[variant]) : 0;
+}
+
+uint32_t environment_u::get_profile_fog_color(uint32_t profile, uint32_t variant) const
+{
+    const sun_profile_u* p = editor_profile(profile, variant);
+    return p ? pack_colour(p->fog_color[variant]) : 0;
+}
+
+void environment_u::set_profile_ambient(uint32_t profile, uint32_t variant, uint32_t colour)
+{
+    if (sun_profile_u* p = editor_profile(profile, variant))
+        p->ambient[variant] = unpack_colour(colour);
+}
+
+void environment_u::set_profile_diffuse(uint32_t profile, uint32_t variant, uint32_t colour)
+{
+    if (sun_profile_u* p = editor_profile(profile, variant))
+        p->diffuse[variant] = unpack_colour(colour);
+}
+
+void environment_u::set_profile_specular(uint32_t profile, uint32_t variant, uint32_t colour)
+{
+    if (sun_profile_u* p = editor_profile(profile, variant))
+        p->specular[variant] = unpack_colour(colour);
+}
+
+void environment_u::set_profile_fog_color(uint32_t profile, uint32_t variant, uint32_t colour)
+{
+    if (sun_profile_u* p = editor_profile(profile, variant))
+        p->fog_color[variant] = unpack_colour(colour);
+}
+
+}  // namespace morva
