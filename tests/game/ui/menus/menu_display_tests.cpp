@@ -98,7 +98,7 @@ protected:
 
     // A world holding the sample trucks and a window with a preview view over the left
     // part of the screen (id 300) and, when asked, one more view of the kind given.
-    ui_vehicle_u* open_preview(const std::string& attrs)
+    ui_vehicle_u* open_preview(const std::string& attrs, const std::string& second = "")
     {
         bindery_t bindery(BINDERY_REGISTER);
         register_vehicle_data_units(bindery);
@@ -111,10 +111,15 @@ protected:
             return nullptr;
         world->setup_physics_world();
         truck_samples->swap_trucks(world->vehicle_storages[0]);
-        const std::string text = "VktNunit\n{\nui::window : pw {\n window_handler: null\n my_children: 1\n"
-                                 " my_children[0]: pw.v\n coords_l: 0\n coords_r: 1024\n coords_t: 768\n coords_b: 0\n}\n"
-                                 "ui_vehicle : pw.v {\n id: 300\n coords_l: 0\n coords_r: 512\n coords_t: 768\n"
-                                 " coords_b: 0\n layer: 1\n" + attrs + " my_parent: pw\n}\n}\n";
+        std::string text = "VktNunit\n{\nui::window : pw {\n window_handler: null\n my_children: " +
+                           std::string(second.empty() ? "1" : "2") + "\n my_children[0]: pw.v\n" +
+                           std::string(second.empty() ? "" : " my_children[1]: pw.w\n") + " coords_l: 0\n coords_r: 1024\n coords_t: 768\n coords_b: 0\n}\n"
+                           "ui_vehicle : pw.v {\n id: 300\n coords_l: 0\n coords_r: 512\n coords_t: 768\n"
+                           " coords_b: 0\n layer: 1\n" + attrs + " my_parent: pw\n}\n";
+        if (!second.empty())
+            text += "ui_vehicle : pw.w {\n id: 301\n coords_l: 512\n coords_r: 1024\n coords_t: 768\n"
+                    " coords_b: 0\n layer: 1\n" + second + " my_parent: pw\n}\n";
+        text += "}\n";
         std::filesystem::create_directories(m_folder + "/ui");
         write_file("ui/preview.vkt", text);
         preview_window.set(ui::winsert(string("menu"), string("preview"), 0, string("/ui/preview.vkt")));
@@ -136,9 +141,9 @@ protected:
     }
     // The sample truck of definition 0 on a preview of the attributes, turned side on,
     // drawn until the X server shows it.
-    ui_vehicle_u* show_truck(const std::string& attrs)
+    ui_vehicle_u* show_truck(const std::string& attrs, const std::string& second = "")
     {
-        ui_vehicle_u* view = open_preview(attrs);
+        ui_vehicle_u* view = open_preview(attrs, second);
         if (!view)
             return nullptr;
         view->blink = false;
@@ -150,6 +155,25 @@ protected:
         return view;
     }
     static bool reddish(const rgb_t& c) { return c.r > c.g + 12 && c.r > c.b + 12; }
+    // The rows of the plate in the columns from left to right: most of a row neither the
+    // background nor paint. False without a plate.
+    bool plate_rows(int left, int right, int* top, int* bottom) const
+    {
+        *top = *bottom = -1;
+        for (int y = 0; y < 768; ++y) {
+            int plate = 0;
+            for (int x = left; x < right; ++x) {
+                const rgb_t c = at(x, y);
+                plate += !reddish(c) && !display_test::near(c, display_test::BACKGROUND) ? 1 : 0;
+            }
+            if (plate > (right - left) / 5) {
+                *top = y;
+                if (*bottom < 0)
+                    *bottom = y;
+            }
+        }
+        return *bottom >= 0;
+    }
     // How many pixels of the rectangle (reference units) are reddish.
     int count_red(int left, int right, int top, int bottom) const
     {
@@ -196,21 +220,8 @@ TEST_F(menu_display_test_t, a_truck_preview_shows_its_paint_above_the_plate_and_
 {
     ui_vehicle_u* view = show_truck("");
     ASSERT_NE(view, nullptr) << m_messages.all();
-    // The plate: the rows where most of the view is neither the background nor paint.
     int plate_top = -1, plate_bottom = -1;
-    for (int y = 0; y < 768; ++y) {
-        int plate = 0;
-        for (int x = 0; x < 512; ++x) {
-            const rgb_t c = at(x, y);
-            plate += !reddish(c) && !display_test::near(c, display_test::BACKGROUND) ? 1 : 0;
-        }
-        if (plate > 100) {
-            plate_top = y;
-            if (plate_bottom < 0)
-                plate_bottom = y;
-        }
-    }
-    ASSERT_GT(plate_bottom, 0) << "the plate is drawn";
+    ASSERT_TRUE(plate_rows(0, 512, &plate_top, &plate_bottom)) << "the plate is drawn";
     ASSERT_LT(plate_top, 384) << "below the horizon";
     EXPECT_GT(count_red(0, 512, 768, plate_top + 1), 2000) << "the truck's paint above the plate";
     EXPECT_GT(count_red(0, 512, plate_top + 1, plate_bottom), 50) << "its mirror image on the plate";
@@ -252,6 +263,23 @@ TEST_F(menu_display_test_t, a_shadow_only_view_shows_a_dimmer_reflection)
     ASSERT_GT(truck_n, 1000);
     ASSERT_GT(image_n, 200) << "the image shows";
     EXPECT_LT(image / image_n, 0.6 * truck / truck_n) << "and is dimmer";
+}
+
+TEST_F(menu_display_test_t, a_view_with_a_master_draws_the_masters_floor_and_mirror_image_but_no_truck)
+{
+    ui_vehicle_u* view = show_truck("", " master_id: 300\n");
+    ASSERT_NE(view, nullptr) << m_messages.all();
+    int plate_top = -1, plate_bottom = -1;
+    ASSERT_TRUE(plate_rows(512, 1024, &plate_top, &plate_bottom)) << "the master's floor";
+    EXPECT_GT(count_red(512, 1024, plate_top + 1, plate_bottom), 50) << "with the master's mirror image";
+    EXPECT_EQ(count_red(512, 1024, 768, plate_top + 1), 0) << "and no truck of its own";
+    EXPECT_GT(count_red(0, 512, 768, plate_top + 1), 2000) << "the master draws its truck";
+
+    // Without the plate it draws nothing.
+    static_cast<ui_vehicle_u*>(preview_window->get(301, false))->plate_visible = false;
+    frame();
+    EXPECT_EQ(count_red(512, 1024, 768, 0), 0);
+    EXPECT_EQ(count_near(512, 1024, 768, 0, display_test::BACKGROUND), 512 * 768);
 }
 
 }  // namespace
