@@ -1,13 +1,17 @@
-// segment build speed: a 150 m city road with median, curbs, sidewalks and a transition patch built into a segment, against writing the same bytes in a plain loop
+// segment build speed: a 150 m city road with median, curbs, sidewalks and a transition patch, a T junction with three terrain strips and a tree built into segments, each against writing the same bytes in a plain loop
 //
 //   segment_build_bench [benchmark flags]
 // The road builder's work per road: counting, one block, the protos and materials, the
 // geometry of every piece with its lighting, the transition's blended material and the
-// piece bounds; the plain loop allocates a block of the same size, writes as many vertices
-// and indices and frees it, so the difference is what the builder adds to the bytes.
+// piece bounds; the prefab builder's work for a junction whose three nodes grow strips of
+// 8 quads; the model builder's for a tree. The plain loop allocates a block of the same
+// size, writes as many vertices and indices and frees it, so the difference is what the
+// builder adds to the bytes.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,10 +21,15 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/items.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/model_item.h"
+#include "game/management/item/prefab_desc.h"
+#include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/resource_server.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
+#include "game/models/model_resource.h"
+#include "game/segments/model_build.h"
 #include "game/segments/road_build.h"
 #include "game/segments/segment.h"
 #include "game/segments/segment_cache.h"
@@ -42,12 +51,30 @@
 #include "tests/game/game_host_binding.h"
 #include "tests/game/recording_context.h"
 #include "tests/mvshared/resource_test_host.h"
+#include "tools/modelc/model_source.h"
+#include "tools/modelc/model_writer.h"
+#include "tools/prefabgen/prefab_compile.h"
 
 namespace segment_build_bench {
 
 using namespace morva;
 
 constexpr float ROAD_LENGTH = 150.0f;
+
+// A T junction of three nodes 12 m from its centre, each with a terrain edge of seven
+// cross-sections, and its asphalt model; a tree of a trunk and a crown.
+const char* const JUNCTION =
+    "node\nposition -12 0 0\ndirection 1 0 0\nedge -12 0 5 0 1 0\nedge -9 0 5 0 1 0\nedge -7 0 5 0 1 0\n"
+    "edge -5 0 5 0 1 0\nedge -5 0 7 0 1 0\nedge -5 0 9 0 1 0\nedge -5 0 12 0 1 0\n"
+    "node\nposition 12 0 0\ndirection -1 0 0\nedge 12 0 -5 0 1 0\nedge 8 0 -5 0 1 0\nedge 4 0 -5 0 1 0\n"
+    "edge 0 0 -5 0 1 0\nedge -4 0 -5 0 1 0\nedge -8 0 -5 0 1 0\nedge -12 0 -5 0 1 0\n"
+    "node\nposition 0 0 12\ndirection 0 0 -1\nedge 5 0 12 0 1 0\nedge 5 0 9 0 1 0\nedge 5 0 7 0 1 0\n"
+    "edge 5 0 5 0 1 0\nedge 7 0 5 0 1 0\nedge 9 0 5 0 1 0\nedge 12 0 5 0 1 0\n";
+const char* const JUNCTION_MODEL = "slots 1\nlook default \"/mat/asphalt.mat\"\nvariant default\npart vis\n"
+                                   "piece quad 24 10 slot 0\npiece quad 10 7 at 0 0 8.5 slot 0\n";
+const char* const TREE_MODEL = "slots 1\nlook default \"/mat/grass.mat\"\nvariant default\npart vis\n"
+                               "piece cylinder 0.25 3 sides 10 at 0 1.5 0 slot 0\n"
+                               "piece cone 2 5 sides 12 at 0 5.5 0 slot 0\n";
 
 // The real host's resource manager over a scratch folder, the game's effects on a context
 // that records nothing, the scene set up, and a world with a city road of 150 m after a
@@ -128,6 +155,35 @@ public:
         city = road(b, c, 1, ROAD_CITY, 1);
         city->length = ROAD_LENGTH;
         city->right.sidewalk = city->left.sidewalk = 0;
+
+        // The junction (terrain profile 0: flat 2 m steps) and the tree.
+        server->terrain_profiles.resize(1);
+        for (float& step : server->terrain_profiles[0].steps)
+            step = 2.0f;
+        model("prefab/junction", JUNCTION_MODEL);
+        write("prefab/junction.zds", JUNCTION);
+        std::vector<uint8_t> bytes;
+        if (prefabgen::compile_prefab((m_dir + "/prefab/junction.zds").c_str(), bytes))
+            write("prefab/junction.zdd", std::string(bytes.begin(), bytes.end()));
+        server->prefabs.resize(1);
+        server->prefabs[0].model = obtain_model_desc(string("/prefab/junction.zmd"));
+        server->prefabs[0].prefab = obtain_prefab_desc(string("/prefab/junction.zdd"));
+        model("model/tree", TREE_MODEL);
+        server->models.resize(1);
+        server->models[0].model = obtain_model_desc(string("/model/tree.zmd"));
+
+        const unsigned index = m_world->items.count();
+        m_world->items.resize(index + 2);
+        m_world->items[index].set(unit_system_t::get_default()->create_unit(prefab_item_u::unit_descriptor));
+        junction = as_prefab(m_world->items.get(index));
+        junction->set_item_index(index);
+        for (uint32_t& t : junction->terrain)
+            t = 8;
+        junction->link_nodes(node(vec3(500, 0, 0)), nullptr);
+        m_world->items[index + 1].set(unit_system_t::get_default()->create_unit(model_item_u::unit_descriptor));
+        tree = as_model_item(m_world->items.get(index + 1));
+        tree->set_item_index(index + 1);
+        tree->link_nodes(node(vec3(40, 0, 20)), nullptr);
     }
 
     ~world_t()
@@ -158,6 +214,8 @@ public:
     }
 
     road_item_u* city = nullptr;
+    prefab_item_u* junction = nullptr;
+    model_item_u* tree = nullptr;
     morva_test::game_recording_context_t context;
 
 private:
@@ -166,6 +224,21 @@ private:
         const std::string native = m_dir + "/" + path;
         std::filesystem::create_directories(std::filesystem::path(native).parent_path());
         std::ofstream(native, std::ios::binary) << text;
+    }
+
+    // Writes the model files of a model source at the path (without extension).
+    void model(const std::string& path, const char* source)
+    {
+        modelc::model_t made;
+        modelc::source_error_t fault;
+        std::string descriptor, geometry, reason;
+        if (!modelc::parse_model_source(source, strlen(source), &made, &fault) ||
+            !modelc::write_descriptor(made, &descriptor, &reason) || !modelc::write_geometry(made, &geometry, &reason)) {
+            std::fprintf(stderr, "the model %s could not be made\n", path.c_str());
+            return;
+        }
+        write(path + ".zmd", descriptor);
+        write(path + ".zmg", geometry);
     }
 
     node_item_u* node(const vec3& position)
@@ -205,12 +278,26 @@ private:
 
 world_t* world = nullptr;
 
-// The bytes of one build: the block's size and its vertex and index counts.
+// The bytes of one build: the block's size and its vertex and index counts; for the city
+// road, the junction and the tree.
 struct sizes_t {
     size_t block = 0;
     uint32_t vertices = 0, indices = 0;
 };
-sizes_t built_sizes;
+sizes_t built_sizes[3];
+
+// The sizes of a built segment (outline vertices counted as vertices).
+sizes_t sizes_of(const segment_t& s)
+{
+    sizes_t out;
+    for (uint32_t p = 0; p < s.piece_count; ++p) {
+        out.vertices += s.vertex_counts[p];
+        out.indices += s.index_counts[p];
+    }
+    out.block = segment_t::piece_arrays_size(s.piece_count, s.get_outline_count()) +
+                out.vertices * sizeof(segment_vertex_t) + out.indices * sizeof(uint16_t);
+    return out;
+}
 
 void BM_build_city_road(benchmark::State& state)
 {
@@ -222,15 +309,46 @@ void BM_build_city_road(benchmark::State& state)
         }
         benchmark::DoNotOptimize(segment.vertex_data);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * built_sizes.vertices);
-    state.SetBytesProcessed(int64_t(state.iterations() * built_sizes.block));
+    state.SetItemsProcessed(int64_t(state.iterations()) * built_sizes[0].vertices);
+    state.SetBytesProcessed(int64_t(state.iterations() * built_sizes[0].block));
 }
 BENCHMARK(BM_build_city_road)->Unit(benchmark::kMicrosecond);
 
-// The same block written in a plain loop: a vertex per vertex, an index per index.
+void BM_build_junction(benchmark::State& state)
+{
+    for (auto _ : state) {
+        segment_t segment(false);
+        if (!build_prefab_segment(&segment, world->junction, false)) {
+            state.SkipWithError("the junction was not built");
+            return;
+        }
+        benchmark::DoNotOptimize(segment.vertex_data);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * built_sizes[1].vertices);
+    state.SetBytesProcessed(int64_t(state.iterations() * built_sizes[1].block));
+}
+BENCHMARK(BM_build_junction)->Unit(benchmark::kMicrosecond);
+
+void BM_build_tree(benchmark::State& state)
+{
+    for (auto _ : state) {
+        segment_t segment(false);
+        if (!build_model_segment(&segment, world->tree, false)) {
+            state.SkipWithError("the tree was not built");
+            return;
+        }
+        benchmark::DoNotOptimize(segment.vertex_data);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * built_sizes[2].vertices);
+    state.SetBytesProcessed(int64_t(state.iterations() * built_sizes[2].block));
+}
+BENCHMARK(BM_build_tree)->Unit(benchmark::kMicrosecond);
+
+// The same block written in a plain loop: a vertex per vertex, an index per index
+// (argument 0 the city road, 1 the junction, 2 the tree).
 void BM_write_the_same_bytes(benchmark::State& state)
 {
-    const sizes_t s = built_sizes;
+    const sizes_t s = built_sizes[state.range(0)];
     for (auto _ : state) {
         void* block = ::mem_sys_alloc(s.block);
         uint8_t* at = static_cast<uint8_t*>(block) + (s.block - s.vertices * sizeof(segment_vertex_t) -
@@ -251,7 +369,7 @@ void BM_write_the_same_bytes(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * s.vertices);
     state.SetBytesProcessed(int64_t(state.iterations() * s.block));
 }
-BENCHMARK(BM_write_the_same_bytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_write_the_same_bytes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace segment_build_bench
 
@@ -267,15 +385,24 @@ int main(int argc, char** argv)
             return 1;
         }
         for (uint32_t p = 0; p < probe.piece_count; ++p) {
-            built_sizes.vertices += probe.vertex_counts[p];
-            built_sizes.indices += probe.index_counts[p];
+            built_sizes[0].vertices += probe.vertex_counts[p];
+            built_sizes[0].indices += probe.index_counts[p];
         }
         // Piece 3 holds room for the step the transition covers.
-        built_sizes.indices += 12;
-        built_sizes.block = segment_t::piece_arrays_size(probe.piece_count, 0) +
-                            built_sizes.vertices * sizeof(segment_vertex_t) + built_sizes.indices * sizeof(uint16_t);
-        std::fprintf(stderr, "%u pieces, %u vertices, %u indices, %zu bytes\n", probe.piece_count,
-                     built_sizes.vertices, built_sizes.indices, built_sizes.block);
+        built_sizes[0].indices += 12;
+        built_sizes[0].block = segment_t::piece_arrays_size(probe.piece_count, 0) +
+                               built_sizes[0].vertices * sizeof(segment_vertex_t) +
+                               built_sizes[0].indices * sizeof(uint16_t);
+        segment_t junction(false), tree(false);
+        if (!build_prefab_segment(&junction, world->junction, false) || junction.piece_count != 5 ||
+            !build_model_segment(&tree, world->tree, false)) {
+            std::fprintf(stderr, "the junction or the tree did not build\n");
+            return 1;
+        }
+        built_sizes[1] = sizes_of(junction);
+        built_sizes[2] = sizes_of(tree);
+        for (const sizes_t& s : built_sizes)
+            std::fprintf(stderr, "%u vertices, %u indices, %zu bytes\n", s.vertices, s.indices, s.block);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,8 @@
 // game bindings: the game command records, their dispatch to the game process and the binding table in order
 #include "game/commands/game_bindings.h"
 
+#include "game/control/game_ctrl.h"
+
 #include "game/actors/game_actor.h"
 #include "game/commands/game_cvars.h"
 #include "game/economy/economy.h"
@@ -70,6 +72,7 @@ bool register_game_bindings(bindery_t& bindery)
     // world object, vehicle, vehicle data, economy, camera and actor classes; then the
     // traffic class and the police classes. Of the controller group, the map item classes
     // that exist are registered now.
+    register_controller_units(bindery);
     register_map_item_units(bindery);
     register_segment_units(bindery);
     register_environment_units(bindery);

@@ -1,11 +1,16 @@
 // world commands: "map", "edit", "preview" and "exit" drop the world, wait until it is gone and make the next controller
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "game/commands/game_bindings.h"
+#include "game/control/game_ctrl.h"
 #include "game/game_proc.h"
 #include "game/module/game_localisation.h"
 #include "game/screens/key_bindings.h"
 #include "host_api/host_api_binder.h"
+#include "mvcore/strings/token.h"
+#include "mvshared/lcl/localize.h"
 #include "mvcore/strings/v_path.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/ui/ui_manager.h"
@@ -27,15 +32,73 @@ constexpr uint32_t MENU_LOADING_STEPS = 4;
 constexpr int32_t WAIT_WORLD_GONE = 2;
 constexpr int32_t WAIT_EDITOR_WORLD_GONE = 1;
 
+// The save a "preview" restores on the map it shows.
+constexpr const char* PREVIEW_SAVE = "/def/economy/initial_saves/easy";
+constexpr size_t WORD_SIZE = 256;
+
+// The controller as a game controller, when its class is one.
+game_ctrl_u* as_game_ctrl(controller_u* controller)
+{
+    return controller && unit_system_t::inherits_from(controller->get_descriptor(), &game_ctrl_u::unit_descriptor)
+               ? static_cast<game_ctrl_u*>(controller)
+               : nullptr;
+}
+
+token_t word_token(const string& word)
+{
+    token_t token = 0;
+    string_to_token(&token, word);
+    return token;
+}
+
 }  // namespace
+
+void game_proc_t::abandon_world_start()
+{
+    char text[WORD_SIZE];
+    char caption[WORD_SIZE];
+    lcl_translate("@@ui_error@@", caption, sizeof caption);
+    lcl_translate("@@ui_world_start_failed@@", text, sizeof text);
+    show_message_box(string(caption), string(text), 0, 0, -1);
+    error("The world could not be started: back to the menu.");
+    _cmd_execute(string("exit"), CMD_IMMEDIATE);
+}
+
+bool game_proc_t::start_world(const cmd_fn_param_t& param)
+{
+    game_ctrl_u* game = as_game_ctrl(controller.get());
+    if (!game) {
+        report_world_start_missing();
+        return true;
+    }
+    const unsigned words = param.args.count();
+    if (words >= 8)
+        return game->new_single_delivery_game(param.args[1], word_token(param.args[2]),
+                                              map_colour_word(param.args[3].c_str()), word_token(param.args[4]),
+                                              word_token(param.args[5]), word_token(param.args[6]),
+                                              word_token(param.args[7]));
+    char player[WORD_SIZE];
+    if (words > 3)
+        snprintf(player, sizeof player, "%s", param.args[3].c_str());
+    else
+        lcl_translate("@@ui_player@@", player, sizeof player);
+    return game->restore_game(string::EMPTY, param.args[1], words > 2 ? param.args[2] : string::EMPTY,
+                              string(player));
+}
 
 bool game_proc_t::map_file_name_of(mstring_t* out, const string& map_name)
 {
     out->copy(string::EMPTY);
     if (map_name.is_empty())
         return true;
-    if (map_name[0] == '/')
-        return out->copy(map_name) && out->append(string(".mbd"));
+    if (map_name[0] == '/') {
+        // A path keeps its folder and name; its extension becomes ".mbd".
+        const char* text = map_name.c_str();
+        const char* slash = strrchr(text, '/');
+        const char* dot = strrchr(slash, '.');
+        const size_t length = dot ? size_t(dot - text) : strlen(text);
+        return out->copy(map_name, 0, 0, unsigned(length)) && out->append(string(".mbd"));
+    }
     if (!is_plain_path_component(map_name.c_str()))
         return false;
     return v_fncompose(out, string("/map"), map_name, string(".mbd"));
@@ -109,12 +172,12 @@ int32_t game_proc_t::cmd_map(const cmd_fn_param_t& param)
     if (!create_controller(GAME_CTRL))
         return CMD_FAILED;
     controller_mode = CONTROLLER_MODE_GAME;
-    // The world starts here. With fewer than 8 words the game controller restores the
-    // save of word 1 (restore_game: no map override, word 1, the headquarters city of
-    // word 2 or none, the player of word 3 or "@@ui_player@@"); with 8 or more it starts a
-    // single delivery (new_single_delivery_game: word 1, words 2, 4, 5, 6 and 7 as
-    // tokens, and the colour of word 3 as map_colour_word gives it).
-    report_world_start_missing();
+    // With fewer than 8 words the game controller restores the save of word 1; with 8 or
+    // more it starts a single delivery. An abandoned start goes back to the menu.
+    if (!start_world(param)) {
+        abandon_world_start();
+        return CMD_DONE;
+    }
     bindings_apply_game();
     inp_set_mouse_reports_delta(true);
     console.hide();
@@ -162,9 +225,13 @@ int32_t game_proc_t::cmd_preview(const cmd_fn_param_t& param)
     controller_mode = CONTROLLER_MODE_PREVIEW;
     if (!create_controller(GAME_CTRL))
         return CMD_FAILED;
-    // The game controller restores the map here (restore_game: the map file name, the
-    // save "/def/economy/initial_saves/easy", no city, no player).
-    report_world_start_missing();
+    game_ctrl_u* game = as_game_ctrl(controller.get());
+    if (!game) {
+        report_world_start_missing();
+    } else if (!game->restore_game(map_file_name, string(PREVIEW_SAVE), string::EMPTY, string::EMPTY)) {
+        abandon_world_start();
+        return CMD_DONE;
+    }
     console.hide();
     return CMD_DONE;
 }

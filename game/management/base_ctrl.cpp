@@ -97,13 +97,17 @@ void base_ctrl_u::clear_world()
     }
     for (kdop_tree_t& tree : item_trees)
         tree.release();
-    // The visible item and cut-plane lists are emptied here once the world keeps them.
+    for (unsigned i = 0; i < visible_items.count(); ++i)
+        if (kdop_item_u* item = visible_items.get(i))
+            item->state &= ~uint32_t(KIS_VISIBLE | KIS_LEAVING | KIS_CUT);
+    visible_items.clear();
+    visible_cut_planes.clear();
     release_segment_pool();
     delete preview_segment;
     preview_segment = nullptr;
     cube_segment_cache.clear();
-    // The segment sprites and the sprite, instance and camera-facing batches are released
-    // here, then the two traffic-light phase timers.
+    release_render_batches();
+    // The two traffic-light phase timers are released here.
     clear_active_items();
     items.clear();
     nodes.clear();

@@ -5,6 +5,7 @@
 #include "game/management/controller_unit.h"
 #include "game/management/resource_server.h"
 #include "game/management/unit_loading.h"
+#include "game/management/world_batches.h"
 #include "mvcore/math/placement.h"
 #include "mvcore/math/rotations.h"
 #include "mvcore/math/vec_names.h"
@@ -23,11 +24,14 @@ class node_item_u;
 class physics_scene_t;
 class physics_server_t;
 class registrable_item_u;
+class r_proto_t;
 class road_item_u;
 class segment_cache_cube_u;
 class segment_cache_u;
 class segment_t;
 class vehicle_storage_u;
+struct render_batch_t;
+struct segment_vegetation_t;
 
 // The version word that opens every binary map.
 constexpr uint32_t MAP_FILE_VERSION = 213;
@@ -100,7 +104,10 @@ public:
     // Takes the node out of the node array, destroying it; a node that is not there is
     // reported ("Cannot find given node to remove !") and nothing changes.
     virtual void remove_node(node_item_u* node);
-    // The cut-plane test of an item joins here with the view volumes.
+    // Whether a cut plane in view cuts the whole item away: an item without nodes is cut
+    // away by any cut plane in view, another when every node lies on the cut-away side of
+    // one of them.
+    virtual bool is_cut_by_cut_plane(kdop_item_u* item);
     // AI traffic's item group and traffic sources: a bare world keeps neither.
     virtual void add_traffic_item(kdop_item_u*) {}
     virtual void remove_traffic_item(kdop_item_u*) {}
@@ -109,7 +116,13 @@ public:
     // Where the viewer stands and looks: the origin and no rotation in a bare world.
     virtual const vec3* get_view_position() const;
     virtual quat_t get_view_orientation() const;
-    // Building the view volumes and the class bound test join here with visibility.
+    // The camera position and, per view class, the view volume around the view pyramid up
+    // to the class's distance and the wide one up to 1.31 times it, from the current
+    // viewport, the camera and the drawing surface's proportions.
+    virtual void update_view_frustum();
+    // Whether the k-DOP lies wholly outside the wide view volume of the view class (a class
+    // above 2 counts as 2).
+    virtual bool kdop_outside_class_bounds(const kdop_node_t& bounds, uint32_t view_class) const;
 
     // The road look record of a road's look index from the world definitions: null for
     // 0xFFFFFFFF, for an index outside the road looks and without definitions. Road items
@@ -150,6 +163,55 @@ public:
     // extent to each side) makes sure it has its segment; the time spent counts against
     // the frame's item budget.
     void visit_items_near(const vec3& point, const vec3& extents);
+    // The visibility step of a rendered frame: view volumes, cut planes and places in view
+    // (full update only), the static items' visibility steps, the segment pool drawn,
+    // deactivated or freed by distance and view class, the segment cache queued, and the
+    // visible places' extras drawn or let go.
+    void update_visibility();
+    // The places of tree 1 in view get their visibility step under the budget and join
+    // the visible list.
+    void collect_visible_items();
+    // The reduced visibility of a mirror view: one volume 300 m deep, the places in it
+    // collected (full update only), the static items in it visited and their segments drawn
+    // whole, and the visible places in it drawing their extras.
+    void render_mirror_visibility();
+    // The segments of the pool whose owners lie within 80 m of the centre join the cache
+    // and their owners the list; out takes the extra proto of the last one that has one
+    // (null when none has).
+    void collect_cube_segments(segment_cache_cube_u* cache, const vec3& centre, ref_array_t<kdop_item_u>* list,
+                               r_proto_t** out);
+    // Whether the frame's visibility may collect, deactivate and free: no window holds
+    // the world's visibility (the game process's suspend count is 0, or there is no game
+    // process).
+    static bool visibility_update_full();
+    // A segment's sprite records join the sprite batches as it becomes active: each goes
+    // into the first batch of its definition's material with room for its vertices, or a
+    // new one, and into the list of sprites drawn.
+    void add_segment_batches(segment_vegetation_t* records, unsigned count);
+    // The records leave the sprites drawn and their batches; a batch no record uses any
+    // more is deleted.
+    void remove_segment_batches(segment_vegetation_t* records, unsigned count);
+    // Draws the sprites of the active segments, farthest first, turned towards the camera.
+    void render_segment_batches();
+    // The sprites of segment_sprites by decreasing distance from the camera: a full sort
+    // when the set changed, else neighbour passes.
+    void order_sprites(const vec3& camera);
+    // A model instance of this frame in the batch of its material (the flare drawer's
+    // records); false (reported) for a mesh that no batch can take.
+    bool add_instance(model_template_u* model, const batch_mesh_t& mesh, const vec3& position, float scale,
+                      uint8_t alpha, uint32_t colour);
+    // A tree's leaves facing the camera this frame, unless farther than
+    // facing_distance_limit or out of view.
+    void render_tree_leaves(model_template_u* model, const placement_t& placement, uint32_t colour);
+    void render_tree_leaves(model_template_u* model, const batch_mesh_t& mesh, const placement_t& placement,
+                            uint32_t colour);
+    // Writes and queues the frame's instances (triangles turned round with flip) and the
+    // camera-facing instances; both lists are emptied.
+    void flush_instance_batches(bool flip);
+    void flush_facing_batches();
+    // The sprite definition of the index, its template made when it is not loaded; null
+    // (reported once) when the definition has no usable mesh.
+    const batch_mesh_t* sprite_definition(uint32_t index);
     // The query that hands the render objects of the static items under a k-DOP to a
     // projected texture joins here with projected textures.
     // A new registered segment of the segment pool. A full pool (as many segments as the
@@ -226,7 +288,9 @@ public:
     // Milliseconds of item work since the last update, and the frame's budget.
     float time_used_ms = 0.0f;
     float time_budget_ms = ITEM_TIME_BUDGET_MS;
-    // The visible item and cut-plane lists join the members here with visibility.
+    // The places and cut planes in view; an item in the list has its KIS_VISIBLE bit set.
+    ref_array_t<kdop_item_u> visible_items;
+    ref_array_t<kdop_item_u> visible_cut_planes;
     // Every live segment of the world; the array's capacity is the pool size (the game
     // and the editor reserve theirs).
     array_dyn_t<segment_t*> segment_pool;
@@ -239,8 +303,21 @@ public:
     uint8_t lamp_switch_pending = 0;
     uint32_t lamp_switch_index = 0;
     float lamp_switch_timer = 0.0f;
-    // The render batches and the two traffic-light timers join the members here, each
-    // with the class it holds.
+    // The two traffic-light timers join the members here.
+    // The world's render batches: the sprite batches (a deleted batch leaves a null
+    // slot; a sprite record names its batch by slot + 1), the sprite records of the active
+    // segments and whether they are in order, the sprite definitions by index, and the
+    // frame's instance and camera-facing batches with their records.
+    array_dyn_t<render_batch_t*> sprite_batches;
+    array_dyn_t<segment_vegetation_t*> segment_sprites;
+    bool sprites_sorted = false;
+    vec3 sprite_reference{0.0f, 0.0f, 0.0f};
+    array_dyn_t<batch_sprite_def_t> sprite_defs;
+    array_dyn_t<render_batch_t*> instance_batches;
+    array_dyn_t<batch_instance_t> instance_records;
+    array_dyn_t<render_batch_t*> facing_batches;
+    array_dyn_t<batch_facing_t> facing_records;
+    float facing_distance_limit = FACING_DISTANCE_LIMIT;
     // The physics world, owned: the scene goes before its server.
     physics_server_t* physics_server = nullptr;
     physics_scene_t* physics_scene = nullptr;
@@ -251,6 +328,8 @@ private:
     void delete_physics_world();
     // Deletes every segment of the pool.
     void release_segment_pool();
+    // Releases every render batch and record.
+    void release_render_batches();
     // The least recently used segment that is in the pool, or null.
     segment_t* oldest_pool_segment() const;
     bool in_pool(const segment_t* segment) const;

@@ -133,9 +133,8 @@ void resource_server_u::load_prefabs()
         if (path.empty())
             continue;
         prefabs[i].model = def_model_desc(path);
-        // The prefab descriptor beside the model (the path with the extension ".zdd") is
-        // obtained into prefabs[i].prefab here once its class exists; it comes with the
-        // prefab items. Until then the record holds the model alone.
+        // The prefab descriptor beside the model: the path with the extension ".zdd".
+        prefabs[i].prefab = def_prefab_desc(path);
     }
 }
 

@@ -113,21 +113,35 @@ render_batch_t* render_proto_batch_init(render_batch_t* batch, c_item_t* materia
 bool render_batch_prepare(render_batch_t* batch)
 {
     const size_t v = batch->vertex_capacity;
+    const size_t i = batch->index_capacity;
     const size_t size = render_batch_bytes(batch->vertex_capacity, batch->index_capacity);
-    if (batch->block && batch->block_size >= size)
-        return true;
-    if (batch->block)
-        mem_sys_free(batch->block);
-    batch->block = nullptr;
-    batch->block_size = 0;
-    clear_streams(batch);
-    uint8_t* block = static_cast<uint8_t*>(mem_sys_alloc(size ? size : 1));
-    if (!block) {
-        error("Out of memory for a render batch of %zu bytes.", size);
-        return false;
+    batch->vertex_count = 0;
+    batch->index_count = 0;
+    if (batch->block && batch->block_size >= size && batch->positions && batch->second) {
+        // The streams stay while both capacities fit the layout they were made for; a
+        // block that holds the bytes but not in that layout is laid out anew, since
+        // streams of other proportions would overlap.
+        const size_t laid_vertices = size_t(reinterpret_cast<uint8_t*>(batch->second) -
+                                            reinterpret_cast<uint8_t*>(batch->positions)) / 12;
+        const size_t laid_indices = (batch->block_size - 36 * laid_vertices) / 2;
+        if (laid_vertices >= v && laid_indices >= i)
+            return true;
     }
-    batch->block = block;
-    batch->block_size = size;
+    if (!batch->block || batch->block_size < size) {
+        if (batch->block)
+            mem_sys_free(batch->block);
+        batch->block = nullptr;
+        batch->block_size = 0;
+        clear_streams(batch);
+        void* block = mem_sys_alloc(size ? size : 1);
+        if (!block) {
+            error("Out of memory for a render batch of %zu bytes.", size);
+            return false;
+        }
+        batch->block = block;
+        batch->block_size = size;
+    }
+    uint8_t* block = static_cast<uint8_t*>(batch->block);
     batch->positions = reinterpret_cast<vec3*>(block);
     batch->second = reinterpret_cast<vec3*>(block + 12 * v);
     batch->texcoords = reinterpret_cast<float*>(block + 24 * v);

@@ -41,8 +41,9 @@ constexpr size_t render_batch_bytes(uint32_t vertices, uint32_t indices)
 // four bytes, attribute 8 two floats) and an index packet over the batch. Returns the
 // batch; its proto stays null when the host has no proto or packet left (reported).
 render_batch_t* render_proto_batch_init(render_batch_t* batch, c_item_t* material);
-// Makes the block hold the capacities. A block that is large enough stays with its
-// streams; otherwise a larger one replaces it. False (reported) when host memory runs
+// Makes the block hold the capacities and sets both counts to 0. A block that is large
+// enough stays, with its streams while both capacities fit their layout and laid out
+// anew otherwise; a smaller block is replaced by a larger one. False (reported) when host memory runs
 // out: the batch is then left without streams and draws nothing.
 bool render_batch_prepare(render_batch_t* batch);
 // Frees the block and drops the batch's proto.

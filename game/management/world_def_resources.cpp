@@ -1,6 +1,7 @@
 // world definition resources: definition paths turned into counted material and model references
 #include "game/management/world_def_resources.h"
 
+#include "game/management/item/prefab_desc.h"
 #include "game/management/world_def_file.h"
 #include "game/models/model_anim.h"
 #include "game/models/model_coll.h"
@@ -48,6 +49,14 @@ resource_tie_t<model_coll_u> def_model_coll(const text_view_t& model_path, bool 
     if (only_existing && !fs_file_exists(name, FS_REALM_UFS))
         return resource_tie_t<model_coll_u>();
     return obtain_model_coll(name);
+}
+
+resource_tie_t<prefab_desc_u> def_prefab_desc(const text_view_t& model_path)
+{
+    string_dyn_t<> name;
+    if (!path_of(model_path, &name) || !v_change_extension(&name, string(".zdd")))
+        return resource_tie_t<prefab_desc_u>();
+    return obtain_prefab_desc(name);
 }
 
 }  // namespace morva

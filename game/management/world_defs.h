@@ -15,6 +15,7 @@ class material_u;
 class model_anim_u;
 class model_coll_u;
 class model_desc_u;
+class prefab_desc_u;
 
 // A block of host memory (mem_sys_alloc) owned by a record and freed with it through
 // mem_sys_free. Moving hands the block on; copying is not allowed.
@@ -123,8 +124,8 @@ struct mover_def_t {
 // A prefab of prefab.def: the model and the prefab descriptor beside it (".zdd").
 struct prefab_def_t {
     resource_tie_t<model_desc_u> model;
-    // The prefab descriptor resource; its class comes with the prefab items.
-    resource_tie_t<resource_unit_u> prefab;
+    // The prefab descriptor resource.
+    resource_tie_t<prefab_desc_u> prefab;
 };
 
 // A building model of building.def. Type 1 is a single-part building, type 2 an

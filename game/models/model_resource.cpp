@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "game/management/item/prefab_desc.h"
 #include "game/models/model_anim.h"
 #include "game/models/model_coll.h"
 #include "game/models/model_desc.h"
@@ -76,7 +77,9 @@ void model_unregister_loaders()
 
 void model_free_unreferenced()
 {
-    // Descriptors first: they hold their geometry.
+    // Descriptors first: they hold their geometry. Prefab descriptors lock the module
+    // the same way.
+    free_class(&prefab_desc_u::unit_descriptor);
     free_class(&model_desc_u::unit_descriptor);
     free_class(&model_geom_u::unit_descriptor);
     free_class(&model_anim_u::unit_descriptor);

@@ -10,6 +10,7 @@
 #include "game/module/host_groups.h"
 #include "game/models/model_resource.h"
 #include "game/models/model_template.h"
+#include "game/physics/ode_setup.h"
 #include "game/render/debug_lines.h"
 #include "game/scene/shaderlib.h"
 #include "host_api/host_api_binder.h"
@@ -72,6 +73,7 @@ bool game_dl_ops_t::dl_unregister(void*, void*)
     debug_lines_destroy();
     unit_system_t::clean_garbage();
     common_destroy_usystem();
+    physics_ode_stop();
     return true;
 }
 

@@ -59,8 +59,8 @@ void ode_message(int number, const char* format, va_list args)
     warning("[phys] ODE message %d: %s", number, text);
 }
 
-// The library is initialised once in the process and never closed: its per-process data
-// lives as long as the process does.
+// The library is initialised once while the game library is registered and closed when it
+// is unregistered, so that its per-process data goes before the plug-in is unloaded.
 bool ode_initialised = false;
 
 }  // namespace
@@ -82,6 +82,15 @@ void physics_ode_start()
     ode_initialised = true;
     if (!dInitODE2(0) || !dAllocateODEDataForThread(dAllocateMaskAll))
         error("[phys] ODE could not be initialised");
+}
+
+void physics_ode_stop()
+{
+    if (!ode_initialised)
+        return;
+    dCleanupODEAllDataForThread();
+    dCloseODE();
+    ode_initialised = false;
 }
 
 }  // namespace morva

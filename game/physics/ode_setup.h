@@ -8,5 +8,9 @@ namespace morva {
 // initialises the library the first time in the process. Without a bound host
 // allocator the library keeps its own, with a warning.
 void physics_ode_start();
+// Closes the library when it was initialised, freeing its per-process data; the game
+// library calls it as it is unregistered, after every physics object is gone. A later
+// start initialises it again.
+void physics_ode_stop();
 
 }  // namespace morva

@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* DIF_SPEC_MASK_FX = "kiv.dif_spec.mask.dif_spec.fx";
 constexpr const char* DIF_SPEC_WEIGHT_MASK_FX = "kiv.dif_spec.weight.mask.dif_spec.weight.fx";
+constexpr const char* WEIGHT_TWO_SETS_FX = "kiv.dif.weight.dif.tg0.tg1.fx";
+constexpr const char* WEIGHT_ONE_SET_FX = "kiv.dif.weight.dif.tg1.fx";
 constexpr unsigned BLEND_SLOT_UNDER = 0;
 constexpr unsigned BLEND_SLOT_MASK = 1;
 constexpr unsigned BLEND_SLOT_OVER = 2;
@@ -110,6 +112,37 @@ resource_tie_t<material_u> create_transition_material(material_u* a, material_u*
     record->ambient = (ra->ambient + rb->ambient) * 0.5f;
     record->diffuse = (ra->diffuse + rb->diffuse) * 0.5f;
     record->specular = (ra->specular + rb->specular) * 0.5f;
+    record->emission = (ra->emission + rb->emission) * 0.5f;
+    record->shininess = (ra->shininess + rb->shininess) * 0.5f;
+    return made;
+}
+
+resource_tie_t<material_u> create_weight_transition_material(material_u* a, material_u* b, bool two_sets)
+{
+    const material_use_t use_a(a);
+    const material_use_t use_b(b);
+    const material_t* ra = use_a.get();
+    const material_t* rb = use_b.get();
+    if (!ra || !rb) {
+        error("[segment] A blend material needs two materials with their data: %s and %s.", a ? path_of(a) : "(none)",
+              b ? path_of(b) : "(none)");
+        return {};
+    }
+    const char* effect_name = two_sets ? WEIGHT_TWO_SETS_FX : WEIGHT_ONE_SET_FX;
+    resource_tie_t<material_u> made = create_material();
+    material_t* record = made ? made->get_material() : nullptr;
+    if (!record)
+        return {};
+    effect_u* effect = r_effect_get(string(effect_name));
+    if (!effect || !effect->is_alive())
+        error("Can not create the effect '%s'", effect_name);
+    else
+        record->effect = effect;
+    put_texture(record, 0, ra->textures[0]);
+    put_texture(record, 1, rb->textures[0] ? rb->textures[0] : ra->textures[0]);
+    record->ambient = (ra->ambient + rb->ambient) * 0.5f;
+    record->diffuse = (ra->diffuse + rb->diffuse) * 0.5f;
+    record->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
     record->emission = (ra->emission + rb->emission) * 0.5f;
     record->shininess = (ra->shininess + rb->shininess) * 0.5f;
     return made;

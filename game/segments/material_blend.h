@@ -20,4 +20,12 @@ extern const char* const DIF_SPEC_WEIGHT_RFX;
 // be had.
 resource_tie_t<material_u> create_transition_material(material_u* a, material_u* b, c_item_t* mask);
 
+// A new anonymous material that blends a and b by the vertex alpha: effect
+// "kiv.dif.weight.dif.tg0.tg1.fx" with two coordinate sets, else
+// "kiv.dif.weight.dif.tg1.fx" (reported when it cannot be had, the material kept without
+// it); slot 0 a's base texture, slot 1 b's (a's when b has none); ambient, diffuse,
+// emission and shininess the mean of both, specular 0. Empty (reported) when a material
+// or the new one cannot be had.
+resource_tie_t<material_u> create_weight_transition_material(material_u* a, material_u* b, bool two_sets);
+
 }  // namespace morva

@@ -130,10 +130,15 @@ void segment_t::set_active(bool active)
     kdop_item_u* item = owner.get();
     if (item)
         item->on_segment_active(active);
-    // The vegetation instances join the world's render batches here when the segment is
-    // shown and leave them when it is hidden, once the world keeps its render batches.
+    // The vegetation sprites join the world's render batches while the segment is shown.
+    base_ctrl_u* world = base_ctrl_current();
+    if (world && !vegetation.is_empty()) {
+        if (active)
+            world->add_segment_batches(vegetation.begin(), vegetation.count());
+        else
+            world->remove_segment_batches(vegetation.begin(), vegetation.count());
+    }
     if (flags & SEG_CACHED) {
-        base_ctrl_u* world = base_ctrl_current();
         if (world && world->segment_cache && item)
             world->segment_cache->mark_active_changed(item);
     }
@@ -167,8 +172,9 @@ void segment_t::release_geometry()
     if (base_ctrl_u* world = base_ctrl_current())
         world->segment_destroyed(this);
     shadow_tiles.clear();
-    // An active segment's vegetation instances leave the world's render batches here,
-    // once the world keeps its render batches.
+    // An active segment's vegetation sprites leave the world's render batches with it.
+    if (base_ctrl_u* world = base_ctrl_current(); world && (flags & SEG_ACTIVE) && !vegetation.is_empty())
+        world->remove_segment_batches(vegetation.begin(), vegetation.count());
     if (geometry_block) {
         for (uint32_t i = 0; i < piece_count; ++i)
             if (protos[i])

@@ -14,6 +14,7 @@ namespace morva {
 class material_u;
 class physics_shape_t;
 class r_proto_t;
+class prefab_item_u;
 class road_item_u;
 class triangle_heap_t;
 struct r_packet_format_t;
@@ -168,6 +169,11 @@ public:
     // pieces, each a triangle mesh of the world's physics scene owned by the segment.
     // Sets the collision bit; false without a physics scene.
     bool build_road_collision(road_item_u* road);
+    // The static collision of a prefab segment built by the prefab builder: its model's
+    // "coll" part (group 14), the terrain pieces (their material's group) and one mesh of
+    // boundary walls (group 9). A prefab whose model has no "coll" part gets none, not
+    // even its terrain, and the collision flag stays clear; false then.
+    bool build_prefab_collision(prefab_item_u* prefab);
     // The darkening at a point from the first shadow tile holding it, in [0.05, 1]; 1
     // outside every tile.
     float shadow_light(const vec3& point) const;

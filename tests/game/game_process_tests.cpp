@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/commands/game_cvars.h"
+#include "game/control/game_ctrl.h"
 #include "game/game_proc.h"
 #include "game/module/game_dl_ops.h"
 #include "game/scene/scene.h"
@@ -20,6 +21,7 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/substance/substance_db.h"
 #include "mvcore/units/unit_system.h"
+#include "mvshared/bindery/bindery.h"
 #include "tests/game/controller_doubles.h"
 #include "tests/game/game_display_test.h"
 #include "tools/qvz/zip_writer.h"
@@ -203,6 +205,11 @@ TEST_F(game_process_test_t, suspend_counts_hold_the_controllers_update_and_rende
 {
     game_proc_t* proc = start_game();
     ASSERT_NE(proc, nullptr);
+    // The counting doubles take the controllers' type names for this test.
+    {
+        bindery_t bindery(BINDERY_UNREGISTER);
+        register_controller_units(bindery);
+    }
     register_controller_doubles();
     host_frame();  // the first command, "exit", makes the menu
     auto* world = static_cast<test_controller_u*>(proc->controller.get());
@@ -236,6 +243,9 @@ TEST_F(game_process_test_t, suspend_counts_hold_the_controllers_update_and_rende
     process_terminate_all();
     run_until_empty();
     unregister_controller_doubles();
+    // Back for the module's own unregistration.
+    bindery_t bindery(BINDERY_REGISTER);
+    register_controller_units(bindery);
 }
 
 TEST_F(game_process_test_t, alt_and_f4_queue_quit_and_g_fps_writes_a_line_a_frame)

@@ -113,10 +113,10 @@ TEST_F(map_edge_test_t, link_edge_sets_the_nodes_as_the_road_network_needs)
     for (const link_case_t& c : link_cases) {
         SCOPED_TRACE(c.name);
         owner_ptr_t<road_item_u> edge(make<road_item_u>());
-        owner_ptr_t<test_prefab_item_u> prefab(make<test_prefab_item_u>());
+        owner_ptr_t<prefab_item_u> prefab(make<prefab_item_u>());
         owner_ptr_t<road_item_u> other(make<road_item_u>());
-        owner_ptr_t<test_prefab_item_u> dead(make<test_prefab_item_u>());
-        ref_ptr_t<test_prefab_item_u> dead_ref(dead.get());
+        owner_ptr_t<prefab_item_u> dead(make<prefab_item_u>());
+        ref_ptr_t<prefab_item_u> dead_ref(dead.get());
         dead.clear();  // destroyed, still referenced
 
         auto unit_of = [&](holder_t h) -> kdop_item_u* {

@@ -25,7 +25,7 @@ using map_factory_test_t = map_item_fixture_t;
 
 TEST_F(map_factory_test_t, request_update_queues_an_item_once_until_the_list_is_cleared)
 {
-    owner_ptr_t<test_prefab_item_u> item(make<test_prefab_item_u>());
+    owner_ptr_t<prefab_item_u> item(make<prefab_item_u>());
     item->request_update();
     item->request_update();
     ASSERT_EQ(world->active_items.count(), 1u);

@@ -7,7 +7,6 @@ using namespace morva;
 
 namespace morva {
 
-MV_UNIT_DEFINE_NAMED(test_prefab_item_u, "prefab_item_u")
 MV_UNIT_DEFINE_NAMED(test_anim_item_u, "animated_model_item_u")
 MV_UNIT_DEFINE(test_logic_item_u)
 
@@ -15,8 +14,7 @@ MV_UNIT_DEFINE(test_logic_item_u)
 
 namespace {
 
-const unit_descriptor_t* const stand_ins[] = {&test_prefab_item_u::unit_descriptor, &test_anim_item_u::unit_descriptor,
-                                              &test_logic_item_u::unit_descriptor};
+const unit_descriptor_t* const stand_ins[] = {&test_anim_item_u::unit_descriptor, &test_logic_item_u::unit_descriptor};
 
 }  // namespace
 
@@ -49,7 +47,7 @@ void map_item_fixture_t::add_items(unsigned n)
     for (unsigned i = 0; i < n; ++i) {
         const unsigned index = world->items.count();
         ASSERT_TRUE(world->items.resize(index + 1));
-        world->items.last().set(make<test_prefab_item_u>());
+        world->items.last().set(make<prefab_item_u>());
         world->items.get(index)->set_item_index(index);
     }
 }

@@ -7,23 +7,13 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/items.h"
 #include "game/management/item/registrable_item.h"
+#include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
 #include "tests/game/model_test_fixture.h"
 
 namespace morva {
 
 // Stand-ins for the item classes that later work brings; each goes when its class lands.
-// A prefab-like item registered as "prefab_item" (type 3): special for link_edge.
-class test_prefab_item_u : public kdop_item_u {
-    MV_UNIT_CLASS(test_prefab_item_u, kdop_item_u)
-public:
-    uint32_t get_type() const override { return KIT_prefab; }
-    string get_type_name() const override { return "Prefab"; }
-    uint32_t get_tree_index() const override { return 0; }
-    uint32_t get_node_count() const override { return 0; }
-    node_item_u* get_node(uint32_t) const override { return nullptr; }
-};
-
 // A class registered as "animated_model_item" (type 14), for the factory.
 class test_anim_item_u : public kdop_item_u {
     MV_UNIT_CLASS(test_anim_item_u, kdop_item_u)

@@ -179,7 +179,8 @@ TEST_F(world_command_test_t, map_file_names_and_colour_words)
         const char* name;
         bool made;
         const char* file;
-    } names[] = {{"/a/b", true, "/a/b.mbd"}, {"x", true, "/map/x.mbd"}, {"", true, ""},
+    } names[] = {{"/a/b", true, "/a/b.mbd"}, {"/map/y.mbd", true, "/map/y.mbd"}, {"/m.x/y", true, "/m.x/y.mbd"},
+                 {"x", true, "/map/x.mbd"}, {"", true, ""},
                  {"../x", false, ""},       {"a b", false, ""},          {"a/b", false, ""}};
     for (const auto& row : names) {
         string_dyn_t<> out;

@@ -83,7 +83,7 @@ std::string compile_text(const std::string& text, const std::string& folder)
 
 TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_and_parts)
 {
-    EXPECT_EQ(samples, 17u);
+    EXPECT_EQ(samples, 19u);
     struct sample_t {
         const char* path;
         std::vector<const char*> locators;
@@ -100,6 +100,8 @@ TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_
         {"/model/skybox/skybox", {}},
         {"/model/flare/sun", {}},
         {"/model/flare/sun_glow", {}},
+        {"/prefab/t_junction", {}},
+        {"/prefab/depot", {}},
         {"/model/showroom/plate_truck", {}},
         {"/model/showroom/plate_truck_mask", {}},
         {"/model/showroom/plate_truck_overlay", {}},

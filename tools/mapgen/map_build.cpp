@@ -45,6 +45,12 @@ bool place(kdop_item_u& item, const map_item_source_t& source, const std::vector
         item.link_nodes(nodes[source.nodes[0]], nodes[source.nodes[1]]);
         return true;
     }
+    if (source.kind->place_from_first) {
+        if (source.nodes.size() != 1)
+            return report(path, source.line, "'" + source.name + "' is placed from one node, nodes=A");
+        item.link_nodes(nodes[source.nodes[0]], nullptr);
+        return true;
+    }
     if (source.nodes.size() > item.get_node_count())
         return report(path, source.line,
                       "'" + source.name + "' takes " + std::to_string(item.get_node_count()) + " nodes, " +
@@ -59,7 +65,7 @@ bool place(kdop_item_u& item, const map_item_source_t& source, const std::vector
 const std::vector<map_kind_t>& known_kinds()
 {
     // Each item class brings its kind here, with keys named after the fields of its record.
-    static const std::vector<map_kind_t> kinds = {road_kind()};
+    static const std::vector<map_kind_t> kinds = {road_kind(), prefab_kind(), model_kind()};
     return kinds;
 }
 

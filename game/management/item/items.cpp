@@ -6,6 +6,8 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
+#include "game/management/item/model_item.h"
+#include "game/management/item/prefab_item.h"
 #include "game/management/item/registrable_item.h"
 #include "game/management/item/road_item.h"
 #include "mvcore/messages.h"
@@ -137,6 +139,8 @@ bool register_map_item_units(bindery_t& bindery)
         &node_item_u::unit_descriptor,        &registrable_item_u::unit_descriptor,
         &animated_model_data_u::unit_descriptor, &city_data_u::unit_descriptor,
         &road_data_u::unit_descriptor,        &road_item_u::unit_descriptor,
+        &prefab_item_u::unit_descriptor,      &model_hookup_item_u::unit_descriptor,
+        &model_item_u::unit_descriptor,
     };
     bool all = true;
     for (const unit_descriptor_t* descriptor : classes)

@@ -120,6 +120,16 @@ float kdop_item_u::get_shade_factor(const vec3&) const
     return 1.0f;
 }
 
+bool kdop_item_u::get_placement(uint32_t, vec3*, vec3*) const
+{
+    return false;
+}
+
+bool kdop_item_u::cuts_away(const vec3&) const
+{
+    return false;
+}
+
 void kdop_item_u::copy_settings_from(kdop_item_u*) {}
 
 void kdop_item_u::post_load() {}

@@ -111,6 +111,12 @@ public:
     virtual bool is_active() const;
     // Dimming of the scene light for a vehicle at the position; 1 is none.
     virtual float get_shade_factor(const vec3& position) const;
+    // The item's placement number index: a position and a direction. False for an item
+    // without that placement.
+    virtual bool get_placement(uint32_t index, vec3* position, vec3* direction) const;
+    // A cut plane answers whether the point lies on its cut-away side; other items cut
+    // nothing away.
+    virtual bool cuts_away(const vec3& point) const;
     // Takes the settings of the editor's template item for new items of the type.
     virtual void copy_settings_from(kdop_item_u* item);
     // After every item and node of the map file has been read.

@@ -2,6 +2,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/road_signs.h"
 #include "game/management/resource_server.h"
@@ -244,15 +245,20 @@ void road_item_u::build_sign_objects()
     if (signs.is_empty() && right.model == ROAD_NONE16 && left.model == ROAD_NONE16)
         return;
 
-    // The light pools fall on this road's triangles and on its neighbours'; a neighbour
-    // road without a segment lends a bounds-only one for the moment. Prefabs join here
-    // with their segments.
+    // The light pools fall on this road's triangles and on its neighbours' (roads and
+    // prefabs); a neighbour road without a segment lends a bounds-only one for the moment.
     triangle_heap_t heap;
     array_dyn_t<segment_t*> borrowed;
     if (segment)
         segment->add_triangles(heap);
     for (unsigned end : {1u, 0u}) {
-        road_item_u* road = as_road(neighbour(*this, end));
+        kdop_item_u* next = neighbour(*this, end);
+        if (prefab_item_u* prefab = as_prefab(next)) {
+            if (prefab->segment)
+                prefab->segment->add_triangles(heap);
+            continue;
+        }
+        road_item_u* road = as_road(next);
         if (!road || road == this)
             continue;
         if (road->segment) {

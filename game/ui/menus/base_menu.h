@@ -88,10 +88,10 @@ void format_file_time(mstring_t* out, int64_t seconds);
 // Opens an http or https address in the user's browser, after telling the main window it
 // lost the focus; any other address is refused with a warning.
 void open_web_page(const string& address);
-// The save container of a save's "info.vkt", owned by the caller, or null (reported).
+// The save container of a save's "info.vkt" (a save_container_u), owned by the caller, or
+// null: mvcore's unit tree reader reports a file that cannot be opened or holds no
+// container.
 owner_ptr_ret_t<unit_base_t> load_save_container(const string& path);
-// The class of save containers, or null while it is not registered.
-const unit_descriptor_t* save_container_class();
 
 }  // namespace ui
 }  // namespace morva

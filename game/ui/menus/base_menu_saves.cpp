@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "game/commands/game_cvars.h"
+#include "game/control/game_ctrl.h"
+#include "game/control/save_container.h"
 #include "game/economy/economy.h"
 #include "game/management/controller_unit.h"
 #include "game/screens/game_texts.h"
@@ -30,7 +32,6 @@ constexpr uint32_t NIL_TIME = 0xFFFFFFFFu;
 // The resource manager's lookup that finds an item by name (or makes an empty one) and
 // hands out a reference of the caller's own.
 constexpr uint32_t MM_FIND_BY_NAME = 1 | 4;
-constexpr const char* SAVE_CONTAINER_TYPE = "save_container";
 constexpr unsigned DATE_TEXT_SIZE = 128;
 
 // What the list shows of one save.
@@ -40,33 +41,15 @@ struct save_info_t {
     int64_t file_time = 0;
 };
 
-const unit_attribute_t* attribute_named(const unit_descriptor_t* d, const char* name)
-{
-    for (; d; d = d->parent)
-        for (const unit_attribute_t* a = d->attributes; a && a->type != UA_END; ++a)
-            if (a->name && strcmp(a->name, name) == 0)
-                return a;
-    return nullptr;
-}
-
 bool read_save_info(const string& path, save_info_t* out)
 {
     owner_ptr_t<unit_base_t> root(load_save_container(path));
     if (!root)
         return false;
-    const unit_descriptor_t* d = root->get_descriptor();
-    if (const unit_attribute_t* a = attribute_named(d, "name"))
-        root->get_value(a, &out->name);
-    if (const unit_attribute_t* a = attribute_named(d, "time")) {
-        unsigned time = NIL_TIME;
-        if (root->get_value(a, &time))
-            out->time = time;
-    }
-    if (const unit_attribute_t* a = attribute_named(d, "file_time")) {
-        int64_t file_time = 0;
-        if (root->get_value(a, &file_time))
-            out->file_time = file_time;
-    }
+    const save_container_u* container = static_cast<const save_container_u*>(root.get());
+    out->name.copy(container->name);
+    out->time = container->time;
+    out->file_time = container->file_time;
     return true;
 }
 
@@ -101,11 +84,10 @@ void item_name_text(mstring_t* out, const string& name)
 // The career of the game controller on show, or null outside a career.
 economy_u* running_career()
 {
-    if (!current_controller || !unit_is_a(current_controller, "game_ctrl"))
+    controller_u* world = current_controller;
+    if (!world || !unit_system_t::inherits_from(world->get_descriptor(), &game_ctrl_u::unit_descriptor))
         return nullptr;
-    // The game controller hands its economy out here (its get_economy) once the class is
-    // built; until then no career runs and the list offers no new save.
-    return nullptr;
+    return static_cast<game_ctrl_u*>(world)->economy.get();
 }
 
 bool is_save_folder(const string& folder)
@@ -131,20 +113,9 @@ bool has_extension(const char* name, const char* ext)
 
 const char* const SAVE_FOLDER = "/home/save";
 
-const unit_descriptor_t* save_container_class()
-{
-    unit_system_t* system = unit_system_t::get_default();
-    return system ? system->find_unit_type(string(SAVE_CONTAINER_TYPE)) : nullptr;
-}
-
 owner_ptr_ret_t<unit_base_t> load_save_container(const string& path)
 {
-    const unit_descriptor_t* container = save_container_class();
-    if (!container) {
-        error("[ui] No save container class: the save '%s' cannot be read.", path.c_str());
-        return nullptr;
-    }
-    return load_unit_tree(path, container);
+    return load_unit_tree(path, &save_container_u::unit_descriptor);
 }
 
 save_sort_key_t save_sort_key(const string& folder, uint32_t slot)

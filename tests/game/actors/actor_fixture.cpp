@@ -32,8 +32,6 @@ void actor_fixture_t::SetUp()
 
 void actor_fixture_t::TearDown()
 {
-    if (world)
-        game_world()->player.clear();
     actor.clear();
     unit_system_t::clean_garbage();
     delete ground;
@@ -49,9 +47,18 @@ void actor_fixture_t::TearDown()
 
 game_actor_u* actor_fixture_t::restart_actor(const placement_t& at)
 {
-    game_actor_u* made = make_actor(at);
-    game_world()->player = made;
-    return made;
+    return make_actor(at);
+}
+
+void actor_fixture_t::detach_actor(bool detached)
+{
+    if (detached && actor.held != &own_actor) {
+        own_actor.set(game_world()->actor.release());
+        actor.held = &own_actor;
+    } else if (!detached && actor.held == &own_actor) {
+        game_world()->actor.set(own_actor.release());
+        actor.held = &game_world()->actor;
+    }
 }
 
 void actor_fixture_t::frames(unsigned n, float dt, bool step)

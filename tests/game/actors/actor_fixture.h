@@ -6,10 +6,10 @@
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "host_api/inp_records.h"
 #include "mvshared/render/r_view.h"
-#include "tests/game/vehicle/game_world_double.h"
+#include "game/control/game_ctrl.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
 
-// The vehicle simulation fixture whose world is the stand-in game controller, with the
+// The vehicle simulation fixture whose world is a game controller, with the
 // host's input tables and the game's cvars registered, a game process for the frame time,
 // flat ground of group 13 and the player's actor set up with a sample truck at the origin
 // (engine off, ignition off), which the world answers as its player actor.
@@ -17,7 +17,7 @@ class actor_fixture_t : public vehicle_sim_fixture_t {
 protected:
     void SetUp() override;
     void TearDown() override;
-    const morva::unit_descriptor_t& world_class() const override { return morva::test_game_world_u::unit_descriptor; }
+    const morva::unit_descriptor_t& world_class() const override { return morva::game_ctrl_u::unit_descriptor; }
 
     // A new actor at the placement (the earlier one goes), answered by the world.
     morva::game_actor_u* restart_actor(const morva::placement_t& at);
@@ -37,7 +37,10 @@ protected:
     // pop_view.
     void push_view();
     void pop_view();
-    morva::test_game_world_u* game_world() const { return static_cast<morva::test_game_world_u*>(world.get()); }
+    morva::game_ctrl_u* game_world() const { return static_cast<morva::game_ctrl_u*>(world.get()); }
+    // The actor leaves the world (the fixture keeps it; the world answers none) or comes
+    // back to it.
+    void detach_actor(bool detached);
 
     std::unique_ptr<morva::game_proc_t> process;
     morva::viewport_t view;

@@ -342,10 +342,10 @@ TEST_F(player_actor_test_t, the_vehicles_ask_the_actor_while_the_world_answers_i
     EXPECT_FALSE(vehicle_player_link()->is_ignition_on());
     actor->ignition_on = true;
     EXPECT_TRUE(vehicle_player_link()->is_ignition_on());
-    game_world()->player.clear();
+    detach_actor(true);
     frames(1, 0.1f);
     EXPECT_EQ(vehicle_player_link(), nullptr);
-    game_world()->player = actor.get();
+    detach_actor(false);
     frames(1, 0.1f);
     ASSERT_NE(vehicle_player_link(), nullptr);
 
@@ -371,7 +371,6 @@ TEST_F(player_actor_test_t, set_up_without_a_vehicle_is_reported_and_later_updat
     actor.clear();
     unit_system_t::clean_garbage();
     actor.set(usystem->create_unit(game_actor_u::unit_descriptor));
-    game_world()->player = actor.get();
     actor->setup(nullptr, nullptr, nullptr, placement_t(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)));
     EXPECT_TRUE(messages.has("[Actor] No vehicle data provided", message_t::ERROR)) << messages.all();
     EXPECT_EQ(actor->truck.get(), nullptr);

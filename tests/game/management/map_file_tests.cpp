@@ -4,6 +4,10 @@
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/mvutils/ufs/fs_mount.h"
+#include "game/management/item/prefab_item.h"
+#include "game/management/item/prefab_desc.h"
+#include "game/management/resource_server.h"
+#include "game/models/model_resource.h"
 #include "tests/game/management/world_fixture.h"
 #include "tests/mvcore/ufs/mem_file.h"
 #include "tests/test_paths.h"
@@ -380,20 +384,35 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
     fs_device_t* archive = ufs_mount(FS_DEVICE_ZIP, string(test_path("MORVA_BASE_ARCHIVE")), string::EMPTY, true, 50);
     ASSERT_NE(archive, nullptr);
     {
+        // The prefab records follow their descriptors: the prefab and model definitions
+        // come first, as in a world start.
+        world->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
+        ASSERT_TRUE(world->resource_server);
+        resource_server_u& server = *world->resource_server.get();
+        ASSERT_TRUE(server.prefabs.resize(2));
+        const char* const prefabs[] = {"/prefab/t_junction", "/prefab/depot"};
+        for (unsigned i = 0; i < 2; ++i) {
+            server.prefabs[i].model = obtain_model_desc(string((std::string(prefabs[i]) + ".zmd").c_str()));
+            server.prefabs[i].prefab = obtain_prefab_desc(string((std::string(prefabs[i]) + ".zdd").c_str()));
+            ASSERT_TRUE(server.prefabs[i].prefab) << messages.all();
+        }
         auto_ptr_t<file_t> file = fs_open(string("/map/sample.mbd"), FS_REALM_UFS);
         ASSERT_TRUE(file);
         EXPECT_TRUE(world->load_map(*file)) << messages.all();
     }
-    ufs_unmount(archive);
-    // Six nodes between the sample cities, joined by a chain of five roads.
-    ASSERT_EQ(world->nodes.count(), 6u);
-    ASSERT_EQ(world->items.count(), 5u);
+    // Eleven nodes: the cities' roads, the junction east of Testville with its spur to
+    // the depot, and the two trees.
+    ASSERT_EQ(world->nodes.count(), 11u);
+    ASSERT_EQ(world->items.count(), 10u);
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
-    for (unsigned i = 0; i < 5; ++i) {
+    const struct {
+        unsigned from, to;
+    } roads[] = {{0, 1}, {2, 7}, {3, 4}, {7, 8}, {8, 9}, {9, 10}};
+    for (unsigned i = 0; i < 6; ++i) {
         const road_item_u* road = as_road(world->items.get(i));
         ASSERT_NE(road, nullptr) << i;
-        EXPECT_EQ(road->nodes[0].get(), world->nodes.get(i)) << i;
-        EXPECT_EQ(road->nodes[1].get(), world->nodes.get(i + 1)) << i;
+        EXPECT_EQ(road->nodes[0].get(), world->nodes.get(roads[i].from)) << i;
+        EXPECT_EQ(road->nodes[1].get(), world->nodes.get(roads[i].to)) << i;
         EXPECT_TRUE(road->flags & ROAD_NO_SPEED_SIGNS) << i;
         // Bounded by its built geometry: the road's curve lies inside.
         vec3 middle;
@@ -401,11 +420,30 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
         EXPECT_LT(road->bounds.minimum[0], middle.x) << i;
         EXPECT_GT(road->bounds.maximum[0], middle.x) << i;
     }
-    EXPECT_EQ(as_road(world->items.get(2))->flags & ROAD_CITY, uint32_t(ROAD_CITY));
-    EXPECT_EQ(as_road(world->items.get(2))->material, 1u);
+    EXPECT_EQ(as_road(world->items.get(3))->flags & ROAD_CITY, uint32_t(ROAD_CITY));
+    EXPECT_EQ(as_road(world->items.get(3))->material, 1u);
+    // The junction joins the first three roads at their nodes; the depot ends the spur.
+    const prefab_item_u* junction = as_prefab(world->items.get(6));
+    ASSERT_NE(junction, nullptr);
+    ASSERT_EQ(junction->get_node_count(), 3u);
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_EQ(junction->nodes[i].get(), world->nodes.get(i + 1)) << i;
+    EXPECT_EQ(world->nodes.get(2)->backward_item.get(), junction);
+    EXPECT_EQ(world->nodes.get(2)->forward_item.get(), world->items.get(1));
+    const prefab_item_u* depot = as_prefab(world->items.get(7));
+    ASSERT_NE(depot, nullptr);
+    EXPECT_EQ(depot->get_node_count(), 1u);
+    EXPECT_EQ(depot->rot_y, 180);
+    for (unsigned i : {8u, 9u}) {
+        ASSERT_NE(world->items.get(i), nullptr);
+        EXPECT_EQ(world->items.get(i)->get_type(), uint32_t(KIT_model)) << i;
+    }
     EXPECT_EQ(world->nodes.get(0)->position, vec3(0, 0, 0));
-    EXPECT_EQ(world->nodes.get(5)->road_name_index, 1u);
+    EXPECT_EQ(world->nodes.get(10)->road_name_index, 1u);
     EXPECT_EQ(world->start_position, vec3(12, 0, -4));
+    world->clear_map();
+    world->resource_server.clear();
+    ufs_unmount(archive);
 }
 
 }  // namespace

@@ -9,10 +9,11 @@
 
 namespace morva {
 
-// The stand-in game controller that keeps the flares handed to its flare drawer.
-class flare_recording_world_u : public test_game_world_u {
-    MV_UNIT_CLASS(flare_recording_world_u, test_game_world_u)
+// The game controller keeping the flares handed to its flare drawer.
+class flare_recording_world_u : public game_ctrl_u {
+    MV_UNIT_CLASS(flare_recording_world_u, game_ctrl_u)
 public:
+    explicit flare_recording_world_u(unit_system_t* system) : game_ctrl_u(system) {}
     struct flare_t {
         model_template_u* model;
         placement_t placement;

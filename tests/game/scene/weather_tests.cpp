@@ -75,8 +75,9 @@ TEST_F(weather_test_t, the_zone_comes_from_the_road_under_the_player_s_truck)
     truck()->current_item.clear();
     EXPECT_EQ(e->find_precipitation_zone(), ZONE_UNKNOWN);
     drive_onto(0, 0, 0);
-    game_world()->player.clear();
+    detach_actor(true);
     EXPECT_EQ(e->find_precipitation_zone(), ZONE_UNKNOWN);
+    detach_actor(false);
 }
 
 TEST_F(weather_test_t, bad_weather_in_a_rain_zone_rains_at_once_elsewhere_only_the_variant_changes)

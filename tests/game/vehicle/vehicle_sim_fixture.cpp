@@ -39,6 +39,10 @@ void vehicle_sim_fixture_t::SetUp()
     ASSERT_TRUE(samples.load(&why)) << why << messages.all();
     world.set(usystem->create_unit(world_class()));
     ASSERT_TRUE(world);
+    game_ctrl_u* game = unit_system_t::inherits_from(world->get_descriptor(), &game_ctrl_u::unit_descriptor)
+                            ? static_cast<game_ctrl_u*>(world.get())
+                            : nullptr;
+    actor.held = game ? &game->actor : &own_actor;
     world->setup_physics_world();
     ASSERT_NE(world->physics_scene, nullptr);
 
@@ -75,6 +79,7 @@ unsigned vehicle_sim_fixture_t::playing(const owner_array_t<sound_data_u>& list)
 void vehicle_sim_fixture_t::TearDown()
 {
     actor.clear();
+    own_actor.clear();
     vehicles.clear();
     samples.clear();
     world.clear();

@@ -3,12 +3,28 @@
 #include <string>
 
 #include "game/actors/game_actor.h"
+#include "game/control/game_ctrl.h"
 #include "game/management/base_ctrl.h"
 #include "game/physics/physics_scene.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "tests/game/recording_context.h"
 #include "tests/game/vehicle/vehicle_fixture.h"
 #include "tests/game/vehicle/vehicle_samples.h"
+
+// Where the player's actor lives: in the fixture, or in the world when the world is a game
+// controller (which then answers it as its actor). Reads like the owning pointer.
+struct actor_slot_t {
+    morva::owner_ptr_t<morva::game_actor_u>* held = nullptr;
+    morva::game_actor_u* get() const { return held ? held->get() : nullptr; }
+    morva::game_actor_u* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    void clear()
+    {
+        if (held)
+            held->clear();
+    }
+    bool set(morva::unit_base_t* unit) { return held && held->set(unit); }
+};
 
 // The vehicle fixture (the sample archive mounted) with the shader library, the game's
 // effects on a recording context and the scene set up, the owned vehicle and vehicle
@@ -22,7 +38,8 @@ protected:
 
     // The class of the world container; a fixture may name a derived one.
     virtual const morva::unit_descriptor_t& world_class() const { return morva::base_ctrl_u::unit_descriptor; }
-    // A new player's actor in `actor` (the earlier one goes), set up with an owned sample
+    // A new player's actor in `actor` (the earlier one goes; a game controller world holds
+    // it), set up with an owned sample
     // truck at the placement. Null when its truck could not be set up.
     morva::game_actor_u* make_actor(const morva::placement_t& at);
     // The sounds of the list that are asked to play.
@@ -48,6 +65,7 @@ protected:
     morva_test::game_recording_context_t rc;
     morva_test::vehicle_samples_t samples;
     morva::owner_ptr_t<morva::base_ctrl_u> world;
-    morva::owner_ptr_t<morva::game_actor_u> actor;
+    actor_slot_t actor;
+    morva::owner_ptr_t<morva::game_actor_u> own_actor;
     morva::owner_array_t<morva::physics_vehicle_u> vehicles;
 };

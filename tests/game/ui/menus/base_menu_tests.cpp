@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "game/commands/game_cvars.h"
+#include "game/control/game_ctrl.h"
+#include "game/economy/economy.h"
 #include "game/ui/widgets/list.h"
 #include "game/ui/widgets/text.h"
 #include "mvshared/resource/resource_ptr.h"
@@ -139,6 +141,32 @@ TEST_F(menu_test_t, the_save_list_puts_saves_with_a_game_newest_first_then_the_o
         << messages.all();
     // Outside a career there is no entry for a new save; the first free slot skips every folder.
     EXPECT_EQ(ui::base_menu_hdl_u::first_free_slot(), 4u);
+
+    // A running career offers a new save at the first free slot.
+    owner_ptr_t<game_ctrl_u> game;
+    game.set(usystem->create_unit(game_ctrl_u::unit_descriptor));
+    ASSERT_TRUE(game);
+    game->economy.set(usystem->create_unit(economy_u::unit_descriptor));
+    ASSERT_TRUE(game->economy);
+    game->economy->difficulty_level = 2;
+    game->economy->game_time = 20160 + 65;
+    menu->fill_save_list(50, false);
+    EXPECT_EQ(list->count(), 4u) << "not without the new entry";
+    menu->fill_save_list(50, true);
+    ASSERT_EQ(list->count(), 5u);
+    EXPECT_EQ(std::string(list->item_text[0].c_str()), "/home/save/4");
+    EXPECT_EQ(list->item_data[0], 4u);
+    const std::string entry = list->item_zml[0].c_str();
+    EXPECT_EQ(entry.rfind("/material/ui/white.mat color=FF000000|@@ui_new_save_game@@|@@ui_week@@ 3  @@ui_monday@@ 01:05|", 0),
+              0u) << entry;
+    EXPECT_GT(entry.size(), 100u) << "the time of saving follows";
+    game->economy->difficulty_level = 0;
+    menu->fill_save_list(50, true);
+    EXPECT_NE(std::string(list->item_zml[0].c_str()).find("|@@ui_single_delivery@@|"), std::string::npos);
+    game.clear();
+    unit_system_t::clean_garbage();
+    menu->fill_save_list(50, true);
+    EXPECT_EQ(list->count(), 4u) << "no career, no new entry";
     game_vars::g_clock_24.set("0");
 }
 

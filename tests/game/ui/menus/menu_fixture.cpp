@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "game/control/save_container.h"
 #include "game/ui/menus/menu_registration.h"
 #include "morvane/snd_host.h"
 #include "mvshared/bindery/bindery.h"
@@ -13,10 +14,6 @@ using namespace morva;
 namespace menu_test {
 
 MV_UNIT_DEFINE(probe_menu_hdl_u)
-MV_UNIT_DEFINE_NAMED(save_info_double_u, "save_container_u",
-    MV_ATTR(name, UA_TEXT, nullptr),
-    MV_ATTR(time, UA_UINT, nullptr),
-    MV_ATTR(file_time, UA_INT64, nullptr))
 
 namespace {
 
@@ -42,7 +39,7 @@ void menu_test_t::SetUp()
         return;
     unit_system_t* system = unit_system_t::get_default();
     probe_menu_hdl_u::register_class(system->get_bank());
-    save_info_double_u::register_class(system->get_bank());
+    save_container_u::register_class(system->get_bank());
     bindery_t bindery(BINDERY_REGISTER);
     ASSERT_TRUE(register_menu_units(bindery));
     proc = std::make_unique<game_proc_t>();
@@ -77,7 +74,7 @@ void menu_test_t::TearDown()
         bindery_t bindery(BINDERY_UNREGISTER);
         register_menu_units(bindery);
         system->get_bank().unregister_class(probe_menu_hdl_u::unit_descriptor);
-        system->get_bank().unregister_class(save_info_double_u::unit_descriptor);
+        system->get_bank().unregister_class(save_container_u::unit_descriptor);
     }
     widget_test_t::TearDown();
 }

@@ -12,7 +12,6 @@
 namespace menu_test {
 
 using morva::ui::base_menu_hdl_u;
-using morva::unit_t;
 
 // A menu handler that records the answers of its confirmations.
 class probe_menu_hdl_u : public base_menu_hdl_u {
@@ -23,16 +22,7 @@ public:
     std::vector<uint32_t> yes, no;
 };
 
-// The fields of a saved game's container, as the save list reads them.
-class save_info_double_u : public unit_t {
-    MV_UNIT_CLASS(save_info_double_u, unit_t)
-public:
-    morva::string_dyn_t<> name;
-    uint32_t time = 0xFFFFFFFFu;
-    int64_t file_time = 0;
-};
-
-// The widget fixture with the menu classes registered through a bindery, a game process
+// The widget fixture with the menu classes and the save container registered, a game process
 // without start-up whose message box window is inserted from a file of the tests (title
 // 100, text 110, buttons 10, 20, 30), the three mouse pointers, and a menu window
 // "/ui/menu.vkt" driven by a probe_menu_hdl_u with a list 50.

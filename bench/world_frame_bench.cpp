@@ -1,0 +1,313 @@
+// world frame speed: the game controller's update and main view per frame over a world of 1,000 built road-like segments, against the same frame of an empty world, in one run
+//
+//   world_frame_bench [benchmark flags]
+// Both worlds are game controllers with the scene set up, the game's effects on a context
+// that records nothing and a free camera high above; the full one holds 1,000 items in its
+// static tree, each with an active eight-piece segment merged into the segment cache, so a
+// frame runs the visibility pass over them, the cache and the batches. The CPU time of
+// update + render is measured, the GPU not at all.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/control/game_ctrl.h"
+#include "game/game_proc.h"
+#include "game/management/base_ctrl.h"
+#include "game/management/item/items.h"
+#include "game/scene/actor_cameras.h"
+#include "game/scene/camera.h"
+#include "game/scene/scene.h"
+#include "game/scene/shaderlib.h"
+#include "game/segments/segment.h"
+#include "game/segments/segment_cache.h"
+#include "host_api/host_api_exports.h"
+#include "morvane/mm_manager.h"
+#include "mvcore/matrix_c/matrix_kernels.h"
+#include "mvcore/mvutils/ufs/dir_device.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvshared/app/common_usystem.h"
+#include "mvshared/bindery/bindery.h"
+#include "mvshared/mvshared_init.h"
+#include "mvshared/render/effect.h"
+#include "mvshared/render/effect_manager.h"
+#include "mvshared/render/material.h"
+#include "mvshared/render/r_texobj.h"
+#include "mvshared/render/r_view.h"
+#include "mvshared/render/rfx.h"
+#include "mvshared/render/t_state.h"
+#include "mvshared/resource/resource_loader.h"
+#include "platform/dl/dl.h"
+#include "tests/game/game_host_binding.h"
+#include "tests/game/recording_context.h"
+#include "tests/mvshared/resource_test_host.h"
+
+namespace morva {
+
+// A static map item that owns one segment and draws no extras.
+class bench_frame_item_u : public kdop_item_u {
+    MV_UNIT_CLASS_CORE(bench_frame_item_u, kdop_item_u)
+public:
+    uint32_t get_type() const override { return KIT_road; }
+    string get_type_name() const override { return "Bench"; }
+    uint32_t get_tree_index() const override { return 0; }
+    uint32_t get_node_count() const override { return 0; }
+    node_item_u* get_node(uint32_t) const override { return nullptr; }
+    segment_t* get_segment() const override { return segment; }
+    void release_segment() override { segment = nullptr; }
+
+    segment_t* segment = nullptr;
+};
+
+MV_UNIT_DEFINE_NAMED(bench_frame_item_u, "bench_frame_item_u")
+
+}  // namespace morva
+
+namespace world_frame_bench {
+
+using namespace morva;
+
+constexpr unsigned SEGMENTS = 1000;
+constexpr unsigned PIECES = 8;
+constexpr unsigned GRID_X = 6, GRID_Z = 8;
+constexpr unsigned VERTICES = GRID_X * GRID_Z;
+constexpr unsigned INDICES = (GRID_X - 1) * (GRID_Z - 1) * 6;
+constexpr double FRAME_SECONDS = 1.0 / 60.0;
+
+// The host's resource manager over a scratch folder, the game's effects, the scene, the
+// classes, and a game process whose context records nothing.
+class host_t {
+public:
+    host_t()
+    {
+        matrix_kernels_set_generic();
+        char pattern[] = "/tmp/world_frame_bench_XXXXXX";
+        m_dir = mkdtemp(pattern) ? pattern : "";
+        fs_init_roots();
+        m_device = std::make_unique<dir_device_t>(string(m_dir.c_str()), false);
+        ufs_mount_device(m_device.get(), "/", 100);
+        mvshared_init(plat::dl_program());
+        m_manager = test_host_mm_start(64 << 20);
+        unit_bank_t* bank = get_engine_ubank();
+        for (const unit_descriptor_t* type :
+             {&r_texobj_u::unit_descriptor, &rfx_u::unit_descriptor, &t_state_u::unit_descriptor,
+              &material_u::unit_descriptor, &effect_u::unit_descriptor, &effect_pass_u::unit_descriptor,
+              &parameter_packet_u::unit_descriptor, &pp_camera_u::unit_descriptor, &pp_model_u::unit_descriptor,
+              &pp_fog_u::unit_descriptor})
+            bank->register_class(*type);
+        get_engine_usystem()->set_default();
+        r_effect_manager_init();
+        for (resource_loader_t* loader : {&m_mat, &m_rfx, &m_ts})
+            m_manager->register_loader(loader);
+        game_bind_host(plat::dl_program());
+        shaderlib_alloc_queues();
+        shaderlib_init();
+        shaderlib_register_units();
+        scene_setup();
+        {
+            bindery_t bindery(BINDERY_REGISTER);
+            register_controller_units(bindery);
+            register_map_item_units(bindery);
+            register_segment_units(bindery);
+            register_camera_units(bindery);
+        }
+        bank->register_class(bench_frame_item_u::unit_descriptor);
+        write("effect/kivq/bench/b.rfx",
+              "effect \"b\" { render { class : \"kivq_untextured\" flags : 0 technique_count : 1\n"
+              " technique { predicate { path : arb2 } pass_count : 1\n"
+              "  pass { class : \"default\" state_setup : \"\" texture_setup : \"\" vertex_setup : \"\" "
+              "fragment_setup : \"\" } } } }\n");
+        r_effect_init(&context, 5);
+        context.recording = false;
+        for (unsigned p = 0; p < PIECES; ++p) {
+            const std::string path = "mat/m" + std::to_string(p) + ".mat";
+            write(path, "material : \"b\" { }\n");
+            materials.push_back(get_material(string(("/" + path).c_str())));
+        }
+        process = std::make_unique<game_proc_t>();
+        process->context = &context;
+        process->last_delta = FRAME_SECONDS;
+        view.rect = rect_t{0, 1024, 768, 0};
+        view.near_plane = 0.5f;
+        view.far_plane = 1600.0f;
+        view.fov = 57.0f;
+        scene_set_projection(&view, &context);
+        gfx_view_push(&view);
+    }
+
+    ~host_t()
+    {
+        gfx_view_pop();
+        process->context = nullptr;
+        process.reset();
+        materials.clear();
+        unit_system_t::clean_garbage();
+        unit_system_t::get_default()->get_bank().unregister_class(bench_frame_item_u::unit_descriptor);
+        {
+            bindery_t bindery(BINDERY_UNREGISTER);
+            register_camera_units(bindery);
+            register_segment_units(bindery);
+            register_map_item_units(bindery);
+            register_controller_units(bindery);
+        }
+        scene_teardown();
+        r_effect_shutdown();
+        shaderlib_unregister_units();
+        shaderlib_free_queues();
+        r_effect_manager_shutdown();
+        unit_system_t::clean_garbage();
+        for (resource_loader_t* loader : {&m_ts, &m_rfx, &m_mat})
+            m_manager->unregister_loader(loader);
+        test_host_mm_stop();
+        unit_system_t::clean_garbage();
+        mvshared_shutdown();
+        ufs_unmount_device(m_device.get());
+        fs_shutdown_roots();
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    morva_test::game_recording_context_t context;
+    std::unique_ptr<game_proc_t> process;
+    std::vector<resource_tie_t<material_u>> materials;
+    viewport_t view;
+
+private:
+    void write(const std::string& path, const std::string& text)
+    {
+        const std::string native = m_dir + "/" + path;
+        std::filesystem::create_directories(std::filesystem::path(native).parent_path());
+        std::ofstream(native, std::ios::binary) << text;
+    }
+
+    std::string m_dir;
+    std::unique_ptr<dir_device_t> m_device;
+    mm_manager_t* m_manager = nullptr;
+    resource_loader_t m_mat{".mat", &material_u::unit_descriptor};
+    resource_loader_t m_rfx{".rfx", &rfx_u::unit_descriptor};
+    resource_loader_t m_ts{".ts", &t_state_u::unit_descriptor};
+};
+
+host_t* host = nullptr;
+
+// A game controller with a free camera high above the rows and, when asked, the 1,000
+// segment items; it is the current controller while it lives.
+class world_t {
+public:
+    explicit world_t(bool filled)
+    {
+        unit_system_t* system = unit_system_t::get_default();
+        game.set(system->create_unit(game_ctrl_u::unit_descriptor));
+        camera.set(system->create_unit(debug_camera_u::unit_descriptor));
+        camera->position = vec3(6.0f, 300.0f, -156.0f);
+        camera->attitude = attitude_t(0.0f, -1.5707964f, 0.0f);
+        game->active_camera = camera.get();
+        if (!filled)
+            return;
+        game->items.resize(SEGMENTS);
+        for (unsigned s = 0; s < SEGMENTS; ++s) {
+            game->items[s].set(system->create_unit(bench_frame_item_u::unit_descriptor));
+            auto* item = static_cast<bench_frame_item_u*>(game->items.get(s));
+            item->set_item_index(s);
+            segment_t* segment = game->alloc_segment();
+            segment->owner = item;
+            item->segment = segment;
+            const vec3 origin(float(s % 40) * 10.0f - 200.0f, 0.0f, -20.0f - float(s / 40) * 10.0f);
+            build(segment, origin);
+            kdop_set_empty(&item->bounds);
+            kdop_add_point(&item->bounds, origin + vec3(0.0f, -1.0f, 1.0f));
+            kdop_add_point(&item->bounds, origin + vec3(2.0f * GRID_X, 1.0f, -4.0f * GRID_Z));
+            segment->set_active(true);
+            game->segment_cache->add_item(item);
+        }
+        game->rebuild_item_trees();
+        game->segment_cache->update();
+    }
+    ~world_t()
+    {
+        camera.clear();
+        game.clear();
+        unit_system_t::clean_garbage();
+    }
+
+    void frame()
+    {
+        game->update();
+        game->render();
+    }
+
+    owner_ptr_t<game_ctrl_u> game;
+    owner_ptr_t<debug_camera_u> camera;
+
+private:
+    // Eight flat grids of 1 m cells side by side, all vertices first, then all indices.
+    void build(segment_t* segment, const vec3& origin)
+    {
+        const size_t arrays = segment_t::piece_arrays_size(PIECES, 0);
+        const size_t size = arrays + PIECES * (VERTICES * sizeof(segment_vertex_t) + INDICES * sizeof(uint16_t));
+        void* block = ::mem_sys_alloc(size);
+        uint8_t* at = static_cast<uint8_t*>(block) + segment->layout_pieces(block, PIECES, 0);
+        uint16_t* indices = reinterpret_cast<uint16_t*>(at + PIECES * VERTICES * sizeof(segment_vertex_t));
+        for (unsigned p = 0; p < PIECES; ++p) {
+            segment_vertex_t* vertices = reinterpret_cast<segment_vertex_t*>(at) + p * VERTICES;
+            const vec3 corner = origin + vec3(float(p % 2) * float(GRID_X), 0.0f, -float(p / 2) * float(GRID_Z));
+            for (unsigned z = 0; z < GRID_Z; ++z)
+                for (unsigned x = 0; x < GRID_X; ++x) {
+                    segment_vertex_t& v = vertices[z * GRID_X + x];
+                    v.position = corner + vec3(float(x), 0.0f, -float(z));
+                    v.normal = vec3(0.0f, 1.0f, 0.0f);
+                    v.colour = 0xFFFFFFFFu;
+                    v.uv = vec2(float(x), float(z));
+                }
+            uint16_t* run = indices + p * INDICES;
+            unsigned k = 0;
+            for (unsigned z = 0; z + 1 < GRID_Z; ++z)
+                for (unsigned x = 0; x + 1 < GRID_X; ++x) {
+                    const uint16_t a = uint16_t(z * GRID_X + x), b = uint16_t(a + 1), c = uint16_t(a + GRID_X),
+                                   d = uint16_t(c + 1);
+                    for (uint16_t i : {a, c, b, b, c, d})
+                        run[k++] = i;
+                }
+            segment->vertex_counts[p] = VERTICES;
+            segment->index_counts[p] = INDICES;
+            segment->vertex_data[p] = vertices;
+            segment->index_data[p] = run;
+            segment->sphere_centres[p] = corner + vec3(float(GRID_X) * 0.5f, 0.0f, -float(GRID_Z) * 0.5f);
+            segment->sphere_radii[p] = 5.0f;
+            segment->protos[p] = segment_make_proto(segment, p, host->materials[p].get(), 0);
+        }
+    }
+};
+
+void BM_empty_world_frame(benchmark::State& state)
+{
+    world_t world(false);
+    for (auto _ : state)
+        world.frame();
+}
+BENCHMARK(BM_empty_world_frame)->Unit(benchmark::kMicrosecond);
+
+void BM_world_frame(benchmark::State& state)
+{
+    world_t world(true);
+    for (auto _ : state)
+        world.frame();
+    state.counters["pool"] = double(world.game->segment_pool.count());
+}
+BENCHMARK(BM_world_frame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace world_frame_bench
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    world_frame_bench::host = new world_frame_bench::host_t;
+    benchmark::RunSpecifiedBenchmarks();
+    delete world_frame_bench::host;
+    benchmark::Shutdown();
+    return 0;
+}

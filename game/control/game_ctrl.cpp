@@ -1,0 +1,290 @@
+// game controller: construction and teardown, the career's units, the services it offers and the running world the economy sees
+#include "game/control/game_ctrl.h"
+
+#include "game/actors/game_actor.h"
+#include "game/control/save_container.h"
+#include "game/economy/economy.h"
+#include "game/game_proc.h"
+#include "game/management/item/kdop_item.h"
+#include "game/scene/camera.h"
+#include "game/scene/environment.h"
+#include "game/segments/segment.h"
+#include "game/segments/segment_cache.h"
+#include "game/vehicle/physics_vehicle_4wheel.h"
+#include "host_api/host_api_binder.h"
+#include "mvcore/messages.h"
+#include "mvcore/units/unit_system.h"
+#include "mvshared/bindery/bindery.h"
+#include "mvshared/ui/ui_manager.h"
+
+namespace morva {
+
+MV_UNIT_DEFINE(game_ctrl_u)
+
+namespace {
+
+// The windows a game inserts when it starts.
+constexpr unsigned BUGREPORT_FLAGS = 1;  // modal
+constexpr unsigned NOTEBOOK_FLAGS = 64;  // event filter
+// Sound tags while the start countdown runs and while the game runs.
+constexpr int32_t SOUND_TAG_STARTING = 11;
+constexpr int32_t SOUND_TAG_RUNNING = 10;
+
+}  // namespace
+
+game_ctrl_u::game_ctrl_u(unit_system_t* system) : base_ctrl_u(system)
+{
+    segment_pool.request_capacity(GAME_SEGMENT_POOL);
+    time_budget_ms = ITEM_TIME_BUDGET_MS;
+}
+
+game_ctrl_u::~game_ctrl_u()
+{
+    notebook_window.clear();
+    bugreport_window.clear();
+    actor.clear();
+    // The radio is released here once the game has one.
+    if (economy_u* held = economy.get())
+        held->set_world(nullptr);
+    economy.clear();
+    // AI traffic and the police are released here once the game has them.
+    main_menu_window.clear();
+    splash_window.clear();
+}
+
+void game_ctrl_u::destroy()
+{
+    release_world();
+    _destroy_attributes(unit_descriptor);
+    base_ctrl_u::destroy();
+}
+
+void game_ctrl_u::release_world()
+{
+    bugreport_window.clear();
+    notebook_window.clear();
+    // The radio is released here once the game has one.
+    // The actor goes before the pool: its truck's effects name pool segments.
+    while (!segment_pool.is_empty())
+        free_segment(segment_pool.last());
+    delete preview_segment;
+    preview_segment = nullptr;
+    actor.clear();
+    if (economy_u* held = economy.get())
+        held->set_world(nullptr);
+    economy.clear();
+    // The police and AI traffic are released here once the game has them.
+}
+
+void game_ctrl_u::start()
+{
+    if (inp_reset_keycode_queue)
+        inp_reset_keycode_queue();
+    if (game_proc_t* process = game_proc_t::get())
+        process->fade_out_music();
+    if (snd_set_current_tag)
+        snd_set_current_tag(SOUND_TAG_STARTING);
+    base_ctrl_u::start();
+    bugreport_window.set(ui::winsert(string("system_04"), string("bugreport"), BUGREPORT_FLAGS,
+                                     string("/ui/bugreport.vkt")));
+    notebook_window.set(ui::winsert(string("menu"), string("notebook"), NOTEBOOK_FLAGS, string("/ui/notebook.vkt")));
+    starting = true;
+    start_countdown = START_COUNTDOWN;
+    m_countdown_step = int32_t(START_COUNTDOWN * 5.0f);
+}
+
+void game_ctrl_u::pre_update()
+{
+    base_ctrl_u::pre_update();
+    // The actor's heads-up hook runs here once the countdown is over, when the actor has
+    // its heads-up display.
+}
+
+void game_ctrl_u::segment_destroyed(segment_t* segment)
+{
+    base_ctrl_u::segment_destroyed(segment);
+    if (game_actor_u* held = actor.get(); held && segment)
+        held->on_item_removed(segment->owner.raw());
+}
+
+game_actor_u* game_ctrl_u::get_actor() const
+{
+    return actor.get();
+}
+
+game_actor_u* game_ctrl_u::get_player_actor() const
+{
+    return actor.get();
+}
+
+const vec3* game_ctrl_u::get_view_position() const
+{
+    static vec3 position;
+    game_actor_u* held = actor.get();
+    if (held && held->live_truck()) {
+        position = held->get_vehicle_placement().position;
+        return &position;
+    }
+    return base_ctrl_u::get_view_position();
+}
+
+quat_t game_ctrl_u::get_view_orientation() const
+{
+    game_actor_u* held = actor.get();
+    if (held && held->live_truck())
+        return held->get_vehicle_orientation();
+    return base_ctrl_u::get_view_orientation();
+}
+
+placement_t game_ctrl_u::get_camera_placement() const
+{
+    if (const base_camera* camera = live_camera())
+        return camera->get_placement();
+    return placement_t(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+base_camera* game_ctrl_u::live_camera() const
+{
+    unit_base_t* unit = active_camera.get();
+    return unit && unit_system_t::inherits_from(unit->get_descriptor(), &base_camera::unit_descriptor)
+               ? static_cast<base_camera*>(unit)
+               : nullptr;
+}
+
+owner_ptr_ret_t<environment_u> game_ctrl_u::create_environment()
+{
+    unit_system_t* system = unit_system_t::get_default();
+    return owner_ptr_ret_t<environment_u>(
+        system ? static_cast<environment_u*>(system->create_unit(environment_u::unit_descriptor)) : nullptr);
+}
+
+void game_ctrl_u::show_notebook(bool visible)
+{
+    ui::window_u* window = notebook_window.get();
+    if (!window)
+        return;
+    if (visible)
+        ui::wshow(window, 0);
+    else
+        ui::whide(window);
+}
+
+void game_ctrl_u::force_notebook_page()
+{
+    notebook_forced = true;
+    // The heads-up display's service hint (kind 9) and its service window open here
+    // once the actor has its heads-up display.
+}
+
+owner_ptr_ret_t<game_actor_u> game_ctrl_u::create_actor()
+{
+    unit_system_t* system = unit_system_t::get_default();
+    return owner_ptr_ret_t<game_actor_u>(
+        system ? static_cast<game_actor_u*>(system->create_unit(game_actor_u::unit_descriptor)) : nullptr);
+}
+
+owner_ptr_ret_t<save_container_u> game_ctrl_u::create_save_container()
+{
+    unit_system_t* system = unit_system_t::get_default();
+    return owner_ptr_ret_t<save_container_u>(
+        system ? static_cast<save_container_u*>(system->create_unit(save_container_u::unit_descriptor)) : nullptr);
+}
+
+void game_ctrl_u::advance_loading()
+{
+    ++loading_advances;
+    if (game_proc_t* process = game_proc_t::get())
+        process->advance_loading_screen();
+}
+
+// --- the running world as the economy sees it ---
+
+void game_ctrl_u::end_career()
+{
+    career_ended = true;
+    force_notebook_page();
+    // The notebook opens on its event log page here once the game has its notebook.
+}
+
+void game_ctrl_u::set_time_of_day(uint32_t minutes, float minute_fraction)
+{
+    if (environment_u* env = environment.get())
+        env->set_time_of_day(minutes, minute_fraction);
+}
+
+bool game_ctrl_u::get_weather(economy_weather_t* out) const
+{
+    const environment_u* env = environment.get();
+    if (!env)
+        return false;
+    env->get_weather_state(&out->change_status, &out->current, &out->rain, &out->snow, &out->strength);
+    return true;
+}
+
+void game_ctrl_u::set_weather(const economy_weather_t& weather)
+{
+    if (environment_u* env = environment.get())
+        env->set_weather_state(weather.change_status, weather.current, weather.rain, weather.snow, weather.strength);
+}
+
+void game_ctrl_u::deactivate_traffic()
+{
+    // AI traffic's active vehicles are removed here once the game has AI traffic.
+}
+
+bool game_ctrl_u::get_actor_state(economy_actor_state_t* out) const
+{
+    const game_actor_u* held = actor.get();
+    if (!held)
+        return false;
+    out->camera_mode = uint32_t(held->camera_mode);
+    out->wipers = held->wipers_on;
+    out->low_beam = held->low_beam;
+    out->lights = held->lights_on;
+    return true;
+}
+
+void game_ctrl_u::apply_actor_state(const economy_actor_state_t& state)
+{
+    game_actor_u* held = actor.get();
+    if (!held)
+        return;
+    held->camera_mode = int32_t(state.camera_mode);
+    held->wipers_on = state.wipers;
+    held->low_beam = state.low_beam;
+    held->lights_on = state.lights;
+    if (state.wipers)
+        held->update_wipers();
+    held->apply_light_state();
+}
+
+bool game_ctrl_u::get_hud_state(economy_hud_state_t*) const
+{
+    // The heads-up display's mirrors and map are read here once the actor has it.
+    return false;
+}
+
+void game_ctrl_u::apply_hud_state(const economy_hud_state_t&)
+{
+    // The heads-up display's mirrors, map and money text are set here once the actor
+    // has it.
+}
+
+void game_ctrl_u::show_money(uint32_t)
+{
+    // The balance goes to the heads-up display here once the actor has it.
+}
+
+bool game_ctrl_u::get_police_state(economy_police_state_t*) const
+{
+    // The police controller's meters and car are read here once the game has police.
+    return false;
+}
+
+bool game_ctrl_u::apply_police_state(const economy_police_state_t&)
+{
+    // The police controller's meters and car are set here once the game has police.
+    return false;
+}
+
+}  // namespace morva

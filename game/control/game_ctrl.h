@@ -1,0 +1,205 @@
+// game controller: the world of a running career, its start countdown, its frame and the services it offers the career
+#pragma once
+#include <cstdint>
+
+#include "game/economy/economy_world.h"
+#include "game/management/base_ctrl.h"
+#include "mvcore/math/placement.h"
+#include "mvshared/ui/window.h"
+
+namespace morva {
+
+class base_camera;
+class bindery_t;
+class environment_u;
+class pp_scene_light_u;
+class pp_truck_light_u;
+class economy_u;
+class kdop_link_u;
+class r_context_t;
+class save_container_u;
+
+// The start countdown after a world was started, in seconds.
+constexpr float START_COUNTDOWN = 3.0f;
+// The segment pool of a game.
+constexpr unsigned GAME_SEGMENT_POOL = 1022;
+// The default lane-curve divisor of AI traffic.
+constexpr float LANE_CURVE_DIVISOR = 4.5f;
+// The refresh periods of the water and the generic reflection cube, in seconds.
+constexpr float WATER_CUBE_PERIOD = 2.0f;
+constexpr float GENERIC_CUBE_PERIOD = 5.0f;
+
+// The controller of a running career: the world container filled with the career's
+// units (the player's truck actor and the economy; AI traffic, the police and the radio
+// join at marked places), driven every frame, drawn from the active camera, with the
+// reflection cubes kept fresh. It is the economy's running world. The "map" and
+// "preview" commands create it and start a world into it; the menu controller derives
+// from it. Nothing of it is written to unit files.
+class game_ctrl_u : public base_ctrl_u, public economy_world_t {
+    MV_UNIT_CLASS_CORE(game_ctrl_u, base_ctrl_u)
+public:
+    // The pool reserved (1022 segments) and the item budget set.
+    explicit game_ctrl_u(unit_system_t* system);
+    // Releases the windows, the actor and the economy, then the world container.
+    ~game_ctrl_u() override;
+    // Releases the world's units (release_world), then the world container.
+    void destroy() override;
+
+    // Key codes dropped, the menu music fading, sound tag 11, the world container's start,
+    // the bug-report and notebook windows; the start countdown begins.
+    void start() override;
+    // The frame's game step: the world container's update, the start countdown, then,
+    // with a live environment, the actor, the items near the truck, the economy, the sun
+    // glow and the physics step.
+    void update() override;
+    // The actor's heads-up hook once the countdown is over.
+    void pre_update() override;
+    // The main view from the active camera; without one "No active camera present" and
+    // nothing drawn.
+    void render() override;
+    // The reflection cubes, while reflections are on.
+    void pre_render() override;
+    void segment_destroyed(segment_t* segment) override;
+    game_actor_u* get_actor() const override;
+    game_actor_u* get_player_actor() const override;
+    // The truck's placement while an actor with a truck exists; the world container's
+    // answer otherwise.
+    const vec3* get_view_position() const override;
+    quat_t get_view_orientation() const override;
+
+    // --- world starts ---
+    // A career from a save folder: the container's map (or the override) and economy,
+    // the start at the headquarters of the city (the origin without one). False when the
+    // start was abandoned (container, economy or headquarters link missing): the caller
+    // goes back to the menu. A missing or unreadable map is not abandoned: true, with the
+    // controller left without a world.
+    bool restore_game(const string& map_override, const string& folder, const string& hq_city,
+                      const string& player_name);
+    // A single delivery on a template save; the steps of the delivery itself join at a
+    // marked place, until then it is abandoned after the common steps (reported).
+    bool new_single_delivery_game(const string& folder, token_t truck, uint32_t colour, token_t look,
+                                  token_t source_city, token_t target_city, token_t cargo);
+    // Opens the map in the union file system and loads it; false (reported) when it is
+    // missing or cannot be read.
+    bool load_map_file(const string& path);
+    // The live link "kdop_link.hq." + city, or null.
+    kdop_link_u* find_hq_link(const string& city) const;
+    // The economy of the file replaces the controller's and is given this world; false
+    // ("Unable to create economy unit!") without one.
+    bool load_economy(const string& path);
+    // Every view volume becomes the box around the truck, and the places in it are
+    // collected once, so that the first frame finds the world around the truck.
+    void prime_visibility(const vec3& truck);
+
+    // --- services ---
+    // The active camera's placement, or the origin without one.
+    placement_t get_camera_placement() const;
+    // The notebook window shown or hidden.
+    void show_notebook(bool visible);
+    // The bank forces the notebook open.
+    void force_notebook_page();
+    // A rear-view mirror from the actor's first or second mirror camera, in mirror mode:
+    // the sky, the mirror's visibility, the actor, the sprites and the instances with
+    // their winding flipped. Nothing without that camera.
+    void render_mirror_view(r_context_t* context, bool first);
+    // The world's environment (time of day and weather), the map editor uses it too.
+    owner_ptr_ret_t<environment_u> create_environment();
+    owner_ptr_ret_t<game_actor_u> create_actor();
+    // The active camera when it holds a live camera, else null.
+    base_camera* live_camera() const;
+    owner_ptr_ret_t<save_container_u> create_save_container();
+    // One step of the game process's loading screen, counted.
+    void advance_loading();
+
+    // --- the running world as the economy sees it ---
+    bool is_career_ended() const override { return career_ended; }
+    void end_career() override;
+    void set_time_of_day(uint32_t minutes, float minute_fraction) override;
+    bool get_weather(economy_weather_t* out) const override;
+    void set_weather(const economy_weather_t& weather) override;
+    void deactivate_traffic() override;
+    bool get_actor_state(economy_actor_state_t* out) const override;
+    void apply_actor_state(const economy_actor_state_t& state) override;
+    bool get_hud_state(economy_hud_state_t* out) const override;
+    void apply_hud_state(const economy_hud_state_t& state) override;
+    void show_money(uint32_t balance) override;
+    bool get_police_state(economy_police_state_t* out) const override;
+    bool apply_police_state(const economy_police_state_t& state) override;
+
+    float lane_curve_divisor = LANE_CURVE_DIVISOR;
+    owner_ptr_t<economy_u> economy;
+    vec3 reference_direction{0.0f, 0.0f, -1.0f};
+    bool notebook_forced = false;
+    bool starting = false;
+    float start_countdown = START_COUNTDOWN;
+    owner_ptr_t<game_actor_u> actor;
+    owner_ptr_t<ui::window_u> bugreport_window;
+    owner_ptr_t<ui::window_u> notebook_window;
+    bool reflections_on = false;
+    float sun_glow = 1.0f;
+    float world_cube_timer = 0.0f;
+    float sky_cube_timer = 0.0f;
+    // The game-over flag of the career.
+    bool career_ended = false;
+    // The vehicle cube's face set of the next pass (false: 3, 0, 1; true: 2, 5, 4).
+    bool vehicle_face_toggle = false;
+    // What the frames did, for the statistics: loading-screen steps asked for, full
+    // renders of the water and the generic cube, and the vehicle cube faces drawn last.
+    uint32_t loading_advances = 0;
+    uint32_t water_cube_renders = 0;
+    uint32_t generic_cube_renders = 0;
+    int32_t vehicle_faces[3] = {-1, -1, -1};
+
+    // Where the last world start put the truck.
+    placement_t start_placement{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)};
+
+    // The menu's part (the menu controller uses them): its windows and the logo sequence.
+    owner_ptr_t<ui::window_u> main_menu_window;
+    owner_ptr_t<ui::window_u> splash_window;
+    float logo_timer = 0.0f;
+    uint32_t logo_state = 3;
+    uint32_t logo_index = 0;
+
+protected:
+    // The windows, the segment pool, the actor and the economy, in release order.
+    void release_world();
+    // The steps shared by both world starts up to the map check; false when abandoned.
+    bool start_world_common(const string& folder, const string* map_override, owner_ptr_t<save_container_u>* container,
+                            bool* without_world);
+    // The steps after the start placement: reflections, police, visibility, the last step.
+    void finish_world_start(const placement_t& start, const string* player_name);
+    // The sun glow: the segments along the line of sight to the sun made sure of, then a
+    // ray towards the sun fades the glow out when something hides it and in otherwise.
+    void update_sun_glow(float dt);
+    // A full cube render with sky only into the six faces of the target.
+    void render_sky_cube(uint32_t which);
+    // Three faces of the vehicle cube with the world around the truck.
+    void render_vehicle_cube();
+    // Whether the countdown's display step changed.
+    int32_t m_countdown_step = int32_t(START_COUNTDOWN * 5.0f);
+};
+
+// The lights of a vehicle-cube pass: the sun without ambient and specular colour and at
+// 0.8 of its diffuse colour, and no specular colour on the first two point lights; put
+// back as they were afterwards. Only lights that exist are touched.
+class cube_pass_lights_t {
+public:
+    void dim(pp_scene_light_u* sun, pp_truck_light_u* const* points, unsigned count);
+    void restore();
+
+private:
+    pp_scene_light_u* m_sun = nullptr;
+    vec4 m_sun_saved[3] = {};
+    pp_truck_light_u* m_points[2] = {nullptr, nullptr};
+    vec4 m_point_saved[2] = {};
+};
+
+// The sun glow after dt seconds: falling while the sun is hidden, rising otherwise, by 4
+// per second within [0, 1].
+float game_sun_glow_step(float glow, float dt, bool hidden);
+
+// Registers (bindery phase 0) or unregisters (phase 1) the controller classes and the
+// save container.
+bool register_controller_units(bindery_t& bindery);
+
+}  // namespace morva

@@ -1,0 +1,402 @@
+// game controller frame: the start countdown, the game step, the main view, the mirror views and the reflection cubes
+#include <cmath>
+#include <cstring>
+
+#include "game/actors/actor_common.h"
+#include "game/actors/game_actor.h"
+#include "game/commands/game_cvars.h"
+#include "game/control/game_ctrl.h"
+#include "game/economy/economy.h"
+#include "game/game_proc.h"
+#include "game/management/item/kdop_item.h"
+#include "game/physics/physics_server.h"
+#include "game/render/debug_lines.h"
+#include "game/physics/physics_scene.h"
+#include "game/scene/camera.h"
+#include "game/scene/environment.h"
+#include "game/scene/scene.h"
+#include "game/scene/shaderlib.h"
+#include "mvshared/render/r_queue.h"
+#include "game/segments/segment_cache.h"
+#include "game/vehicle/physics_vehicle_4wheel.h"
+#include "host_api/host_api_binder.h"
+#include "mvcore/messages.h"
+#include "mvshared/ui/ui_manager.h"
+
+namespace morva {
+
+namespace {
+
+constexpr int32_t SOUND_TAG_RUNNING = 10;
+// The developer's bug-report impulse and the show flag that centres a window.
+constexpr int32_t IMPULSE_BUGREPORT = 90;
+constexpr unsigned BUGREPORT_SHOW_CENTRED = 0x20000000u;
+// The sun glow fades in or out at this rate per second.
+constexpr float SUN_GLOW_RATE = 4.0f;
+// Faces of the vehicle cube drawn by turns.
+constexpr int32_t VEHICLE_FACES[2][3] = {{3, 0, 1}, {2, 5, 4}};
+// The render paths that draw no reflection cubes.
+bool path_draws_cubes(gfx_path_t path)
+{
+    return path != 0 && path != 1 && path != 19;
+}
+
+float frame_seconds()
+{
+    const game_proc_t* process = game_proc_t::get();
+    return process ? float(process->get_frame_time()) : 0.0f;
+}
+
+r_context_t* game_context()
+{
+    const game_proc_t* process = game_proc_t::get();
+    return process ? process->context : nullptr;
+}
+
+// What a reflection face queued goes: the faces are not drawn into their cube yet (the
+// cube targets' drawing joins here), and nothing of them may reach the main view.
+void drop_queued()
+{
+    for (unsigned i = 0; i < shaderlib_queue_count(); ++i)
+        if (r_queue_t* queue = shaderlib_queue(i))
+            gfx_queue_flush(queue);
+}
+
+// The ray towards the sun: this long, with this collision group.
+constexpr float SUN_RAY_LENGTH = 200.0f;
+constexpr uint32_t SUN_RAY_GROUP = 23;
+// The segments along the line of sight to the sun reach this far.
+constexpr float SUN_SEGMENT_REACH = 15.0f;
+// Half the box around a trailer and around the police car whose items are visited.
+const vec3 TRAILER_REACH(15.0f, 5.0f, 15.0f);
+
+// Every static item below the node whose bounds overlap the k-DOP makes sure it has its
+// segment.
+void walk_query_segments(const kdop_node_t* node, const kdop_node_t& bounds, const owner_array_t<kdop_item_u>& items)
+{
+    if (!node || !kdop_overlap(*node, bounds))
+        return;
+    if (node->left || node->right) {
+        walk_query_segments(node->left, bounds, items);
+        walk_query_segments(node->right, bounds, items);
+        return;
+    }
+    const uint32_t* words = node->objects();
+    for (unsigned i = 0; i < node->count; ++i) {
+        kdop_item_u* item = words[i] < items.count() ? items.get(words[i]) : nullptr;
+        if (item && kdop_overlap(item->bounds, bounds))
+            item->create_segment();
+    }
+}
+
+}  // namespace
+
+void cube_pass_lights_t::dim(pp_scene_light_u* sun, pp_truck_light_u* const* points, unsigned count)
+{
+    m_sun = sun;
+    if (sun) {
+        m_sun_saved[0] = sun->ambient;
+        m_sun_saved[1] = sun->diffuse;
+        m_sun_saved[2] = sun->specular;
+        sun->ambient = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        sun->diffuse = sun->diffuse * 0.8f;
+        sun->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    for (unsigned i = 0; i < 2; ++i) {
+        m_points[i] = i < count ? points[i] : nullptr;
+        if (m_points[i]) {
+            m_point_saved[i] = m_points[i]->specular;
+            m_points[i]->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        }
+    }
+}
+
+void cube_pass_lights_t::restore()
+{
+    // Put back as they were: the point lights' specular colours are not taken from their
+    // ambient colours, which would change the scene after every pass.
+    if (m_sun) {
+        m_sun->ambient = m_sun_saved[0];
+        m_sun->diffuse = m_sun_saved[1];
+        m_sun->specular = m_sun_saved[2];
+    }
+    for (unsigned i = 0; i < 2; ++i)
+        if (m_points[i])
+            m_points[i]->specular = m_point_saved[i];
+    m_sun = nullptr;
+    m_points[0] = m_points[1] = nullptr;
+}
+
+float game_sun_glow_step(float glow, float dt, bool hidden)
+{
+    glow += hidden ? -SUN_GLOW_RATE * dt : SUN_GLOW_RATE * dt;
+    return glow < 0.0f ? 0.0f : (glow > 1.0f ? 1.0f : glow);
+}
+
+void game_ctrl_u::update()
+{
+    base_ctrl_u::update();
+    const float dt = frame_seconds();
+    if (starting) {
+        if (inp_reset_keycode_queue)
+            inp_reset_keycode_queue();
+        start_countdown -= dt;
+        const int32_t step = int32_t(start_countdown * 5.0f);
+        if (step != m_countdown_step) {
+            m_countdown_step = step;
+            advance_loading();
+        }
+        if (start_countdown <= 0.0f) {
+            if (game_proc_t* process = game_proc_t::get())
+                process->show_loading_screen(false, 0);
+            start_countdown = 0.0f;
+            starting = false;
+            if (snd_set_current_tag)
+                snd_set_current_tag(SOUND_TAG_RUNNING);
+            // Play begins: the actor's view mode again (its camera becomes the active
+            // one) and the truck held until the player accelerates.
+            if (game_actor_u* held = actor.get()) {
+                held->set_camera_mode(held->camera_mode);
+                held->hold_truck = true;
+            }
+        }
+    }
+    // The radio takes its step here once the game has one.
+
+    // The world part needs a live environment: a world whose start failed has none.
+    environment_u* env = environment.get();
+    if (!env)
+        return;
+
+    env->update_weather();
+    game_actor_u* held = actor.get();
+    if (held)
+        held->update();
+    // AI traffic and the police take their steps here once the game has them.
+
+    if (held) {
+        if (physics_vehicle_4wheel_u* truck = held->live_truck())
+            visit_items_near(truck->get_placement().position, truck->get_size());
+        // The trailers' surroundings are visited here (half-extent 15, 5, 15 m) once the
+        // actor has trailers; the police car's (5, 5, 5 m) once the game has police.
+    }
+    if (!starting)
+        if (economy_u* career = economy.get()) {
+            career->update(dt);
+            // The player's unload marker animates here with the player's jobs.
+        }
+
+    if (item_trees[0].root)
+        update_sun_glow(dt);
+
+    const game_proc_t* process = game_proc_t::get();
+    if (physics_server && (!process || process->physics_suspend == 0))
+        physics_server->step(dt);
+    if (held)
+        held->update_vehicle_model();
+
+    // The developer's bug report: the window shown centred on its impulse. The camera's
+    // position goes into the window's handler here once the handler exists.
+    const cvar_t* developer = actor::find_cvar("g_developer");
+    if (actor::impulse_pressed(IMPULSE_BUGREPORT) && developer && std::strcmp(developer->get_text(), "1") == 0 &&
+        live_camera())
+        if (ui::window_u* window = bugreport_window.get())
+            ui::wshow(window, BUGREPORT_SHOW_CENTRED);
+}
+
+void game_ctrl_u::update_sun_glow(float dt)
+{
+    environment_u* env = environment.get();
+    if (!env)
+        return;
+    vec3 direction = env->get_sun_direction();
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (length <= 0.0f)
+        return;
+    direction = direction * (1.0f / length);
+    kdop_node_t bounds = kdop_empty();
+    kdop_add_point(&bounds, camera_position);
+    kdop_add_point(&bounds, camera_position + direction * SUN_SEGMENT_REACH);
+    walk_query_segments(item_trees[0].root, bounds, items);
+    physics_ray_hit_t hit;
+    const bool hidden =
+        physics_scene && physics_scene->ray_cast(SUN_RAY_GROUP, camera_position, direction, SUN_RAY_LENGTH, &hit);
+    sun_glow = game_sun_glow_step(sun_glow, dt, hidden);
+}
+
+void game_ctrl_u::render()
+{
+    base_camera* camera = live_camera();
+    if (!camera) {
+        error("No active camera present");
+        return;
+    }
+    const float dt = frame_seconds();
+    r_context_t* context = game_context();
+    // The actor moves the free camera here once it has one.
+    camera->update(dt);
+    if (context) {
+        context->clear_color(vec4(0.0f, 0.0f, 0.0f, 1.0f));
+        context->clear(true, true, true);
+    }
+    const placement_t view = camera->get_placement();
+    scene_apply_camera(view, context, false, false, false);
+    environment_u* env = environment.get();
+    if (env) {
+        env->draw_skybox();
+        env->draw_sun();
+    }
+    flush_instance_batches(false);
+    if (context)
+        shaderlib_queue_render_and_flush(context);
+
+    update_visibility();
+    game_actor_u* held = actor.get();
+    if (held)
+        held->update_visuals(false);
+    // AI traffic's models, the police and the economy draw here once the game has them.
+
+    render_segment_batches();
+    flush_facing_batches();
+    flush_instance_batches(false);
+    if (env)
+        env->draw_weather(false, false);
+    if (physics_server)
+        physics_server->draw();
+    if (context) {
+        debug_lines_flush(context);
+        shaderlib_queue_render_and_flush(context);
+    }
+    if (env && sun_glow > 0.01f) {
+        env->draw_sun_glow(sun_glow);
+        flush_instance_batches(false);
+        if (context)
+            shaderlib_queue_render_and_flush(context);
+    }
+    // The actor's shadow and headlight projections are drawn here once it has them.
+    if (snd_listener) {
+        vec3 velocity(0.0f, 0.0f, 0.0f);
+        if (held)
+            held->get_velocity(&velocity);
+        const float v[3] = {velocity.x, velocity.y, velocity.z};
+        snd_listener(&view, v);
+    }
+    // The actor's interior view is drawn here once it has its cabin interior.
+    if (context)
+        shaderlib_queue_render_and_flush(context);
+}
+
+void game_ctrl_u::render_mirror_view(r_context_t* context, bool first)
+{
+    game_actor_u* held = actor.get();
+    base_camera* camera = nullptr;
+    if (held)
+        camera = first ? static_cast<base_camera*>(held->left_mirror_camera.get())
+                       : static_cast<base_camera*>(held->right_mirror_camera.get());
+    if (!camera)
+        return;
+    camera->update(frame_seconds());
+    scene_apply_camera(camera->get_placement(), context, false, true, false);
+    environment_u* env = environment.get();
+    if (env)
+        env->draw_skybox();
+    if (context)
+        shaderlib_queue_render_and_flush(context);
+    render_mirror_visibility();
+    held->update_visuals(true);
+    // AI traffic's models, the police and the economy draw here in mirror mode once the
+    // game has them.
+    render_segment_batches();
+    flush_facing_batches();
+    flush_instance_batches(true);
+    if (env)
+        env->draw_weather(true, false);
+    if (context)
+        shaderlib_queue_render_and_flush(context);
+}
+
+void game_ctrl_u::pre_render()
+{
+    if (!reflections_on)
+        return;
+    const float dt = frame_seconds();
+    bool full_refresh = false;
+    sky_cube_timer -= dt;
+    if (sky_cube_timer <= 0.0f) {
+        render_sky_cube(2);
+        sky_cube_timer = WATER_CUBE_PERIOD;
+        full_refresh = true;
+    }
+    render_vehicle_cube();
+    world_cube_timer -= dt;
+    if (world_cube_timer <= 0.0f && !full_refresh) {
+        render_sky_cube(1);
+        world_cube_timer = GENERIC_CUBE_PERIOD;
+    }
+}
+
+void game_ctrl_u::render_sky_cube(uint32_t which)
+{
+    const game_proc_t* process = game_proc_t::get();
+    if (process && !path_draws_cubes(process->render_path))
+        return;
+    if (which == 2)
+        ++water_cube_renders;
+    else
+        ++generic_cube_renders;
+    // Each of the six faces is drawn here with sky only (the skybox and the sun) from the
+    // truck's focus point, 90 degrees, 1 to 80 m, with the cube targets' drawing.
+}
+
+void game_ctrl_u::render_vehicle_cube()
+{
+    const game_proc_t* process = game_proc_t::get();
+    if (process && !path_draws_cubes(process->render_path))
+        return;
+    const int32_t* faces = VEHICLE_FACES[vehicle_face_toggle ? 1 : 0];
+    pp_truck_light_u* const point_lights[2] = {scene_truck_light(), scene_unlit_truck_light()};
+    cube_pass_lights_t lights;
+    lights.dim(scene_sun_light(), point_lights, 2);
+    facing_distance_limit = 6400.0f;
+    vec3 centre(0.0f, 0.0f, 0.0f);
+    if (const game_actor_u* held = actor.get())
+        held->get_focus_point(&centre);
+    ref_array_t<kdop_item_u> gathered;
+    r_proto_t* extra = nullptr;
+    collect_cube_segments(cube_segment_cache.get(), centre, &gathered, &extra);
+    if (segment_cache_cube_u* cache = cube_segment_cache.get())
+        cache->age_entries();
+    environment_u* env = environment.get();
+    if (env)
+        env->set_clouds_visible(true);
+    for (unsigned f = 0; f < 3; ++f) {
+        vehicle_faces[f] = faces[f];
+        // The face's camera (90 degrees from the centre, 1 to 80 m) and its target are set
+        // here with the cube targets' drawing; then the sky, the sun and the gathered
+        // geometry of the face.
+        if (env) {
+            env->draw_skybox();
+            env->draw_sun();
+        }
+        flush_instance_batches(false);
+        if (segment_cache_cube_u* cache = cube_segment_cache.get()) {
+            cache->refresh_entries();
+            cache->queue_protos();
+        }
+        if (faces[f] != 3)
+            for (unsigned i = 0; i < gathered.count(); ++i)
+                if (kdop_item_u* item = gathered.get(i))
+                    item->draw_extras();
+        flush_facing_batches();
+        flush_instance_batches(false);
+        drop_queued();
+    }
+    lights.restore();
+    if (env)
+        env->set_clouds_visible(false);
+    facing_distance_limit = FACING_DISTANCE_LIMIT;
+    gathered.clear();
+    vehicle_face_toggle = !vehicle_face_toggle;
+}
+
+}  // namespace morva

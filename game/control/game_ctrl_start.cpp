@@ -1,0 +1,275 @@
+// game controller world starts: a career restored from a save folder and a single delivery on a template save
+#include <cstring>
+
+#include "game/actors/game_actor.h"
+#include "game/commands/game_cvars.h"
+#include "game/control/game_ctrl.h"
+#include "game/control/save_container.h"
+#include "game/economy/economy.h"
+#include "game/economy/economy_file.h"
+#include "game/economy/player.h"
+#include "game/economy/vehicle_pound.h"
+#include "game/game_proc.h"
+#include "game/management/item/kdop_item.h"
+#include "game/management/item/kdop_link.h"
+#include "game/scene/environment.h"
+#include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/vehicle_data.h"
+#include "game/vehicle/vehicle_storage.h"
+#include "mvcore/messages.h"
+#include "mvcore/mvutils/ufs/file.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
+#include "mvcore/units/unit_load.h"
+#include "mvcore/units/unit_system.h"
+
+namespace morva {
+
+namespace {
+
+// The trailer definitions whose cargos a start resolves: the second vehicle storage.
+constexpr unsigned TRAILER_STORAGE = 1;
+// Half the box around the truck that the first frame's view volumes cover.
+const vec3 PRIME_REACH(10.0f, 30.0f, 10.0f);
+
+template <class T>
+T* unit_of(unit_base_t* unit)
+{
+    return unit && unit_system_t::inherits_from(unit->get_descriptor(), &T::unit_descriptor) ? static_cast<T*>(unit)
+                                                                                             : nullptr;
+}
+
+bool starts_with(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Whether the path names a file under "/map/": no step out of it, no empty or "."
+// component, no backslash.
+bool path_under_map(const char* path)
+{
+    if (!starts_with(path, "/map/") || std::strchr(path, '\\'))
+        return false;
+    const char* component = path + 5;
+    while (*component) {
+        const char* end = std::strchr(component, '/');
+        const size_t length = end ? size_t(end - component) : std::strlen(component);
+        if (length == 0 || (length == 1 && component[0] == '.') ||
+            (length == 2 && component[0] == '.' && component[1] == '.'))
+            return false;
+        if (!end)
+            break;
+        component = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool game_ctrl_u::load_map_file(const string& path)
+{
+    if (path.is_empty() || !fs_file_exists(path, FS_REALM_UFS)) {
+        error("Map %s doesn't exist !", path.c_str());
+        return false;
+    }
+    auto_ptr_t<file_t> file = fs_open(path, FS_REALM_UFS);
+    if (!file) {
+        error("Map %s doesn't exist !", path.c_str());
+        return false;
+    }
+    if (!load_map(*file)) {
+        error("Error loading map %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+kdop_link_u* game_ctrl_u::find_hq_link(const string& city) const
+{
+    string_dyn_t<> name;
+    name.printf("kdop_link.hq.%s", city.c_str());
+    return unit_of<kdop_link_u>(unit_system_t::find_unit(name));
+}
+
+bool game_ctrl_u::load_economy(const string& path)
+{
+    owner_ptr_ret_t<economy_u> loaded = load_economy_file(path);
+    if (!loaded) {
+        error("Unable to create economy unit!");
+        return false;
+    }
+    if (economy_u* old = economy.get())
+        old->set_world(nullptr);
+    economy.set(std::move(loaded));
+    if (economy_u* career = economy.get())
+        career->set_world(this);
+    return economy.get() != nullptr;
+}
+
+void game_ctrl_u::prime_visibility(const vec3& truck)
+{
+    kdop_node_t box = kdop_empty();
+    kdop_add_point(&box, truck - PRIME_REACH);
+    kdop_add_point(&box, truck + PRIME_REACH);
+    kdop_add_point(&box, vec3(truck.x - PRIME_REACH.x, truck.y, truck.z + PRIME_REACH.z));
+    kdop_add_point(&box, vec3(truck.x + PRIME_REACH.x, truck.y, truck.z - PRIME_REACH.z));
+    for (unsigned k = 0; k < VIEW_CLASS_COUNT; ++k) {
+        view_bounds[k] = box;
+        wide_view_bounds[k] = box;
+    }
+    if (item_trees[1].root) {
+        time_used_ms = 0.0f;
+        collect_visible_items();
+    }
+}
+
+bool game_ctrl_u::start_world_common(const string& folder, const string* map_override,
+                                     owner_ptr_t<save_container_u>* container, bool* without_world)
+{
+    *without_world = false;
+    start();
+    advance_loading();
+
+    string_dyn_t<> info;
+    info.printf("%s/info.vkt", folder.c_str());
+    owner_ptr_ret_t<unit_base_t> root = load_unit_tree(info, &save_container_u::unit_descriptor);
+    if (!root || !root.get() || !root.get()->is_alive()) {
+        error("Unable to load the container unit %s", info.c_str());
+        error("Unable to restore game state");
+        return false;
+    }
+    container->set(std::move(root));
+    save_container_u* record = container->get();
+    // A save names a map under "/map/" and the economy of its own folder; anything else
+    // could read any file of the union file system.
+    string_dyn_t<> own_economy;
+    own_economy.printf("%s/game.vkt", folder.c_str());
+    const bool map_used = !map_override || map_override->is_empty();
+    if ((map_used && !path_under_map(record->map_path.c_str())) || !(record->economy_path == own_economy)) {
+        error("The save container %s names a map or an economy outside its places (%s, %s); it is refused.",
+              info.c_str(), record->map_path.c_str(), record->economy_path.c_str());
+        error("Unable to restore game state");
+        return false;
+    }
+
+    const string& map = map_used ? static_cast<const string&>(record->map_path) : *map_override;
+    game_proc_t* process = game_proc_t::get();
+    if (process)
+        game_proc_t::map_file_name_of(&process->map_file_name, map);
+    advance_loading();
+
+    load_definitions();
+    advance_loading();
+    load_vehicle_storages();
+    advance_loading();
+    load_resource_server(true);
+    advance_loading();
+    if (process)
+        process->get_default_view(&process->view);
+
+    string_dyn_t<> map_file;
+    if (process)
+        map_file.copy(process->map_file_name);
+    else
+        game_proc_t::map_file_name_of(&map_file, map);
+    if (!load_map_file(map_file)) {
+        *without_world = true;
+        return true;
+    }
+    advance_loading();
+
+    // AI traffic is made here and loads its definitions, once the game has it.
+    advance_loading();
+    environment.set(create_environment());
+    actor.set(create_actor());
+
+    if (!load_economy(record->economy_path))
+        return false;
+    // Every cargo definition is validated here once the cargo storage has its classes.
+    advance_loading();
+
+    if (vehicle_storage_u* trailers = vehicle_storages[TRAILER_STORAGE].get())
+        for (unsigned i = 0; i < trailers->count(); ++i)
+            if (trailer_vehicle_data_u* trailer = unit_of<trailer_vehicle_data_u>(trailers->get(i)))
+                trailer->resolve_cargos();
+    // The company and parking items are checked against the economy here once the map
+    // has those item classes.
+    return true;
+}
+
+void game_ctrl_u::finish_world_start(const placement_t& start, const string* player_name)
+{
+    reflections_on = game_vars::g_reflection.get_int() != 0;
+    if (game_proc_t* process = game_proc_t::get())
+        process->apply_reflection_setting();
+    world_cube_timer = 0.0f;
+    // The police controller is loaded here from "/unit/police/police.vkt" once the game
+    // has police.
+    vec3 truck = start.position;
+    if (const game_actor_u* held = actor.get())
+        if (physics_vehicle_4wheel_u* vehicle = held->live_truck())
+            truck = vehicle->get_placement().position;
+    prime_visibility(truck);
+    // A new career's truck goes onto the ground and the player takes the given name here
+    // once the actor is set up with the player's vehicles.
+    (void)player_name;
+    advance_loading();
+}
+
+bool game_ctrl_u::restore_game(const string& map_override, const string& folder, const string& hq_city,
+                               const string& player_name)
+{
+    message("Trying to restore game state from (%s)...", folder.c_str());
+    owner_ptr_t<save_container_u> container;
+    bool without_world = false;
+    if (!start_world_common(folder, &map_override, &container, &without_world))
+        return false;
+    if (without_world)
+        return true;
+
+    placement_t start(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+    if (!hq_city.is_empty()) {
+        kdop_link_u* link = find_hq_link(hq_city);
+        if (!link) {
+            error("Unable to find the link to hq %s", hq_city.c_str());
+            error("Unable to start in hq");
+            return false;
+        }
+        vec3 position, direction;
+        if (kdop_item_u* item = link->item.get(); item && item->get_placement(0, &position, &direction)) {
+            start.position = position;
+            start.orientation.set_cartes(direction);
+        }
+        if (economy_u* career = economy.get())
+            for (unsigned i = 0; i < career->vehicle_pounds.count(); ++i) {
+                vehicle_pound_u* pound = unit_of<vehicle_pound_u>(career->vehicle_pounds.get(i));
+                if (pound && pound->get_link() == link) {
+                    pound->open = true;
+                    career->base_hq_pound.set(pound);
+                    break;
+                }
+            }
+    }
+    start_placement = start;
+    // The actor is set up here with the player's assigned truck, trailer and second
+    // trailer at the start placement, once the player's vehicles can be made.
+    finish_world_start(start, &player_name);
+    return true;
+}
+
+bool game_ctrl_u::new_single_delivery_game(const string& folder, token_t, uint32_t, token_t, token_t, token_t, token_t)
+{
+    message("Trying to create the single delivery game...");
+    owner_ptr_t<save_container_u> container;
+    bool without_world = false;
+    if (!start_world_common(folder, nullptr, &container, &without_world))
+        return false;
+    if (without_world)
+        return true;
+    // The single delivery's truck, companies, pick-up spot, cargo and job are set up here
+    // once the economy can make them (a source with fewer than three spots is refused
+    // there); until then the start is abandoned.
+    error("Single delivery games cannot be started yet.");
+    return false;
+}
+
+}  // namespace morva

@@ -1,0 +1,131 @@
+// world display tests: the game controller's main view of the sample map from a camera above the first road, and the menu controller's grey, through the OpenGL driver plug-in
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "game/control/game_ctrl.h"
+#include "game/control/menu_ctrl.h"
+#include "game/game_proc.h"
+#include "game/management/item/items.h"
+#include "game/management/item/node_item.h"
+#include "game/management/item/road_item.h"
+#include "game/management/resource_server.h"
+#include "game/scene/actor_cameras.h"
+#include "game/scene/camera.h"
+#include "game/scene/scene.h"
+#include "game/segments/segment_cache.h"
+#include "mvcore/auto_ptr.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/substance/substance_db.h"
+#include "mvshared/bindery/bindery.h"
+#include "mvshared/render/r_view.h"
+#include "tests/game/gl_display_fixture.h"
+
+using namespace morva;
+
+namespace {
+
+class world_display_test_t : public gl_display_test_t {
+protected:
+    world_display_test_t() : gl_display_test_t("world display tests") {}
+
+    void SetUp() override
+    {
+        gl_display_test_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        set_substance_file(string("/material/material.db"));
+        substance_db_request();
+        ASSERT_TRUE(scene_setup()) << m_messages.all();
+        bindery_t bindery(BINDERY_REGISTER);
+        ASSERT_TRUE(register_controller_units(bindery));
+        ASSERT_TRUE(register_map_item_units(bindery));
+        ASSERT_TRUE(register_segment_units(bindery));
+        ASSERT_TRUE(register_camera_units(bindery));
+        scene_sun_light()->ambient = vec4(0.3f, 0.3f, 0.3f, 0.0f);
+        scene_sun_light()->diffuse = vec4(0.7f, 0.7f, 0.7f, 0.0f);
+        scene_sun_light()->set_direction(vec3(0.0f, -1.0f, 0.0f));
+        process = std::make_unique<game_proc_t>();
+        process->context = context;
+        view.near_plane = 0.5f;
+        view.far_plane = 1000.0f;
+        view.fov = 60.0f;
+    }
+
+    void drop_drawn() override
+    {
+        camera.clear();
+        held.clear();
+        unit_system_t::clean_garbage();
+        if (process)
+            process->context = nullptr;
+        process.reset();
+        scene_teardown();
+        bindery_t bindery(BINDERY_UNREGISTER);
+        register_camera_units(bindery);
+        register_segment_units(bindery);
+        register_map_item_units(bindery);
+        register_controller_units(bindery);
+        unit_system_t::clean_garbage();
+        substance_db_release();
+    }
+
+    // A frame of the controller's render under the test's view.
+    std::vector<uint8_t> frame(controller_u* controller)
+    {
+        begin_frame();
+        gfx_view_push(&view);
+        scene_set_projection(&view, context);
+        controller->render();
+        gfx_view_pop();
+        return read_back_frame();
+    }
+
+    std::unique_ptr<game_proc_t> process;
+    owner_ptr_t<unit_base_t> held;
+    owner_ptr_t<debug_camera_u> camera;
+};
+
+TEST_F(world_display_test_t, the_game_view_from_above_the_first_road_shows_road_apart_from_the_sky)
+{
+    held.set(unit_system_t::get_default()->create_unit(game_ctrl_u::unit_descriptor));
+    auto* game = static_cast<game_ctrl_u*>(held.get());
+    ASSERT_NE(game, nullptr);
+    game->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
+    game->resource_server->load_roads();
+    game->resource_server->load_terrains();
+    // The map's prefab and model records follow their descriptors.
+    game->resource_server->load_prefabs();
+    game->resource_server->load_models();
+    ASSERT_TRUE(game->load_map_file(string("/map/sample.mbd"))) << m_messages.all();
+    ASSERT_TRUE(use_path(5));
+
+    // A free camera 5 m above the first road, 30 m along it, looking along it.
+    camera.set(unit_system_t::get_default()->create_unit(debug_camera_u::unit_descriptor));
+    ASSERT_TRUE(camera);
+    camera->position = vec3(30.0f, 5.0f, 0.0f);
+    camera->attitude = attitude_t(-1.5707964f, 0.0f, 0.0f);
+    game->active_camera = camera.get();
+
+    frame(game);  // the first frame builds the segments of the roads in view
+    const std::vector<uint8_t> pixels = frame(game);
+    EXPECT_FALSE(m_messages.has("No active camera present")) << m_messages.all();
+    EXPECT_GT(game->segment_pool.count(), 0u);
+    const colour_t road = at(pixels, SIZE / 2, SIZE * 3 / 4), sky = at(pixels, 1, 1);
+    EXPECT_EQ(text(sky), text(colour_t{0, 0, 0})) << "the clear colour above the horizon";
+    EXPECT_GT(road.r + road.g + road.b, 3 * 15) << text(road) << m_messages.all();
+}
+
+TEST_F(world_display_test_t, the_menu_view_is_grey)
+{
+    held.set(unit_system_t::get_default()->create_unit(menu_ctrl_u::unit_descriptor));
+    ASSERT_TRUE(held);
+    const std::vector<uint8_t> pixels = frame(static_cast<menu_ctrl_u*>(held.get()));
+    const colour_t c = at(pixels, SIZE / 2, SIZE / 2);
+    EXPECT_NEAR(c.r, 46, 1);
+    EXPECT_NEAR(c.g, 46, 1);
+    EXPECT_NEAR(c.b, 46, 1);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// world start tests: a career restored from a save folder, its start placement and headquarters pound, its loading steps, and the starts that stop or are refused
+#include <gtest/gtest.h>
+
+#include "game/economy/economy.h"
+#include "game/actors/game_actor.h"
+#include "game/economy/vehicle_pound.h"
+#include "game/commands/game_bindings.h"
+#include "game/control/save_container.h"
+#include "host_api/host_api_exports.h"
+#include "mvcore/units/unit_load.h"
+#include "mvcore/units/unit_system.h"
+#include "tests/game/control/control_fixture.h"
+
+using namespace morva;
+
+namespace {
+
+using world_start_test_t = control_fixture_t;
+
+TEST_F(world_start_test_t, a_restore_starts_at_the_origin_without_a_city_and_at_the_headquarters_with_one)
+{
+    write_map("/map/test.mbd");
+    write_save("1", "/map/test.mbd", "/save/1/game.vkt");
+    for (const char* city : {"", "testville"}) {
+        SCOPED_TRACE(city);
+        game_ctrl_u* game = make<game_ctrl_u>();
+        ASSERT_TRUE(game->restore_game(string::EMPTY, string("/save/1"), string(city), string("Ann")))
+            << m_messages.all();
+        EXPECT_TRUE(m_messages.has("Trying to restore game state from (/save/1)...", message_t::MESSAGE));
+        EXPECT_EQ(game->loading_advances, 9u);
+        EXPECT_EQ(game->items.count(), 1u);
+        EXPECT_TRUE(game->actor);
+        ASSERT_TRUE(game->economy);
+        EXPECT_EQ(game->economy->get_world(), static_cast<economy_world_t*>(game));
+        EXPECT_TRUE(game->starting);
+        EXPECT_STREQ(proc->get_map_file_name().c_str(), "/map/test.mbd");
+        vehicle_pound_u* garage = game->economy->vehicle_pounds.get(0);
+        ASSERT_NE(garage, nullptr);
+        if (*city == 0) {
+            EXPECT_EQ(game->start_placement.position, vec3(0.0f, 0.0f, 0.0f));
+            EXPECT_FALSE(garage->open);
+            EXPECT_EQ(game->economy->base_hq_pound.get(), nullptr);
+        } else {
+            EXPECT_EQ(game->start_placement.position, test_hq_item_u::spot);
+            quat_t facing;
+            facing.set_cartes(test_hq_item_u::heading);
+            EXPECT_EQ(game->start_placement.orientation, facing);
+            EXPECT_TRUE(garage->open);
+            EXPECT_EQ(game->economy->base_hq_pound.get(), garage);
+        }
+        held.clear();
+        unit_system_t::clean_garbage();
+    }
+}
+
+TEST_F(world_start_test_t, abandoned_starts_answer_false_with_their_message)
+{
+    write_map("/map/test.mbd");
+    write_save("nogame", "/map/test.mbd", "/save/nogame/game.vkt", false);
+    write_save("other", "/map/test.mbd", "/save/other/game.vkt", true, "bank");
+    write_save("outside", "/def/secret.mbd", "/save/outside/game.vkt");
+    write_save("foreign", "/map/test.mbd", "/save/1/game.vkt");
+    write_save("climb", "/map/../def/x.mbd", "/save/climb/game.vkt");
+    const struct {
+        const char* folder;
+        const char* city;
+        const char* said;
+    } cases[] = {
+        {"/save/none", "", "Unable to load the container unit /save/none/info.vkt"},
+        {"/save/nogame", "", "Unable to create economy unit!"},
+        {"/save/other", "", "Unable to create economy unit!"},
+        {"/save/outside", "", "names a map or an economy outside its places"},
+        {"/save/foreign", "", "names a map or an economy outside its places"},
+        {"/save/climb", "", "names a map or an economy outside its places"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        m_messages.entries.clear();
+        game_ctrl_u* game = make<game_ctrl_u>();
+        EXPECT_FALSE(game->restore_game(string::EMPTY, string(c.folder), string(c.city), string::EMPTY));
+        EXPECT_TRUE(m_messages.has(c.said)) << m_messages.all();
+        held.clear();
+        unit_system_t::clean_garbage();
+    }
+    write_save("2", "/map/test.mbd", "/save/2/game.vkt");
+    game_ctrl_u* game = make<game_ctrl_u>();
+    EXPECT_FALSE(game->restore_game(string::EMPTY, string("/save/2"), string("nowhere"), string::EMPTY));
+    EXPECT_TRUE(m_messages.has("Unable to find the link to hq nowhere")) << m_messages.all();
+    EXPECT_TRUE(m_messages.has("Unable to start in hq"));
+}
+
+TEST_F(world_start_test_t, a_missing_map_leaves_the_controller_without_a_world_before_any_career_unit)
+{
+    write_save("1", "/map/gone.mbd", "/save/1/game.vkt");
+    game_ctrl_u* game = make<game_ctrl_u>();
+    EXPECT_TRUE(game->restore_game(string::EMPTY, string("/save/1"), string::EMPTY, string::EMPTY));
+    EXPECT_TRUE(m_messages.has("Map /map/gone.mbd doesn't exist !")) << m_messages.all();
+    EXPECT_FALSE(game->actor);
+    EXPECT_FALSE(game->economy);
+    EXPECT_TRUE(game->items.is_empty());
+
+    // The override of a preview takes the place of the container's map.
+    write_map("/map/test.mbd");
+    held.clear();
+    unit_system_t::clean_garbage();
+    game = make<game_ctrl_u>();
+    EXPECT_TRUE(game->restore_game(string("/map/test.mbd"), string("/save/1"), string::EMPTY, string::EMPTY))
+        << m_messages.all();
+    EXPECT_EQ(game->items.count(), 1u);
+    EXPECT_TRUE(game->economy);
+}
+
+TEST_F(world_start_test_t, the_save_container_reads_and_writes_its_five_attributes)
+{
+    write_save("1", "/map/test.mbd", "/save/1/game.vkt", false);
+    owner_ptr_ret_t<unit_base_t> root = load_unit_tree(string("/save/1/info.vkt"), &save_container_u::unit_descriptor);
+    ASSERT_TRUE(root) << m_messages.all();
+    const save_container_u* record = static_cast<const save_container_u*>(root.get());
+    EXPECT_STREQ(record->name.c_str(), "1");
+    EXPECT_STREQ(record->map_path.c_str(), "/map/test.mbd");
+    EXPECT_STREQ(record->economy_path.c_str(), "/save/1/game.vkt");
+    EXPECT_EQ(record->time, 600u);
+    EXPECT_EQ(record->file_time, 1700000000);
+    game_ctrl_u* game = make<game_ctrl_u>();
+    owner_ptr_t<save_container_u> fresh;
+    fresh.set(game->create_save_container());
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->name.is_empty());
+    EXPECT_EQ(fresh->time, 0u);
+    EXPECT_EQ(fresh->file_time, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(world_start_test_t, map_with_a_missing_save_goes_back_to_the_menu)
+{
+    ASSERT_TRUE(cmd_register_queue(&proc->command_queue, GAME_CMD_QUEUE));
+    menu_ctrl_u::first_run = false;
+    _cmd_execute(string("map /save/none"), CMD_IMMEDIATE);
+    for (int frame = 0; frame < 6; ++frame) {
+        cmd_process_queue(GAME_CMD_QUEUE);
+        unit_system_t::clean_garbage();
+    }
+    EXPECT_TRUE(m_messages.has("Unable to load the container unit /save/none/info.vkt")) << m_messages.all();
+    EXPECT_TRUE(m_messages.has("The world could not be started: back to the menu.")) << m_messages.all();
+    ASSERT_NE(proc->controller.get(), nullptr);
+    EXPECT_TRUE(unit_is_a(proc->controller.get(), "menu_ctrl"));
+    EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_MENU));
+    proc->controller.clear();
+    unit_system_t::clean_garbage();
+    cmd_unregister_queue(&proc->command_queue);
+}
+
+TEST_F(world_start_test_t, map_with_a_missing_map_completes_with_its_controller_current_without_a_world)
+{
+    write_save("1", "/map/gone.mbd", "/save/1/game.vkt");
+    ASSERT_TRUE(cmd_register_queue(&proc->command_queue, GAME_CMD_QUEUE));
+    _cmd_execute(string("map /save/1"), CMD_IMMEDIATE);
+    for (int frame = 0; frame < 4; ++frame) {
+        cmd_process_queue(GAME_CMD_QUEUE);
+        unit_system_t::clean_garbage();
+    }
+    EXPECT_TRUE(m_messages.has("Map /map/gone.mbd doesn't exist !")) << m_messages.all();
+    EXPECT_TRUE(proc->command_queue.is_empty());
+    EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_GAME));
+    ASSERT_NE(proc->controller.get(), nullptr);
+    EXPECT_EQ(current_controller, proc->controller.get());
+    EXPECT_TRUE(static_cast<game_ctrl_u*>(proc->controller.get())->items.is_empty());
+    proc->controller.clear();
+    unit_system_t::clean_garbage();
+    cmd_unregister_queue(&proc->command_queue);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// game start host runs: the plain start to the main menu, and "-map" restoring a save folder of the home into a world
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/game/game_run.h"
+#include "tests/morvane/host_run_image.h"
+
+namespace {
+
+void write_text(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The frames of the scripts: the logo sequence takes about 12.4 s and the start countdown
+// 3 s of frame time, and a virtual display draws about a thousand frames a second (the
+// run's time limit allows down to 200).
+constexpr int MENU_FRAME = 24000;
+constexpr int GAME_FRAME = 12000;
+
+TEST(game_start_run, the_plain_start_reaches_the_main_menu_on_grey_and_quits)
+{
+    game_run_t run("game_start_menu");
+    ASSERT_FALSE(run.folder.empty());
+    run.script({std::to_string(MENU_FRAME) + " ui !ls", std::to_string(MENU_FRAME + 10) + " screenshot",
+                std::to_string(MENU_FRAME + 20) + " quit"});
+    const int status = run.run(true);
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    // The main menu: window "main" of class "menu" after the splash window went.
+    EXPECT_NE(log.find("[__ui::process]  main            menu             AV"), std::string::npos) << log;
+    EXPECT_NE(log.find("[__ui::process] window list: 1 visible"), std::string::npos) << log;
+    EXPECT_NE(log.find("frame " + std::to_string(MENU_FRAME + 20) + ": quit"), std::string::npos) << log;
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
+    ASSERT_EQ(image.width, 640u);
+    const unsigned char* centre = image.at(image.width / 2, image.height / 2);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(centre[i], 46, 1) << i;
+}
+
+TEST(game_start_run, map_restores_a_save_folder_of_the_home_and_hides_the_loading_window_after_the_countdown)
+{
+    game_run_t run("game_start_map");
+    ASSERT_FALSE(run.folder.empty());
+    const std::string save = run.documents + "/Morva/save/1";
+    write_text(save + "/info.vkt", "VktNunit\n{\nsave_container : _nameless.0000.0001 {\n name: \"\"\n"
+                                   " map_path: \"/map/sample.mbd\"\n economy_path: \"/home/save/1/game.vkt\"\n"
+                                   " time: 0\n file_time: 0\n}\n}\n");
+    write_text(save + "/game.vkt", "VktNunit\n{\neconomy : _nameless.0000.0001 {\n game_time: 600\n}\n}\n");
+    run.script({std::to_string(GAME_FRAME) + " ui !ls", std::to_string(GAME_FRAME + 10) + " quit"});
+    const int status = run.run(true, {"-map", "/home/save/1"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Trying to restore game state from (/home/save/1)..."), std::string::npos) << log;
+    EXPECT_NE(log.find("Map successfully loaded ...."), std::string::npos) << log;
+    const size_t listing = log.find("window list:", log.find("ui !ls"));
+    ASSERT_NE(listing, std::string::npos) << log;
+    EXPECT_EQ(log.find(" loading ", log.find("ui !ls")), std::string::npos) << "the loading window is gone\n" << log;
+}
+
+TEST(game_start_run, map_restores_the_easy_template_save_on_the_sample_map)
+{
+    game_run_t run("game_start_easy");
+    ASSERT_FALSE(run.folder.empty());
+    run.script({"100 quit"});
+    const int status = run.run(true, {"-map", "/def/economy/initial_saves/easy"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Trying to restore game state from (/def/economy/initial_saves/easy)..."), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Map successfully loaded ...."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unable to restore game state"), std::string::npos) << log;
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// test support: the sample map's definitions and map in a world on the display host, its roads built into active segments, drawn through the OpenGL driver plug-in and read back
+#pragma once
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "drivers/gfxcommon/r_device.h"
+#include "game/management/base_ctrl.h"
+#include "game/management/item/items.h"
+#include "game/management/item/node_item.h"
+#include "game/management/item/road_item.h"
+#include "game/management/resource_server.h"
+#include "game/scene/scene.h"
+#include "game/scene/shaderlib.h"
+#include "game/segments/segment.h"
+#include "game/segments/segment_cache.h"
+#include "mvcore/auto_ptr.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/substance/substance_db.h"
+#include "mvshared/bindery/bindery.h"
+#include "mvshared/render/r_view.h"
+#include "tests/game/gl_display_fixture.h"
+
+namespace morva_display {
+
+using namespace morva;
+
+constexpr float PI = 3.14159265f;
+// The sample map's roads come first; the country road to Riverton, then its avenue.
+constexpr unsigned ROADS = 6;
+constexpr unsigned RIVER_ROAD = 1;
+constexpr unsigned AVENUE = 3;
+
+// The display host with the scene, the map item and segment classes, and a world holding
+// the sample definitions of roads and terrain and the sample map, every road built into
+// an active segment of the pool.
+class map_display_test_t : public gl_display_test_t {
+protected:
+    explicit map_display_test_t(const char* title) : gl_display_test_t(title) {}
+
+    void SetUp() override
+    {
+        gl_display_test_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        set_substance_file(string("/material/material.db"));
+        substance_db_request();
+        ASSERT_TRUE(scene_setup()) << m_messages.all();
+        bindery_t bindery(BINDERY_REGISTER);
+        ASSERT_TRUE(register_map_item_units(bindery));
+        ASSERT_TRUE(register_segment_units(bindery));
+        scene_sun_light()->ambient = vec4(0.3f, 0.3f, 0.3f, 0.0f);
+        scene_sun_light()->diffuse = vec4(0.7f, 0.7f, 0.7f, 0.0f);
+        scene_sun_light()->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        scene_sun_light()->set_direction(vec3(0.0f, -1.0f, 0.0f));
+        scene_truck_light()->diffuse = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        scene_truck_light()->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        view.near_plane = 0.5f;
+        view.far_plane = 1000.0f;
+        view.fov = 60.0f;
+
+        world.set(unit_system_t::get_default()->create_unit(base_ctrl_u::unit_descriptor));
+        ASSERT_TRUE(world);
+        world->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
+        world->resource_server->load_roads();
+        world->resource_server->load_terrains();
+        // The map's prefab records follow their descriptors.
+        world->resource_server->load_prefabs();
+        world->resource_server->load_models();
+        world->segment_pool.request_capacity(64);
+        {
+            auto_ptr_t<file_t> map = fs_open(string("/map/sample.mbd"), FS_REALM_UFS);
+            ASSERT_TRUE(map);
+            ASSERT_TRUE(world->load_map(*map)) << m_messages.all();
+        }
+        ASSERT_EQ(world->items.count(), 10u) << "six roads, two prefabs, two trees";
+        for (unsigned i = 0; i < ROADS; ++i) {
+            road_item_u* road = as_road(world->items.get(i));
+            ASSERT_NE(road, nullptr);
+            road->update_visibility(false);
+            ASSERT_NE(road->segment, nullptr) << i << m_messages.all();
+            ASSERT_TRUE(road->is_active());
+        }
+    }
+
+    // Builds the items after the roads (prefabs and models) into active pool segments.
+    void build_the_rest()
+    {
+        for (unsigned i = ROADS; i < world->items.count(); ++i) {
+            kdop_item_u* item = world->items.get(i);
+            ASSERT_NE(item, nullptr);
+            item->update_visibility(false);
+            ASSERT_NE(item->get_segment(), nullptr) << i << m_messages.all();
+            ASSERT_TRUE(item->get_segment()->flags & SEG_ACTIVE) << i;
+        }
+    }
+
+    void drop_drawn() override
+    {
+        world.clear();
+        unit_system_t::clean_garbage();
+        scene_teardown();
+        bindery_t bindery(BINDERY_UNREGISTER);
+        register_segment_units(bindery);
+        register_map_item_units(bindery);
+        unit_system_t::clean_garbage();
+        substance_db_release();
+    }
+
+    road_item_u* road(unsigned index) const { return as_road(world->items.get(index)); }
+
+    // One frame from the camera: every road's segment, each drawing its own pieces
+    // (through_cache false) or the world's segment cache drawing the merged pieces.
+    std::vector<uint8_t> draw_frame(const placement_t& camera, bool through_cache)
+    {
+        begin_frame();
+        scene_set_projection(&view, context);
+        gfx_view_push(&view);
+        scene_apply_camera(camera, context, false, false, false);
+        context->clear_color(vec_t<float, 4>(0.1f, 0.2f, 0.6f, 1.0f));
+        context->clear(true, true, false);
+        if (through_cache)
+            world->segment_cache->update_and_queue();
+        for (segment_t* segment : world->segment_pool)
+            segment->draw(!through_cache);
+        shaderlib_queue_render_and_flush(context);
+        gfx_view_pop();
+        return read_back_frame();
+    }
+
+    static bool is_clear(const colour_t& c)
+    {
+        return std::abs(c.r - 26) <= 3 && std::abs(c.g - 51) <= 3 && std::abs(c.b - 153) <= 3;
+    }
+    static int brightness(const colour_t& c) { return c.r + c.g + c.b; }
+    // The mean colour of the 5 x 5 pixels around (x, y).
+    static colour_t mean(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        colour_t sum;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const colour_t c = at(pixels, x + dx, y + dy);
+                sum.r += c.r;
+                sum.g += c.g;
+                sum.b += c.b;
+            }
+        return colour_t{sum.r / 25, sum.g / 25, sum.b / 25};
+    }
+
+    // A camera height metres above the point, looking straight down with the road's
+    // direction d to the image's right (the road's left side to the image's top).
+    static placement_t above(const vec3& point, const vec3& d, float height)
+    {
+        quat_t q;
+        q.set(ypr_t(std::atan2(-d.z, d.x) * 180.0f / PI, -90.0f, 0.0f));
+        return placement_t(point + vec3(0.0f, height, 0.0f), q);
+    }
+
+    // The point of a road at curve parameter t, sideways metres to its right, and the
+    // road's direction there.
+    vec3 road_point(unsigned index, float t, float sideways, vec3* direction) const
+    {
+        vec3 p, d;
+        road(index)->curve_point(t, &p, &d);
+        vec3 s(-d.z, 0.0f, d.x);
+        s.normalize();
+        if (direction)
+            *direction = d;
+        return p + s * sideways;
+    }
+
+    owner_ptr_t<base_ctrl_u> world;
+};
+
+
+}  // namespace morva_display
