@@ -161,9 +161,9 @@ string ui_vehicle_u::show_vehicle(vehicle_u* vehicle)
     const driveable_vehicle_data_u* truck_definition = as_truck_definition(definition);
     if (!truck_definition)
         return string();
-    base_ctrl_u* world = base_ctrl_current();
-    unit_base_t* made = world ? get_system()->create_unit(physics_vehicle_4wheel_u::unit_descriptor) : nullptr;
-    if (made && m_truck.set(made) && m_truck->setup(world->physics_scene, vehicle)) {
+    physics_scene_t* scene = preview_scene();
+    unit_base_t* made = scene ? get_system()->create_unit(physics_vehicle_4wheel_u::unit_descriptor) : nullptr;
+    if (made && m_truck.set(made) && m_truck->setup(scene, vehicle)) {
         if (!button_mode)
             m_truck->set_light_flags(PREVIEW_LIGHT_FLAGS);
     } else {
@@ -197,8 +197,9 @@ string ui_vehicle_u::show_definition(uint32_t index)
     }
     m_vehicle->color = PREVIEW_DEFAULT_PAINT;
     m_vehicle->fuel = 1.0f;
-    unit_base_t* made = get_system()->create_unit(physics_vehicle_4wheel_u::unit_descriptor);
-    if (made && m_truck.set(made) && m_truck->setup(world->physics_scene, m_vehicle.get())) {
+    physics_scene_t* scene = preview_scene();
+    unit_base_t* made = scene ? get_system()->create_unit(physics_vehicle_4wheel_u::unit_descriptor) : nullptr;
+    if (made && m_truck.set(made) && m_truck->setup(scene, m_vehicle.get())) {
         if (!button_mode)
             m_truck->set_light_flags(PREVIEW_LIGHT_FLAGS);
         set_paint(PREVIEW_DEFAULT_PAINT);
@@ -207,6 +208,17 @@ string ui_vehicle_u::show_definition(uint32_t index)
     }
     place();
     return definition->name;
+}
+
+physics_scene_t* ui_vehicle_u::preview_scene()
+{
+    base_ctrl_u* world = base_ctrl_current();
+    physics_scene_t* scene = world ? world->physics_scene : nullptr;
+    if (!scene && !m_scene_reported) {
+        m_scene_reported = true;
+        error("[ui] No world with a physics scene: the preview shows no truck.");
+    }
+    return scene;
 }
 
 void ui_vehicle_u::apply_truck_look(uint32_t look)

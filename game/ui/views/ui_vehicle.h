@@ -11,6 +11,7 @@
 
 namespace morva {
 
+class physics_scene_t;
 class r_context_t;
 class viewport_t;
 using ui_view_t = ui::view_u;
@@ -110,6 +111,8 @@ private:
     // The preview's light flags: the start set, or the hazard lights on or off.
     void add_lights(uint32_t bits);
     void clear_lights(uint32_t bits);
+    // The physics scene of the world on show; null (reported once) without one.
+    physics_scene_t* preview_scene();
     // The master view of the same window, or null.
     ui_vehicle_u* master_view() const;
     // The three drawing passes.
@@ -122,6 +125,7 @@ private:
     // The trailer preview (a trailer_u set up from a trailer definition) is held here.
     owner_ptr_t<model_object_u> m_floor[FLOOR_MODELS];
     bool m_trailer_reported = false;
+    bool m_scene_reported = false;
 };
 
 }  // namespace morva
