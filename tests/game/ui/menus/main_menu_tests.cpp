@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "game/ui/menus/main_menu.h"
 #include "game/ui/widgets/text.h"
@@ -112,6 +114,13 @@ protected:
     cmd_t* m_host_quit = nullptr;
     uint32_t m_host_queue = CMD_IMMEDIATE;
 };
+
+TEST_F(main_menu_test_t, the_menu_classes_register_in_their_order)
+{
+    const std::vector<std::string> expected = {"msgbox_hdl", "base_menu_hdl", "main_menu_hdl", "credits_hdl",
+                                               "ui_vehicle"};
+    EXPECT_EQ(class_names_from("msgbox_hdl"), expected);
+}
 
 TEST_F(main_menu_test_t, the_logo_shrinks_into_place_once_per_creation_from_the_first_or_the_later_start)
 {
@@ -267,6 +276,29 @@ TEST_F(main_menu_test_t, credits_rise_restart_above_the_top_and_go_back_on_escap
         EXPECT_EQ(credits->is_visible(), !a.back) << a.code << " " << a.value;
         EXPECT_EQ(main_window->is_visible(), a.back);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(main_menu_test_t, a_window_file_without_the_views_is_reported_once_per_view_and_still_runs)
+{
+    write_window("/ui/main_menu.vkt", "bare", {{"bare_new", "ui::button_common", "bare", at(100, 40, 240, 400, 370)}},
+                 true, "", "main_menu_hdl");
+    ui::main_menu_hdl_u* menu = create();
+    ASSERT_NE(menu, nullptr) << messages.all();
+    ui::wshow(main_window.get(), 0);
+    step(main_window.get(), 0.075f, 12);
+    ui::whide(main_window.get());
+    ui::wshow(main_window.get(), 0);
+    EXPECT_FALSE(menu->intro_active);
+    for (unsigned id : {10u, 11u, 300u, 301u, 400u, 1000u, 1010u})
+        EXPECT_EQ(messages.count_of("[ui] The window file '/ui/main_menu.vkt' has no view " + std::to_string(id) + "."),
+                  1u)
+            << id;
+    press(main_window.get(), 100);
+    EXPECT_TRUE(menu->new_game_window->is_visible());
 }
 
 }  // namespace
