@@ -3,6 +3,7 @@
 
 #include "game/ui/menus/base_menu.h"
 #include "game/ui/menus/main_menu.h"
+#include "game/ui/menus/truck_picker.h"
 #include "game/ui/views/msgbox.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "mvshared/bindery/bindery.h"
@@ -19,7 +20,10 @@ bool register_menu_units(bindery_t& bindery)
         &ui::base_menu_hdl_u::unit_descriptor,
         &ui::main_menu_hdl_u::unit_descriptor,
         // pause_menu_hdl_u, load_game_hdl_u, save_game_hdl_u, new_game_hdl_u,
-        // options_menu_hdl_u, showroom_hdl_u, truck_list_hdl_u, notebook_hdl_u,
+        // options_menu_hdl_u,
+        &ui::showroom_hdl_u::unit_descriptor,
+        &ui::truck_list_hdl_u::unit_descriptor,
+        // notebook_hdl_u,
         &ui::credits_hdl_u::unit_descriptor,
         // radio_hdl_u, display_hdl_u, gfx_test_hdl_u, controls_kbd_hdl_u, controls_joy_hdl_u,
         // audio_hdl_u, gameplay_hdl_u, company_hdl_u, driver_hdl_u, service_hdl_u, trailer_hdl_u,
