@@ -4,6 +4,7 @@
 #include "game/ui/menus/base_menu.h"
 #include "game/ui/menus/main_menu.h"
 #include "game/ui/menus/truck_picker.h"
+#include "game/ui/views/map_pins.h"
 #include "game/ui/views/msgbox.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "mvshared/bindery/bindery.h"
@@ -31,7 +32,8 @@ bool register_menu_units(bindery_t& bindery)
         // trailer_dealer_hdl_u, event_log_hdl_u, job_offer_hdl_u, world_map_hdl_u,
         // advance_time_hdl_u, used_trucks_hdl_u, upgrade_truck_hdl_u, bank_hdl_u
         &ui_vehicle_u::unit_descriptor,
-        // ui_gauge_u, ui_pip_u, ui_map_u, ui_color_picker_u, map_pins_u
+        // ui_gauge_u, ui_pip_u, ui_map_u, ui_color_picker_u
+        &ui::map_pins_u::unit_descriptor,
     };
     for (const unit_descriptor_t* descriptor : classes)
         bindery.update_unit(*descriptor, nullptr);
