@@ -3,6 +3,7 @@
 
 #include "game/ui/menus/base_menu.h"
 #include "game/ui/menus/main_menu.h"
+#include "game/ui/menus/new_game.h"
 #include "game/ui/menus/truck_picker.h"
 #include "game/ui/views/map_pins.h"
 #include "game/ui/views/msgbox.h"
@@ -20,7 +21,8 @@ bool register_menu_units(bindery_t& bindery)
         &ui::msgbox_hdl_u::unit_descriptor,
         &ui::base_menu_hdl_u::unit_descriptor,
         &ui::main_menu_hdl_u::unit_descriptor,
-        // pause_menu_hdl_u, load_game_hdl_u, save_game_hdl_u, new_game_hdl_u,
+        // pause_menu_hdl_u, load_game_hdl_u, save_game_hdl_u,
+        &ui::new_game_hdl_u::unit_descriptor,
         // options_menu_hdl_u,
         &ui::showroom_hdl_u::unit_descriptor,
         &ui::truck_list_hdl_u::unit_descriptor,

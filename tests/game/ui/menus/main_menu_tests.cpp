@@ -118,7 +118,7 @@ protected:
 TEST_F(main_menu_test_t, the_menu_classes_register_in_their_order)
 {
     const std::vector<std::string> expected = {"msgbox_hdl",    "base_menu_hdl",   "main_menu_hdl",
-                                               "showroom_hdl",  "truck_list_hdl",  "credits_hdl",
+                                               "new_game_hdl",  "showroom_hdl",  "truck_list_hdl",  "credits_hdl",
                                                "ui_vehicle",    "map_pins"};
     EXPECT_EQ(class_names_from("msgbox_hdl"), expected);
 }
