@@ -40,10 +40,13 @@ shot_t run_career(bool with_job)
                                    " time: 720\n file_time: 0\n}\n}\n");
     std::string economy = "VktNunit\n{\neconomy : _nameless.0000.0001 {\n bank: _nameless.0000.0002\n"
                           " player: _nameless.0000.0003\n game_log: _nameless.0000.0004\n game_time: 720\n"
-                          " difficulty_level: 1\n}\n"
+                          " difficulty_level: 1\n new_game: true\n}\n"
                           "bank : _nameless.0000.0002 {\n money_account: 1000\n}\n"
                           "game_log : _nameless.0000.0004 {\n}\n"
-                          "player : _nameless.0000.0003 {\n";
+                          "vehicle : _nameless.0000.0006 {\n permanent_vehicle_data: truck.boxtruck\n fuel: 1\n"
+                          " look: default\n empty_look: default\n variant: default\n empty_variant: default\n}\n"
+                          "player : _nameless.0000.0003 {\n trucks: 1\n trucks[0]: _nameless.0000.0006\n"
+                          " assigned_truck: _nameless.0000.0006\n";
     if (with_job)
         economy += " current_job: _nameless.0000.0005\n}\n"
                    "player_job : _nameless.0000.0005 {\n cargo: \"Food\"\n"
