@@ -1,13 +1,17 @@
-// world frame speed: the game controller's update and main view per frame over a world of 1,000 built road-like segments, against the same frame of an empty world, in one run
+// world frame speed: the game controller's update and main view per frame on the sample map and over 1,000 built road-like segments, against the same frame of an empty world, in one run
 //
 //   world_frame_bench [benchmark flags]
-// Both worlds are game controllers with the scene set up, the game's effects on a context
-// that records nothing and a free camera high above; the full one holds 1,000 items in its
-// static tree, each with an active eight-piece segment merged into the segment cache, so a
-// frame runs the visibility pass over them, the cache and the batches. The CPU time of
-// update + render is measured, the GPU not at all.
+// Every world is a game controller with the scene set up, the game's effects on a context
+// that records nothing and a free camera. The sample map is read from the base archive
+// (MORVA_BASE_ARCHIVE, else the run folder's base.qvz) with the definitions its items
+// name, the camera 5 m above its first road looking along it. The synthetic world holds
+// 1,000 items in its static tree, each with an active eight-piece segment merged into the
+// segment cache, seen from high above, so a frame runs the visibility pass over far more
+// segments than the sample map has. The CPU time of update + render is measured, the GPU
+// not at all.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +23,9 @@
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/items.h"
+#include "game/management/resource_server.h"
+#include "game/models/model_resource.h"
+#include "game/models/model_template.h"
 #include "game/scene/actor_cameras.h"
 #include "game/scene/camera.h"
 #include "game/scene/scene.h"
@@ -28,10 +35,14 @@
 #include "host_api/host_api_exports.h"
 #include "morvane/mm_manager.h"
 #include "mvcore/matrix_c/matrix_kernels.h"
+#include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_mount.h"
+#include "mvcore/substance/substance_db.h"
 #include "mvshared/app/common_usystem.h"
 #include "mvshared/bindery/bindery.h"
+#include "mvshared/def/def_unit.h"
 #include "mvshared/mvshared_init.h"
 #include "mvshared/render/effect.h"
 #include "mvshared/render/effect_manager.h"
@@ -78,6 +89,17 @@ constexpr unsigned VERTICES = GRID_X * GRID_Z;
 constexpr unsigned INDICES = (GRID_X - 1) * (GRID_Z - 1) * 6;
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
 
+// The errors of the run on the standard error stream, so that a world that does not load
+// says why.
+class error_printer_t : public message_handler_t {
+public:
+    void process_message(const string& text, message_t::type_t type) override
+    {
+        if (type == message_t::ERROR)
+            std::fprintf(stderr, "%s\n", text.c_str());
+    }
+};
+
 // The host's resource manager over a scratch folder, the game's effects, the scene, the
 // classes, and a game process whose context records nothing.
 class host_t {
@@ -90,6 +112,14 @@ public:
         fs_init_roots();
         m_device = std::make_unique<dir_device_t>(string(m_dir.c_str()), false);
         ufs_mount_device(m_device.get(), "/", 100);
+        std::string archive;
+        if (const char* given = std::getenv("MORVA_BASE_ARCHIVE"))
+            archive = given;
+        else
+            archive = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../run/base.qvz").string();
+        m_archive = ufs_mount(FS_DEVICE_ZIP, string(archive.c_str()), string::EMPTY, true, 50);
+        if (!m_archive)
+            std::fprintf(stderr, "the sample archive %s cannot be mounted: no sample map frame\n", archive.c_str());
         mvshared_init(plat::dl_program());
         m_manager = test_host_mm_start(64 << 20);
         unit_bank_t* bank = get_engine_ubank();
@@ -97,16 +127,20 @@ public:
              {&r_texobj_u::unit_descriptor, &rfx_u::unit_descriptor, &t_state_u::unit_descriptor,
               &material_u::unit_descriptor, &effect_u::unit_descriptor, &effect_pass_u::unit_descriptor,
               &parameter_packet_u::unit_descriptor, &pp_camera_u::unit_descriptor, &pp_model_u::unit_descriptor,
-              &pp_fog_u::unit_descriptor})
+              &pp_fog_u::unit_descriptor, &def_u::unit_descriptor})
             bank->register_class(*type);
         get_engine_usystem()->set_default();
         r_effect_manager_init();
-        for (resource_loader_t* loader : {&m_mat, &m_rfx, &m_ts})
+        for (resource_loader_t* loader : {&m_mat, &m_rfx, &m_ts, &m_tobj, &m_def})
             m_manager->register_loader(loader);
         game_bind_host(plat::dl_program());
         shaderlib_alloc_queues();
         shaderlib_init();
         shaderlib_register_units();
+        register_model_units();
+        model_register_loaders();
+        set_substance_file(string("/material/material.db"));
+        substance_db_request();
         scene_setup();
         {
             bindery_t bindery(BINDERY_REGISTER);
@@ -155,26 +189,33 @@ public:
             register_controller_units(bindery);
         }
         scene_teardown();
+        substance_db_release();
         r_effect_shutdown();
         shaderlib_unregister_units();
         shaderlib_free_queues();
         r_effect_manager_shutdown();
         unit_system_t::clean_garbage();
-        for (resource_loader_t* loader : {&m_ts, &m_rfx, &m_mat})
+        model_free_unreferenced();
+        model_unregister_loaders();
+        for (resource_loader_t* loader : {&m_def, &m_tobj, &m_ts, &m_rfx, &m_mat})
             m_manager->unregister_loader(loader);
         test_host_mm_stop();
         unit_system_t::clean_garbage();
         mvshared_shutdown();
+        if (m_archive)
+            ufs_unmount(m_archive);
         ufs_unmount_device(m_device.get());
         fs_shutdown_roots();
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
     }
 
+    error_printer_t errors;
     morva_test::game_recording_context_t context;
     std::unique_ptr<game_proc_t> process;
     std::vector<resource_tie_t<material_u>> materials;
     viewport_t view;
+    bool has_archive() const { return m_archive != nullptr; }
 
 private:
     void write(const std::string& path, const std::string& text)
@@ -190,15 +231,21 @@ private:
     resource_loader_t m_mat{".mat", &material_u::unit_descriptor};
     resource_loader_t m_rfx{".rfx", &rfx_u::unit_descriptor};
     resource_loader_t m_ts{".ts", &t_state_u::unit_descriptor};
+    resource_loader_t m_tobj{".tobj", &r_texobj_u::unit_descriptor};
+    resource_loader_t m_def{".def", &def_u::unit_descriptor};
+    fs_device_t* m_archive = nullptr;
 };
 
 host_t* host = nullptr;
 
-// A game controller with a free camera high above the rows and, when asked, the 1,000
-// segment items; it is the current controller while it lives.
+enum world_kind_t { EMPTY_WORLD, SAMPLE_MAP, SYNTHETIC_WORLD };
+
+// A game controller with a free camera: for the empty and the synthetic world high above
+// the rows (the synthetic one with the 1,000 segment items), for the sample map above its
+// first road. It is the current controller while it lives.
 class world_t {
 public:
-    explicit world_t(bool filled)
+    explicit world_t(world_kind_t kind)
     {
         unit_system_t* system = unit_system_t::get_default();
         game.set(system->create_unit(game_ctrl_u::unit_descriptor));
@@ -206,7 +253,9 @@ public:
         camera->position = vec3(6.0f, 300.0f, -156.0f);
         camera->attitude = attitude_t(0.0f, -1.5707964f, 0.0f);
         game->active_camera = camera.get();
-        if (!filled)
+        if (kind == SAMPLE_MAP)
+            load_sample_map();
+        if (kind != SYNTHETIC_WORLD)
             return;
         game->items.resize(SEGMENTS);
         for (unsigned s = 0; s < SEGMENTS; ++s) {
@@ -242,8 +291,25 @@ public:
 
     owner_ptr_t<game_ctrl_u> game;
     owner_ptr_t<debug_camera_u> camera;
+    bool loaded = false;
 
 private:
+    // The definitions the map's items name, the map, and the camera 5 m above the first
+    // road, 30 m along it, looking along it; the first frames build the segments in view.
+    void load_sample_map()
+    {
+        game->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
+        game->resource_server->load_roads();
+        game->resource_server->load_terrains();
+        game->resource_server->load_prefabs();
+        game->resource_server->load_models();
+        loaded = game->load_map_file(string("/map/sample.mbd"));
+        camera->position = vec3(30.0f, 5.0f, 0.0f);
+        camera->attitude = attitude_t(-1.5707964f, 0.0f, 0.0f);
+        for (int i = 0; i < 4; ++i)
+            frame();
+    }
+
     // Eight flat grids of 1 m cells side by side, all vertices first, then all indices.
     void build(segment_t* segment, const vec3& origin)
     {
@@ -285,20 +351,38 @@ private:
 
 void BM_empty_world_frame(benchmark::State& state)
 {
-    world_t world(false);
+    world_t world(EMPTY_WORLD);
     for (auto _ : state)
         world.frame();
 }
 BENCHMARK(BM_empty_world_frame)->Unit(benchmark::kMicrosecond);
 
-void BM_world_frame(benchmark::State& state)
+void BM_sample_map_frame(benchmark::State& state)
 {
-    world_t world(true);
+    if (!host->has_archive()) {
+        state.SkipWithError("no sample archive");
+        return;
+    }
+    world_t world(SAMPLE_MAP);
+    if (!world.loaded) {
+        state.SkipWithError("the sample map does not load");
+        return;
+    }
+    for (auto _ : state)
+        world.frame();
+    state.counters["items"] = double(world.game->items.count());
+    state.counters["pool"] = double(world.game->segment_pool.count());
+}
+BENCHMARK(BM_sample_map_frame)->Unit(benchmark::kMicrosecond);
+
+void BM_synthetic_world_frame(benchmark::State& state)
+{
+    world_t world(SYNTHETIC_WORLD);
     for (auto _ : state)
         world.frame();
     state.counters["pool"] = double(world.game->segment_pool.count());
 }
-BENCHMARK(BM_world_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_synthetic_world_frame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace world_frame_bench
 

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "game/commands/game_cvars.h"
+#include "game/control/game_ctrl.h"
 #include "game/game_proc.h"
+#include "game/management/save_files.h"
 #include "game/screens/screenshot.h"
 #include "host_api/host_api_binder.h"
 #include "mvshared/app/common_usystem.h"
@@ -114,14 +116,20 @@ int32_t game_proc_t::cmd_profiler(const cmd_fn_param_t&)
     return CMD_DONE;
 }
 
-int32_t game_proc_t::cmd_save(const cmd_fn_param_t&)
+int32_t game_proc_t::cmd_save(const cmd_fn_param_t& param)
 {
     controller_u* world = current_controller;
     if (!world || !world->is_alive() || !unit_is_a(world, GAME_CTRL) || unit_is_a(world, MENU_CTRL))
         return CMD_FAILED;
-    // The game controller saves the game here (save_game with no name and the slot of
-    // word 1, base from its prefix, or -1 for the first free slot).
-    error("Games cannot be saved yet.");
+    int32_t number = SAVE_FIRST_FREE;
+    if (!parse_save_number(param.args.count() > 1 ? param.args[1].c_str() : nullptr, &number))
+        return CMD_FAILED;
+    // Only the game controller class itself (or a class of it) can save; a stand-in of
+    // another class under its name cannot.
+    for (const unit_descriptor_t* d = world->get_descriptor(); d; d = d->parent)
+        if (d == &game_ctrl_u::unit_descriptor)
+            return static_cast<game_ctrl_u*>(world)->save_game(string::EMPTY, number) ? CMD_DONE : CMD_FAILED;
+    error("This world cannot be saved.");
     return CMD_FAILED;
 }
 

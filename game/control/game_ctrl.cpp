@@ -5,6 +5,7 @@
 #include "game/control/save_container.h"
 #include "game/economy/economy.h"
 #include "game/game_proc.h"
+#include "game/management/radio.h"
 #include "game/management/item/kdop_item.h"
 #include "game/scene/camera.h"
 #include "game/scene/environment.h"
@@ -36,6 +37,7 @@ game_ctrl_u::game_ctrl_u(unit_system_t* system) : base_ctrl_u(system)
 {
     segment_pool.request_capacity(GAME_SEGMENT_POOL);
     time_budget_ms = ITEM_TIME_BUDGET_MS;
+    radio.set(create_radio().take());
 }
 
 game_ctrl_u::~game_ctrl_u()
@@ -43,7 +45,7 @@ game_ctrl_u::~game_ctrl_u()
     notebook_window.clear();
     bugreport_window.clear();
     actor.clear();
-    // The radio is released here once the game has one.
+    radio.clear();
     if (economy_u* held = economy.get())
         held->set_world(nullptr);
     economy.clear();
@@ -63,7 +65,7 @@ void game_ctrl_u::release_world()
 {
     bugreport_window.clear();
     notebook_window.clear();
-    // The radio is released here once the game has one.
+    radio.clear();
     // The actor goes before the pool: its truck's effects name pool segments.
     while (!segment_pool.is_empty())
         free_segment(segment_pool.last());
@@ -188,6 +190,12 @@ owner_ptr_ret_t<save_container_u> game_ctrl_u::create_save_container()
     unit_system_t* system = unit_system_t::get_default();
     return owner_ptr_ret_t<save_container_u>(
         system ? static_cast<save_container_u*>(system->create_unit(save_container_u::unit_descriptor)) : nullptr);
+}
+
+owner_ptr_ret_t<radio_u> game_ctrl_u::create_radio()
+{
+    unit_system_t* system = unit_system_t::get_default();
+    return owner_ptr_ret_t<radio_u>(system ? static_cast<radio_u*>(system->create_unit(radio_u::unit_descriptor)) : nullptr);
 }
 
 void game_ctrl_u::advance_loading()

@@ -17,6 +17,7 @@ class pp_truck_light_u;
 class economy_u;
 class kdop_link_u;
 class r_context_t;
+class radio_u;
 class save_container_u;
 
 // The start countdown after a world was started, in seconds.
@@ -30,7 +31,7 @@ constexpr float WATER_CUBE_PERIOD = 2.0f;
 constexpr float GENERIC_CUBE_PERIOD = 5.0f;
 
 // The controller of a running career: the world container filled with the career's
-// units (the player's truck actor and the economy; AI traffic, the police and the radio
+// units (the player's truck actor, the economy and the radio; AI traffic and the police
 // join at marked places), driven every frame, drawn from the active camera, with the
 // reflection cubes kept fresh. It is the economy's running world. The "map" and
 // "preview" commands create it and start a world into it; the menu controller derives
@@ -108,6 +109,11 @@ public:
     // The active camera when it holds a live camera, else null.
     base_camera* live_camera() const;
     owner_ptr_ret_t<save_container_u> create_save_container();
+    owner_ptr_ret_t<radio_u> create_radio();
+    // Writes the career as save folder "/home/save/<number>" (-1: the first free number)
+    // under the name, and asks the game process for its preview; false, reported, when the
+    // save was not written whole (the old save of that number then stays loadable).
+    bool save_game(const string& name, int32_t number);
     // One step of the game process's loading screen, counted.
     void advance_loading();
 
@@ -133,6 +139,7 @@ public:
     bool starting = false;
     float start_countdown = START_COUNTDOWN;
     owner_ptr_t<game_actor_u> actor;
+    owner_ptr_t<radio_u> radio;
     owner_ptr_t<ui::window_u> bugreport_window;
     owner_ptr_t<ui::window_u> notebook_window;
     bool reflections_on = false;

@@ -9,6 +9,7 @@
 #include "game/economy/economy.h"
 #include "game/game_proc.h"
 #include "game/management/item/kdop_item.h"
+#include "game/management/radio.h"
 #include "game/physics/physics_server.h"
 #include "game/render/debug_lines.h"
 #include "game/physics/physics_scene.h"
@@ -161,7 +162,8 @@ void game_ctrl_u::update()
             }
         }
     }
-    // The radio takes its step here once the game has one.
+    if (radio_u* music = radio.get())
+        music->update();
 
     // The world part needs a live environment: a world whose start failed has none.
     environment_u* env = environment.get();

@@ -2,6 +2,7 @@
 #include "game/management/world_object_units.h"
 
 #include "game/management/driver_data.h"
+#include "game/management/voice_overs.h"
 #include "mvshared/bindery/bindery.h"
 
 namespace morva {
@@ -9,10 +10,14 @@ namespace morva {
 bool register_world_object_units(bindery_t& bindery)
 {
     // In the group's order: the traffic-light timer, the sign, sign overlay, traffic-light
-    // and stamp items, the flares and tree leaves, the vehicle and model particles and the
-    // projected texture, the save container come before the driver names, and the three
-    // voice-over classes after them, each as its class is built.
-    return bindery.update_unit(driver_data_u::unit_descriptor, nullptr);
+    // and stamp items, the flares and tree leaves, the vehicle and model particles, the
+    // projected texture and the save container come before the driver names, each as its
+    // class is built.
+    bool handled = bindery.update_unit(driver_data_u::unit_descriptor, nullptr);
+    handled = bindery.update_unit(voice_data_u::unit_descriptor, nullptr) && handled;
+    handled = bindery.update_unit(voice_table_u::unit_descriptor, nullptr) && handled;
+    handled = bindery.update_unit(voice_overs_u::unit_descriptor, nullptr) && handled;
+    return handled;
 }
 
 }  // namespace morva

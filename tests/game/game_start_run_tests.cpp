@@ -16,25 +16,32 @@ void write_text(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// The frames of the scripts: the logo sequence takes about 12.4 s and the start countdown
-// 3 s of frame time, and a virtual display draws about a thousand frames a second (the
-// run's time limit allows down to 200).
-constexpr int MENU_FRAME = 24000;
-constexpr int GAME_FRAME = 12000;
+// When the scripts act, in seconds of the host's frame times (the game's clock): the logo
+// sequence takes about 12.4 s and the start countdown 3 s, each after its loading. Real
+// time follows them at any frame rate above 2 a second, so a slow machine takes no more
+// frames to get there than it can draw.
+constexpr double MENU_SECONDS = 20.0;
+constexpr double GAME_SECONDS = 8.0;
+
+// A script line run once the host's clock has reached the seconds.
+std::string at(double seconds, const char* command)
+{
+    return std::to_string(seconds) + "s " + command;
+}
 
 TEST(game_start_run, the_plain_start_reaches_the_main_menu_on_grey_and_quits)
 {
     game_run_t run("game_start_menu");
     ASSERT_FALSE(run.folder.empty());
-    run.script({std::to_string(MENU_FRAME) + " ui !ls", std::to_string(MENU_FRAME + 10) + " screenshot",
-                std::to_string(MENU_FRAME + 20) + " quit"});
+    run.script({at(MENU_SECONDS, "ui !ls"), at(MENU_SECONDS + 0.5, "screenshot"), at(MENU_SECONDS + 1.0, "quit")});
     const int status = run.run(true);
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
-    // The main menu: window "main" of class "menu" after the splash window went.
+    // The main menu: window "main" of class "menu" shown, and the splash window (listed
+    // under the same name and class while the logos play) hidden behind it.
     EXPECT_NE(log.find("[__ui::process]  main            menu             AV"), std::string::npos) << log;
-    EXPECT_NE(log.find("[__ui::process] window list: 1 visible"), std::string::npos) << log;
-    EXPECT_NE(log.find("frame " + std::to_string(MENU_FRAME + 20) + ": quit"), std::string::npos) << log;
+    EXPECT_NE(log.find("[__ui::process] window list: 1 visible 1 hidden"), std::string::npos) << log;
+    EXPECT_NE(log.find(": quit"), std::string::npos) << log;
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
     ASSERT_EQ(image.width, 640u);
@@ -52,7 +59,7 @@ TEST(game_start_run, map_restores_a_save_folder_of_the_home_and_hides_the_loadin
                                    " map_path: \"/map/sample.mbd\"\n economy_path: \"/home/save/1/game.vkt\"\n"
                                    " time: 0\n file_time: 0\n}\n}\n");
     write_text(save + "/game.vkt", "VktNunit\n{\neconomy : _nameless.0000.0001 {\n game_time: 600\n}\n}\n");
-    run.script({std::to_string(GAME_FRAME) + " ui !ls", std::to_string(GAME_FRAME + 10) + " quit"});
+    run.script({at(GAME_SECONDS, "ui !ls"), at(GAME_SECONDS + 0.5, "quit")});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;

@@ -252,7 +252,7 @@ TEST_F(world_command_test_t, cheats_without_developer_mode_and_saves_outside_a_g
     EXPECT_EQ(call(&game_proc_t::cmd_cheat, {"cheat", "nothing"}), CMD_DONE);
     EXPECT_EQ(call(&game_proc_t::cmd_cheat, {"cheat"}), CMD_FAILED);
     EXPECT_EQ(call(&game_proc_t::cmd_save, {"save", "3"}), CMD_FAILED);
-    EXPECT_TRUE(m_messages.has("Games cannot be saved yet."));
+    EXPECT_TRUE(m_messages.has("This world cannot be saved."));
     game_vars::g_developer.set("0");
 }
 

@@ -18,7 +18,8 @@ using namespace morva;
 
 namespace {
 
-// Lines of the script: "<frame> <command>".
+// Lines of the script: "<frame> <command>", or "<seconds>s <command>" for a line that runs
+// at the first frame at which the process's clock has reached that many seconds.
 constexpr unsigned SCRIPT_LINES_MAX = 64;
 constexpr unsigned SCRIPT_LINE_SIZE = 256;
 constexpr uint64_t SCRIPT_SIZE_MAX = SCRIPT_LINES_MAX * SCRIPT_LINE_SIZE;
@@ -37,8 +38,9 @@ public:
             return;
         ++m_frame;
         for (unsigned i = 0; i < m_count; ++i) {
-            if (m_frames[i] != m_frame)
+            if (m_timed[i] ? m_done[i] || accumulated_time < m_seconds[i] : m_frames[i] != m_frame)
                 continue;
+            m_done[i] = true;
             message("frame %u: %s", m_frame, m_lines[i]);
             _cmd_execute(string(m_lines[i]), CMD_IMMEDIATE);
         }
@@ -66,6 +68,12 @@ private:
                  line = strtok_r(nullptr, "\r\n", &rest_of_text)) {
                 char* command = nullptr;
                 m_frames[m_count] = unsigned(strtoul(line, &command, 10));
+                char* after_seconds = nullptr;
+                m_seconds[m_count] = strtod(line, &after_seconds);
+                if (*after_seconds == 's') {
+                    m_timed[m_count] = true;
+                    command = after_seconds + 1;
+                }
                 while (*command == ' ')
                     ++command;
                 snprintf(m_lines[m_count++], SCRIPT_LINE_SIZE, "%s", command);
@@ -78,6 +86,9 @@ private:
     unsigned m_frame = 0;
     unsigned m_count = 0;
     unsigned m_frames[SCRIPT_LINES_MAX] = {};
+    double m_seconds[SCRIPT_LINES_MAX] = {};
+    bool m_timed[SCRIPT_LINES_MAX] = {};
+    bool m_done[SCRIPT_LINES_MAX] = {};
     char m_lines[SCRIPT_LINES_MAX][SCRIPT_LINE_SIZE] = {};
 };
 

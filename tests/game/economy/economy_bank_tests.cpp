@@ -107,7 +107,7 @@ TEST_F(economy_bank_test_t, a_loan_pays_a_twelfth_every_bank_month_and_the_rest_
     EXPECT_LE(economy->game_time, 483844u);
     EXPECT_GE(payments, 12u);
     EXPECT_EQ(bank->money_account, 15000u - 12193u);
-    EXPECT_FALSE(world.career_ended);
+    EXPECT_FALSE(world->is_career_ended());
     // Paid off, the loan goes at the bank's next turn.
     economy->advance_time(4, TIME_DRIVING);
     EXPECT_EQ(bank->loans.count(), 0u);
@@ -136,8 +136,8 @@ TEST_F(economy_bank_test_t, a_short_balance_sells_a_garage_first_and_the_withdra
                                "<color value=ffff2020>@@ui_bank@@ @@ui_bank_deposit@@ $2,000. @@ui_bank_current_balance@@ $2,100",
                                "<color value=ffff2020>@@ui_bank@@ @@ui_bank_withdraw@@ $500. @@ui_bank_current_balance@@ $1,600",
                            }));
-    EXPECT_EQ(world.money_shown, (std::vector<uint32_t>{2100, 1600}));
-    EXPECT_FALSE(world.career_ended);
+    EXPECT_EQ(world->money_shown, (std::vector<uint32_t>{2100, 1600}));
+    EXPECT_FALSE(world->is_career_ended());
 }
 
 TEST_F(economy_bank_test_t, forced_sales_take_trailers_then_trucks_never_the_assigned_ones_and_clear_what_was_sold)
@@ -179,7 +179,7 @@ TEST_F(economy_bank_test_t, forced_sales_take_trailers_then_trucks_never_the_ass
     EXPECT_EQ(bank->withdraw(1000), 0u);
     EXPECT_EQ(player->trucks.count(), 1u);
     EXPECT_EQ(player->trailers.count(), 1u);
-    EXPECT_TRUE(world.career_ended);
+    EXPECT_TRUE(world->is_career_ended());
 }
 
 TEST_F(economy_bank_test_t, an_instalment_nothing_covers_ends_the_game_once_and_the_loan_stays_owed)
@@ -189,7 +189,9 @@ TEST_F(economy_bank_test_t, an_instalment_nothing_covers_ends_the_game_once_and_
     EXPECT_EQ(loan->unpaid_amount, 5000u);
     EXPECT_EQ(loan->paid_amount, 0u);
     EXPECT_EQ(bank->money_account, 0u);
-    EXPECT_EQ(world.end_calls, 1u);
+    EXPECT_TRUE(world->is_career_ended());
+    EXPECT_TRUE(world->notebook_forced) << "the game-over step forces the notebook";
+    world->notebook_forced = false;
     EXPECT_EQ(log_lines(), (std::vector<std::string>{
                                "<color value=ff2020ff>@@ui_bank@@ @@ui_bank_not_enough_money@@",
                                "<color value=ff2020ff>@@ui_bank@@ @@ui_bank_execution_failed@@",
@@ -197,7 +199,7 @@ TEST_F(economy_bank_test_t, an_instalment_nothing_covers_ends_the_game_once_and_
                            }));
     // The next turn tries again, but the game ends only once.
     bank->tick(4);
-    EXPECT_EQ(world.end_calls, 1u);
+    EXPECT_FALSE(world->notebook_forced) << "no second game-over step";
     unsigned game_over_lines = 0;
     for (const std::string& line : log_lines())
         game_over_lines += line.find("@@ui_game_over_title@@") != std::string::npos;
@@ -237,7 +239,7 @@ TEST_F(economy_bank_test_t, deposits_stop_at_what_the_account_holds_and_a_single
     EXPECT_EQ(bank->withdraw(5000), 5000u);
     EXPECT_EQ(bank->money_account, 300u);
     EXPECT_EQ(log_lines().size(), lines);
-    EXPECT_FALSE(world.career_ended);
+    EXPECT_FALSE(world->is_career_ended());
 }
 
 TEST_F(economy_bank_test_t, the_credit_limit_is_the_collateral_less_what_is_owed_and_a_loan_above_it_is_refused_silently)

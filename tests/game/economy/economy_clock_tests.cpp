@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "host_api/host_api_binder.h"
+#include "game/actors/game_actor.h"
+#include "game/scene/environment.h"
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/economy/economy_fixture.h"
 
@@ -37,20 +39,24 @@ protected:
 TEST_F(economy_clock_test_t, a_tick_needs_strictly_more_than_a_thirtieth_of_a_second)
 {
     economy_u* e = make_economy();
+    environment_u* env = world->environment.get();
+    env->time_of_day = 999;
     EXPECT_TRUE(e->world_state_pending);
     e->update(TICK_SECONDS);
     EXPECT_FALSE(e->world_state_pending) << "the first update pushes the stored world state";
     EXPECT_EQ(e->game_time_ticks, 0u);
     EXPECT_EQ(e->handler_state, 0u) << "no tick ran";
-    EXPECT_EQ(world.clock_calls, 0u);
+    EXPECT_EQ(env->get_time_of_day(), 999u) << "the environment's clock is left alone";
     e->update(0.001f);
     EXPECT_EQ(e->game_time_ticks, 1u);
     EXPECT_EQ(e->handler_state, 1u);
-    EXPECT_EQ(world.clock_calls, 1u);
-    // Each tick is a call of its own: a second of frames makes 30 ticks, one minute.
+    EXPECT_EQ(env->get_time_of_day(), 0u);
+    EXPECT_FLOAT_EQ(env->minute_fraction, 1.0f / 30.0f);
+    // Each tick is a step of its own: a second of frames makes 30 ticks, one minute.
     e->update(1.0f);
     EXPECT_EQ(e->game_time, 1u);
-    EXPECT_EQ(world.clock_calls, 31u);
+    EXPECT_EQ(env->get_time_of_day(), 1u);
+    EXPECT_FLOAT_EQ(env->minute_fraction, 1.0f / 30.0f);
 }
 
 TEST_F(economy_clock_test_t, ticks_carry_into_minutes_and_the_environment_hears_the_time)
@@ -61,10 +67,10 @@ TEST_F(economy_clock_test_t, ticks_carry_into_minutes_and_the_environment_hears_
     e->tick(31, TIME_DRIVING);
     EXPECT_EQ(e->game_time, 102u);
     EXPECT_EQ(e->game_time_ticks, 0u);
-    EXPECT_EQ(world.clock_minutes, 102u);
-    EXPECT_EQ(world.clock_fraction, 0.0f);
+    EXPECT_EQ(world->environment->get_time_of_day(), 102u);
+    EXPECT_EQ(world->environment->minute_fraction, 0.0f);
     e->tick(15, TIME_DRIVING);
-    EXPECT_EQ(world.clock_fraction, 0.5f);
+    EXPECT_EQ(world->environment->minute_fraction, 0.5f);
     // Week 1, day 8 (a Tuesday), 13:07.
     e->game_time = 8 * 1440 + 13 * 60 + 7;
     EXPECT_EQ(e->minute(), 7u);
@@ -174,10 +180,10 @@ TEST_F(economy_clock_test_t, g_set_time_advances_to_the_next_time_of_that_hour)
         SCOPED_TRACE(c.words.empty() ? "(no word)" : c.words[0]);
         e->game_time = c.start;
         e->game_time_ticks = 0;
-        const unsigned resets = world.traffic_resets;
+        const unsigned resets = world->traffic_resets;
         EXPECT_EQ(set_time(c.words), c.result);
         EXPECT_EQ(e->game_time, c.end);
-        EXPECT_EQ(world.traffic_resets, resets + (c.result == CMD_DONE ? 1u : 0u));
+        EXPECT_EQ(world->traffic_resets, resets + (c.result == CMD_DONE ? 1u : 0u));
     }
 }
 
@@ -207,10 +213,10 @@ TEST_F(economy_clock_test_t, advance_time_stops_when_the_career_ends_and_then_sk
 {
     economy_u* e = make_economy();
     e->advance_time(0, TIME_DRIVING);
-    EXPECT_EQ(world.traffic_resets, 1u) << "also after no minutes";
+    EXPECT_EQ(world->traffic_resets, 1u) << "also after no minutes";
     e->advance_time(10, TIME_SLEEPING);
     EXPECT_EQ(e->game_time, 10u);
-    EXPECT_EQ(world.traffic_resets, 2u);
+    EXPECT_EQ(world->traffic_resets, 2u);
 
     // A loan at the end of its term that nothing can pay: the bank's turn in the 4th minute
     // ends the career, and the jump stops before the 5th.
@@ -224,25 +230,29 @@ TEST_F(economy_clock_test_t, advance_time_stops_when_the_career_ends_and_then_sk
     e->bank->loans.last().set(loan);
     e->advance_time(100, TIME_DRIVING);
     EXPECT_EQ(e->game_time, 4u);
-    EXPECT_EQ(world.end_calls, 1u);
-    EXPECT_EQ(world.traffic_resets, 2u) << "no reset after a jump the game over stopped";
+    EXPECT_TRUE(world->is_career_ended());
+    EXPECT_EQ(world->traffic_resets, 2u) << "no reset after a jump the game over stopped";
 }
 
 TEST_F(economy_clock_test_t, the_world_state_is_captured_before_a_save_and_applied_on_the_first_update)
 {
     economy_u* e = make_economy();
     e->new_game = true;
-    world.actor = {4, true, true, false};
-    world.hud.mirrors = true;
-    world.hud.map_state = 2;
-    world.weather = {1, 2, 0.25f, 0.5f, 0.75f};
-    world.police.meter_count = 8;
+    game_actor_u* actor = world->actor.get();
+    actor->camera_mode = 4;
+    actor->wipers_on = true;
+    actor->low_beam = true;
+    actor->lights_on = false;
+    world->hud.mirrors = true;
+    world->hud.map_state = 2;
+    world->set_weather({1, 1, 0.25f, 0.5f, 0.75f});
+    world->police.meter_count = 8;
     for (unsigned i = 0; i < 8; ++i)
-        world.police.meters[i] = float(i) * 10.0f;
-    world.police.general_meter = 33.0f;
-    world.police.has_car = true;
-    world.police.chasing = true;
-    world.police.car_placement = placement_t(vec3(1, 2, 3), quat_t(0, 0, 1, 0));
+        world->police.meters[i] = float(i) * 10.0f;
+    world->police.general_meter = 33.0f;
+    world->police.has_car = true;
+    world->police.chasing = true;
+    world->police.car_placement = placement_t(vec3(1, 2, 3), quat_t(0, 0, 1, 0));
     e->capture_world_state();
     EXPECT_FALSE(e->new_game);
     EXPECT_EQ(e->stored_camera_mode, 4u);
@@ -252,7 +262,7 @@ TEST_F(economy_clock_test_t, the_world_state_is_captured_before_a_save_and_appli
     EXPECT_TRUE(e->stored_mirror_state);
     EXPECT_EQ(e->stored_map_state, 2u);
     EXPECT_EQ(e->stored_weather_change_status, 1u);
-    EXPECT_EQ(e->stored_current_weather, 2u);
+    EXPECT_EQ(e->stored_current_weather, 1u);
     EXPECT_EQ(e->stored_rain_intensity, 0.25f);
     EXPECT_EQ(e->stored_snow_intensity, 0.5f);
     EXPECT_EQ(e->bad_weather_intensity, 0.75f);
@@ -264,55 +274,64 @@ TEST_F(economy_clock_test_t, the_world_state_is_captured_before_a_save_and_appli
 
     // A patrolling car keeps its placement but is no chase; without a car the placement
     // is the identity.
-    world.police.chasing = false;
+    world->police.chasing = false;
     e->capture_world_state();
     EXPECT_FALSE(e->police_chase);
     EXPECT_EQ(e->police_vehicle_placement.position.x, 1.0f);
-    world.police.has_car = false;
-    world.police.chasing = true;
+    world->police.has_car = false;
+    world->police.chasing = true;
     e->capture_world_state();
     EXPECT_FALSE(e->police_chase);
     EXPECT_EQ(e->police_vehicle_placement.position.x, 0.0f);
     EXPECT_EQ(e->police_vehicle_placement.orientation.w, 1.0f);
 
     // What the world lacks leaves the stored values alone.
-    world.has_actor = world.has_hud = world.has_weather = world.has_police = false;
-    world.actor.camera_mode = 9;
+    owner_ptr_t<game_actor_u> held_actor(world->actor.release());
+    owner_ptr_t<environment_u> held_environment(world->environment.release());
+    world->has_hud = world->has_police = false;
+    held_actor->camera_mode = 9;
+    world->hud.map_state = 5;
     e->capture_world_state();
     EXPECT_EQ(e->stored_camera_mode, 4u);
+    EXPECT_EQ(e->stored_map_state, 2u);
+    EXPECT_EQ(e->stored_rain_intensity, 0.25f);
     EXPECT_EQ(e->police_offences_meter.count(), 8u);
 
     // Applied on the first update: actor, display with the balance, police; the saved
     // meters are emptied once the police took them.
-    world.has_actor = world.has_hud = world.has_police = true;
-    world.actor = {};
-    world.hud = {};
-    world.police = {};
+    world->actor.set(world->create_actor());
+    actor = world->actor.get();
+    world->has_hud = world->has_police = true;
+    world->hud = {};
+    world->police = {};
     e->police_chase = true;
     e->bank->money_account = 1234;
     e->difficulty_level = 0;
     e->update(0.0f);
-    EXPECT_EQ(world.actor.camera_mode, 4u);
-    EXPECT_TRUE(world.actor.wipers);
-    EXPECT_TRUE(world.actor.low_beam);
-    EXPECT_TRUE(world.hud.mirrors);
-    EXPECT_EQ(world.hud.map_state, 2u);
-    EXPECT_FALSE(world.hud.money_visible) << "no money text in a single delivery";
-    EXPECT_EQ(world.money_shown, std::vector<uint32_t>{1234});
-    EXPECT_EQ(world.police.meter_count, 8u);
-    EXPECT_EQ(world.police.meters[3], 30.0f);
-    EXPECT_TRUE(world.police.chasing);
-    EXPECT_EQ(world.police.car_placement.position.y, 0.0f);
+    EXPECT_EQ(actor->camera_mode, 4);
+    EXPECT_TRUE(actor->wipers_on);
+    EXPECT_TRUE(actor->low_beam);
+    EXPECT_FALSE(actor->lights_on);
+    EXPECT_TRUE(world->hud.mirrors);
+    EXPECT_EQ(world->hud.map_state, 2u);
+    EXPECT_FALSE(world->hud.money_visible) << "no money text in a single delivery";
+    EXPECT_EQ(world->money_shown, std::vector<uint32_t>{1234});
+    EXPECT_EQ(world->police.meter_count, 8u);
+    EXPECT_EQ(world->police.meters[3], 30.0f);
+    EXPECT_TRUE(world->police.chasing);
+    EXPECT_EQ(world->police.car_placement.position.y, 0.0f);
     EXPECT_EQ(e->police_offences_meter.count(), 0u);
     EXPECT_FALSE(e->world_state_pending);
-    const size_t calls = world.calls.size();
+    actor->camera_mode = 1;
+    const unsigned applied = world->hud_applied + world->police_applied;
     e->update(0.0f);
-    EXPECT_EQ(world.calls.size(), calls) << "applied once";
+    EXPECT_EQ(actor->camera_mode, 1) << "applied once";
+    EXPECT_EQ(world->hud_applied + world->police_applied, applied) << "applied once";
 
     // Without a police controller the saved meters stay for the next save.
     economy_u* other = make_economy();
     other->police_offences_meter.append(5.0f);
-    world.has_police = false;
+    world->has_police = false;
     other->update(0.0f);
     EXPECT_EQ(other->police_offences_meter.count(), 1u);
 }
@@ -323,14 +342,15 @@ TEST_F(economy_clock_test_t, restored_weather_reaches_the_world_given_after_load
     e->stored_weather_change_status = 1;
     e->stored_rain_intensity = 0.5f;
     e->restore_links();
-    EXPECT_TRUE(world.calls.empty());
-    e->set_world(&world);
-    EXPECT_EQ(world.weather.change_status, 1u);
-    EXPECT_EQ(world.weather.rain, 0.5f);
-    e->set_world(&world);
-    EXPECT_EQ(world.calls, std::vector<std::string>{"set_weather"}) << "once";
+    EXPECT_EQ(weather().change_status, 0u) << "no world yet";
+    e->set_world(world.get());
+    EXPECT_EQ(weather().change_status, 1u);
+    EXPECT_EQ(weather().rain, 0.5f);
+    world->set_weather({});
+    e->set_world(world.get());
+    EXPECT_EQ(weather().change_status, 0u) << "once";
     // With the world known, the links step restores it at once.
-    e->stored_current_weather = 2;
+    e->stored_current_weather = 1;
     e->restore_links();
-    EXPECT_EQ(world.weather.current, 2u);
+    EXPECT_EQ(weather().current, 1u);
 }

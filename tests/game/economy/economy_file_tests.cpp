@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/actors/game_actor.h"
 #include "game/economy/economy_file.h"
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
@@ -132,9 +133,9 @@ TEST_F(economy_file_test_t, a_career_read_back_writes_to_its_own_event_log_and_p
     EXPECT_EQ(log->unread_msg_count, 3u);
     ASSERT_NE(e->bank->get_coin(), nullptr);
     // The stored weather waits for the world the owner gives.
-    e->set_world(&world);
-    EXPECT_EQ(world.weather.change_status, 1u);
-    EXPECT_EQ(world.weather.strength, 0.75f);
+    e->set_world(world.get());
+    EXPECT_EQ(weather().change_status, 1u);
+    EXPECT_EQ(weather().strength, 0.75f);
     // Storages found their places: the lot of six nodes has five.
     vehicle_parking_u* lot = static_cast<vehicle_parking_u*>(e->vehicle_pounds.get(1));
     EXPECT_EQ(lot->capacity, 5u);
@@ -145,7 +146,7 @@ TEST_F(economy_file_test_t, a_save_clears_the_new_game_flag_and_captures_the_wor
 {
     economy_u* e = make_economy();
     e->new_game = true;
-    world.actor.camera_mode = 5;
+    world->actor->camera_mode = 5;
     ASSERT_TRUE(save_economy_file(e, string("/out/game.vkt"))) << messages.all();
     EXPECT_FALSE(e->new_game);
     const std::string text = native_text("/out/game.vkt");

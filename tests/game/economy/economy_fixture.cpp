@@ -1,7 +1,9 @@
-// test support: an economy in the real host's unit system with its classes, sounds and a recording world
+// test support: an economy in the real host's unit system with its classes, sounds and the game controller as its world
 #include "tests/game/economy/economy_fixture.h"
 
 #include "drivers/sndcommon/snd_common.h"
+#include "game/actors/game_actor.h"
+#include "game/scene/environment.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
 #include "game/vehicle/vehicle_storage.h"
@@ -13,6 +15,37 @@
 using namespace morva;
 
 MV_UNIT_DEFINE(test_lot_item_u)
+MV_UNIT_DEFINE(economy_test_ctrl_u)
+
+bool economy_test_ctrl_u::get_hud_state(economy_hud_state_t* out) const
+{
+    if (has_hud)
+        *out = hud;
+    return has_hud;
+}
+
+void economy_test_ctrl_u::apply_hud_state(const economy_hud_state_t& state)
+{
+    ++hud_applied;
+    if (has_hud)
+        hud = state;
+}
+
+bool economy_test_ctrl_u::get_police_state(economy_police_state_t* out) const
+{
+    if (has_police)
+        *out = police;
+    return has_police;
+}
+
+bool economy_test_ctrl_u::apply_police_state(const economy_police_state_t& state)
+{
+    ++police_applied;
+    if (!has_police)
+        return false;
+    police = state;
+    return true;
+}
 
 void economy_fixture_t::SetUp()
 {
@@ -27,11 +60,17 @@ void economy_fixture_t::SetUp()
     for (const unit_descriptor_t* type :
          {&kdop_link_u::unit_descriptor, &city_data_u::unit_descriptor, &test_lot_item_u::unit_descriptor})
         bank->register_class(*type);
+    world.set(usystem->create_unit(economy_test_ctrl_u::unit_descriptor));
+    ASSERT_TRUE(world);
+    world->environment.set(world->create_environment());
+    world->actor.set(world->create_actor());
+    ASSERT_TRUE(world->environment && world->actor);
 }
 
 void economy_fixture_t::TearDown()
 {
     economy.clear();
+    world.clear();
     m_held.clear();
     unit_system_t::clean_garbage();
     for (const unit_descriptor_t* type :
@@ -54,7 +93,7 @@ economy_u* economy_fixture_t::make_economy(bool with_world)
     e->game_log.set(usystem->create_unit(game_log_u::unit_descriptor));
     e->restore_links();
     if (with_world)
-        e->set_world(&world);
+        e->set_world(world.get());
     return e;
 }
 

@@ -1,15 +1,15 @@
-// test support: an economy in the real host's unit system with its classes, sounds and a recording world
+// test support: an economy in the real host's unit system with its classes, sounds and the game controller as its world
 #pragma once
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "game/control/game_ctrl.h"
 #include "game/economy/economy.h"
 #include "game/management/item/kdop_item.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
-#include "tests/game/economy/recording_world.h"
 #include "tests/mvshared/render/mm_test_host.h"
 
 namespace morva {
@@ -27,11 +27,37 @@ public:
     uint32_t nodes = 0;
 };
 
+// The game controller as the economy's running world, its environment and actor real.
+// What it hands on to classes the game does not have yet is stood in for: the heads-up
+// display and the police controller keep what they are given and answer from it (each can
+// be absent), and AI traffic counts its resets. Everything else is the controller's own.
+class economy_test_ctrl_u : public game_ctrl_u {
+    MV_UNIT_CLASS(economy_test_ctrl_u, game_ctrl_u)
+public:
+    explicit economy_test_ctrl_u(unit_system_t* system) : game_ctrl_u(system) {}
+    void deactivate_traffic() override { ++traffic_resets; }
+    bool get_hud_state(economy_hud_state_t* out) const override;
+    void apply_hud_state(const economy_hud_state_t& state) override;
+    void show_money(uint32_t balance) override { money_shown.push_back(balance); }
+    bool get_police_state(economy_police_state_t* out) const override;
+    bool apply_police_state(const economy_police_state_t& state) override;
+
+    unsigned traffic_resets = 0;
+    bool has_hud = true;
+    economy_hud_state_t hud;
+    unsigned hud_applied = 0;
+    std::vector<uint32_t> money_shown;
+    bool has_police = true;
+    economy_police_state_t police;
+    unsigned police_applied = 0;
+};
+
 }  // namespace morva
 
 // The host's "mm" process and unit system as the default one, the game's copy of the host
 // interface, the host's sound front end without a device, the vehicle, map link, city and
-// career classes registered, and a recording world.
+// career classes registered, and the game controller (`world`) with an environment and a
+// player's actor.
 class economy_fixture_t : public mm_fixture_t {
 protected:
     void SetUp() override;
@@ -52,7 +78,7 @@ protected:
         return unit;
     }
     // A new economy with a bank, a player and an event log, its links restored; the
-    // recording world is given to it unless told otherwise. Held in `economy`.
+    // controller is given to it as its world unless told otherwise. Held in `economy`.
     morva::economy_u* make_economy(bool with_world = true);
     // A truck definition of that price, held by the test.
     morva::driveable_vehicle_data_u* make_definition(uint32_t price, const char* name = nullptr);
@@ -87,6 +113,14 @@ protected:
     }
 
     morva::owner_ptr_t<morva::economy_u> economy;
-    recording_world_t world;
+    // The controller's weather, or a default one without an environment.
+    morva::economy_weather_t weather() const
+    {
+        morva::economy_weather_t out;
+        world->get_weather(&out);
+        return out;
+    }
+
+    morva::owner_ptr_t<morva::economy_test_ctrl_u> world;
     std::vector<std::unique_ptr<morva::owner_ptr_t<>>> m_held;
 };

@@ -1,0 +1,185 @@
+// save games on disk: the numbered save folders, the first free number and writing a save's two files safely
+#include "game/management/save_files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "game/economy/economy.h"
+#include "game/economy/economy_file.h"
+#include "game/game_proc.h"
+#include "mvcore/auto_ptr.h"
+#include "mvcore/messages.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/units/unit_save.h"
+
+namespace morva {
+
+namespace {
+
+// Writes the unit and what it owns to the union path, every write and the close checked.
+bool write_unit_file(unit_base_t* unit, const string& path)
+{
+    auto_ptr_t<file_t> file(fs_create(path, FS_REALM_UFS));
+    if (!file)
+        return false;
+    bool written;
+    {
+        unit_save_t saver(*file, UTM_OWNED);
+        saver.add(unit);
+        written = saver.save(UPF_TEXT);
+    }
+    const bool closed = file->close();
+    return written && closed;
+}
+
+// The paths of one save: the folder's two files and their temporary names.
+struct save_paths_t {
+    string_dyn_t<> game;
+    string_dyn_t<> game_temporary;
+    string_dyn_t<> info;
+    string_dyn_t<> info_temporary;
+
+    bool form(const string& folder)
+    {
+        return save_game_file_path(game, folder) && game_temporary.printf("%s%s", game.c_str(), SAVE_TEMPORARY_SUFFIX) &&
+               info.printf("%s/%s", folder.c_str(), SAVE_INFO_FILE) &&
+               info_temporary.printf("%s%s", info.c_str(), SAVE_TEMPORARY_SUFFIX);
+    }
+};
+
+}  // namespace
+
+uint32_t find_free_save_slot(const string& prefix, const string& name_prefix)
+{
+    string_dyn_t<> folder;
+    uint32_t n = 1;
+    while (n != UINT32_MAX) {
+        if (!folder.printf("%s%s%u", prefix.c_str(), name_prefix.c_str(), n) || !fs_directory_exists(folder, FS_REALM_UFS))
+            break;
+        ++n;
+    }
+    return n;
+}
+
+bool save_folder_path(mstring_t& out, uint32_t number)
+{
+    return out.printf("%s%u", SAVE_FOLDER_PREFIX, number);
+}
+
+bool save_game_file_path(mstring_t& out, const string& folder)
+{
+    return out.printf("%s/%s", folder.c_str(), SAVE_GAME_FILE);
+}
+
+bool parse_save_number(const char* word, int32_t* out)
+{
+    if (!word) {
+        *out = SAVE_FIRST_FREE;
+        return true;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(word, &end, 0);
+    if (end == word || *end != 0 || errno != 0 || number > INT32_MAX || (number < 1 && number != SAVE_FIRST_FREE)) {
+        error("The save number '%s' is not a save slot (1 or more, or -1 for the first free one). The game was not saved!",
+              word);
+        return false;
+    }
+    *out = static_cast<int32_t>(number);
+    return true;
+}
+
+bool write_save_files(const string& folder, economy_u* economy, unit_base_t* container)
+{
+    if (!economy || !economy->is_alive()) {
+        error("There is no economy to save in %s. The game was not saved!", folder.c_str());
+        return false;
+    }
+    save_paths_t paths;
+    if (!paths.form(folder)) {
+        error("Unable to create directory %s. The game was not saved!", folder.c_str());
+        return false;
+    }
+    bool made_folder = false;
+    if (!fs_directory_exists(folder, FS_REALM_UFS)) {
+        // A file of that name makes the folder "exist" for some systems' mkdir.
+        if (!fs_mkdir(folder, FS_REALM_UFS) || !fs_directory_exists(folder, FS_REALM_UFS)) {
+            error("Unable to create directory %s. The game was not saved!", folder.c_str());
+            return false;
+        }
+        made_folder = true;
+    }
+    // Everything written so far goes again; the old files were not touched.
+    auto abandon = [&]() {
+        fs_remove(paths.game_temporary, FS_REALM_UFS);
+        fs_remove(paths.info_temporary, FS_REALM_UFS);
+        if (made_folder)
+            fs_rmdir(folder, FS_REALM_UFS);
+        return false;
+    };
+
+    message("Creating save-game file (%s) ...", paths.game.c_str());
+    if (!save_economy_file(economy, paths.game_temporary)) {
+        error("Unable to create the save file (%s) ...", paths.game.c_str());
+        return abandon();
+    }
+    if (!container || !container->is_alive() || !write_unit_file(container, paths.info_temporary)) {
+        error("Unable to create the container save file (%s) ...", paths.info.c_str());
+        return abandon();
+    }
+    if (!fs_rename(paths.game_temporary, paths.game, FS_REALM_UFS)) {
+        error("Unable to create the save file (%s) ...", paths.game.c_str());
+        return abandon();
+    }
+    // The old info.vkt names the same game.vkt, so the save still loads if this fails.
+    if (!fs_rename(paths.info_temporary, paths.info, FS_REALM_UFS)) {
+        fs_remove(paths.info_temporary, FS_REALM_UFS);
+        error("Unable to create the container save file (%s) ...", paths.info.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool save_game_in_slot(const string& name, int32_t number, economy_u* economy, const string& map_path,
+                       save_container_maker_t make_container, void* context)
+{
+    if (number != SAVE_FIRST_FREE && number < 1) {
+        error("The save number %d is not a save slot. The game was not saved!", number);
+        return false;
+    }
+    const uint32_t slot = number == SAVE_FIRST_FREE ? find_free_save_slot(string(SAVE_FOLDER_PREFIX), string::EMPTY)
+                                                    : static_cast<uint32_t>(number);
+    string_dyn_t<> folder;
+    if (!save_folder_path(folder, slot)) {
+        error("Unable to create directory for the save %u. The game was not saved!", slot);
+        return false;
+    }
+    if (!economy || !economy->is_alive()) {
+        error("There is no economy to save in %s. The game was not saved!", folder.c_str());
+        return false;
+    }
+    save_record_t record;
+    record.name.copy(name);
+    record.map_path.copy(map_path);
+    save_game_file_path(record.economy_path, folder);
+    record.time = economy->difficulty_level == 0 ? SAVE_NO_TIME : economy->game_time;
+    record.file_time = static_cast<int64_t>(std::time(nullptr));
+    owner_ptr_t<unit_base_t> container;
+    unit_base_t* made = make_container ? make_container(record, context).take() : nullptr;
+    if (made && !container.set(made))
+        unit_base_t::destroy_unowned(made);
+    if (!container) {
+        error("Unable to create the container save file (%s/%s) ...", folder.c_str(), SAVE_INFO_FILE);
+        return false;
+    }
+    if (!write_save_files(folder, economy, container.get()))
+        return false;
+    if (game_proc_t* process = game_proc_t::get()) {
+        process->preview_request = 1;
+        process->preview_folder.copy(folder);
+    }
+    return true;
+}
+
+}  // namespace morva

@@ -1,0 +1,367 @@
+// save folder tests: the first free number, the save word, writing both files safely and keeping the old save on every failure
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/economy/economy_file.h"
+#include "game/management/driver_data.h"
+#include "game/management/save_files.h"
+#include "game/management/world_object_units.h"
+#include "mvcore/mvutils/ufs/dir_device.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/units/unit_load.h"
+#include "mvshared/bindery/bindery.h"
+#include "tests/game/economy/economy_fixture.h"
+#include "tests/sample_files.h"
+#include "tests/test_paths.h"
+
+using namespace morva;
+
+namespace {
+
+bool ends_with(const string& text, const std::string& end)
+{
+    const std::string t = text.c_str();
+    return !end.empty() && t.size() >= end.size() && t.compare(t.size() - end.size(), end.size(), end) == 0;
+}
+
+// A file whose writes reach the storage up to a few bytes and then fail, as on a full disk.
+class failing_file_t : public file_t {
+public:
+    explicit failing_file_t(file_t* inner) : file_t(inner->get_path()), m_inner(inner) {}
+    ~failing_file_t() override { delete m_inner; }
+    bool io_write(const void* buffer, uint32_t count, uint64_t position) override
+    {
+        if (position + count > 16)
+            return false;
+        return m_inner->block_write(buffer, count, position);
+    }
+    bool io_read(void* buffer, uint32_t count, uint64_t position) override
+    {
+        return m_inner->block_read(buffer, count, position);
+    }
+    bool close() override { return m_inner->close(); }
+
+private:
+    file_t* m_inner;
+};
+
+// A folder device that fails the writes of one file or the rename onto one file.
+class failing_device_t : public dir_device_t {
+public:
+    using dir_device_t::dir_device_t;
+    file_t* create(const string& path) override
+    {
+        file_t* file = dir_device_t::create(path);
+        return file && ends_with(path, fail_writes_of) ? new failing_file_t(file) : file;
+    }
+    bool rename(const string& from, const string& to) override
+    {
+        return !ends_with(to, fail_rename_to) && dir_device_t::rename(from, to);
+    }
+
+    std::string fail_writes_of;
+    std::string fail_rename_to;
+};
+
+class save_files_test_t : public economy_fixture_t {
+protected:
+    void SetUp() override
+    {
+        economy_fixture_t::SetUp();
+        container = make<driver_data_u>();
+        container->name.resize(1);
+        container->name[0].copy(string("the container"));
+        make_economy(false)->game_time = 4321;
+    }
+    std::string native(const std::string& union_path) const { return m_dir + union_path; }
+    std::string text(const std::string& union_path) const { return native_file(native(union_path)); }
+    // The text with the writer's line ends as plain new lines.
+    std::string lines(const std::string& union_path) const
+    {
+        std::string t = text(union_path);
+        t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
+        return t;
+    }
+    bool exists(const std::string& union_path) const { return std::filesystem::exists(native(union_path)); }
+    std::vector<std::string> names_in(const std::string& union_path) const { return names_in_native(native(union_path)); }
+    // The names in a native folder, sorted.
+    static std::vector<std::string> names_in_native(const std::string& folder)
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    bool save(const char* folder) { return write_save_files(string(folder), economy.get(), container); }
+
+    driver_data_u* container = nullptr;
+};
+
+}  // namespace
+
+TEST_F(save_files_test_t, the_first_free_number_fills_the_gap_and_the_folder_is_named_by_it)
+{
+    EXPECT_EQ(find_free_save_slot(string(SAVE_FOLDER_PREFIX), string::EMPTY), 1u);
+    for (const char* folder : {"home/save/1/x", "home/save/2/x", "home/save/4/x"})
+        write_file(folder, "");
+    write_file("home/save/3", "a file is no save folder");
+    EXPECT_EQ(find_free_save_slot(string(SAVE_FOLDER_PREFIX), string::EMPTY), 3u);
+    std::filesystem::remove(native("/home/save/3"));
+    std::filesystem::create_directories(native("/home/save/3"));
+    EXPECT_EQ(find_free_save_slot(string(SAVE_FOLDER_PREFIX), string::EMPTY), 5u);
+
+    string_dyn_t<> folder;
+    ASSERT_TRUE(save_folder_path(folder, 3));
+    EXPECT_STREQ(folder.c_str(), "/home/save/3");
+    string_dyn_t<> game;
+    ASSERT_TRUE(save_game_file_path(game, folder));
+    EXPECT_STREQ(game.c_str(), "/home/save/3/game.vkt");
+}
+
+TEST_F(save_files_test_t, the_save_word_is_a_slot_number_or_nothing)
+{
+    struct case_t {
+        const char* word;
+        bool accepted;
+        int32_t number;
+    };
+    const case_t cases[] = {
+        {nullptr, true, -1}, {"-1", true, -1},    {"3", true, 3},     {"0x10", true, 16}, {"010", true, 8},
+        {"0", false, 0},     {"-2", false, 0},    {"abc", false, 0},  {"3x", false, 0},   {"../1", false, 0},
+        {"", false, 0},      {"99999999999", false, 0},
+    };
+    for (const case_t& c : cases) {
+        int32_t number = 77;
+        EXPECT_EQ(parse_save_number(c.word, &number), c.accepted) << (c.word ? c.word : "(none)");
+        EXPECT_EQ(number, c.accepted ? c.number : 77) << (c.word ? c.word : "(none)");
+    }
+    EXPECT_TRUE(messages.has("The save number 'abc' is not a save slot")) << messages.all();
+}
+
+TEST_F(save_files_test_t, a_save_writes_both_files_and_a_later_one_replaces_them_keeping_other_files)
+{
+    ASSERT_TRUE(save("/home/save/2")) << messages.all();
+    EXPECT_TRUE(messages.has("Creating save-game file (/home/save/2/game.vkt) ...", message_t::MESSAGE)) << messages.all();
+    EXPECT_EQ(names_in("/home/save/2"), (std::vector<std::string>{"game.vkt", "info.vkt"}));
+    owner_ptr_t<economy_u> back(load_economy_file(string("/home/save/2/game.vkt")));
+    ASSERT_TRUE(back) << messages.all();
+    EXPECT_EQ(back->game_time, 4321u);
+    back.clear();
+    EXPECT_NE(text("/home/save/2/info.vkt").find("\"the container\""), std::string::npos);
+
+    write_file("home/save/2/preview.tga", "picture");
+    economy->game_time = 5000;
+    container->name[0].copy(string("second save"));
+    ASSERT_TRUE(save("/home/save/2")) << messages.all();
+    EXPECT_EQ(names_in("/home/save/2"), (std::vector<std::string>{"game.vkt", "info.vkt", "preview.tga"}));
+    EXPECT_NE(text("/home/save/2/game.vkt").find("game_time: 5000"), std::string::npos);
+    EXPECT_NE(text("/home/save/2/info.vkt").find("\"second save\""), std::string::npos);
+    EXPECT_EQ(text("/home/save/2/preview.tga"), "picture");
+}
+
+TEST_F(save_files_test_t, without_an_economy_or_a_folder_nothing_is_written)
+{
+    EXPECT_FALSE(write_save_files(string("/home/save/1"), nullptr, container));
+    EXPECT_TRUE(messages.has("There is no economy to save in /home/save/1. The game was not saved!")) << messages.all();
+    EXPECT_FALSE(exists("/home/save/1"));
+
+    write_file("home/save/6", "a file where the folder would be");
+    EXPECT_FALSE(save("/home/save/6"));
+    EXPECT_TRUE(messages.has("Unable to create directory /home/save/6. The game was not saved!")) << messages.all();
+    EXPECT_EQ(text("/home/save/6"), "a file where the folder would be");
+}
+
+// Each failure before game.vkt is renamed leaves the old save byte for byte and no
+// temporary file; a failure at info.vkt's rename keeps the new game.vkt with the old
+// info.vkt, which names it.
+TEST_F(save_files_test_t, a_failing_device_never_costs_the_old_save)
+{
+    const std::string root = m_dir + "-device";
+    std::filesystem::create_directories(root + "/2");
+    failing_device_t device(string(root.c_str()), false);
+    ASSERT_TRUE(ufs_mount_device(&device, "/home/save", 200));
+    std::ofstream(root + "/2/game.vkt", std::ios::binary) << "old game";
+    std::ofstream(root + "/2/info.vkt", std::ios::binary) << "old info";
+
+    struct case_t {
+        const char* fail_writes_of;
+        const char* fail_rename_to;
+        const char* reported;
+        bool new_game_kept;
+    };
+    const case_t cases[] = {
+        {"game.vkt.tmp", "", "Unable to create the save file (/home/save/2/game.vkt) ...", false},
+        {"info.vkt.tmp", "", "Unable to create the container save file (/home/save/2/info.vkt) ...", false},
+        {"", "/game.vkt", "Unable to create the save file (/home/save/2/game.vkt) ...", false},
+        {"", "/info.vkt", "Unable to create the container save file (/home/save/2/info.vkt) ...", true},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(std::string(c.fail_writes_of) + c.fail_rename_to);
+        messages.entries.clear();
+        device.fail_writes_of = c.fail_writes_of;
+        device.fail_rename_to = c.fail_rename_to;
+        EXPECT_FALSE(save("/home/save/2"));
+        EXPECT_TRUE(messages.has(c.reported)) << messages.all();
+        EXPECT_EQ(names_in_native(root + "/2"), (std::vector<std::string>{"game.vkt", "info.vkt"}));
+        EXPECT_EQ(native_file(root + "/2/info.vkt"), "old info");
+        if (c.new_game_kept)
+            EXPECT_NE(native_file(root + "/2/game.vkt").find("game_time: 4321"), std::string::npos);
+        else
+            EXPECT_EQ(native_file(root + "/2/game.vkt"), "old game");
+        std::ofstream(root + "/2/game.vkt", std::ios::binary) << "old game";
+    }
+
+    // A folder this save made goes again with its temporary files.
+    device.fail_writes_of = "info.vkt.tmp";
+    device.fail_rename_to.clear();
+    EXPECT_FALSE(save("/home/save/3"));
+    EXPECT_FALSE(std::filesystem::exists(root + "/3"));
+
+    ufs_unmount_device(&device);
+    std::filesystem::remove_all(root);
+}
+
+// The shipped driver names read as the world container reads them, checked against the
+// file's own lines.
+TEST_F(save_files_test_t, the_shipped_driver_names_load_in_file_order)
+{
+    const std::string data = test_path("MORVA_DATA_DIR");
+    dir_device_t shipped(string(data.c_str()), true);
+    ASSERT_TRUE(ufs_mount_device(&shipped, "/", 50));
+    {
+        bindery_t bindery(BINDERY_REGISTER);
+        register_world_object_units(bindery);
+    }
+    owner_ptr_t<driver_data_u> names;
+    names.set(load_unit_tree(string("/def/economy/driver/driver.vkt"), &driver_data_u::unit_descriptor).take());
+    ASSERT_TRUE(names) << messages.all();
+
+    std::vector<std::string> expected;
+    std::istringstream lines(native_file(data + "/def/economy/driver/driver.vkt"));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t open = line.find(": \"");
+        if (line.find(" name[") == 0 && open != std::string::npos)
+            expected.push_back(line.substr(open + 3, line.rfind('"') - open - 3));
+    }
+    ASSERT_FALSE(expected.empty());
+    std::vector<std::string> loaded;
+    for (const string_dyn_t<>& name : names->name)
+        loaded.emplace_back(name.c_str());
+    EXPECT_EQ(loaded, expected);
+    for (const std::string& name : loaded)
+        EXPECT_FALSE(name.empty());
+
+    names.clear();
+    unit_system_t::clean_garbage();
+    {
+        bindery_t bindery(BINDERY_UNREGISTER);
+        register_world_object_units(bindery);
+    }
+    ufs_unmount_device(&shipped);
+}
+
+namespace {
+
+// The container of a save as the game controller makes it, until its class is joined here.
+class test_save_container_u : public unit_t {
+    MV_UNIT_CLASS(test_save_container_u, unit_t)
+public:
+    string_dyn_t<> name;
+    string_dyn_t<> map_path;
+    string_dyn_t<> economy_path;
+    uint32_t time = 0;
+    int64_t file_time = 0;
+};
+
+owner_ptr_ret_t<unit_base_t> make_test_container(const save_record_t& record, void* context)
+{
+    auto* made = static_cast<test_save_container_u*>(
+        static_cast<unit_system_t*>(context)->create_unit(test_save_container_u::unit_descriptor));
+    if (made) {
+        made->name.copy(record.name);
+        made->map_path.copy(record.map_path);
+        made->economy_path.copy(record.economy_path);
+        made->time = record.time;
+        made->file_time = record.file_time;
+    }
+    return owner_ptr_ret_t<unit_base_t>(made);
+}
+
+owner_ptr_ret_t<unit_base_t> make_nothing(const save_record_t&, void*)
+{
+    return owner_ptr_ret_t<unit_base_t>();
+}
+
+}  // namespace
+
+MV_UNIT_DEFINE(test_save_container_u,
+               MV_ATTR(name, UA_TEXT, nullptr),
+               MV_ATTR(map_path, UA_TEXT, nullptr),
+               MV_ATTR(economy_path, UA_TEXT, nullptr),
+               MV_ATTR(time, UA_UINT, nullptr),
+               MV_ATTR(file_time, UA_INT64, nullptr))
+
+TEST_F(save_files_test_t, a_save_in_the_first_free_slot_records_its_map_career_time_and_clock)
+{
+    for (const char* folder : {"home/save/1/info.vkt", "home/save/2/info.vkt", "home/save/4/info.vkt"})
+        write_file(folder, "kept");
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    ASSERT_TRUE(save_game_in_slot(string("Evening run"), SAVE_FIRST_FREE, economy.get(), string("/map/sample.mbd"),
+                                  make_test_container, usystem))
+        << messages.all();
+    const int64_t after = static_cast<int64_t>(std::time(nullptr));
+    for (const char* kept : {"/home/save/1/info.vkt", "/home/save/2/info.vkt", "/home/save/4/info.vkt"})
+        EXPECT_EQ(text(kept), "kept");
+
+    const std::string info = lines("/home/save/3/info.vkt");
+    for (const char* line : {" name: \"Evening run\"", " map_path: \"/map/sample.mbd\"",
+                             " economy_path: \"/home/save/3/game.vkt\"", " time: 4321"})
+        EXPECT_NE(info.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << info;
+    const size_t at = info.find(" file_time: ");
+    ASSERT_NE(at, std::string::npos) << info;
+    const int64_t written = std::strtoll(info.c_str() + at + 12, nullptr, 10);
+    EXPECT_GE(written, before);
+    EXPECT_LE(written, after);
+    owner_ptr_t<economy_u> back(load_economy_file(string("/home/save/3/game.vkt")));
+    ASSERT_TRUE(back) << messages.all();
+    EXPECT_EQ(back->game_time, 4321u);
+}
+
+TEST_F(save_files_test_t, a_single_delivery_has_no_time_and_refused_saves_write_nothing)
+{
+    economy->difficulty_level = 0;
+    ASSERT_TRUE(save_game_in_slot(string::EMPTY, 7, economy.get(), string("/map/sample.mbd"), make_test_container,
+                                  usystem))
+        << messages.all();
+    const std::string info = lines("/home/save/7/info.vkt");
+    EXPECT_NE(info.find(" time: nil\n"), std::string::npos) << info;
+    EXPECT_NE(info.find(" name: \"\"\n"), std::string::npos) << info;
+
+    struct case_t {
+        int32_t number;
+        bool with_economy;
+        save_container_maker_t maker;
+        const char* reported;
+    };
+    const case_t cases[] = {
+        {SAVE_FIRST_FREE, false, make_test_container, "There is no economy to save in /home/save/1. The game was not saved!"},
+        {0, true, make_test_container, "The save number 0 is not a save slot. The game was not saved!"},
+        {-5, true, make_test_container, "The save number -5 is not a save slot. The game was not saved!"},
+        {8, true, make_nothing, "Unable to create the container save file (/home/save/8/info.vkt) ..."},
+    };
+    for (const case_t& c : cases) {
+        EXPECT_FALSE(save_game_in_slot(string::EMPTY, c.number, c.with_economy ? economy.get() : nullptr,
+                                       string("/map/sample.mbd"), c.maker, usystem))
+            << c.reported;
+        EXPECT_TRUE(messages.has(c.reported)) << messages.all();
+    }
+    EXPECT_EQ(names_in("/home/save"), (std::vector<std::string>{"7"}));
+}
