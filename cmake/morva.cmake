@@ -82,6 +82,9 @@ function(morva_test name)
     # covers it gives undefined pixels (the pixel ownership of X windows), so they take
     # turns on one lock while tests without a display run beside them.
     set(locks x_display)
+    # The software rasteriser draws on one thread: its worker threads, started and stopped
+    # with render targets, now and then crashed the leak checker's scan of the threads at exit.
+    list(APPEND T_ENVIRONMENT "LP_NUM_THREADS=0")
   endif()
   set(serial FALSE)
   if(T_SERIAL)

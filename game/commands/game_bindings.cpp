@@ -6,6 +6,7 @@
 #include "game/actors/game_actor.h"
 #include "game/commands/game_cvars.h"
 #include "game/economy/economy.h"
+#include "game/economy/police.h"
 #include "game/game_proc.h"
 #include "game/management/item/items.h"
 #include "game/management/world_object_units.h"
@@ -82,6 +83,8 @@ bool register_game_bindings(bindery_t& bindery)
     register_economy_units(bindery);
     register_camera_units(bindery);
     register_actor_units(bindery);
+    // The traffic class goes here, before the police classes.
+    register_police_units(bindery);
     return true;
 }
 

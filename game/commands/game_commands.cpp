@@ -2,9 +2,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/commands/cheat_words.h"
 #include "game/commands/game_cvars.h"
 #include "game/control/game_ctrl.h"
+#include "game/economy/economy.h"
 #include "game/game_proc.h"
+#include "game/management/resource_server.h"
 #include "game/management/save_files.h"
 #include "game/screens/screenshot.h"
 #include "host_api/host_api_binder.h"
@@ -20,8 +23,6 @@ constexpr const char* MENU_CTRL = "menu_ctrl";
 constexpr double WARP_MIN = 0.0001;
 constexpr double WARP_MAX = 60.0;
 
-// The words of "cheat", compared exactly and with case.
-const char* const CHEAT_WORDS[] = {"company", "driver", "rating", "test_cargo", "money"};
 
 }  // namespace
 
@@ -138,18 +139,14 @@ int32_t game_proc_t::cmd_cheat(const cmd_fn_param_t& param)
     if (game_vars::g_developer.get_text()[0] != '1')
         return CMD_DONE;
     controller_u* world = controller.get();
-    if (param.args.count() < 2 || !world || !unit_is_a(world, GAME_CTRL))
+    game_ctrl_u* game =
+        world && unit_system_t::inherits_from(world->get_descriptor(), &game_ctrl_u::unit_descriptor)
+            ? static_cast<game_ctrl_u*>(world)
+            : nullptr;
+    if (param.args.count() < 2 || !game || !game->get_player_actor())
         return CMD_FAILED;
-    // The cheats also need the game controller's player actor (get_player_actor).
-    const char* word = param.args[1].c_str();
-    for (const char* cheat : CHEAT_WORDS) {
-        if (strcmp(word, cheat) == 0) {
-            // Each cheat runs here once the economy, the actor and the resource server exist.
-            error("The cheat '%s' is not available yet.", word);
-            return CMD_FAILED;
-        }
-    }
-    return CMD_DONE;
+    const resource_server_u* server = game->resource_server.get();
+    return run_cheat_words(param, game->economy.get(), server ? &server->cargoes : nullptr);
 }
 
 int32_t game_proc_t::cmd_screenshot(const cmd_fn_param_t&)

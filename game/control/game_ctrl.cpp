@@ -4,8 +4,11 @@
 #include "game/actors/game_actor.h"
 #include "game/control/save_container.h"
 #include "game/economy/economy.h"
+#include "game/economy/police.h"
 #include "game/game_proc.h"
+#include "game/management/driver_data.h"
 #include "game/management/radio.h"
+#include "game/management/resource_server.h"
 #include "game/management/item/kdop_item.h"
 #include "game/scene/camera.h"
 #include "game/scene/environment.h"
@@ -14,7 +17,9 @@
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
+#include "mvcore/units/unit_load.h"
 #include "mvcore/units/unit_system.h"
+#include "mvshared/cmd/cmd.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/ui/ui_manager.h"
 
@@ -23,6 +28,8 @@ namespace morva {
 MV_UNIT_DEFINE(game_ctrl_u)
 
 namespace {
+
+const char* const POLICE_UNIT_FILE = "/unit/police/police.vkt";
 
 // The windows a game inserts when it starts.
 constexpr unsigned BUGREPORT_FLAGS = 1;  // modal
@@ -48,8 +55,9 @@ game_ctrl_u::~game_ctrl_u()
     radio.clear();
     if (economy_u* held = economy.get())
         held->set_world(nullptr);
+    police.clear();
     economy.clear();
-    // AI traffic and the police are released here once the game has them.
+    // AI traffic is released here once the game has it.
     main_menu_window.clear();
     splash_window.clear();
 }
@@ -74,8 +82,9 @@ void game_ctrl_u::release_world()
     actor.clear();
     if (economy_u* held = economy.get())
         held->set_world(nullptr);
+    police.clear();
     economy.clear();
-    // The police and AI traffic are released here once the game has them.
+    // AI traffic is released here once the game has it.
 }
 
 void game_ctrl_u::start()
@@ -283,16 +292,87 @@ void game_ctrl_u::show_money(uint32_t)
     // The balance goes to the heads-up display here once the actor has it.
 }
 
-bool game_ctrl_u::get_police_state(economy_police_state_t*) const
+bool game_ctrl_u::get_police_state(economy_police_state_t* out) const
 {
-    // The police controller's meters and car are read here once the game has police.
-    return false;
+    const police_ctrl_u* held = police.get();
+    if (!held)
+        return false;
+    held->get_state(out);
+    return true;
 }
 
-bool game_ctrl_u::apply_police_state(const economy_police_state_t&)
+bool game_ctrl_u::apply_police_state(const economy_police_state_t& state)
 {
-    // The police controller's meters and car are set here once the game has police.
-    return false;
+    police_ctrl_u* held = police.get();
+    if (!held)
+        return false;
+    held->apply_state(state);
+    return true;
+}
+
+bool game_ctrl_u::has_truck_actor() const
+{
+    const game_actor_u* held = actor.get();
+    return held && held->live_truck();
+}
+
+bool game_ctrl_u::get_truck_placement(placement_t* out) const
+{
+    const game_actor_u* held = actor.get();
+    physics_vehicle_4wheel_u* truck = held ? held->live_truck() : nullptr;
+    if (!truck)
+        return false;
+    *out = truck->get_placement();
+    return true;
+}
+
+unsigned game_ctrl_u::city_count() const
+{
+    const resource_server_u* server = resource_server.get();
+    return server ? server->cities.count() : 0;
+}
+
+unit_t* game_ctrl_u::city_at(unsigned index) const
+{
+    const resource_server_u* server = resource_server.get();
+    return server && index < server->cities.count() ? static_cast<unit_t*>(server->cities.get(index)) : nullptr;
+}
+
+unit_t* game_ctrl_u::driver_names() const
+{
+    return driver_data.get();
+}
+
+bool game_ctrl_u::show_message_box(const char* title, const char* text, uint32_t mode)
+{
+    game_proc_t* process = game_proc_t::get();
+    return process && process->show_message_box(string(title), string(text), mode, 0, -1);
+}
+
+uint32_t game_ctrl_u::message_box_state() const
+{
+    const game_proc_t* process = game_proc_t::get();
+    return process ? process->is_message_box_open() : 0;
+}
+
+void game_ctrl_u::execute_command(const char* line)
+{
+    if (_cmd_execute)
+        _cmd_execute(string(line), CMD_IMMEDIATE);
+}
+
+void game_ctrl_u::load_police()
+{
+    police.clear();
+    police.set(load_unit_tree(string(POLICE_UNIT_FILE), &police_ctrl_u::unit_descriptor));
+    police_ctrl_u* held = police.get();
+    if (!held) {
+        error("Unable to load the police unit file");
+        return;
+    }
+    held->set_economy(economy.get());
+    if (economy_u* career = economy.get())
+        career->set_police(held);
 }
 
 }  // namespace morva

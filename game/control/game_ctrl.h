@@ -15,6 +15,7 @@ class environment_u;
 class pp_scene_light_u;
 class pp_truck_light_u;
 class economy_u;
+class police_ctrl_u;
 class kdop_link_u;
 class r_context_t;
 class radio_u;
@@ -131,9 +132,25 @@ public:
     void show_money(uint32_t balance) override;
     bool get_police_state(economy_police_state_t* out) const override;
     bool apply_police_state(const economy_police_state_t& state) override;
+    bool has_truck_actor() const override;
+    bool get_truck_placement(placement_t* out) const override;
+    unsigned city_count() const override;
+    unit_t* city_at(unsigned index) const override;
+    unit_t* driver_names() const override;
+    bool show_message_box(const char* title, const char* text, uint32_t mode) override;
+    uint32_t message_box_state() const override;
+    void execute_command(const char* line) override;
+    physics_scene_t* world_physics_scene() const override { return physics_scene; }
+
+    // Reads the police controller of "/unit/police/police.vkt" and links it with the
+    // economy; "Unable to load the police unit file" and no police when it cannot be read.
+    void load_police();
+    // The police car and the economy's unload marker drawn.
+    void draw_police_and_career();
 
     float lane_curve_divisor = LANE_CURVE_DIVISOR;
     owner_ptr_t<economy_u> economy;
+    owner_ptr_t<police_ctrl_u> police;
     vec3 reference_direction{0.0f, 0.0f, -1.0f};
     bool notebook_forced = false;
     bool starting = false;

@@ -7,6 +7,7 @@
 #include "game/commands/game_cvars.h"
 #include "game/control/game_ctrl.h"
 #include "game/economy/economy.h"
+#include "game/economy/police.h"
 #include "game/game_proc.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/radio.h"
@@ -174,7 +175,9 @@ void game_ctrl_u::update()
     game_actor_u* held = actor.get();
     if (held)
         held->update();
-    // AI traffic and the police take their steps here once the game has them.
+    // AI traffic takes its step here once the game has it.
+    if (police_ctrl_u* law = police.get())
+        law->update(dt);
 
     if (held) {
         if (physics_vehicle_4wheel_u* truck = held->live_truck())
@@ -185,7 +188,8 @@ void game_ctrl_u::update()
     if (!starting)
         if (economy_u* career = economy.get()) {
             career->update(dt);
-            // The player's unload marker animates here with the player's jobs.
+            if (player_u* player = career->player.get())
+                player->animate_unload_marker(dt);
         }
 
     if (item_trees[0].root)
@@ -256,7 +260,8 @@ void game_ctrl_u::render()
     game_actor_u* held = actor.get();
     if (held)
         held->update_visuals(false);
-    // AI traffic's models, the police and the economy draw here once the game has them.
+    // AI traffic's models draw here once the game has it.
+    draw_police_and_career();
 
     render_segment_batches();
     flush_facing_batches();
@@ -306,8 +311,8 @@ void game_ctrl_u::render_mirror_view(r_context_t* context, bool first)
         shaderlib_queue_render_and_flush(context);
     render_mirror_visibility();
     held->update_visuals(true);
-    // AI traffic's models, the police and the economy draw here in mirror mode once the
-    // game has them.
+    // AI traffic's models draw here in mirror mode once the game has it.
+    draw_police_and_career();
     render_segment_batches();
     flush_facing_batches();
     flush_instance_batches(true);
@@ -399,6 +404,14 @@ void game_ctrl_u::render_vehicle_cube()
     facing_distance_limit = FACING_DISTANCE_LIMIT;
     gathered.clear();
     vehicle_face_toggle = !vehicle_face_toggle;
+}
+
+void game_ctrl_u::draw_police_and_career()
+{
+    if (police_ctrl_u* law = police.get())
+        law->draw();
+    if (economy_u* career = economy.get())
+        career->draw();
 }
 
 }  // namespace morva

@@ -12,6 +12,7 @@
 #include "game/game_proc.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/kdop_link.h"
+#include "game/management/resource_server.h"
 #include "game/scene/environment.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/vehicle_data.h"
@@ -184,7 +185,11 @@ bool game_ctrl_u::start_world_common(const string& folder, const string* map_ove
 
     if (!load_economy(record->economy_path))
         return false;
-    // Every cargo definition is validated here once the cargo storage has its classes.
+    if (economy_u* career = economy.get())
+        if (const resource_server_u* server = resource_server.get())
+            for (unsigned i = 0; i < server->cargoes.count(); ++i)
+                if (const cargo_permanent_u* cargo = unit_of<cargo_permanent_u>(server->cargoes.get(i)))
+                    cargo->validate(*career);
     advance_loading();
 
     if (vehicle_storage_u* trailers = vehicle_storages[TRAILER_STORAGE].get())
@@ -202,8 +207,7 @@ void game_ctrl_u::finish_world_start(const placement_t& start, const string* pla
     if (game_proc_t* process = game_proc_t::get())
         process->apply_reflection_setting();
     world_cube_timer = 0.0f;
-    // The police controller is loaded here from "/unit/police/police.vkt" once the game
-    // has police.
+    load_police();
     vec3 truck = start.position;
     if (const game_actor_u* held = actor.get())
         if (physics_vehicle_4wheel_u* vehicle = held->live_truck())

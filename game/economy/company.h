@@ -2,11 +2,14 @@
 #pragma once
 #include <cstdint>
 
+#include "mvcore/math/placement.h"
 #include "mvcore/units/unit_declare.h"
 
 namespace morva {
 
+class company_u;
 class driver_u;
+class economy_u;
 class vehicle_u;
 
 // What a cargo may travel on: a trailer definition (and a rear one for a double), the look
@@ -33,6 +36,11 @@ public:
     float fragility = 0.0f;   // 0 to 1
     float price_coef = 0.0f;  // price per unit of route length
     bool can_overweight = false;
+
+    // Reports, over the economy's companies, when no company definition accepts the cargo
+    // and when none produces it: "[cargo_permanent_u] Cargo %s is not absorbed by some
+    // valid company!" and "... is not produced by some valid company!". Nothing changes.
+    void validate(const economy_u& economy) const;
 };
 
 // A company definition: its display name and the cargos it produces and accepts; read
@@ -56,10 +64,32 @@ public:
 
 // A company of the map in the career ("company.volatile." and its token): its depots, its
 // rating, the contracts of the player's drivers and the trailer lent for the current job.
-// Its rules (rating, contracts, jobs, depot links) come with the trade rules.
 class company_u : public unit_t {
-    MV_UNIT_CLASS(company_u, unit_t)
+    MV_UNIT_CLASS_CORE(company_u, unit_t)
 public:
+    // Lets go of the depot links, then the attributes.
+    void destroy() override;
+    // The base step, then the depot links rebuilt: for each city token the unit
+    // "kdop_link.<company token>.<city token>" (a null entry, reported, when missing).
+    bool _call_post_load() override;
+
+    // The contracts the company allows: trunc(rating / rating_per_contract + 0.5).
+    uint32_t rating_level() const;
+    // rating + delta, kept within 0 to 1.
+    void add_rating(float delta);
+    bool accepts_cargo(const cargo_permanent_u* cargo) const;
+    bool produces_cargo(const cargo_permanent_u* cargo) const;
+    // A new empty contract appended while fewer than rating_level run; whether it was.
+    bool add_contract();
+    // Removes the contract; false when it is not the company's.
+    bool remove_contract(contract_u* contract);
+    // Puts the trailer for a job with the cargo behind the player's truck at the spot:
+    // the player's own trailer takes the cargo's loaded look, or a company trailer (and
+    // rear trailer) of a random entry of the cargo is lent. False, nothing dropped or
+    // charged, for no cargo, no player, no own trailer to load, or a company trailer
+    // asked for a cargo no trailer can carry.
+    bool start_job(economy_u& economy, cargo_permanent_u* cargo, const placement_t& spot, bool company_trailer);
+
     // The company's turn in the economy's rotation: nothing happens.
     void tick(uint32_t ticks);
 
@@ -71,6 +101,29 @@ public:
     owner_ptr_t<vehicle_u> trailer;         // lent for the current job
     owner_ptr_t<vehicle_u> trailer_double;  // its rear trailer
     uint32_t cargos_delivered = 0;
+
+    // Not saved: the map link units of the depots, one per city token (null when missing).
+    ref_array_t<> depot_links;
 };
+
+// The collectors over the economy's companies: each appends counted links, in company order.
+// Every company producing a cargo the company accepts (each once).
+void collect_suppliers(const economy_u& economy, ref_array_t<company_u>* list, const company_u* company);
+// Every company accepting a cargo the company produces (each once).
+void collect_customers(const economy_u& economy, ref_array_t<company_u>* list, const company_u* company);
+// When the source produces the cargo, every company accepting it.
+void collect_receivers(const economy_u& economy, ref_array_t<company_u>* list, const cargo_permanent_u* cargo,
+                       const company_u* source);
+// Each cargo the source produces that the target accepts, in the source's order.
+void collect_cargos_to(ref_array_t<cargo_permanent_u>* list, const company_u* source, const company_u* target);
+// Each cargo the receiver accepts that the supplier produces, in the receiver's order.
+void collect_cargos_from(ref_array_t<cargo_permanent_u>* list, const company_u* receiver, const company_u* supplier);
+// Uniform random picks; null over empty lists.
+company_u* random_company(const economy_u& economy);
+cargo_permanent_u* random_cargo_from(const company_u* receiver, const company_u* supplier);
+// A random customer of the company and a random cargo between them; false (both null)
+// when the company has no customer.
+bool random_customer_and_cargo(const economy_u& economy, const company_u* company, company_u** customer,
+                               cargo_permanent_u** cargo);
 
 }  // namespace morva

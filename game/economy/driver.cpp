@@ -2,6 +2,7 @@
 #include "game/economy/driver.h"
 
 #include "game/economy/company.h"
+#include "game/economy/economy_units.h"
 
 namespace morva {
 
@@ -53,5 +54,34 @@ MV_UNIT_DEFINE(driver_u,
                MV_ATTR(target_reward, UA_UINT, nullptr),
                MV_ATTR(accumulated_damage, UA_REAL, nullptr),
                MV_ATTR(previous_game_hour, UA_UINT, nullptr))
+
+bool driving_log_u::add_event(uint32_t state, uint32_t hour)
+{
+    unit_base_t* item = get_system()->create_unit(driving_log_item_u::unit_descriptor);
+    if (!item)
+        return false;
+    static_cast<driving_log_item_u*>(item)->state = state;
+    static_cast<driving_log_item_u*>(item)->start_hour = hour;
+    return append_owned(events, item);
+}
+
+void driving_log_u::start_day(uint32_t state, uint32_t economy_day)
+{
+    add_event(state, 0);
+    day = economy_day;
+}
+
+void driving_log_u::end_day(uint32_t state)
+{
+    add_event(state, 24);
+}
+
+uint32_t driving_log_u::last_state() const
+{
+    for (unsigned i = events.count(); i-- > 0;)
+        if (const driving_log_item_u* item = events.get(i))
+            return item->state;
+    return LOG_STATE_OFF_DUTY;
+}
 
 }  // namespace morva

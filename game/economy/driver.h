@@ -29,6 +29,15 @@ public:
 class driving_log_u : public unit_t {
     MV_UNIT_CLASS(driving_log_u, unit_t)
 public:
+    // Appends an event (state from that hour on); false when the page cannot grow.
+    bool add_event(uint32_t state, uint32_t hour);
+    // The day begins: an event of the state at hour 0, and the page's day set.
+    void start_day(uint32_t state, uint32_t economy_day);
+    // The day ends: an event of the state at hour 24.
+    void end_day(uint32_t state);
+    // The state of the last event (off duty on an empty page).
+    uint32_t last_state() const;
+
     uint32_t day = 0;  // the economy's day number
     owner_array_t<driving_log_item_u> events;
 };

@@ -153,6 +153,7 @@ void economy_u::destroy()
 {
     leave_live_list();
     m_world = nullptr;
+    m_police.clear();
     game_log.clear();
     vehicle_pounds.clear();
     companies.clear();

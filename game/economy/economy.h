@@ -15,6 +15,8 @@ namespace morva {
 
 class bindery_t;
 class contract_u;
+class driver_u;
+class police_ctrl_u;
 struct cmd_fn_param_t;
 
 // Game time: 30 ticks to the minute; a day of 1,440 minutes, a week of 10,080.
@@ -71,7 +73,18 @@ public:
     // traffic reset); after the last minute traffic is told to deactivate every vehicle.
     void advance_time(uint32_t minutes, uint32_t mode);
 
-    // Drawing the job's unload marker (draw) comes with the player's rules.
+    // Draws the job's unload marker (from the world's drawing).
+    void draw();
+
+    // The police controller the player's duty rule reports to, given by the economy's
+    // owner (null: none).
+    void set_police(police_ctrl_u* police);
+    police_ctrl_u* get_police() const;
+
+    // A new random driver: quality, salary, age, height, weight and id drawn, its origin a
+    // random city of the world's list and its name a random one of the world's driver
+    // names (left empty when either list is empty or missing).
+    owner_ptr_ret_t<driver_u> create_random_driver();
 
     uint32_t minute() const { return game_time % MINUTES_PER_HOUR; }
     uint32_t hour() const { return (game_time % MINUTES_PER_DAY) / MINUTES_PER_HOUR; }
@@ -149,6 +162,7 @@ private:
     economy_weather_t stored_weather() const;
 
     economy_world_t* m_world = nullptr;
+    ref_ptr_t<police_ctrl_u> m_police;
     bool m_weather_pending = false;
     // The live economies, oldest first.
     economy_u* m_live_prev = nullptr;

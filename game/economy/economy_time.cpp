@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/economy/economy.h"
+#include "game/economy/economy_units.h"
 #include "mvcore/messages.h"
 #include "mvshared/cmd/cmd.h"
 
@@ -19,18 +20,6 @@ uint32_t rotation_share(unsigned count, uint32_t ticks)
 {
     const uint64_t share = uint64_t(count) * HANDLER_COUNT * ticks;
     return share > UINT32_MAX ? UINT32_MAX : uint32_t(share);
-}
-
-// The next entry of a rotation over an owned list, the cursor moved on; null for an
-// empty list (or an empty entry).
-template <class T>
-T* next_in_rotation(owner_array_t<T>& list, uint32_t& cursor)
-{
-    if (list.count() == 0)
-        return nullptr;
-    if (cursor >= list.count())
-        cursor = 0;
-    return list.get(cursor++);
 }
 
 }  // namespace
@@ -60,9 +49,8 @@ void economy_u::tick(uint32_t ticks, uint32_t mode)
     const uint32_t share = rotation_share(1, ticks);
     switch (handler_state) {
     case 0:
-        // The player's tick (player_u::tick with the share and the mode: duty time, drivers,
-        // vehicles' busy time, deliveries, driving log) runs here with the player's rules.
-        (void)mode;
+        if (player_u* owner = player.get())
+            owner->tick(share, mode);
         break;
     case 1: {
         const unsigned count = companies.count();

@@ -2,9 +2,15 @@
 #pragma once
 #include <cstdint>
 
+#include "mvcore/collections/arrays/arrays_dyn.h"
 #include "mvcore/math/placement.h"
+#include "mvcore/strings/token.h"
 
 namespace morva {
+
+class physics_scene_t;
+class unit_t;
+class vehicle_u;
 
 // The switches of the player's truck actor that a save keeps.
 struct economy_actor_state_t {
@@ -43,6 +49,15 @@ struct economy_police_state_t {
     placement_t car_placement{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)};
 };
 
+// A map item that traffic picked at random, for placing a police car.
+struct economy_road_pick_t {
+    bool is_road = false;
+    uint32_t look = 0;          // the road's look
+    uint32_t record_flags = 0;  // flags of the road-type record; bit 0 set: not two-way
+    placement_t lanes[2] = {{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)},
+                            {vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)}};  // left, right
+};
+
 // The running world as the economy sees it: the game controller holding the career, with
 // its environment, traffic, player actor, heads-up display and police. The economy's
 // owner gives it to the economy; every part the world does not have (yet) answers absent:
@@ -79,6 +94,114 @@ public:
     // meter, and a car spawned at the placement in the chasing state when `chasing` is
     // set. False, nothing done, without a police controller.
     virtual bool apply_police_state(const economy_police_state_t& state) = 0;
+
+    // The parts below answer absent until the controller gives them: the player's truck
+    // actor and its trailer, the map's cities and check points, the message box, the
+    // command line and traffic's road items.
+
+    // Whether the player's truck actor exists, and the truck's placement.
+    virtual bool has_truck_actor() const { return false; }
+    virtual bool get_truck_placement(placement_t* out) const
+    {
+        (void)out;
+        return false;
+    }
+    // Whether the actor's trailer is hitched; false without a trailer.
+    virtual bool is_trailer_attached() const { return false; }
+    // The centre placement of the actor's trailer (rear: of its rear trailer); false
+    // without that trailer.
+    virtual bool get_trailer_center(bool rear, placement_t* out) const
+    {
+        (void)rear;
+        (void)out;
+        return false;
+    }
+    // The placements of the actor's trailer and rear trailer (false each without one).
+    virtual bool get_trailer_placement(bool rear, placement_t* out) const
+    {
+        (void)rear;
+        (void)out;
+        return false;
+    }
+    // Destroys the actor's trailer actor (and its rear trailer's).
+    virtual void remove_trailer() {}
+    // Creates the actor's trailer actor for the trailer (and the rear one, or null) at the
+    // placement, or at the spot shifted back by half the trailer's length.
+    virtual void create_trailer(vehicle_u* trailer, vehicle_u* rear, const placement_t& at)
+    {
+        (void)trailer;
+        (void)rear;
+        (void)at;
+    }
+    virtual void create_trailer_at_spot(vehicle_u* trailer, vehicle_u* rear, const placement_t& spot)
+    {
+        (void)trailer;
+        (void)rear;
+        (void)spot;
+    }
+
+    // The position of the city's map item, in metres.
+    virtual bool get_city_position(token_t city, vec3* out) const
+    {
+        (void)city;
+        (void)out;
+        return false;
+    }
+    // The city data units the controller loaded ("city." and the token), in its order.
+    virtual unsigned city_count() const { return 0; }
+    virtual unit_t* city_at(unsigned index) const
+    {
+        (void)index;
+        return nullptr;
+    }
+    // The driver names the controller loaded (driver_data_u), or null.
+    virtual unit_t* driver_names() const { return nullptr; }
+
+    // The active check points (custom checks and scales stations) by item index, with their
+    // check states, appended; and a saved state given back to the item of that index when
+    // it still is such a check point.
+    virtual void collect_check_points(array_dyn_t<uint32_t>* indices, array_dyn_t<bool>* states) const
+    {
+        (void)indices;
+        (void)states;
+    }
+    virtual void set_check_state(uint32_t item_index, bool state)
+    {
+        (void)item_index;
+        (void)state;
+    }
+
+    // The game process's message box: false when it refuses (another one is visible or
+    // waits); its state (odd while open or asked for).
+    virtual bool show_message_box(const char* title, const char* text, uint32_t mode)
+    {
+        (void)title;
+        (void)text;
+        (void)mode;
+        return false;
+    }
+    virtual uint32_t message_box_state() const { return 0; }
+    // A command line executed at once (queue -1).
+    virtual void execute_command(const char* line) { (void)line; }
+
+    // A random map item of traffic, as the police sees it: whether it is a road, its look,
+    // the flags of its road-type record and the points at parameter 0.5 on its left and
+    // right lanes. False without traffic or without an item.
+    virtual bool random_road_item(economy_road_pick_t* out) const
+    {
+        (void)out;
+        return false;
+    }
+    // The game's physics scene, where the police car drives.
+    virtual physics_scene_t* world_physics_scene() const { return nullptr; }
+    // Traffic's colour table: the number of entries and one as red, green, blue, alpha.
+    virtual unsigned traffic_colour_count() const { return 0; }
+    virtual bool traffic_colour(unsigned index, float out[4]) const
+    {
+        (void)index;
+        (void)out;
+        return false;
+    }
 };
 
 }  // namespace morva

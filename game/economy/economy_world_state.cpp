@@ -82,6 +82,8 @@ void economy_u::apply_world_state()
         police.car_placement = police_vehicle_placement;
         if (m_world->apply_police_state(police))
             police_offences_meter.clear();
+        if (player_u* owner = player.get())
+            owner->apply_saved_checks();
     }
     world_state_pending = false;
 }
@@ -93,6 +95,8 @@ void economy_u::restore_links()
         log->set_economy(this);
     if (bank_u* money = bank.get())
         money->set_owner(this, log);
+    if (player_u* owner = player.get())
+        owner->set_economy(this);
     if (m_world)
         m_world->set_weather(stored_weather());
     else

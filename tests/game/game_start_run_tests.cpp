@@ -82,6 +82,9 @@ TEST(game_start_run, map_restores_the_easy_template_save_on_the_sample_map)
         << log;
     EXPECT_NE(log.find("Map successfully loaded ...."), std::string::npos) << log;
     EXPECT_EQ(log.find("Unable to restore game state"), std::string::npos) << log;
+    // The sample cargos are produced and absorbed, and the police controller is read.
+    EXPECT_EQ(log.find("[cargo_permanent_u]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unable to load the police unit file"), std::string::npos) << log;
 }
 
 }  // namespace

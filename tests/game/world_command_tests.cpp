@@ -241,15 +241,15 @@ TEST_F(world_command_test_t, cheats_without_developer_mode_and_saves_outside_a_g
     EXPECT_EQ(call(&game_proc_t::cmd_save, {"save"}), CMD_FAILED);
     EXPECT_EQ(m_messages.entries.size(), before) << m_messages.all();
 
-    // In developer mode a cheat of a game that cannot run it yet is reported.
+    // In developer mode a cheat needs a game controller with a player actor: this one has
+    // none, so every cheat is refused without touching anything.
     queue("map a");
     frame();
     frame();
     ASSERT_TRUE(unit_is_a(proc->controller.get(), "game_ctrl"));
     ASSERT_TRUE(game_vars::g_developer.set("1"));
     EXPECT_EQ(call(&game_proc_t::cmd_cheat, {"cheat", "money"}), CMD_FAILED);
-    EXPECT_TRUE(m_messages.has("The cheat 'money' is not available yet."));
-    EXPECT_EQ(call(&game_proc_t::cmd_cheat, {"cheat", "nothing"}), CMD_DONE);
+    EXPECT_EQ(call(&game_proc_t::cmd_cheat, {"cheat", "nothing"}), CMD_FAILED);
     EXPECT_EQ(call(&game_proc_t::cmd_cheat, {"cheat"}), CMD_FAILED);
     EXPECT_EQ(call(&game_proc_t::cmd_save, {"save", "3"}), CMD_FAILED);
     EXPECT_TRUE(m_messages.has("This world cannot be saved."));

@@ -83,7 +83,7 @@ std::string compile_text(const std::string& text, const std::string& folder)
 
 TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_and_parts)
 {
-    EXPECT_EQ(samples, 13u);
+    EXPECT_EQ(samples, 14u);
     struct sample_t {
         const char* path;
         std::vector<const char*> locators;
@@ -96,6 +96,7 @@ TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_
         {"/vehicle/wheel/car_wheel", {"bb"}},
         {"/model/prop/tree", {}},
         {"/model/point/generic", {}},
+        {"/model/point/unload", {}},
         {"/vehicle/driver/man1", {}},
         {"/model/skybox/skybox", {}},
         {"/model/flare/sun", {}},

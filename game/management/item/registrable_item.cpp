@@ -23,25 +23,32 @@ void registrable_item_u::destroy()
 
 void registrable_item_u::create_marker(const string& model_path, const string& animation_path, uint32_t paint_colour)
 {
+    create_marker_object(&marker, &marker_light, model_path, animation_path, paint_colour);
+}
+
+void create_marker_object(owner_ptr_t<model_object_u>* marker, owner_ptr_t<pp_scene_light_u>* marker_light,
+                          const string& model_path, const string& animation_path, uint32_t paint_colour)
+{
     // The descriptor stays held while the marker is made.
     resource_tie_t<model_desc_u> descriptor = obtain_model_desc(model_path);
-    marker.clear();
+    marker->clear();
+    marker_light->clear();
     if (descriptor)
-        marker.set(descriptor->create_object(0, 0, nullptr, false));
+        marker->set(descriptor->create_object(0, 0, nullptr, false));
 
     scene_pp_array_t* packets = new (std::nothrow) scene_pp_array_t();
     if (!packets || packets->count() != scene_pp_array_t::SLOTS) {
         delete packets;
         error("[item] No memory for the packets of the marker '%s'", model_path.c_str());
-        marker.clear();
+        marker->clear();
         return;
     }
     owner_ptr_ret_t<kivqpp_model_u> model_packet = pp_array_attach_model_packet(packets);
-    marker_light.set(pp_array_attach_scene_light(packets));
-    color_to_parameters(marker_light.get(), paint_colour);
+    marker_light->set(pp_array_attach_scene_light(packets));
+    color_to_parameters(marker_light->get(), paint_colour);
     set_fifth_unit_ref(packets, scene_truck_light());
 
-    model_object_u* object = marker.get();
+    model_object_u* object = marker->get();
     if (!object) {
         delete packets;
         return;

@@ -10,6 +10,7 @@
 #include "game/management/item/kdop_item.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
+#include "tests/game/economy/recording_world.h"
 #include "tests/mvshared/render/mm_test_host.h"
 
 namespace morva {
@@ -123,4 +124,21 @@ protected:
 
     morva::owner_ptr_t<morva::economy_test_ctrl_u> world;
     std::vector<std::unique_ptr<morva::owner_ptr_t<>>> m_held;
+};
+
+// The same economy with a recording world in the controller's place, for the trade, player
+// and police rules that ask the world for what the controller answers absent until
+// trailers, cities and traffic come: trailer placements, city positions, check points,
+// traffic colours, the message box and the commands it is told to run.
+class economy_recording_fixture_t : public economy_fixture_t {
+protected:
+    morva::economy_u* make_economy(bool with_world = true)
+    {
+        morva::economy_u* e = economy_fixture_t::make_economy(false);
+        if (with_world)
+            e->set_world(&world);
+        return e;
+    }
+
+    recording_world_t world;
 };

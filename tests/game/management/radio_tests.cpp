@@ -52,6 +52,14 @@ protected:
     }
     // The host clears the request when a track has played out.
     void play_out() { radio->stream.get()->flags &= ~SOUND_REQUESTED; }
+    // Whether the host still lists a sound unit (the world's environment has sounds of its own).
+    static bool host_lists(const sound_u* wanted)
+    {
+        for (const sound_u* unit = snd_state().units_first; unit; unit = unit->list_next)
+            if (unit == wanted)
+                return true;
+        return false;
+    }
     std::string playing_file() const
     {
         const sound_u* sound = radio->stream.get();
@@ -200,7 +208,8 @@ TEST_F(radio_test_t, a_clone_is_an_empty_radio_and_releasing_the_radio_releases_
     own->add_track(string("/m/one.ogg"));
     own->play_track(string("/m/one.ogg"));
     ASSERT_TRUE(own->stream.get());
-    ASSERT_EQ(snd_state().units_first, own->stream.get());
+    const sound_u* track = own->stream.get();
+    ASSERT_TRUE(host_lists(track));
 
     owner_ptr_t<radio_u> copy;
     copy.set(own->clone());
@@ -212,7 +221,7 @@ TEST_F(radio_test_t, a_clone_is_an_empty_radio_and_releasing_the_radio_releases_
     copy.clear();
     unit_system_t::clean_garbage();
     unit_system_t::clean_garbage();
-    EXPECT_EQ(snd_state().units_first, nullptr);
+    EXPECT_FALSE(host_lists(track));
 }
 
 namespace {

@@ -1,0 +1,463 @@
+// police: the offence meters, the police car's spawn, patrol and chase, fines held until the player closed their box
+#include "game/economy/police.h"
+
+#include <cmath>
+
+#include "game/economy/economy.h"
+#include "game/screens/game_texts.h"
+#include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/vehicle.h"
+#include "host_api/host_api_binder.h"
+#include "morvane/sound_unit.h"
+#include "mvcore/math/geometry_points.h"
+#include "mvcore/messages.h"
+#include "mvcore/random/random.h"
+#include "mvshared/bindery/bindery.h"
+#include "mvshared/lcl/localize.h"
+
+namespace morva {
+
+namespace {
+
+const unit_attr_t<UA_OWNED> vehicle_domain = {{&vehicle_u::unit_descriptor, 0}};
+
+constexpr float METER_MAX = 100.0f;
+constexpr float GENERAL_DRAIN = 0.2f;  // per second
+constexpr float FINED_ABOVE = 30.0f;
+constexpr float CALL_POLICE_AT = 30.0f;
+constexpr float SPAWN_DISTANCE_SQ = 90000.0f;     // 300 m
+constexpr float LOST_DISTANCE_SQ = 1000000.0f;    // 1,000 m
+constexpr float WATCH_DISTANCE_SQ = 10000.0f;     // 100 m
+constexpr float FLEE_DISTANCE_SQ = 900.0f;        // 30 m
+constexpr float CAUGHT_DISTANCE_SQ = 625.0f;      // 25 m
+constexpr float POLICE_CRASH_CHASE = 90.0f;
+constexpr float UPRIGHT_MIN = 0.4f;
+constexpr float GEAR_UP_RPM = 2990.0f;
+constexpr float GEAR_DOWN_RPM = 1500.0f;
+constexpr int32_t TOP_GEAR = 5;
+constexpr float LIGHT_CYCLE = 0.6f;
+constexpr uint32_t LIGHTS_A = 0x40;
+constexpr uint32_t LIGHTS_B = 0x20;
+constexpr float STUCK_SPEED_KMH = 1.0f;
+constexpr float STUCK_LIMIT = 5.0f;
+constexpr float REVERSE_TIME = 2.0f;
+constexpr float STEER_LIMIT_DEG = 30.0f;
+constexpr float STEER_POWER = 2.5f;
+constexpr uint32_t MESSAGE_BOX_CLOSE_ONLY = 2;
+const char* const SIREN_SOUND = "/sound/ai/police_siren.ogg";
+constexpr uint32_t SIREN_FLAGS = 3;
+constexpr int32_t SIREN_TAG = 10;
+constexpr float SIREN_MIN_DISTANCE = 100.0f;
+constexpr float SIREN_MAX_DISTANCE = 200.0f;
+
+struct offence_rule_t {
+    float base;        // the fine of a full meter
+    const char* line;  // the fine text's line
+    float drain;       // per second
+};
+
+const offence_rule_t OFFENCES[OFFENCE_COUNT] = {
+    {5000.0f, "@@ui_police_crash_message@@<br>", 0.2f},
+    {1000.0f, "@@ui_police_avoid_sleeping_message@@<br>", 0.2f},
+    {5000.0f, "@@ui_police_wrongway_message@@<br>", 0.2f},
+    {5000.0f, "@@ui_police_speeding_message@@<br>", 0.2f},
+    {1000.0f, "@@ui_police_no_lights_message@@<br>", 0.8f},
+    {10000.0f, "@@ui_police_red_signal_message@@<br>", 0.2f},
+    {30000.0f, "@@ui_police_avoid_check_message@@<br>", 0.2f},
+    {10000.0f, "@@ui_police_police_crash_message@@<br>", 0.2f},
+};
+
+float drained(float meter, float amount)
+{
+    const float value = meter - amount;
+    return value > 0.0f ? value : 0.0f;
+}
+
+float capped(float meter, float amount)
+{
+    const float value = meter + amount;
+    return value < METER_MAX ? value : METER_MAX;
+}
+
+}  // namespace
+
+MV_UNIT_DEFINE(police_vehicle_u)
+
+MV_UNIT_DEFINE(police_ctrl_u, MV_ATTR(economy_vehicle, UA_OWNED, &vehicle_domain))
+
+// --- police_vehicle_u --------------------------------------------------------
+
+void police_vehicle_u::destroy()
+{
+    if (sound_u* sound = siren.get())
+        sound->stop();
+    siren.clear();
+    car.clear();
+    _destroy_attributes(unit_descriptor);
+    unit_t::destroy();
+}
+
+physics_vehicle_police_u* police_vehicle_u::get_car() const
+{
+    unit_base_t* unit = car.get();
+    return unit && unit_system_t::inherits_from(unit->get_descriptor(), &physics_vehicle_police_u::unit_descriptor)
+               ? static_cast<physics_vehicle_police_u*>(unit)
+               : nullptr;
+}
+
+// --- police_ctrl_u: life -----------------------------------------------------
+
+police_ctrl_u::police_ctrl_u(unit_system_t* system) : unit_t(system)
+{
+    // The vehicles report a crash into a police car to the controller that lives.
+    set_vehicle_police_link(this);
+}
+
+police_ctrl_u::~police_ctrl_u()
+{
+    if (vehicle_police_link() == this)
+        set_vehicle_police_link(nullptr);
+}
+
+void police_ctrl_u::destroy()
+{
+    if (vehicle_police_link() == this)
+        set_vehicle_police_link(nullptr);
+    m_vehicle.clear();
+    m_economy.clear();
+    _destroy_attributes(unit_descriptor);
+    unit_t::destroy();
+}
+
+void police_ctrl_u::set_economy(economy_u* economy)
+{
+    m_economy.set(economy);
+}
+
+economy_u* police_ctrl_u::get_economy() const
+{
+    return m_economy.get();
+}
+
+economy_world_t* police_ctrl_u::world() const
+{
+    const economy_u* economy = m_economy.get();
+    return economy ? economy->get_world() : nullptr;
+}
+
+// --- meters ------------------------------------------------------------------
+
+void police_ctrl_u::add_offence(uint32_t offence, float amount)
+{
+    if (offence >= OFFENCE_COUNT) {
+        error("[police] There is no offence %u.", offence);
+        return;
+    }
+    if (offence != OFFENCE_AVOID_SLEEPING)
+        m_general = capped(m_general, amount);
+    m_meters[offence] = capped(m_meters[offence], amount);
+}
+
+void police_ctrl_u::reset_meters()
+{
+    m_general = 0.0f;
+    for (float& meter : m_meters)
+        meter = 0.0f;
+}
+
+void police_ctrl_u::get_state(economy_police_state_t* out) const
+{
+    out->meter_count = OFFENCE_COUNT;
+    for (unsigned i = 0; i < OFFENCE_COUNT; ++i)
+        out->meters[i] = m_meters[i];
+    out->general_meter = m_general;
+    const police_vehicle_u* vehicle = m_vehicle.get();
+    const physics_vehicle_police_u* car = vehicle ? vehicle->get_car() : nullptr;
+    out->has_car = car != nullptr;
+    out->chasing = car && vehicle->state == POLICE_CHASE;
+    if (car)
+        out->car_placement = car->get_placement();
+}
+
+void police_ctrl_u::apply_state(const economy_police_state_t& state)
+{
+    const unsigned count = state.meter_count < OFFENCE_COUNT ? state.meter_count : OFFENCE_COUNT;
+    for (unsigned i = 0; i < OFFENCE_COUNT; ++i)
+        m_meters[i] = i < count ? state.meters[i] : 0.0f;
+    m_general = state.general_meter;
+    remove_police_car();
+    if (state.has_car && state.chasing)
+        spawn_police_car(state.car_placement, POLICE_CHASE);
+}
+
+// --- the fine ----------------------------------------------------------------
+
+void police_ctrl_u::issue_fine()
+{
+    const economy_u* economy = m_economy.get();
+    const double factor = economy && economy->difficulty_level == 1 ? 0.5 : 1.0;
+    double total = 0.0;
+    string_dyn_t<> text;
+    for (unsigned i = 0; i < OFFENCE_COUNT; ++i) {
+        if (!(m_meters[i] > FINED_ABOVE))
+            continue;
+        total += double(m_meters[i]) * 0.01 * double(OFFENCES[i].base) * factor;
+        text.append(string(OFFENCES[i].line));
+    }
+    // Whole hundreds, in double and limited to u32.
+    const double hundreds = std::trunc(total * 0.01) * 100.0;
+    const uint32_t fine = !(hundreds > 0.0) ? 0 : hundreds >= double(UINT32_MAX) ? UINT32_MAX : uint32_t(hundreds);
+    reset_meters();
+    if (fine == 0)
+        text = "@@ui_police_warning_message@@";
+
+    string_dyn_t<> money, line;
+    format_money(&money, "$", fine);
+    line.printf("@@ui_police@@ @@ui_police_fee@@: %s", money.c_str());
+    if (economy && economy->game_log.get())
+        economy->game_log->add_message(line.c_str(), LOG_GREY);
+    m_fine_text.printf("%s<br>@@ui_police_fee@@: %s", text.c_str(), money.c_str());
+    m_fine_amount = fine;
+    m_fine_pending = true;
+    m_fine_box_shown = false;
+    ask_for_fine_box();
+}
+
+void police_ctrl_u::ask_for_fine_box()
+{
+    economy_world_t* w = world();
+    m_fine_box_shown = w && w->show_message_box(lcl_translate("@@ui_police_title@@"), m_fine_text.c_str(),
+                                                 MESSAGE_BOX_CLOSE_ONLY);
+}
+
+// --- the frame ---------------------------------------------------------------
+
+void police_ctrl_u::update(float dt)
+{
+    if (m_fine_pending) {
+        economy_world_t* w = world();
+        // Another box held the screen: the fine asks for its own box again, and is taken
+        // only once that box has been shown and closed.
+        if (!m_fine_box_shown) {
+            ask_for_fine_box();
+            return;
+        }
+        if (w && w->message_box_state() % 2 != 0)
+            return;
+        economy_u* economy = m_economy.get();
+        if (economy && economy->bank.get() && m_fine_amount)
+            economy->bank->withdraw(m_fine_amount);
+        m_fine_pending = false;
+        m_fine_box_shown = false;
+        m_fine_amount = 0;
+        return;
+    }
+    if (!(dt > 0.0f))
+        dt = 0.0f;
+    m_general = drained(m_general, GENERAL_DRAIN * dt);
+    for (unsigned i = 0; i < OFFENCE_COUNT; ++i)
+        m_meters[i] = drained(m_meters[i], OFFENCES[i].drain * dt);
+    // The heads-up police bar shows the general meter × 0.01 here once the display exists.
+
+    police_vehicle_u* vehicle = m_vehicle.get();
+    if (!vehicle || !vehicle->get_car()) {
+        if (vehicle)
+            remove_police_car();
+        try_spawn();
+        return;
+    }
+    drive(dt);
+}
+
+void police_ctrl_u::try_spawn()
+{
+    economy_world_t* w = world();
+    economy_road_pick_t pick;
+    if (!w || !w->random_road_item(&pick))
+        return;
+    // Only two-way roads of the plain look carry a police car.
+    if (!pick.is_road || pick.look != 0 || (pick.record_flags & 1u) != 0)
+        return;
+    const placement_t& spot = pick.lanes[v_rand() > 0.5f ? 1 : 0];
+    placement_t truck;
+    if (!w->has_truck_actor() || !w->get_truck_placement(&truck))
+        return;
+    if ((spot.position - truck.position).length_squared() < SPAWN_DISTANCE_SQ)
+        return;
+    spawn_police_car(spot, POLICE_PATROL);
+}
+
+bool police_ctrl_u::spawn_police_car(const placement_t& placement, uint32_t state)
+{
+    economy_world_t* w = world();
+    physics_scene_t* scene = w ? w->world_physics_scene() : nullptr;
+    vehicle_u* source = economy_vehicle.get();
+    if (!scene || !source)
+        return false;
+    owner_ptr_t<police_vehicle_u> made;
+    made.set(get_system()->create_unit(police_vehicle_u::unit_descriptor));
+    police_vehicle_u* vehicle = made.get();
+    if (!vehicle)
+        return false;
+    vehicle->car.set(get_system()->create_unit(physics_vehicle_police_u::unit_descriptor));
+    physics_vehicle_police_u* car = vehicle->get_car();
+    if (!car || !car->setup(scene, source)) {
+        error("[police] Unable to set up the police car.");
+        return false;
+    }
+    vehicle->distance = vehicle->previous_distance = 3.37e38f;
+    if (_snd_create) {
+        sound_u* siren = _snd_create(string(SIREN_SOUND), SIREN_FLAGS, SIREN_TAG);
+        if (siren && !vehicle->siren.set(siren))
+            unit_base_t::destroy_unowned(siren);
+        if (sound_u* sound = vehicle->siren.get()) {
+            sound->attributes.min_distance = SIREN_MIN_DISTANCE;
+            sound->attributes.max_distance = SIREN_MAX_DISTANCE;
+        }
+    }
+    car->set_placement(placement);
+    vehicle->state = state;
+    m_vehicle.set(made.release());
+    return true;
+}
+
+void police_ctrl_u::remove_police_car()
+{
+    m_vehicle.clear();
+}
+
+void police_ctrl_u::drive(float dt)
+{
+    police_vehicle_u* vehicle = m_vehicle.get();
+    physics_vehicle_police_u* car = vehicle->get_car();
+    // The automatic gearbox, while not reversing.
+    if (car->get_gear() >= 0) {
+        const float rpm = car->get_rpm();
+        if (rpm > GEAR_UP_RPM && car->get_gear() < TOP_GEAR)
+            car->set_gear(car->get_gear() + 1);
+        else if (rpm < GEAR_DOWN_RPM && car->get_gear() > 1)
+            car->set_gear(car->get_gear() - 1);
+    }
+    if (vehicle->state == POLICE_CHASE)
+        chase(dt);
+    else
+        patrol();
+    // chase() may have caught the player and removed the car.
+    vehicle = m_vehicle.get();
+    car = vehicle ? vehicle->get_car() : nullptr;
+    if (!car)
+        return;
+    const placement_t at = car->get_placement();
+    const vec3 up = normal_rotate(vec3(0.0f, 1.0f, 0.0f), at.orientation);
+    if (up.y < UPRIGHT_MIN) {
+        remove_police_car();
+        return;
+    }
+    vehicle->previous_distance = vehicle->distance;
+    economy_world_t* w = world();
+    placement_t truck;
+    if (w && w->get_truck_placement(&truck))
+        vehicle->distance = (truck.position - at.position).length_squared();
+    if (vehicle->distance > LOST_DISTANCE_SQ)
+        remove_police_car();
+}
+
+void police_ctrl_u::patrol()
+{
+    police_vehicle_u* vehicle = m_vehicle.get();
+    physics_vehicle_police_u* car = vehicle->get_car();
+    car->throttle = 1.0f;
+    car->brake = 0.0f;
+    if (vehicle->alerted &&
+        (m_meters[OFFENCE_POLICE_CRASH] > POLICE_CRASH_CHASE || vehicle->distance > FLEE_DISTANCE_SQ))
+        vehicle->state = POLICE_CHASE;
+    if (m_general >= CALL_POLICE_AT) {
+        if (vehicle->distance > WATCH_DISTANCE_SQ)
+            vehicle->previous_distance = vehicle->distance;
+        else if (vehicle->distance > vehicle->previous_distance)
+            vehicle->alerted = true;
+    }
+}
+
+void police_ctrl_u::chase(float dt)
+{
+    police_vehicle_u* vehicle = m_vehicle.get();
+    physics_vehicle_police_u* car = vehicle->get_car();
+    const placement_t at = car->get_placement();
+
+    vehicle->light_phase = std::fmod(vehicle->light_phase + dt, LIGHT_CYCLE);
+    if (vehicle->light_phase > LIGHT_CYCLE * 0.5f) {
+        car->add_light_flags(LIGHTS_A);
+        car->clear_light_flags(LIGHTS_B);
+    } else {
+        car->add_light_flags(LIGHTS_B);
+        car->clear_light_flags(LIGHTS_A);
+    }
+    if (sound_u* siren = vehicle->siren.get()) {
+        if (!siren->is_playing())
+            siren->play();
+        const vec3 velocity = car->body_velocity();
+        for (unsigned i = 0; i < 3; ++i) {
+            siren->attributes.position[i] = at.position[i];
+            siren->attributes.velocity[i] = velocity[i];
+        }
+    }
+
+    if (car->get_gear() < 0) {
+        vehicle->reverse_time = drained(vehicle->reverse_time, dt);
+        car->set_steering(0.0f);
+        car->brake = 1.0f;
+        car->throttle = 0.0f;
+        if (vehicle->reverse_time <= 0.0f)
+            car->set_gear(1);
+        return;
+    }
+    if (car->get_speed_kmh() >= STUCK_SPEED_KMH)
+        vehicle->stuck_time = drained(vehicle->stuck_time, dt);
+    else
+        vehicle->stuck_time += dt;
+    if (vehicle->stuck_time > STUCK_LIMIT) {
+        vehicle->reverse_time = REVERSE_TIME;
+        vehicle->stuck_time = 0.0f;
+        car->set_gear(-1);
+        return;
+    }
+    economy_world_t* w = world();
+    placement_t truck;
+    if (w && w->get_truck_placement(&truck)) {
+        const vec3 forward = normal_rotate(vec3(0.0f, 0.0f, -1.0f), at.orientation);
+        const vec3 to_truck = truck.position - at.position;
+        // The signed angle about the up axis, positive to the left.
+        const float cross_y = forward.z * to_truck.x - forward.x * to_truck.z;
+        const float along = forward.x * to_truck.x + forward.z * to_truck.z;
+        float degrees = std::atan2(-cross_y, along) * 57.29578f;
+        degrees = degrees < -STEER_LIMIT_DEG ? -STEER_LIMIT_DEG : degrees > STEER_LIMIT_DEG ? STEER_LIMIT_DEG : degrees;
+        const float a = degrees / STEER_LIMIT_DEG;
+        const float steer = std::pow(std::fabs(a), STEER_POWER);
+        car->set_steering(a < 0.0f ? -steer : steer);
+    }
+    car->throttle = 1.0f;
+    car->brake = 0.0f;
+    if (vehicle->distance < CAUGHT_DISTANCE_SQ) {
+        remove_police_car();
+        issue_fine();
+    }
+}
+
+void police_ctrl_u::draw()
+{
+    const police_vehicle_u* vehicle = m_vehicle.get();
+    if (physics_vehicle_police_u* car = vehicle ? vehicle->get_car() : nullptr)
+        car->update_visual();
+}
+
+// --- registration ------------------------------------------------------------
+
+bool register_police_units(bindery_t& bindery)
+{
+    bindery.update_unit(police_ctrl_u::unit_descriptor, nullptr);
+    bindery.update_unit(police_vehicle_u::unit_descriptor, nullptr);
+    return true;
+}
+
+}  // namespace morva

@@ -1,0 +1,177 @@
+// economy police chase tests: the sample police car at fixed steps on flat ground, patrolling, chasing, catching and giving up
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/economy/driver.h"
+#include "game/economy/economy.h"
+#include "game/economy/police.h"
+#include "mvshared/bindery/bindery.h"
+#include "tests/game/economy/recording_world.h"
+#include "tests/game/vehicle/vehicle_sim_fixture.h"
+
+using namespace morva;
+
+namespace {
+
+const unit_descriptor_t* const CAREER_CLASSES[] = {
+    &economy_u::unit_descriptor,   &bank_u::unit_descriptor,    &bank_loan_u::unit_descriptor,
+    &player_u::unit_descriptor,    &player_job_u::unit_descriptor, &game_log_u::unit_descriptor,
+    &driver_u::unit_descriptor,    &driving_log_u::unit_descriptor, &driving_log_item_u::unit_descriptor,
+    &company_u::unit_descriptor,   &contract_u::unit_descriptor,
+};
+
+placement_t at(float x, float y, float z)
+{
+    return placement_t(vec3(x, y, z), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+}  // namespace
+
+// The sample police car on flat ground in the world container's scene, driven by a police
+// controller whose career has a recording world; the player's truck is a placement the test
+// moves.
+class police_chase_test_t : public vehicle_sim_fixture_t {
+protected:
+    void SetUp() override
+    {
+        vehicle_sim_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        ground = morva_test::make_flat_ground(scene(), 13, 400.0f);
+        ASSERT_NE(ground, nullptr);
+        for (const unit_descriptor_t* type : CAREER_CLASSES)
+            bank->register_class(*type);
+        bindery_t bindery(BINDERY_REGISTER);
+        register_police_units(bindery);
+
+        economy.set(usystem->create_unit(economy_u::unit_descriptor));
+        economy->bank.set(usystem->create_unit(bank_u::unit_descriptor));
+        economy->player.set(usystem->create_unit(player_u::unit_descriptor));
+        economy->game_log.set(usystem->create_unit(game_log_u::unit_descriptor));
+        economy->restore_links();
+        economy->difficulty_level = 2;
+        economy->bank->money_account = 100000;
+        economy->set_world(&career_world);
+        career_world.scene = scene();
+
+        police.set(usystem->create_unit(police_ctrl_u::unit_descriptor));
+        police->economy_vehicle.set(samples.make_owned(samples.police())->clone());
+        police->set_economy(economy.get());
+    }
+    void TearDown() override
+    {
+        police.clear();
+        economy.clear();
+        unit_system_t::clean_garbage();
+        bindery_t bindery(BINDERY_UNREGISTER);
+        register_police_units(bindery);
+        for (const unit_descriptor_t* type : CAREER_CLASSES)
+            bank->unregister_class(*type);
+        delete ground;
+        vehicle_sim_fixture_t::TearDown();
+    }
+
+    // Frames of 1/60 s: the police step, then one fixed step of the scene.
+    void frames(unsigned n)
+    {
+        for (unsigned i = 0; i < n; ++i) {
+            police->update(1.0f / 60.0f);
+            steps(1);
+        }
+    }
+    physics_vehicle_police_u* car() const
+    {
+        police_vehicle_u* vehicle = police->get_police_vehicle();
+        return vehicle ? vehicle->get_car() : nullptr;
+    }
+    // Spawns the car at the origin, facing -z, in the state, and lets it settle.
+    void spawn(uint32_t state)
+    {
+        ASSERT_TRUE(police->spawn_police_car(at(0.0f, 1.5f, 0.0f), state)) << messages.all();
+        car()->put_on_ground();
+    }
+
+    physics_shape_t* ground = nullptr;
+    recording_world_t career_world;
+    owner_ptr_t<economy_u> economy;
+    owner_ptr_t<police_ctrl_u> police;
+};
+
+TEST_F(police_chase_test_t, a_car_spawns_far_away_chases_a_fleeing_player_and_fines_it_when_it_catches_up)
+{
+    police->add_offence(OFFENCE_SPEEDING, 80.0f);  // fined 80 % of 5,000 (less what drains)
+    career_world.has_road = true;
+    career_world.road.is_road = true;
+    career_world.road.lanes[0] = career_world.road.lanes[1] = at(0.0f, 1.5f, 0.0f);
+    career_world.truck = at(0.0f, 0.0f, -299.0f);
+    police->update(0.0f);
+    EXPECT_EQ(car(), nullptr) << "closer than 300 m";
+    career_world.truck = at(0.0f, 0.0f, -300.0f);
+    police->update(0.0f);
+    ASSERT_NE(car(), nullptr) << messages.all();
+    EXPECT_EQ(police->get_police_vehicle()->state, uint32_t(POLICE_PATROL));
+    car()->put_on_ground();
+
+    // The player is seen close by and drives off: alerted; beyond 30 m, the chase.
+    career_world.truck = at(0.0f, 0.0f, -20.0f);
+    frames(2);
+    career_world.truck = at(0.0f, 0.0f, -22.0f);
+    frames(2);
+    EXPECT_TRUE(police->get_police_vehicle()->alerted);
+    EXPECT_EQ(police->get_police_vehicle()->state, uint32_t(POLICE_PATROL)) << "still within 30 m";
+    career_world.truck = at(0.0f, 0.0f, -60.0f);
+    frames(3);
+    ASSERT_NE(car(), nullptr);
+    EXPECT_EQ(police->get_police_vehicle()->state, uint32_t(POLICE_CHASE));
+
+    // The car drives up to the truck; within 25 m it stops the chase and fines.
+    float closest = 1e9f;
+    for (unsigned i = 0; i < 60 * 30 && car(); ++i) {
+        frames(1);
+        if (car())
+            closest = std::fmin(closest, (car()->get_placement().position - career_world.truck.position).length());
+    }
+    ASSERT_EQ(car(), nullptr) << "never caught up; closest " << closest;
+    EXPECT_TRUE(police->is_fine_pending());
+    EXPECT_GT(police->get_fine_amount(), 0u);
+    EXPECT_EQ(police->get_fine_amount() % 100, 0u);
+    ASSERT_EQ(career_world.box_texts.size(), 1u);
+    career_world.box_state = 2;  // the player closes the box
+    frames(1);
+    EXPECT_FALSE(police->is_fine_pending());
+    EXPECT_LT(economy->bank->money_account, 100000u);
+}
+
+TEST_F(police_chase_test_t, a_car_held_for_5_seconds_backs_up_for_2_and_a_turned_over_or_distant_car_is_removed)
+{
+    career_world.truck = at(0.0f, 0.0f, -100.0f);
+    spawn(POLICE_CHASE);
+    frames(30);
+    ASSERT_NE(car(), nullptr);
+    car()->set_parking_brake(1.0f);  // held where it stands
+    car()->set_gear(1);
+    bool reversed = false;
+    for (unsigned i = 0; i < 60 * 8 && !reversed; ++i) {
+        frames(1);
+        reversed = car()->get_gear() < 0;
+    }
+    ASSERT_TRUE(reversed) << "stuck time " << police->get_police_vehicle()->stuck_time;
+    EXPECT_FLOAT_EQ(police->get_police_vehicle()->stuck_time, 0.0f);
+    frames(60 * 2 + 5);
+    EXPECT_EQ(car()->get_gear(), 1) << "after 2 s it drives on";
+
+    // On its side: removed.
+    const float half = 0.5f * 3.14159265f * 0.5f;
+    car()->set_placement(placement_t(car()->get_placement().position + vec3(0.0f, 2.0f, 0.0f),
+                                     quat_t(std::cos(half), 0.0f, 0.0f, std::sin(half))));
+    police->update(1.0f / 60.0f);
+    EXPECT_EQ(car(), nullptr);
+
+    // 1,000 m away: removed.
+    spawn(POLICE_PATROL);
+    career_world.truck = at(0.0f, 0.0f, -1001.0f);
+    frames(2);
+    EXPECT_EQ(car(), nullptr);
+    EXPECT_FALSE(police->is_fine_pending()) << "giving up fines nobody";
+}

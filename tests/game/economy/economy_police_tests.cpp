@@ -1,0 +1,171 @@
+// economy police tests: meters, fines held until their box closed, spawning, patrol and chase
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/economy/police.h"
+#include "tests/game/economy/economy_fixture.h"
+
+using namespace morva;
+
+class economy_police_test_t : public economy_recording_fixture_t {
+protected:
+    void SetUp() override
+    {
+        economy_recording_fixture_t::SetUp();
+        make_economy();
+        economy->difficulty_level = 2;
+        economy->bank->money_account = 100000;
+        police.set(usystem->create_unit(police_ctrl_u::unit_descriptor));
+        police->set_economy(economy.get());
+        economy->set_police(police.get());
+    }
+    void TearDown() override
+    {
+        economy->set_police(nullptr);
+        police.clear();
+        economy_recording_fixture_t::TearDown();
+    }
+
+    owner_ptr_t<police_ctrl_u> police;
+};
+
+TEST_F(economy_police_test_t, fines_sum_the_meters_above_30_in_whole_hundreds)
+{
+    struct {
+        const char* what;
+        uint32_t difficulty;
+        std::vector<std::pair<uint32_t, float>> offences;
+        uint32_t fine;
+    } cases[] = {
+        {"speeding 50 and a red signal 40", 2, {{OFFENCE_SPEEDING, 50.0f}, {OFFENCE_RED_SIGNAL, 40.0f}}, 6500},
+        {"the same on the easy game: half, in whole hundreds", 1,
+         {{OFFENCE_SPEEDING, 50.0f}, {OFFENCE_RED_SIGNAL, 40.0f}}, 3200},
+        {"exactly 30 is not fined", 2, {{OFFENCE_SPEEDING, 30.0f}}, 0},
+        {"30.5 is", 2, {{OFFENCE_SPEEDING, 30.5f}}, 1500},
+        {"meters stop at 100", 3, {{OFFENCE_AVOID_CHECK, 70.0f}, {OFFENCE_AVOID_CHECK, 70.0f}}, 30000},
+    };
+    for (auto& c : cases) {
+        economy->difficulty_level = c.difficulty;
+        for (auto& [offence, amount] : c.offences)
+            police->add_offence(offence, amount);
+        police->issue_fine();
+        EXPECT_EQ(police->get_fine_amount(), c.fine) << c.what;
+        EXPECT_TRUE(police->is_fine_pending()) << c.what;
+        for (uint32_t i = 0; i < OFFENCE_COUNT; ++i)
+            EXPECT_EQ(police->get_meter(i), 0.0f) << c.what << ": all meters reset";
+        EXPECT_EQ(police->get_general_meter(), 0.0f);
+        world.box_state = 0;
+        police->update(0.0f);  // the box closed: paid
+    }
+    ASSERT_EQ(world.box_texts.size(), 5u);
+    EXPECT_EQ(world.box_titles[0], "@@ui_police_title@@");
+    EXPECT_EQ(world.box_texts[0],
+              "@@ui_police_speeding_message@@<br>@@ui_police_red_signal_message@@<br><br>@@ui_police_fee@@: $6,500");
+    EXPECT_EQ(world.box_texts[2], "@@ui_police_warning_message@@<br>@@ui_police_fee@@: $0");
+    const std::vector<std::string> lines = log_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "<color value=ff727272>@@ui_police@@ @@ui_police_fee@@: $6,500");
+    EXPECT_EQ(economy->bank->money_account, 100000u - 6500u - 3200u - 1500u - 30000u);
+
+    police->add_offence(OFFENCE_COUNT, 50.0f);
+    EXPECT_TRUE(messages.has("[police] There is no offence 8.")) << "reported, nothing changed";
+    EXPECT_EQ(police->get_general_meter(), 0.0f);
+}
+
+TEST_F(economy_police_test_t, meters_drain_by_their_rates_and_sleepiness_alone_calls_nobody)
+{
+    police->add_offence(OFFENCE_AVOID_SLEEPING, 50.0f);
+    EXPECT_FLOAT_EQ(police->get_meter(OFFENCE_AVOID_SLEEPING), 50.0f);
+    EXPECT_FLOAT_EQ(police->get_general_meter(), 0.0f);
+    police->add_offence(OFFENCE_NO_LIGHTS, 10u);
+    police->add_offence(OFFENCE_SPEEDING, 10.0f);
+    EXPECT_FLOAT_EQ(police->get_general_meter(), 20.0f);
+    police->update(5.0f);
+    EXPECT_FLOAT_EQ(police->get_meter(OFFENCE_NO_LIGHTS), 6.0f) << "0.8 a second";
+    EXPECT_FLOAT_EQ(police->get_meter(OFFENCE_SPEEDING), 9.0f) << "0.2 a second";
+    EXPECT_FLOAT_EQ(police->get_general_meter(), 19.0f);
+    police->update(100.0f);
+    EXPECT_EQ(police->get_meter(OFFENCE_NO_LIGHTS), 0.0f) << "never below 0";
+}
+
+TEST_F(economy_police_test_t, a_fine_is_taken_only_after_its_own_box_has_closed)
+{
+    police->add_offence(OFFENCE_CRASH, 60.0f);  // 3,000
+    world.box_busy = true;  // another box holds the screen
+    world.box_state = 1;
+    police->issue_fine();
+    EXPECT_TRUE(world.box_texts.empty());
+    police->add_offence(OFFENCE_SPEEDING, 50.0f);
+    world.box_state = 0;  // the other box closed
+    police->update(1.0f);
+    EXPECT_EQ(economy->bank->money_account, 100000u) << "the fine's box was never seen";
+    EXPECT_TRUE(police->is_fine_pending());
+    EXPECT_FLOAT_EQ(police->get_meter(OFFENCE_SPEEDING), 50.0f) << "nothing else runs while a fine waits";
+
+    world.box_busy = false;
+    police->update(1.0f);  // asked again: shown
+    ASSERT_EQ(world.box_texts.size(), 1u);
+    police->update(1.0f);
+    EXPECT_EQ(economy->bank->money_account, 100000u) << "its box is open";
+    world.box_state = 2;
+    police->update(1.0f);
+    EXPECT_EQ(economy->bank->money_account, 97000u);
+    EXPECT_FALSE(police->is_fine_pending());
+    police->update(1.0f);
+    EXPECT_EQ(economy->bank->money_account, 97000u) << "taken once";
+}
+
+TEST_F(economy_police_test_t, police_cars_are_only_asked_for_on_two_way_roads_of_the_plain_look_far_enough_away)
+{
+    world.has_road = true;
+    world.truck = WORLD_ORIGIN;
+    struct {
+        const char* what;
+        bool is_road;
+        uint32_t look;
+        uint32_t flags;
+        float distance;
+    } cases[] = {
+        {"not a road", false, 0, 0, 400.0f},
+        {"another look", true, 2, 0, 400.0f},
+        {"a one-way road", true, 0, 1, 400.0f},
+        {"closer than 300 m", true, 0, 0, 299.0f},
+    };
+    police->add_offence(OFFENCE_SPEEDING, 100.0f);
+    for (auto& c : cases) {
+        world.road.is_road = c.is_road;
+        world.road.look = c.look;
+        world.road.record_flags = c.flags;
+        world.road.lanes[0] = world.road.lanes[1] =
+            placement_t(vec3(c.distance, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+        police->update(0.01f);
+        EXPECT_EQ(police->get_police_vehicle(), nullptr) << c.what;
+    }
+    EXPECT_FALSE(messages.has("[police]")) << "nothing was tried: " << messages.all();
+    // A fitting road without a physics scene: the car cannot be made, and nothing breaks.
+    world.road.is_road = true;
+    world.road.look = 0;
+    world.road.record_flags = 0;
+    world.road.lanes[0] = world.road.lanes[1] = placement_t(vec3(300.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+    police->update(0.01f);
+    EXPECT_EQ(police->get_police_vehicle(), nullptr);
+}
+
+TEST_F(economy_police_test_t, the_meters_go_to_the_save_and_come_back)
+{
+    police->add_offence(OFFENCE_WRONG_WAY, 42.0f);
+    economy_police_state_t state;
+    police->get_state(&state);
+    EXPECT_EQ(state.meter_count, 8u);
+    EXPECT_FLOAT_EQ(state.meters[OFFENCE_WRONG_WAY], 42.0f);
+    EXPECT_FLOAT_EQ(state.general_meter, 42.0f);
+    EXPECT_FALSE(state.has_car);
+
+    owner_ptr_t<police_ctrl_u> loaded;
+    loaded.set(usystem->create_unit(police_ctrl_u::unit_descriptor));
+    loaded->apply_state(state);
+    EXPECT_FLOAT_EQ(loaded->get_meter(OFFENCE_WRONG_WAY), 42.0f);
+    EXPECT_FLOAT_EQ(loaded->get_general_meter(), 42.0f);
+}
