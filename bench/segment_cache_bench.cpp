@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_grid_segment.h"
 #include "bench/bench_host.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/items.h"
@@ -62,13 +63,10 @@ namespace segment_cache_bench {
 using namespace morva;
 
 constexpr unsigned SEGMENTS = 1000;
-constexpr unsigned PIECES = 8;
+constexpr unsigned PIECES = morva_bench::GRID_PIECES;
 constexpr unsigned HIDDEN = 100;
 // Each piece is a grid of 6 x 8 vertices (35 quads), one material per piece number, so
 // every cache entry holds 1,000 pieces of 48 vertices.
-constexpr unsigned GRID_X = 6, GRID_Z = 8;
-constexpr unsigned VERTICES = GRID_X * GRID_Z;
-constexpr unsigned INDICES = (GRID_X - 1) * (GRID_Z - 1) * 6;
 
 // The real host's resource manager over a scratch folder, the game's effects on a context
 // that records nothing, the scene set up, and a world whose pool holds the segments in
@@ -197,43 +195,8 @@ public:
 private:
     void write(const std::string& path, const std::string& text) { m_host.write(path, text); }
 
-    // Eight flat grids of 1 m cells side by side, all vertices first, then all indices.
-    void build(segment_t* segment, const vec3& origin)
-    {
-        const size_t arrays = segment_t::piece_arrays_size(PIECES, 0);
-        const size_t size = arrays + PIECES * (VERTICES * sizeof(segment_vertex_t) + INDICES * sizeof(uint16_t));
-        void* block = ::mem_sys_alloc(size);
-        uint8_t* at = static_cast<uint8_t*>(block) + segment->layout_pieces(block, PIECES, 0);
-        uint16_t* indices = reinterpret_cast<uint16_t*>(at + PIECES * VERTICES * sizeof(segment_vertex_t));
-        for (unsigned p = 0; p < PIECES; ++p) {
-            segment_vertex_t* vertices = reinterpret_cast<segment_vertex_t*>(at) + p * VERTICES;
-            const vec3 corner = origin + vec3(float(p % 2) * float(GRID_X), 0.0f, -float(p / 2) * float(GRID_Z));
-            for (unsigned z = 0; z < GRID_Z; ++z)
-                for (unsigned x = 0; x < GRID_X; ++x) {
-                    segment_vertex_t& v = vertices[z * GRID_X + x];
-                    v.position = corner + vec3(float(x), 0.0f, -float(z));
-                    v.normal = vec3(0.0f, 1.0f, 0.0f);
-                    v.colour = 0xFFFFFFFFu;
-                    v.uv = vec2(float(x), float(z));
-                }
-            uint16_t* run = indices + p * INDICES;
-            unsigned k = 0;
-            for (unsigned z = 0; z + 1 < GRID_Z; ++z)
-                for (unsigned x = 0; x + 1 < GRID_X; ++x) {
-                    const uint16_t a = uint16_t(z * GRID_X + x), b = uint16_t(a + 1), c = uint16_t(a + GRID_X),
-                                   d = uint16_t(c + 1);
-                    for (uint16_t i : {a, c, b, b, c, d})
-                        run[k++] = i;
-                }
-            segment->vertex_counts[p] = VERTICES;
-            segment->index_counts[p] = INDICES;
-            segment->vertex_data[p] = vertices;
-            segment->index_data[p] = run;
-            segment->sphere_centres[p] = corner + vec3(float(GRID_X) * 0.5f, 0.0f, -float(GRID_Z) * 0.5f);
-            segment->sphere_radii[p] = 5.0f;
-            segment->protos[p] = segment_make_proto(segment, p, m_materials[p].get(), 0);
-        }
-    }
+    // The eight flat grids of a synthetic segment from the origin.
+    void build(segment_t* segment, const vec3& origin) { morva_bench::build_grid_segment(segment, origin, m_materials); }
 
     std::vector<resource_tie_t<material_u>> m_materials;
     owner_ptr_t<base_ctrl_u> m_world;
