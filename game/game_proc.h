@@ -18,6 +18,9 @@
 namespace morva {
 
 class fs_device_t;
+namespace ui {
+class msgbox_hdl_u;
+}
 
 constexpr const char* GAME_VERSION = "1.02";
 constexpr const char* GAME_REVISION = "19323";
@@ -70,13 +73,19 @@ public:
     // One step of the progress bar and one frame of the interface alone, while the
     // graphics are active and the loading window exists.
     void advance_loading_screen();
-    // Asks for the message box with the texts, button set and default answer; the next
-    // frame shows it and hands its handler the callback id. False, with nothing changed,
+    // Asks for the message box with the texts, button set and default answer, which its
+    // handler takes at once; the next frame shows it with the mouse pointer named by the
+    // callback id (-1: the pointer stays). False, with nothing changed,
     // without a live message box window, while it is visible or while a request waits.
     bool show_message_box(const string& title, const string& text, uint32_t mode, uint32_t extra,
                           int32_t callback_id);
     // 1 while a request waits, otherwise the state of the message box's handler.
     uint32_t is_message_box_open() const;
+    // The handler of the live message box window, or null.
+    ui::msgbox_hdl_u* message_box_handler() const;
+    // A waiting message box request shows: its pointer is handed to the handler. The
+    // frame's first step after the music; public for the box's own tests.
+    void show_pending_message_box();
     // The menu music: started once; fading out over three seconds when a world starts.
     void start_music(const char* file_name);
     void fade_out_music();
@@ -172,7 +181,6 @@ private:
     void queue_first_command();
     void load_substance_groups();
     // Frame pieces.
-    void show_pending_message_box();
     void make_preview();
     void draw_frame();
     void report_frame_statistics();

@@ -3,6 +3,7 @@
 #include "game/scene/scene.h"
 
 #include "game/screens/preview_image.h"
+#include "game/ui/views/msgbox.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
@@ -71,6 +72,15 @@ void game_proc_t::advance_loading_screen()
     gfx_swapbuffers(context);
 }
 
+ui::msgbox_hdl_u* game_proc_t::message_box_handler() const
+{
+    ui::window_u* window = message_box_window.get();
+    ui::handler_u* handler = window && window->is_alive() ? window->get_handler() : nullptr;
+    if (!handler || !unit_system_t::inherits_from(handler->get_descriptor(), &ui::msgbox_hdl_u::unit_descriptor))
+        return nullptr;
+    return static_cast<ui::msgbox_hdl_u*>(handler);
+}
+
 bool game_proc_t::show_message_box(const string& title, const string& text, uint32_t mode, uint32_t extra,
                                    int32_t callback_id)
 {
@@ -78,12 +88,8 @@ bool game_proc_t::show_message_box(const string& title, const string& text, uint
     // A request that waits for its frame is not replaced: its caller reads this box's answer.
     if (!window || !window->is_alive() || window->is_visible() || message_box_pending)
         return false;
-    // The message box's handler takes the title, the text, the button set and the default
-    // answer here (msgbox_hdl_u::setup).
-    (void)title;
-    (void)text;
-    (void)mode;
-    (void)extra;
+    if (ui::msgbox_hdl_u* handler = message_box_handler())
+        handler->setup(title, text, mode, extra);
     message_box_pending = 1;
     message_box_callback = callback_id;
     return true;
@@ -93,9 +99,8 @@ uint32_t game_proc_t::is_message_box_open() const
 {
     if (message_box_pending)
         return 1;
-    // Otherwise the message box's handler answers with its state here; without it no box
-    // is open.
-    return 0;
+    const ui::msgbox_hdl_u* handler = message_box_handler();
+    return handler ? handler->state : 0;
 }
 
 void game_proc_t::show_pending_message_box()
@@ -103,7 +108,9 @@ void game_proc_t::show_pending_message_box()
     ui::window_u* window = message_box_window.get();
     if (!message_box_pending || !window)
         return;
-    // The message box's handler is given the callback id here, before the window shows.
+    // The callback id is the mouse pointer the box shows while it is open.
+    if (ui::msgbox_hdl_u* handler = message_box_handler())
+        handler->pointer = message_box_callback;
     ui::wshow(window, 0);
     message_box_pending = 0;
 }

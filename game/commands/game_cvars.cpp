@@ -49,6 +49,9 @@ cvar_t g_joy_ff_gain = {"g_joy_ff_gain", "1.0", CVAR_FLOAT, nullptr, 1, 0};
 cvar_t g_joy_axis_brake = {"g_joy_axis_brake", "7", CVAR_INT, nullptr, 1, 0};
 cvar_t g_joy_axis_brake_dz = {"g_joy_axis_brake_dz", "0.0", CVAR_FLOAT, nullptr, 1, 0};
 cvar_t g_steering_func_param = {"g_steering_func_param", "0.0", CVAR_FLOAT, nullptr, 1, 0};
+// The web pages the menus' two page buttons open; none is built in.
+cvar_t g_web_page_1 = {"g_web_page_1", "", CVAR_TEXT, nullptr, 1, 0};
+cvar_t g_web_page_2 = {"g_web_page_2", "", CVAR_TEXT, nullptr, 1, 0};
 cvar_t g_developer = {"g_developer", "0", CVAR_INT, nullptr, 1, 0};
 cvar_t g_console = {"g_console", "0", CVAR_INT, nullptr, 1, 0};
 cvar_t g_minicon = {"g_minicon", "0", CVAR_INT, nullptr, 1, 0};
@@ -126,6 +129,8 @@ void register_game_cvars(bindery_t& bindery)
 {
     for (cvar_t* cvar : game_cvars)
         bindery.update_cvar(*cvar);
+    bindery.update_cvar(g_web_page_1);
+    bindery.update_cvar(g_web_page_2);
 }
 
 void register_console_bindings(bindery_t& bindery)

@@ -21,6 +21,7 @@ extern cvar_t g_fps, g_texture_usage_stats, g_colbox, g_lang, g_flyspeed, g_atra
 extern cvar_t g_joy_axis_steer, g_joy_axis_steer_dz, g_joy_axis_steer_sens, g_joy_axis_combine, g_joy_axis_ff,
     g_joy_axis_throttle, g_joy_axis_throttle_dz, g_joy_ff_gain, g_joy_axis_brake, g_joy_axis_brake_dz,
     g_steering_func_param;
+extern cvar_t g_web_page_1, g_web_page_2;
 extern cvar_t g_developer, g_console, g_minicon, p_profile_draws;
 }  // namespace game_vars
 
@@ -32,7 +33,7 @@ bool on_g_colbox_changed(cvar_t* cvar, const char* text);
 // that is not one plain folder name is refused.
 bool on_g_lang_changed(cvar_t* cvar, const char* text);
 
-// The 31 cvars from "r_driver" to "g_developer", in their order.
+// The 31 cvars from "r_driver" to "g_developer", in their order, then the two web pages.
 void register_game_cvars(bindery_t& bindery);
 // "g_console", "g_minicon" and the console's handler class.
 void register_console_bindings(bindery_t& bindery);

@@ -3,6 +3,7 @@
 
 #include "game/commands/game_bindings.h"
 #include "game/commands/game_cvars.h"
+#include "game/ui/menus/menu_registration.h"
 #include "game/ui/widgets/widget_registration.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
@@ -55,6 +56,7 @@ void unregister_profile_units()
 bool register_game_classes(bindery_t& bindery)
 {
     register_ui_widget_units(bindery);
+    register_menu_units(bindery);
     register_game_bindings(bindery);
     if (bindery.phase == BINDERY_REGISTER)
         create_template_manager();

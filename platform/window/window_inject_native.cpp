@@ -38,6 +38,11 @@ bool window_inject_focus_native(void* native)
     return push_window_event(native, SDL_WINDOWEVENT_FOCUS_GAINED);
 }
 
+bool window_inject_focus_lost_native(void* native)
+{
+    return push_window_event(native, SDL_WINDOWEVENT_FOCUS_LOST);
+}
+
 bool window_inject_key_native(void* native, int native_scancode, bool down)
 {
     uint32_t id = window_id(native);

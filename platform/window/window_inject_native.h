@@ -12,6 +12,9 @@ namespace plat {
 bool window_inject_close_native(void* native);
 // The window gets the input focus.
 bool window_inject_focus_native(void* native);
+// The window loses the input focus (another program came to the front); the host takes it
+// as the deactivation of the program.
+bool window_inject_focus_lost_native(void* native);
 // A key of a native (USB usage) scan code is pressed or released in the window.
 bool window_inject_key_native(void* native, int native_scancode, bool down);
 

@@ -104,9 +104,10 @@ TEST(game_run, the_interface_test_window_opens_through_the_game_without_effect_o
     EXPECT_NE(log.find("[__ui::process]  w               test             AV     ......  [no handler]"),
               std::string::npos)
         << log;
-    // Beside it the menu's splash window, which shows the logos of the first start.
+    // Beside it the menu's splash window, which shows the logos of the first start, and the
+    // message box the game keeps hidden.
     EXPECT_NE(log.find("[__ui::process]  main            menu             AV"), std::string::npos) << log;
-    EXPECT_NE(log.find("[__ui::process] window list: 2 visible 0 hidden 0 self managed"), std::string::npos) << log;
+    EXPECT_NE(log.find("[__ui::process] window list: 2 visible 1 hidden 0 self managed"), std::string::npos) << log;
     EXPECT_NE(log.find("screenshot 640x480 saved"), std::string::npos) << log;
     EXPECT_EQ(log.find("[r_effect"), std::string::npos) << log;
     EXPECT_EQ(missing_bindings(log), "");

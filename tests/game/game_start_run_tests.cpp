@@ -38,9 +38,9 @@ TEST(game_start_run, the_plain_start_reaches_the_main_menu_on_grey_and_quits)
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
     // The main menu: window "main" of class "menu" shown, and the splash window (listed
-    // under the same name and class while the logos play) hidden behind it.
+    // under the same name and class while the logos play) and the message box hidden.
     EXPECT_NE(log.find("[__ui::process]  main            menu             AV"), std::string::npos) << log;
-    EXPECT_NE(log.find("[__ui::process] window list: 1 visible 1 hidden"), std::string::npos) << log;
+    EXPECT_NE(log.find("[__ui::process] window list: 1 visible 2 hidden"), std::string::npos) << log;
     EXPECT_NE(log.find(": quit"), std::string::npos) << log;
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));

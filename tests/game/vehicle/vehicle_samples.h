@@ -2,6 +2,7 @@
 #pragma once
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/management/unit_loading.h"
@@ -33,6 +34,9 @@ public:
     void clear();
 
     morva::driveable_vehicle_data_u* truck() const;
+    // Exchanges the truck storage with the slot (a world's truck storage); exchanged back
+    // before the world goes.
+    void swap_trucks(morva::owner_ptr_t<morva::vehicle_storage_u>& slot) { std::swap(m_trucks, slot); }
     morva::driveable_vehicle_data_u* police() const;
     // A new owned vehicle of the definition (look and variant "default", the colour,
     // a full tank) fitted with clones of the named templates; it lives as long as this.

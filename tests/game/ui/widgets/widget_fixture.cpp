@@ -190,7 +190,8 @@ void widget_test_t::TearDown()
 }
 
 void widget_test_t::write_window(const std::string& path, const std::string& window_name,
-                                 const std::vector<unit_line_t>& units, bool handler, const std::string& window_attrs)
+                                 const std::vector<unit_line_t>& units, bool handler, const std::string& window_attrs,
+                                 const std::string& handler_type)
 {
     auto children_of = [&](const std::string& parent) {
         std::string list;
@@ -205,7 +206,7 @@ void widget_test_t::write_window(const std::string& path, const std::string& win
     text += " window_handler: " + (handler ? handler_name : std::string("null")) + "\n";
     text += children_of(window_name) + window_attrs + "}\n";
     if (handler)
-        text += "log_handler : " + handler_name + " {\n window_link: " + window_name + "\n}\n";
+        text += handler_type + " : " + handler_name + " {\n window_link: " + window_name + "\n}\n";
     for (const unit_line_t& u : units) {
         text += u.type + " : " + u.name + " {\n";
         bool has_children = u.type == "ui::portal" || u.type == "ui::group";

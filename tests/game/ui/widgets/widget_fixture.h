@@ -71,10 +71,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A window file of the units, with the handler "log_handler" when asked; written to
+    // A window file of the units, with a handler of the type (the recording one unless
+    // named) when asked; written to
     // the union path.
     void write_window(const std::string& path, const std::string& window_name, const std::vector<unit_line_t>& units,
-                      bool handler = true, const std::string& window_attrs = "");
+                      bool handler = true, const std::string& window_attrs = "",
+                      const std::string& handler_type = "log_handler");
     // Writes the units as "/ui/test.vkt" and inserts the window through the manager as a
     // self-managed (shown) window: null on failure.
     morva::ui::window_u* open(const std::vector<unit_line_t>& units, const std::string& window_attrs = "");

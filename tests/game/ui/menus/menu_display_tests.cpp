@@ -1,0 +1,285 @@
+// message box and vehicle preview on a display: the sample message box answering injected input, and the sample truck on its floor plate with its mirror image
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "game/game_proc.h"
+#include "game/management/base_ctrl.h"
+#include "game/models/model_resource.h"
+#include "game/scene/scene.h"
+#include "game/scene/shaderlib.h"
+#include "game/ui/menus/menu_registration.h"
+#include "game/ui/views/msgbox.h"
+#include "game/ui/views/ui_vehicle.h"
+#include "game/ui/widgets/text.h"
+#include "game/vehicle/vehicle_storage.h"
+#include "mvshared/bindery/bindery.h"
+#include "mvshared/render/r_queue.h"
+#include "mvshared/ui/ui_manager.h"
+#include "tests/game/ui/widgets/widget_display_fixture.h"
+#include "tests/game/vehicle/vehicle_samples.h"
+
+using namespace morva;
+using display_test::rgb_t;
+
+namespace {
+
+constexpr int KEY_ESCAPE = 1;
+
+// The widget display host with the menu classes, the model loaders, the scene and a game
+// process without start-up holding the sample message box.
+class menu_display_test_t : public display_test::display_fixture_t {
+protected:
+    void SetUp() override
+    {
+        display_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        bindery_t bindery(BINDERY_REGISTER);
+        register_menu_units(bindery);
+        ASSERT_TRUE(shaderlib_register_units());
+        ASSERT_TRUE(register_model_units());
+        ASSERT_TRUE(model_register_loaders());
+        ASSERT_TRUE(scene_setup()) << m_messages.all();
+        proc = std::make_unique<game_proc_t>();
+        proc->last_delta = 0.05;
+        proc->message_box_window.set(
+            ui::winsert(string("dialog"), string("msgbox"), 0, string(ui::MSGBOX_WINDOW_FILE)));
+        ASSERT_NE(proc->message_box_handler(), nullptr) << m_messages.all();
+    }
+    void TearDown() override
+    {
+        preview_window.clear();
+        truck_samples.reset();
+        world.clear();
+        if (proc)
+            proc->message_box_window.clear();
+        proc.reset();
+        unit_system_t::clean_garbage();
+        for (unsigned i = 0; i < shaderlib_queue_count(); ++i)
+            if (r_queue_t* queue = shaderlib_queue(i))
+                gfx_queue_flush(queue);
+        scene_teardown();
+        unit_system_t::clean_garbage();
+        model_free_unreferenced();
+        model_unregister_loaders();
+        shaderlib_unregister_units();
+        {
+            bindery_t bindery(BINDERY_UNREGISTER);
+            register_vehicle_data_units(bindery);
+            register_menu_units(bindery);
+        }
+        morva_test::vehicle_samples_t::register_classes(false);
+        display_fixture_t::TearDown();
+    }
+
+    // Frames until the box window shows (its first frames are not yet on the X server).
+    void frames_until_drawn(int x, int y)
+    {
+        for (int i = 0; i < 100; ++i) {
+            frame();
+            if (!display_test::near(at(x, y), display_test::BACKGROUND))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    void click(int x, int y)
+    {
+        move_to(x, y);
+        frame();
+        button(true);
+        frame();
+        button(false);
+        frame();
+    }
+
+    // A world holding the sample trucks and a window with a preview view over the left
+    // part of the screen (id 300) and, when asked, one more view of the kind given.
+    ui_vehicle_u* open_preview(const std::string& attrs, const std::string& second = "")
+    {
+        bindery_t bindery(BINDERY_REGISTER);
+        register_vehicle_data_units(bindery);
+        morva_test::vehicle_samples_t::register_classes(true);
+        truck_samples = std::make_unique<morva_test::vehicle_samples_t>();
+        std::string why;
+        EXPECT_TRUE(truck_samples->load(&why)) << why << m_messages.all();
+        world.set(unit_system_t::get_default()->create_unit(base_ctrl_u::unit_descriptor));
+        if (!world)
+            return nullptr;
+        world->setup_physics_world();
+        truck_samples->swap_trucks(world->vehicle_storages[0]);
+        std::string text = "VktNunit\n{\nui::window : pw {\n window_handler: null\n my_children: " +
+                           std::string(second.empty() ? "1" : "2") + "\n my_children[0]: pw.v\n" +
+                           std::string(second.empty() ? "" : " my_children[1]: pw.w\n") + " coords_l: 0\n coords_r: 1024\n coords_t: 768\n coords_b: 0\n}\n"
+                           "ui_vehicle : pw.v {\n id: 300\n coords_l: 0\n coords_r: 512\n coords_t: 768\n"
+                           " coords_b: 0\n layer: 1\n" + attrs + " my_parent: pw\n}\n";
+        if (!second.empty())
+            text += "ui_vehicle : pw.w {\n id: 301\n coords_l: 512\n coords_r: 1024\n coords_t: 768\n"
+                    " coords_b: 0\n layer: 1\n" + second + " my_parent: pw\n}\n";
+        text += "}\n";
+        std::filesystem::create_directories(m_folder + "/ui");
+        write_file("ui/preview.vkt", text);
+        preview_window.set(ui::winsert(string("menu"), string("preview"), 0, string("/ui/preview.vkt")));
+        if (!preview_window)
+            return nullptr;
+        ui::wshow(preview_window.get(), 0);
+        return static_cast<ui_vehicle_u*>(preview_window->get(300, false));
+    }
+    // Pixels of the view's rectangle brighter than the panel: glyphs.
+    int count_bright(const ui_rect_t& r) const
+    {
+        int n = 0;
+        for (int y = int(r.bottom); y < int(r.top); ++y)
+            for (int x = int(r.left); x < int(r.right); ++x) {
+                const rgb_t c = at(x, y);
+                n += (c.r > 150 || c.g > 150 || c.b > 150) ? 1 : 0;
+            }
+        return n;
+    }
+    // The sample truck of definition 0 on a preview of the attributes, turned side on,
+    // drawn until the X server shows it.
+    ui_vehicle_u* show_truck(const std::string& attrs, const std::string& second = "")
+    {
+        ui_vehicle_u* view = open_preview(attrs, second);
+        if (!view)
+            return nullptr;
+        view->blink = false;
+        view->angle = 90.0f;
+        EXPECT_FALSE(view->show_definition(0).is_empty()) << m_messages.all();
+        EXPECT_NE(view->truck_preview(), nullptr) << m_messages.all();
+        frames_until_drawn(256, 420);
+        frame();
+        return view;
+    }
+    static bool reddish(const rgb_t& c) { return c.r > c.g + 12 && c.r > c.b + 12; }
+    // The rows of the plate in the columns from left to right: most of a row neither the
+    // background nor paint. False without a plate.
+    bool plate_rows(int left, int right, int* top, int* bottom) const
+    {
+        *top = *bottom = -1;
+        for (int y = 0; y < 768; ++y) {
+            int plate = 0;
+            for (int x = left; x < right; ++x) {
+                const rgb_t c = at(x, y);
+                plate += !reddish(c) && !display_test::near(c, display_test::BACKGROUND) ? 1 : 0;
+            }
+            if (plate > (right - left) / 5) {
+                *top = y;
+                if (*bottom < 0)
+                    *bottom = y;
+            }
+        }
+        return *bottom >= 0;
+    }
+    // How many pixels of the rectangle (reference units) are reddish.
+    int count_red(int left, int right, int top, int bottom) const
+    {
+        int n = 0;
+        for (int y = bottom; y < top; ++y)
+            for (int x = left; x < right; ++x)
+                n += reddish(at(x, y)) ? 1 : 0;
+        return n;
+    }
+
+    std::unique_ptr<game_proc_t> proc;
+    std::unique_ptr<morva_test::vehicle_samples_t> truck_samples;
+    owner_ptr_t<base_ctrl_u> world;
+    owner_ptr_t<ui::window_u> preview_window;
+};
+
+TEST_F(menu_display_test_t, the_box_shows_its_texts_answers_an_injected_click_on_yes_and_keeps_a_question_on_escape)
+{
+    ASSERT_TRUE(proc->show_message_box(string("Title here"), string("Some text"), 3, 4, -1));
+    proc->show_pending_message_box();
+    frames_until_drawn(512, 300);
+    ui::window_u* box = proc->message_box_window.get();
+    ASSERT_TRUE(box->is_visible());
+    // The title and the text are drawn: light glyphs over the panel.
+    const ui_rect_t title = box->get(ui::MSGBOX_TITLE, false)->get_coords();
+    const ui_rect_t text = box->get(ui::MSGBOX_TEXT, false)->get_coords();
+    EXPECT_GT(count_bright(title), 20);
+    EXPECT_GT(count_bright(text), 20);
+
+    key(KEY_ESCAPE, true);
+    frame();
+    key(KEY_ESCAPE, false);
+    frame();
+    EXPECT_EQ(proc->is_message_box_open(), 1u) << "Escape leaves a question open";
+    EXPECT_TRUE(box->is_visible());
+
+    const ui_rect_t yes = box->get(ui::MSGBOX_BUTTON_FIRST, false)->get_coords();
+    click(int((yes.left + yes.right) / 2), int((yes.top + yes.bottom) / 2));
+    EXPECT_EQ(proc->is_message_box_open(), 2u) << m_messages.all();
+    EXPECT_FALSE(box->is_visible());
+}
+
+TEST_F(menu_display_test_t, a_truck_preview_shows_its_paint_above_the_plate_and_its_mirror_image_only_inside_it)
+{
+    ui_vehicle_u* view = show_truck("");
+    ASSERT_NE(view, nullptr) << m_messages.all();
+    int plate_top = -1, plate_bottom = -1;
+    ASSERT_TRUE(plate_rows(0, 512, &plate_top, &plate_bottom)) << "the plate is drawn";
+    ASSERT_LT(plate_top, 384) << "below the horizon";
+    EXPECT_GT(count_red(0, 512, 768, plate_top + 1), 2000) << "the truck's paint above the plate";
+    EXPECT_GT(count_red(0, 512, plate_top + 1, plate_bottom), 50) << "its mirror image on the plate";
+    EXPECT_EQ(count_red(0, 512, plate_bottom, 0), 0) << "and none below the plate";
+    EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
+}
+
+TEST_F(menu_display_test_t, a_shadow_only_view_shows_a_dimmer_reflection)
+{
+    ui_vehicle_u* view = show_truck(" plate_visible: false\n shadow_only: true\n");
+    ASSERT_NE(view, nullptr) << m_messages.all();
+    // The truck stands on the floor line; its mirror image hangs below it.
+    int lowest = 768;
+    for (int y = 0; y < 768; ++y)
+        if (count_red(0, 512, y + 1, y) > 20) {
+            lowest = y;
+            break;
+        }
+    int highest = 0;
+    for (int y = 767; y >= 0; --y)
+        if (count_red(0, 512, y + 1, y) > 20) {
+            highest = y;
+            break;
+        }
+    ASSERT_LT(lowest, highest);
+    // The upper half of the truck's rows is the truck, the lower half its image.
+    const int middle = (lowest + highest) / 2;
+    double truck = 0, image = 0;
+    int truck_n = 0, image_n = 0;
+    for (int y = lowest; y <= highest; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const rgb_t c = at(x, y);
+            if (c.r <= c.g + 12)
+                continue;
+            (y > middle ? truck : image) += c.r;
+            ++(y > middle ? truck_n : image_n);
+        }
+    ASSERT_GT(truck_n, 1000);
+    ASSERT_GT(image_n, 200) << "the image shows";
+    EXPECT_LT(image / image_n, 0.6 * truck / truck_n) << "and is dimmer";
+}
+
+TEST_F(menu_display_test_t, a_view_with_a_master_draws_the_masters_floor_and_mirror_image_but_no_truck)
+{
+    ui_vehicle_u* view = show_truck("", " master_id: 300\n");
+    ASSERT_NE(view, nullptr) << m_messages.all();
+    int plate_top = -1, plate_bottom = -1;
+    ASSERT_TRUE(plate_rows(512, 1024, &plate_top, &plate_bottom)) << "the master's floor";
+    EXPECT_GT(count_red(512, 1024, plate_top + 1, plate_bottom), 50) << "with the master's mirror image";
+    EXPECT_EQ(count_red(512, 1024, 768, plate_top + 1), 0) << "and no truck of its own";
+    EXPECT_GT(count_red(0, 512, 768, plate_top + 1), 2000) << "the master draws its truck";
+
+    // Without the plate it draws nothing.
+    static_cast<ui_vehicle_u*>(preview_window->get(301, false))->plate_visible = false;
+    frame();
+    EXPECT_EQ(count_red(512, 1024, 768, 0), 0);
+    EXPECT_EQ(count_near(512, 1024, 768, 0, display_test::BACKGROUND), 512 * 768);
+}
+
+}  // namespace
