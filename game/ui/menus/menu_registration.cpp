@@ -2,6 +2,10 @@
 #include "game/ui/menus/menu_registration.h"
 
 #include "game/ui/menus/base_menu.h"
+#include "game/ui/menus/main_menu.h"
+#include "game/ui/menus/new_game.h"
+#include "game/ui/menus/truck_picker.h"
+#include "game/ui/views/map_pins.h"
 #include "game/ui/views/msgbox.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "mvshared/bindery/bindery.h"
@@ -16,15 +20,22 @@ bool register_menu_units(bindery_t& bindery)
         // bug_report_hdl_u
         &ui::msgbox_hdl_u::unit_descriptor,
         &ui::base_menu_hdl_u::unit_descriptor,
-        // main_menu_hdl_u, pause_menu_hdl_u, load_game_hdl_u, save_game_hdl_u, new_game_hdl_u,
-        // options_menu_hdl_u, showroom_hdl_u, truck_list_hdl_u, notebook_hdl_u, credits_hdl_u,
+        &ui::main_menu_hdl_u::unit_descriptor,
+        // pause_menu_hdl_u, load_game_hdl_u, save_game_hdl_u,
+        &ui::new_game_hdl_u::unit_descriptor,
+        // options_menu_hdl_u,
+        &ui::showroom_hdl_u::unit_descriptor,
+        &ui::truck_list_hdl_u::unit_descriptor,
+        // notebook_hdl_u,
+        &ui::credits_hdl_u::unit_descriptor,
         // radio_hdl_u, display_hdl_u, gfx_test_hdl_u, controls_kbd_hdl_u, controls_joy_hdl_u,
         // audio_hdl_u, gameplay_hdl_u, company_hdl_u, driver_hdl_u, service_hdl_u, trailer_hdl_u,
         // truck_hdl_u, parking_man_hdl_u, parking_lot_hdl_u, truck_dealer_hdl_u,
         // trailer_dealer_hdl_u, event_log_hdl_u, job_offer_hdl_u, world_map_hdl_u,
         // advance_time_hdl_u, used_trucks_hdl_u, upgrade_truck_hdl_u, bank_hdl_u
         &ui_vehicle_u::unit_descriptor,
-        // ui_gauge_u, ui_pip_u, ui_map_u, ui_color_picker_u, map_pins_u
+        // ui_gauge_u, ui_pip_u, ui_map_u, ui_color_picker_u
+        &ui::map_pins_u::unit_descriptor,
     };
     for (const unit_descriptor_t* descriptor : classes)
         bindery.update_unit(*descriptor, nullptr);
