@@ -11,6 +11,7 @@
 #include "game/scene/scene.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/sound_data.h"
+#include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
 #include "morvane/sound_unit.h"
 #include "mvcore/messages.h"
@@ -85,10 +86,11 @@ void game_actor_u::update()
     model_object_u* wiper = t->wiper.get();
     if (wiper && exterior_wiper_channel >= 0 && !wiper->is_channel_paused(unsigned(exterior_wiper_channel)))
         wiper->advance_channel(unsigned(exterior_wiper_channel), dt);
-    // The visual interior's dashboard (camera mode 2) and frame update, and the trailer
-    // watch, run here with their classes.
+    // The visual interior's dashboard (camera mode 2) and frame update run here with its
+    // class.
+    update_trailer(dt);
     update_scene_light(dt);
-    // The last safe placement is recorded here with the trailer coupling.
+    record_safe_placement();
     update_truck_sounds();
     update_force_feedback(dt);
     // The red-light check runs here with the road checks; the interior's dashboard lamps
@@ -332,7 +334,8 @@ void game_actor_u::update_wipers()
 
 void game_actor_u::update_visuals(bool force)
 {
-    // The trailer's visual model is updated here first, with the trailer classes.
+    if (trailer_actor_u* held = trailer.get())
+        held->draw(true);
     if (!force && (camera_mode == 2 || camera_mode == 3))
         return;
     physics_vehicle_4wheel_u* t = live_truck();
