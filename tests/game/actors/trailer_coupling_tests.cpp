@@ -8,6 +8,7 @@
 #include "game/economy/player.h"
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_shape.h"
+#include "game/scene/actor_cameras.h"
 #include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
@@ -277,6 +278,35 @@ TEST_F(trailer_coupling_test_t, impacts_wear_the_assigned_trailer_only_on_a_job)
     EXPECT_FLOAT_EQ(assigned->trailer_wear, 1.0f);
     delete other;
     delete hitting;
+}
+
+TEST_F(trailer_coupling_test_t, the_behind_camera_stays_further_back_while_a_trailer_is_hitched)
+{
+    owner_ptr_t<actor_behind_rotation_camera_u> camera;
+    camera.set(usystem->create_unit(actor_behind_rotation_camera_u::unit_descriptor));
+    camera->laziness_speed = 2.0f;
+    camera->rear_z_dist = 12.0f;
+    camera->rear_trailer_z_dist = 20.0f;
+    camera->front_z_dist = 10.0f;
+    camera->side_dist = 8.0f;
+    camera->behind_rel_speed = 100.0f;
+    camera->behind_dist_coef = 1.0f;
+    camera->set_target(truck());
+    trailer_actor_u* trailer = trailer_at(placement_t(truck_hook() - definition->hook, NO_TURN));
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    const auto distance = [&] {
+        camera->reset();
+        camera->update(0.0f);
+        const vec3 d = camera->placement_position - truck()->get_placement().position;
+        return std::sqrt(d.x * d.x + d.z * d.z);
+    };
+    const float loose = distance();
+    actor->attach_trailer(false);
+    ASSERT_TRUE(actor->is_trailer_attached());
+    EXPECT_NEAR(distance() - loose, 8.0f, 1e-3f);
+    actor->detach_trailer();
+    EXPECT_NEAR(distance(), loose, 1e-3f);
+    camera->set_target(nullptr);
 }
 
 }  // namespace
