@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_host.h"
 #include "game/models/model_object.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
@@ -104,32 +105,13 @@ model_t marker_model()
 // that records nothing, the scene set up, and the objects placed in rows in front of the
 // camera.
 class world_t {
+    // Made first and gone last: everything else here lives in it.
+    morva_bench::bench_host_t m_host{"model_draw_bench"};
+
 public:
     world_t()
     {
-        matrix_kernels_set_generic();
-        char pattern[] = "/tmp/model_draw_bench_XXXXXX";
-        m_dir = mkdtemp(pattern) ? pattern : "";
-        fs_init_roots();
-        m_device = std::make_unique<dir_device_t>(string(m_dir.c_str()), false);
-        ufs_mount_device(m_device.get(), "/", 100);
-        mvshared_init(plat::dl_program());
-        m_manager = test_host_mm_start(16 << 20);
-        unit_bank_t* bank = get_engine_ubank();
-        for (const unit_descriptor_t* type :
-             {&r_texobj_u::unit_descriptor, &rfx_u::unit_descriptor, &t_state_u::unit_descriptor,
-              &material_u::unit_descriptor, &effect_u::unit_descriptor, &effect_pass_u::unit_descriptor,
-              &parameter_packet_u::unit_descriptor, &pp_camera_u::unit_descriptor, &pp_model_u::unit_descriptor,
-              &pp_fog_u::unit_descriptor})
-            bank->register_class(*type);
-        get_engine_usystem()->set_default();
-        r_effect_manager_init();
-        for (resource_loader_t* loader : {&m_mat, &m_rfx, &m_ts})
-            m_manager->register_loader(loader);
-        game_bind_host(plat::dl_program());
-        shaderlib_alloc_queues();
-        shaderlib_init();
-        shaderlib_register_units();
+        m_host.start(16 << 20);
         register_model_units();
         model_register_loaders();
         scene_setup();
@@ -181,22 +163,10 @@ public:
         m_spin.clear();
         unit_system_t::clean_garbage();
         scene_teardown();
-        r_effect_shutdown();
-        shaderlib_unregister_units();
-        shaderlib_free_queues();
-        r_effect_manager_shutdown();
-        unit_system_t::clean_garbage();
+        m_host.stop_effects();
         model_free_unreferenced();
         model_unregister_loaders();
-        for (resource_loader_t* loader : {&m_ts, &m_rfx, &m_mat})
-            m_manager->unregister_loader(loader);
-        test_host_mm_stop();
-        unit_system_t::clean_garbage();
-        mvshared_shutdown();
-        ufs_unmount_device(m_device.get());
-        fs_shutdown_roots();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_host.stop();
     }
 
     // One frame as a world draws its models: each object is placed, its animations
@@ -229,12 +199,7 @@ public:
     morva_test::game_recording_context_t context;
 
 private:
-    void write(const std::string& path, const std::string& text)
-    {
-        const std::string native = m_dir + "/" + path;
-        std::filesystem::create_directories(std::filesystem::path(native).parent_path());
-        std::ofstream(native, std::ios::binary) << text;
-    }
+    void write(const std::string& path, const std::string& text) { m_host.write(path, text); }
 
     void write_model(const std::string& base, const model_t& model)
     {
@@ -254,12 +219,6 @@ private:
             write(folder + material, "material : \"b\" { }\n");
     }
 
-    std::string m_dir;
-    std::unique_ptr<dir_device_t> m_device;
-    mm_manager_t* m_manager = nullptr;
-    resource_loader_t m_mat{".mat", &material_u::unit_descriptor};
-    resource_loader_t m_rfx{".rfx", &rfx_u::unit_descriptor};
-    resource_loader_t m_ts{".ts", &t_state_u::unit_descriptor};
     resource_tie_t<model_anim_u> m_spin;
     std::vector<owner_ptr_t<model_object_u>> m_objects;
     std::vector<placement_t> m_places;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_host.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/items.h"
 #include "game/management/item/node_item.h"
@@ -80,32 +81,13 @@ const char* const TREE_MODEL = "slots 1\nlook default \"/mat/grass.mat\"\nvarian
 // that records nothing, the scene set up, and a world with a city road of 150 m after a
 // country road of another asphalt.
 class world_t {
+    // Made first and gone last: everything else here lives in it.
+    morva_bench::bench_host_t m_host{"segment_build_bench"};
+
 public:
     world_t()
     {
-        matrix_kernels_set_generic();
-        char pattern[] = "/tmp/segment_build_bench_XXXXXX";
-        m_dir = mkdtemp(pattern) ? pattern : "";
-        fs_init_roots();
-        m_device = std::make_unique<dir_device_t>(string(m_dir.c_str()), false);
-        ufs_mount_device(m_device.get(), "/", 100);
-        mvshared_init(plat::dl_program());
-        m_manager = test_host_mm_start(64 << 20);
-        unit_bank_t* bank = get_engine_ubank();
-        for (const unit_descriptor_t* type :
-             {&r_texobj_u::unit_descriptor, &rfx_u::unit_descriptor, &t_state_u::unit_descriptor,
-              &material_u::unit_descriptor, &effect_u::unit_descriptor, &effect_pass_u::unit_descriptor,
-              &parameter_packet_u::unit_descriptor, &pp_camera_u::unit_descriptor, &pp_model_u::unit_descriptor,
-              &pp_fog_u::unit_descriptor})
-            bank->register_class(*type);
-        get_engine_usystem()->set_default();
-        r_effect_manager_init();
-        for (resource_loader_t* loader : {&m_mat, &m_rfx, &m_ts})
-            m_manager->register_loader(loader);
-        game_bind_host(plat::dl_program());
-        shaderlib_alloc_queues();
-        shaderlib_init();
-        shaderlib_register_units();
+        m_host.start(64 << 20);
         scene_setup();
         {
             bindery_t bindery(BINDERY_REGISTER);
@@ -163,7 +145,7 @@ public:
         model("prefab/junction", JUNCTION_MODEL);
         write("prefab/junction.zds", JUNCTION);
         std::vector<uint8_t> bytes;
-        if (prefabgen::compile_prefab((m_dir + "/prefab/junction.zds").c_str(), bytes))
+        if (prefabgen::compile_prefab((m_host.dir() + "/prefab/junction.zds").c_str(), bytes))
             write("prefab/junction.zdd", std::string(bytes.begin(), bytes.end()));
         server->prefabs.resize(1);
         server->prefabs[0].model = obtain_model_desc(string("/prefab/junction.zmd"));
@@ -197,20 +179,8 @@ public:
             register_map_item_units(bindery);
         }
         scene_teardown();
-        r_effect_shutdown();
-        shaderlib_unregister_units();
-        shaderlib_free_queues();
-        r_effect_manager_shutdown();
-        unit_system_t::clean_garbage();
-        for (resource_loader_t* loader : {&m_ts, &m_rfx, &m_mat})
-            m_manager->unregister_loader(loader);
-        test_host_mm_stop();
-        unit_system_t::clean_garbage();
-        mvshared_shutdown();
-        ufs_unmount_device(m_device.get());
-        fs_shutdown_roots();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_host.stop_effects();
+        m_host.stop();
     }
 
     road_item_u* city = nullptr;
@@ -219,12 +189,7 @@ public:
     morva_test::game_recording_context_t context;
 
 private:
-    void write(const std::string& path, const std::string& text)
-    {
-        const std::string native = m_dir + "/" + path;
-        std::filesystem::create_directories(std::filesystem::path(native).parent_path());
-        std::ofstream(native, std::ios::binary) << text;
-    }
+    void write(const std::string& path, const std::string& text) { m_host.write(path, text); }
 
     // Writes the model files of a model source at the path (without extension).
     void model(const std::string& path, const char* source)
@@ -266,12 +231,6 @@ private:
         return made;
     }
 
-    std::string m_dir;
-    std::unique_ptr<dir_device_t> m_device;
-    mm_manager_t* m_manager = nullptr;
-    resource_loader_t m_mat{".mat", &material_u::unit_descriptor};
-    resource_loader_t m_rfx{".rfx", &rfx_u::unit_descriptor};
-    resource_loader_t m_ts{".ts", &t_state_u::unit_descriptor};
     std::vector<resource_tie_t<material_u>> m_materials;
     owner_ptr_t<base_ctrl_u> m_world;
 };

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_host.h"
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
 #include "game/scene/environment.h"
@@ -51,32 +52,13 @@ constexpr float FRAME = 1.0f / 60.0f;
 // materials, the game's effects on a context that records nothing, the scene set up, a
 // world with its environment raining and snowing at full intensity, and a view.
 class world_t {
+    // Made first and gone last: everything else here lives in it.
+    morva_bench::bench_host_t m_host{"weather_bench"};
+
 public:
     world_t()
     {
-        matrix_kernels_set_generic();
-        char pattern[] = "/tmp/weather_bench_XXXXXX";
-        m_dir = mkdtemp(pattern) ? pattern : "";
-        fs_init_roots();
-        m_device = std::make_unique<dir_device_t>(string(m_dir.c_str()), false);
-        ufs_mount_device(m_device.get(), "/", 100);
-        mvshared_init(plat::dl_program());
-        m_manager = test_host_mm_start(64 << 20);
-        unit_bank_t* bank = get_engine_ubank();
-        for (const unit_descriptor_t* type :
-             {&r_texobj_u::unit_descriptor, &rfx_u::unit_descriptor, &t_state_u::unit_descriptor,
-              &material_u::unit_descriptor, &effect_u::unit_descriptor, &effect_pass_u::unit_descriptor,
-              &parameter_packet_u::unit_descriptor, &pp_camera_u::unit_descriptor, &pp_model_u::unit_descriptor,
-              &pp_fog_u::unit_descriptor})
-            bank->register_class(*type);
-        get_engine_usystem()->set_default();
-        r_effect_manager_init();
-        for (resource_loader_t* loader : {&m_mat, &m_rfx, &m_ts})
-            m_manager->register_loader(loader);
-        game_bind_host(plat::dl_program());
-        shaderlib_alloc_queues();
-        shaderlib_init();
-        shaderlib_register_units();
+        m_host.start(64 << 20);
         scene_setup();
         write("effect/kivq/dif_add/kiv.dif.add.rfx",
               "effect \"kiv.dif.add\" { render { class : \"kivq_untextured\" flags : 0 technique_count : 1\n"
@@ -113,20 +95,8 @@ public:
         process.reset();
         unit_system_t::clean_garbage();
         scene_teardown();
-        r_effect_shutdown();
-        shaderlib_unregister_units();
-        shaderlib_free_queues();
-        r_effect_manager_shutdown();
-        unit_system_t::clean_garbage();
-        for (resource_loader_t* loader : {&m_ts, &m_rfx, &m_mat})
-            m_manager->unregister_loader(loader);
-        test_host_mm_stop();
-        unit_system_t::clean_garbage();
-        mvshared_shutdown();
-        ufs_unmount_device(m_device.get());
-        fs_shutdown_roots();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_host.stop_effects();
+        m_host.stop();
     }
 
     // Empties the render queues the weather queued into.
@@ -143,19 +113,8 @@ public:
     morva_test::game_recording_context_t context;
 
 private:
-    void write(const std::string& path, const std::string& text)
-    {
-        const std::string native = m_dir + "/" + path;
-        std::filesystem::create_directories(std::filesystem::path(native).parent_path());
-        std::ofstream(native, std::ios::binary) << text;
-    }
+    void write(const std::string& path, const std::string& text) { m_host.write(path, text); }
 
-    std::string m_dir;
-    std::unique_ptr<dir_device_t> m_device;
-    mm_manager_t* m_manager = nullptr;
-    resource_loader_t m_mat{".mat", &material_u::unit_descriptor};
-    resource_loader_t m_rfx{".rfx", &rfx_u::unit_descriptor};
-    resource_loader_t m_ts{".ts", &t_state_u::unit_descriptor};
     owner_ptr_t<base_ctrl_u> m_world;
 };
 

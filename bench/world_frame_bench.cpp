@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_grid_segment.h"
+#include "bench/bench_host.h"
 #include "game/control/game_ctrl.h"
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
@@ -83,10 +85,9 @@ namespace world_frame_bench {
 using namespace morva;
 
 constexpr unsigned SEGMENTS = 1000;
-constexpr unsigned PIECES = 8;
-constexpr unsigned GRID_X = 6, GRID_Z = 8;
-constexpr unsigned VERTICES = GRID_X * GRID_Z;
-constexpr unsigned INDICES = (GRID_X - 1) * (GRID_Z - 1) * 6;
+constexpr unsigned PIECES = morva_bench::GRID_PIECES;
+using morva_bench::GRID_X;
+using morva_bench::GRID_Z;
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
 
 // The errors of the run on the standard error stream, so that a world that does not load
@@ -103,15 +104,12 @@ public:
 // The host's resource manager over a scratch folder, the game's effects, the scene, the
 // classes, and a game process whose context records nothing.
 class host_t {
+    // Made first and gone last: everything else here lives in it.
+    morva_bench::bench_host_t m_host{"world_frame_bench"};
+
 public:
     host_t()
     {
-        matrix_kernels_set_generic();
-        char pattern[] = "/tmp/world_frame_bench_XXXXXX";
-        m_dir = mkdtemp(pattern) ? pattern : "";
-        fs_init_roots();
-        m_device = std::make_unique<dir_device_t>(string(m_dir.c_str()), false);
-        ufs_mount_device(m_device.get(), "/", 100);
         std::string archive;
         if (const char* given = std::getenv("MORVA_BASE_ARCHIVE"))
             archive = given;
@@ -120,23 +118,8 @@ public:
         m_archive = ufs_mount(FS_DEVICE_ZIP, string(archive.c_str()), string::EMPTY, true, 50);
         if (!m_archive)
             std::fprintf(stderr, "the sample archive %s cannot be mounted: no sample map frame\n", archive.c_str());
-        mvshared_init(plat::dl_program());
-        m_manager = test_host_mm_start(64 << 20);
-        unit_bank_t* bank = get_engine_ubank();
-        for (const unit_descriptor_t* type :
-             {&r_texobj_u::unit_descriptor, &rfx_u::unit_descriptor, &t_state_u::unit_descriptor,
-              &material_u::unit_descriptor, &effect_u::unit_descriptor, &effect_pass_u::unit_descriptor,
-              &parameter_packet_u::unit_descriptor, &pp_camera_u::unit_descriptor, &pp_model_u::unit_descriptor,
-              &pp_fog_u::unit_descriptor, &def_u::unit_descriptor})
-            bank->register_class(*type);
-        get_engine_usystem()->set_default();
-        r_effect_manager_init();
-        for (resource_loader_t* loader : {&m_mat, &m_rfx, &m_ts, &m_tobj, &m_def})
-            m_manager->register_loader(loader);
-        game_bind_host(plat::dl_program());
-        shaderlib_alloc_queues();
-        shaderlib_init();
-        shaderlib_register_units();
+        m_host.start(64 << 20, {&def_u::unit_descriptor},
+                     {{".tobj", &r_texobj_u::unit_descriptor}, {".def", &def_u::unit_descriptor}});
         register_model_units();
         model_register_loaders();
         set_substance_file(string("/material/material.db"));
@@ -149,7 +132,7 @@ public:
             register_segment_units(bindery);
             register_camera_units(bindery);
         }
-        bank->register_class(bench_frame_item_u::unit_descriptor);
+        get_engine_ubank()->register_class(bench_frame_item_u::unit_descriptor);
         write("effect/kivq/bench/b.rfx",
               "effect \"b\" { render { class : \"kivq_untextured\" flags : 0 technique_count : 1\n"
               " technique { predicate { path : arb2 } pass_count : 1\n"
@@ -190,24 +173,12 @@ public:
         }
         scene_teardown();
         substance_db_release();
-        r_effect_shutdown();
-        shaderlib_unregister_units();
-        shaderlib_free_queues();
-        r_effect_manager_shutdown();
-        unit_system_t::clean_garbage();
+        m_host.stop_effects();
         model_free_unreferenced();
         model_unregister_loaders();
-        for (resource_loader_t* loader : {&m_def, &m_tobj, &m_ts, &m_rfx, &m_mat})
-            m_manager->unregister_loader(loader);
-        test_host_mm_stop();
-        unit_system_t::clean_garbage();
-        mvshared_shutdown();
+        m_host.stop();
         if (m_archive)
             ufs_unmount(m_archive);
-        ufs_unmount_device(m_device.get());
-        fs_shutdown_roots();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     error_printer_t errors;
@@ -218,21 +189,8 @@ public:
     bool has_archive() const { return m_archive != nullptr; }
 
 private:
-    void write(const std::string& path, const std::string& text)
-    {
-        const std::string native = m_dir + "/" + path;
-        std::filesystem::create_directories(std::filesystem::path(native).parent_path());
-        std::ofstream(native, std::ios::binary) << text;
-    }
+    void write(const std::string& path, const std::string& text) { m_host.write(path, text); }
 
-    std::string m_dir;
-    std::unique_ptr<dir_device_t> m_device;
-    mm_manager_t* m_manager = nullptr;
-    resource_loader_t m_mat{".mat", &material_u::unit_descriptor};
-    resource_loader_t m_rfx{".rfx", &rfx_u::unit_descriptor};
-    resource_loader_t m_ts{".ts", &t_state_u::unit_descriptor};
-    resource_loader_t m_tobj{".tobj", &r_texobj_u::unit_descriptor};
-    resource_loader_t m_def{".def", &def_u::unit_descriptor};
     fs_device_t* m_archive = nullptr;
 };
 
@@ -310,43 +268,8 @@ private:
             frame();
     }
 
-    // Eight flat grids of 1 m cells side by side, all vertices first, then all indices.
-    void build(segment_t* segment, const vec3& origin)
-    {
-        const size_t arrays = segment_t::piece_arrays_size(PIECES, 0);
-        const size_t size = arrays + PIECES * (VERTICES * sizeof(segment_vertex_t) + INDICES * sizeof(uint16_t));
-        void* block = ::mem_sys_alloc(size);
-        uint8_t* at = static_cast<uint8_t*>(block) + segment->layout_pieces(block, PIECES, 0);
-        uint16_t* indices = reinterpret_cast<uint16_t*>(at + PIECES * VERTICES * sizeof(segment_vertex_t));
-        for (unsigned p = 0; p < PIECES; ++p) {
-            segment_vertex_t* vertices = reinterpret_cast<segment_vertex_t*>(at) + p * VERTICES;
-            const vec3 corner = origin + vec3(float(p % 2) * float(GRID_X), 0.0f, -float(p / 2) * float(GRID_Z));
-            for (unsigned z = 0; z < GRID_Z; ++z)
-                for (unsigned x = 0; x < GRID_X; ++x) {
-                    segment_vertex_t& v = vertices[z * GRID_X + x];
-                    v.position = corner + vec3(float(x), 0.0f, -float(z));
-                    v.normal = vec3(0.0f, 1.0f, 0.0f);
-                    v.colour = 0xFFFFFFFFu;
-                    v.uv = vec2(float(x), float(z));
-                }
-            uint16_t* run = indices + p * INDICES;
-            unsigned k = 0;
-            for (unsigned z = 0; z + 1 < GRID_Z; ++z)
-                for (unsigned x = 0; x + 1 < GRID_X; ++x) {
-                    const uint16_t a = uint16_t(z * GRID_X + x), b = uint16_t(a + 1), c = uint16_t(a + GRID_X),
-                                   d = uint16_t(c + 1);
-                    for (uint16_t i : {a, c, b, b, c, d})
-                        run[k++] = i;
-                }
-            segment->vertex_counts[p] = VERTICES;
-            segment->index_counts[p] = INDICES;
-            segment->vertex_data[p] = vertices;
-            segment->index_data[p] = run;
-            segment->sphere_centres[p] = corner + vec3(float(GRID_X) * 0.5f, 0.0f, -float(GRID_Z) * 0.5f);
-            segment->sphere_radii[p] = 5.0f;
-            segment->protos[p] = segment_make_proto(segment, p, host->materials[p].get(), 0);
-        }
-    }
+    // The eight flat grids of a synthetic segment from the origin.
+    void build(segment_t* segment, const vec3& origin) { morva_bench::build_grid_segment(segment, origin, host->materials); }
 };
 
 void BM_empty_world_frame(benchmark::State& state)

@@ -141,11 +141,7 @@ void rain_u::release()
     if (m_released)
         return;
     m_released = true;
-    if (proto) {
-        proto->params = nullptr;
-        proto->release();
-        proto = nullptr;
-    }
+    weather_release_proto(proto);
     for (owner_ptr_t<sound_u>& sound : thunder_sounds)
         sound.clear();
     inside_sound.clear();

@@ -133,11 +133,7 @@ void snow_u::release()
     if (m_released)
         return;
     m_released = true;
-    if (proto) {
-        proto->params = nullptr;
-        proto->release();
-        proto = nullptr;
-    }
+    weather_release_proto(proto);
     material = resource_tie_t<material_u>();
     if (m_block && mem_sys_free)
         mem_sys_free(m_block);

@@ -105,4 +105,13 @@ r_proto_t* weather_make_proto(const r_packet_layout_t* layout, const resource_ti
     return proto;
 }
 
+void weather_release_proto(r_proto_t*& proto)
+{
+    if (!proto)
+        return;
+    proto->params = nullptr;
+    proto->release();
+    proto = nullptr;
+}
+
 }  // namespace morva

@@ -36,5 +36,8 @@ void weather_set_volume(sound_u* sound, float volume);
 // proto or packet left.
 r_proto_t* weather_make_proto(const r_packet_layout_t* layout, const resource_tie_t<material_u>& material,
                               pp_array_t* params, void* owner);
+// Lets a proto made by weather_make_proto go (its packet array first let go) and clears
+// the pointer; nothing for null.
+void weather_release_proto(r_proto_t*& proto);
 
 }  // namespace morva

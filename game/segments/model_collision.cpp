@@ -5,7 +5,7 @@
 #include "game/management/item/prefab_item.h"
 #include "game/models/model_template.h"
 #include "game/physics/physics_scene.h"
-#include "game/physics/physics_shape.h"
+#include "game/segments/collision_mesh.h"
 #include "game/segments/model_build.h"
 #include "game/segments/model_build_internal.h"
 #include "game/segments/road_build.h"
@@ -21,19 +21,9 @@ namespace {
 constexpr uint32_t GROUP_MODEL = 12;
 constexpr uint32_t GROUP_WALL = 9;
 constexpr uint32_t GROUP_PREFAB_MODEL = 14;
-constexpr uint32_t SURFACE_MATERIAL = 2;
 
-// A mesh being collected in heap memory (the model decides its size): world positions
-// and 32-bit triangles.
-struct mesh_t {
-    array_dyn_t<vec3> vertices;
-    array_dyn_t<uint32_t> indices;
-    bool ok = true;
-
-    void triangle(uint32_t a, uint32_t b, uint32_t c)
-    {
-        ok = indices.append(a) && indices.append(b) && indices.append(c) && ok;
-    }
+// A mesh being collected in heap memory (the model decides its size).
+struct mesh_t : collision_mesh_t {
     // The piece's positions through m and its triangles (a, b, c) as (a, c, b).
     void model_piece(const model_template_u& model, uint32_t piece, const mat4& m)
     {
@@ -58,33 +48,7 @@ struct mesh_t {
 // cannot make is left out with a message.
 void add_mesh(segment_t& segment, physics_scene_t& scene, mesh_t& mesh, uint32_t group, kdop_item_u& item)
 {
-    if (!mesh.ok) {
-        error("[game] No memory for a collision mesh of map item %u: it is left out.", item.get_item_index());
-        return;
-    }
-    if (mesh.indices.is_empty())
-        return;
-    for (vec3& v : mesh.vertices)
-        v = scene.to_local(v);
-    physics_shape_t* shape = scene.create_shape();
-    if (!shape) {
-        error("[game] A collision mesh of map item %u is left out: the scene made no shape.", item.get_item_index());
-        return;
-    }
-    if (!shape->set_triangles(nullptr, mesh.vertices.begin(), mesh.vertices.count(), mesh.indices.begin(),
-                              mesh.indices.count(), nullptr)) {
-        delete shape;
-        return;
-    }
-    shape->set_owner(&item);
-    shape->set_group(group);
-    shape->set_material(SURFACE_MATERIAL);
-    if (!segment.collision_shapes.resize(segment.collision_shapes.count() + 1)) {
-        error("[game] No room for a further collision shape of map item %u.", item.get_item_index());
-        delete shape;
-        return;
-    }
-    segment.collision_shapes.last().reset(shape);
+    add_collision_mesh(segment, scene, mesh, group, item, "map item");
 }
 
 physics_scene_t* scene_or_report()
@@ -175,7 +139,7 @@ bool segment_t::build_prefab_collision(prefab_item_u* prefab)
             break;
         const uint32_t base = walls.vertices.count();
         for (uint32_t i = 0; i < 2 * t; ++i)
-            walls.ok = walls.vertices.append(outline[at + i].position) && walls.ok;
+            walls.vertex(outline[at + i].position);
         for (uint32_t s = 0; s + 1 < t; ++s) {
             const uint32_t i = base + 2 * s;
             walls.triangle(i, i + 1, i + 2);

@@ -2,7 +2,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/road_item.h"
 #include "game/physics/physics_scene.h"
-#include "game/physics/physics_shape.h"
+#include "game/segments/collision_mesh.h"
 #include "game/segments/road_build.h"
 #include "game/segments/segment_material.h"
 #include "mvcore/messages.h"
@@ -14,20 +14,9 @@ namespace {
 
 // Railing collision and materials whose substance has no group.
 constexpr uint32_t GROUP_FIXED = 12;
-// Every road mesh uses the scene's surface material 2.
-constexpr uint32_t ROAD_SURFACE_MATERIAL = 2;
 
 // A mesh being collected: positions and 32-bit triangle indices.
-struct mesh_t {
-    array_dyn_t<vec3> vertices;
-    array_dyn_t<uint32_t> indices;
-    bool ok = true;
-
-    void vertex(const vec3& p) { ok = vertices.append(p) && ok; }
-    void triangle(uint32_t a, uint32_t b, uint32_t c)
-    {
-        ok = indices.append(a) && indices.append(b) && indices.append(c) && ok;
-    }
+struct mesh_t : collision_mesh_t {
     // A strip of one vertex pair per cross-section (the pair's first vertex first) with
     // the standard strip triangles.
     void strip(const segment_vertex_t* first, uint32_t first_stride, uint32_t first_at, const segment_vertex_t* second,
@@ -57,33 +46,7 @@ uint32_t group_of(const segment_t& segment, uint32_t piece)
 // segment. A shape the scene cannot make, or a mesh it refuses, is left out (reported).
 void add_mesh(segment_t& segment, physics_scene_t& scene, mesh_t& mesh, uint32_t group, road_item_u& road)
 {
-    if (!mesh.ok) {
-        error("[game] No memory for a collision mesh of road item %u: it is left out.", road.get_item_index());
-        return;
-    }
-    if (mesh.indices.is_empty())
-        return;
-    for (vec3& v : mesh.vertices)
-        v = scene.to_local(v);
-    physics_shape_t* shape = scene.create_shape();
-    if (!shape) {
-        error("[game] A collision mesh of road item %u is left out: the scene made no shape.", road.get_item_index());
-        return;
-    }
-    if (!shape->set_triangles(nullptr, mesh.vertices.begin(), mesh.vertices.count(), mesh.indices.begin(),
-                              mesh.indices.count(), nullptr)) {
-        delete shape;
-        return;
-    }
-    shape->set_owner(&road);
-    shape->set_group(group);
-    shape->set_material(ROAD_SURFACE_MATERIAL);
-    if (!segment.collision_shapes.resize(segment.collision_shapes.count() + 1)) {
-        error("[game] No room for a further collision shape of road item %u.", road.get_item_index());
-        delete shape;
-        return;
-    }
-    segment.collision_shapes.last().reset(shape);
+    add_collision_mesh(segment, scene, mesh, group, road, "road item");
 }
 
 // The carriageways and both edge strips as one wide strip, or two beside a median.

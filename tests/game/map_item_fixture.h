@@ -96,4 +96,15 @@ struct record_bytes_t {
         memcpy(&bits, &v, 4);
         return u32(bits);
     }
+    // The head every item record opens with: the type id, then the bounds' minima and
+    // maxima.
+    record_bytes_t& item_head(uint32_t type, const morva::kdop_node_t& bounds)
+    {
+        u32(type);
+        for (float v : bounds.minimum)
+            f32(v);
+        for (float v : bounds.maximum)
+            f32(v);
+        return *this;
+    }
 };

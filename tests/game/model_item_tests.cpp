@@ -89,11 +89,7 @@ TEST_F(model_item_test_t, the_record_is_85_bytes_field_by_field_and_reads_back)
     kdop_add_point(&item->bounds, vec3(1, 2, 3));
 
     record_bytes_t expected;
-    expected.u32(KIT_model);
-    for (float v : item->bounds.minimum)
-        expected.f32(v);
-    for (float v : item->bounds.maximum)
-        expected.f32(v);
+    expected.item_head(KIT_model, item->bounds);
     expected.u32(0x5).u8(1).u32(2).u32(1).i32(0).f32(10).f32(-20).f32(30.5f).f32(1).f32(2).f32(3);
     ASSERT_EQ(expected.bytes.size(), MODEL_ITEM_RECORD_SIZE);
     fs_test::mem_file_t out("");

@@ -80,11 +80,7 @@ TEST_F(prefab_item_test_t, the_record_follows_the_descriptors_node_count_and_rea
     world->assign_item_indices();
 
     record_bytes_t expected;
-    expected.u32(KIT_prefab);
-    for (float v : prefab->bounds.minimum)
-        expected.f32(v);
-    for (float v : prefab->bounds.maximum)
-        expected.f32(v);
+    expected.item_head(KIT_prefab, prefab->bounds);
     expected.u32(0x80000).u8(0).u32(0).u32(2);
     for (uint32_t i = 0; i < 3; ++i)
         expected.i32(world->get_node_index(prefab->nodes[i].get()));

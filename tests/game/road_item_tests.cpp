@@ -72,11 +72,7 @@ TEST_F(road_item_test_t, the_record_is_written_field_by_field_and_read_back)
     kdop_add_point(&road->bounds, vec3(1, 2, 3));
 
     record_bytes_t expected;
-    expected.u32(KIT_road);
-    for (float v : road->bounds.minimum)
-        expected.f32(v);
-    for (float v : road->bounds.maximum)
-        expected.f32(v);
+    expected.item_head(KIT_road, road->bounds);
     expected.u32(0x80004).u8(2).u32(7).u32(3).i32(0).i32(1);
     side_bytes(expected, road->right);
     side_bytes(expected, road->left);

@@ -3,6 +3,7 @@
 
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_records.h"
+#include "game/management/item/item_segment.h"
 #include "game/management/item/items.h"
 #include "game/management/item/node_item.h"
 #include "game/management/resource_server.h"
@@ -14,7 +15,6 @@
 #include "game/segments/segment.h"
 #include "mvcore/math/geometry_points.h"
 #include "mvcore/messages.h"
-#include "mvcore/timers/timers.h"
 #include "mvcore/units/unit_system.h"
 
 namespace morva {
@@ -104,11 +104,7 @@ const model_def_t* model_item_u::definition_record() const
 
 void model_item_u::destroy()
 {
-    if (segment_t* own = segment) {
-        release_segment();
-        if (base_ctrl_u* world = base_ctrl_current())
-            world->free_segment(own);
-    }
+    item_drop_segment(*this, segment);
     node.clear();
     model_hookup_item_u::destroy();
 }
@@ -240,50 +236,30 @@ float model_item_u::get_shade_factor(const vec3& p) const
 
 // The segment
 
-bool model_item_u::take_segment(bool activate)
-{
-    base_ctrl_u* world = base_ctrl_current();
-    segment_t* made = world ? world->alloc_segment() : nullptr;
-    if (!made)
-        return false;
-    segment = made;
-    if (!build_model_segment(made, this, false)) {
-        segment = nullptr;
-        world->free_segment(made);
-        return false;
-    }
-    if (activate)
-        made->set_active(true);
-    return true;
-}
+namespace {
+
+// A free-standing model's pool segment, built by the model builder; nothing follows.
+const item_segment_kind_t model_segment_kind = {
+    nullptr,
+    [](kdop_item_u& item, segment_t* target, bool bounds_only) {
+        return build_model_segment(target, static_cast<model_item_u*>(&item), bounds_only);
+    },
+    [](kdop_item_u& item, segment_t* target) {
+        return build_model_collision(target, static_cast<model_item_u*>(&item));
+    },
+    nullptr,
+};
+
+}  // namespace
 
 void model_item_u::update_visibility(bool over_budget)
 {
-    request_update();
-    // The world's cut-plane test joins here with the cut planes, as for roads.
-    const bool hidden = false;
-    if (segment) {
-        if (!hidden) {
-            if (!(segment->flags & SEG_ACTIVE))
-                segment->set_active(true);
-            segment->move_to_front();
-        } else if (segment->flags & SEG_ACTIVE) {
-            segment->set_active(false);
-        }
-        return;
-    }
-    if (over_budget || hidden)
-        return;
-    take_segment(true);
+    item_show_segment(*this, segment, model_segment_kind, over_budget);
 }
 
 void model_item_u::create_segment()
 {
-    if (!segment && !take_segment(false))
-        return;
-    if (!(segment->flags & SEG_COLLISION) && !build_model_collision(segment, this))
-        return;
-    segment->mark_used(tmr_read());
+    item_create_segment(*this, segment, model_segment_kind);
 }
 
 void model_item_u::build_segment(segment_t* target)
@@ -307,24 +283,7 @@ void model_item_u::draw_preview()
 
 void model_item_u::update_bounds()
 {
-    base_ctrl_u* world = base_ctrl_current();
-    if (segment && world) {
-        if (segment_t* fresh = world->replace_pool_segment(segment)) {
-            segment = fresh;
-            if (build_model_segment(fresh, this, false)) {
-                fresh->compute_bounds(this);
-                return;
-            }
-            segment = nullptr;
-            world->free_segment(fresh);
-        }
-    }
-    segment_t local(false);
-    segment_t* preview = world ? world->new_preview_segment() : nullptr;
-    if (!preview)
-        preview = &local;
-    build_model_segment(preview, this, true);
-    preview->compute_bounds(this);
+    item_rebuild_bounds(*this, segment, model_segment_kind);
 }
 
 void model_item_u::draw_extras()

@@ -95,7 +95,6 @@ public:
     mutable bool model_reported = false;
 
 private:
-    bool take_segment(bool activate);
     // The node's direction from the angles.
     void turn_node();
 };

@@ -153,8 +153,6 @@ public:
     ref_array_t<> lights;
 
 private:
-    // A pool segment taken and built (activated when asked); locators and traffic follow.
-    bool take_segment(bool activate);
     // Places every node from node 0 with the current rotation.
     void place_nodes();
 };

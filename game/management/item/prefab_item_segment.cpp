@@ -2,6 +2,7 @@
 #include <new>
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_segment.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_desc.h"
 #include "game/management/item/prefab_item.h"
@@ -10,7 +11,6 @@
 #include "game/segments/segment.h"
 #include "mvcore/messages.h"
 #include "mvcore/spatial/triangle_heap.h"
-#include "mvcore/timers/timers.h"
 
 namespace morva {
 
@@ -45,69 +45,43 @@ void append_unit(ref_array_t<>& list, unit_base_t* unit, const prefab_item_u& pr
     list.last() = unit;
 }
 
+// A prefab's pool segment: placed and built by the prefab builder; its locators and
+// traffic follow.
+const item_segment_kind_t prefab_segment_kind = {
+    nullptr,
+    [](kdop_item_u& item, segment_t* target, bool bounds_only) {
+        prefab_item_u& prefab = static_cast<prefab_item_u&>(item);
+        prefab.compute_placement();
+        return build_prefab_segment(target, &prefab, bounds_only);
+    },
+    [](kdop_item_u& item, segment_t* target) {
+        return target->build_prefab_collision(static_cast<prefab_item_u*>(&item));
+    },
+    [](kdop_item_u& item, base_ctrl_u& world) {
+        static_cast<prefab_item_u&>(item).build_locators();
+        world.add_traffic_source(&item);
+    },
+};
+
 }  // namespace
 
 void prefab_item_u::destroy()
 {
-    if (segment_t* own = segment) {
-        release_segment();
-        if (base_ctrl_u* world = base_ctrl_current())
-            world->free_segment(own);
-    }
+    item_drop_segment(*this, segment);
     release_locators();
     for (ref_ptr_t<node_item_u>& node : nodes)
         node.clear();
     kdop_item_u::destroy();
 }
 
-bool prefab_item_u::take_segment(bool activate)
-{
-    base_ctrl_u* world = base_ctrl_current();
-    segment_t* made = world ? world->alloc_segment() : nullptr;
-    if (!made)
-        return false;
-    segment = made;
-    compute_placement();
-    if (!build_prefab_segment(made, this, false)) {
-        // The segment was never announced: it goes back without telling anyone.
-        segment = nullptr;
-        world->free_segment(made);
-        return false;
-    }
-    if (activate)
-        made->set_active(true);
-    build_locators();
-    world->add_traffic_source(this);
-    return true;
-}
-
 void prefab_item_u::update_visibility(bool over_budget)
 {
-    request_update();
-    // The world's cut-plane test joins here with the cut planes, as for roads.
-    const bool hidden = false;
-    if (segment) {
-        if (!hidden) {
-            if (!(segment->flags & SEG_ACTIVE))
-                segment->set_active(true);
-            segment->move_to_front();
-        } else if (segment->flags & SEG_ACTIVE) {
-            segment->set_active(false);
-        }
-        return;
-    }
-    if (over_budget || hidden)
-        return;
-    take_segment(true);
+    item_show_segment(*this, segment, prefab_segment_kind, over_budget);
 }
 
 void prefab_item_u::create_segment()
 {
-    if (!segment && !take_segment(false))
-        return;
-    if (!(segment->flags & SEG_COLLISION) && !segment->build_prefab_collision(this))
-        return;
-    segment->mark_used(tmr_read());
+    item_create_segment(*this, segment, prefab_segment_kind);
 }
 
 void prefab_item_u::build_segment(segment_t* target)
@@ -211,29 +185,7 @@ void prefab_item_u::build_locators()
 
 void prefab_item_u::update_bounds()
 {
-    compute_placement();
-    base_ctrl_u* world = base_ctrl_current();
-    if (segment && world) {
-        // The old segment goes (and with it what the prefab made with it); the new one
-        // takes its place in the pool.
-        if (segment_t* fresh = world->replace_pool_segment(segment)) {
-            segment = fresh;
-            if (build_prefab_segment(fresh, this, false)) {
-                build_locators();
-                world->add_traffic_source(this);
-                fresh->compute_bounds(this);
-                return;
-            }
-            segment = nullptr;
-            world->free_segment(fresh);
-        }
-    }
-    segment_t local(false);
-    segment_t* preview = world ? world->new_preview_segment() : nullptr;
-    if (!preview)
-        preview = &local;
-    build_prefab_segment(preview, this, true);
-    preview->compute_bounds(this);
+    item_rebuild_bounds(*this, segment, prefab_segment_kind);
 }
 
 void prefab_item_u::draw_preview()

@@ -191,9 +191,6 @@ public:
     mutable uint32_t reported = 0;
 
 private:
-    // A pool segment taken and built (activated when asked); signs and traffic follow.
-    // False, the segment given back, when none could be had or built.
-    bool take_segment(bool activate);
     // Lets go of the row models, the automatic signs and the decals.
     void release_sign_objects();
 };

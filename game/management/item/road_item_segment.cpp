@@ -1,5 +1,6 @@
 // road item: its segment from the pool (shown, built, given collision, replaced and released), its bounds, and drawing its signs and decals
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_segment.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/road_signs.h"
@@ -7,7 +8,6 @@
 #include "game/segments/segment.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
-#include "mvcore/timers/timers.h"
 #include "mvshared/render/r_proto.h"
 #include "mvshared/render/r_queue.h"
 
@@ -27,15 +27,32 @@ uint32_t faded_colour(float distance_sq)
     return 0xFF000000u | grey | grey << 8 | grey << 16;
 }
 
+// A road's pool segment: none for a terrain-only road; built by the road builder, its
+// signs and traffic follow.
+const item_segment_kind_t road_segment_kind = {
+    [](kdop_item_u& item) {
+        if (!static_cast<road_item_u&>(item).is_terrain_only())
+            return true;
+        road_report_terrain_only();
+        return false;
+    },
+    [](kdop_item_u& item, segment_t* target, bool bounds_only) {
+        return target->build_road(static_cast<road_item_u*>(&item), bounds_only);
+    },
+    [](kdop_item_u& item, segment_t* target) {
+        return target->build_road_collision(static_cast<road_item_u*>(&item));
+    },
+    [](kdop_item_u& item, base_ctrl_u& world) {
+        static_cast<road_item_u&>(item).build_sign_objects();
+        world.add_traffic_item(&item);
+    },
+};
+
 }  // namespace
 
 void road_item_u::destroy()
 {
-    if (segment_t* own = segment) {
-        release_segment();
-        if (base_ctrl_u* world = base_ctrl_current())
-            world->free_segment(own);
-    }
+    item_drop_segment(*this, segment);
     release_sign_objects();
     signs.clear();
     stamps.clear();
@@ -44,58 +61,14 @@ void road_item_u::destroy()
     kdop_item_u::destroy();
 }
 
-bool road_item_u::take_segment(bool activate)
-{
-    if (is_terrain_only()) {
-        road_report_terrain_only();
-        return false;
-    }
-    base_ctrl_u* world = base_ctrl_current();
-    segment_t* made = world ? world->alloc_segment() : nullptr;
-    if (!made)
-        return false;
-    segment = made;
-    if (!made->build_road(this, false)) {
-        // The segment was never announced: it goes back without telling anyone.
-        segment = nullptr;
-        world->free_segment(made);
-        return false;
-    }
-    if (activate)
-        made->set_active(true);
-    build_sign_objects();
-    world->add_traffic_item(this);
-    return true;
-}
-
 void road_item_u::update_visibility(bool over_budget)
 {
-    request_update();
-    // The world's cut-plane test joins here with the cut planes: a road it hides keeps
-    // its segment inactive and builds none.
-    const bool hidden = false;
-    if (segment) {
-        if (!hidden) {
-            if (!(segment->flags & SEG_ACTIVE))
-                segment->set_active(true);
-            segment->move_to_front();
-        } else if (segment->flags & SEG_ACTIVE) {
-            segment->set_active(false);
-        }
-        return;
-    }
-    if (over_budget || hidden)
-        return;
-    take_segment(true);
+    item_show_segment(*this, segment, road_segment_kind, over_budget);
 }
 
 void road_item_u::create_segment()
 {
-    if (!segment && !take_segment(false))
-        return;
-    if (!(segment->flags & SEG_COLLISION) && !segment->build_road_collision(this))
-        return;
-    segment->mark_used(tmr_read());
+    item_create_segment(*this, segment, road_segment_kind);
 }
 
 void road_item_u::build_segment(segment_t* target)
@@ -136,29 +109,7 @@ void road_item_u::release_segment()
 void road_item_u::update_bounds()
 {
     length = edge_length(nodes[0].get(), nodes[1].get());
-    base_ctrl_u* world = base_ctrl_current();
-    if (segment && world) {
-        // The old segment goes (and with it what the road made with it); the new one
-        // takes its place in the pool.
-        if (segment_t* fresh = world->replace_pool_segment(segment)) {
-            segment = fresh;
-            if (fresh->build_road(this, false)) {
-                build_sign_objects();
-                // Traffic was told that the old segment went: the new one is there.
-                world->add_traffic_item(this);
-                fresh->compute_bounds(this);
-                return;
-            }
-            segment = nullptr;
-            world->free_segment(fresh);
-        }
-    }
-    segment_t local(false);
-    segment_t* preview = world ? world->new_preview_segment() : nullptr;
-    if (!preview)
-        preview = &local;
-    preview->build_road(this, true);
-    preview->compute_bounds(this);
+    item_rebuild_bounds(*this, segment, road_segment_kind);
 }
 
 void road_item_u::update()

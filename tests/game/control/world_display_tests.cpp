@@ -17,43 +17,34 @@
 #include "game/segments/segment_cache.h"
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/fs.h"
-#include "mvcore/substance/substance_db.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/render/r_view.h"
-#include "tests/game/gl_display_fixture.h"
+#include "tests/game/scene_display_fixture.h"
 
 using namespace morva;
 
 namespace {
 
-class world_display_test_t : public gl_display_test_t {
+class world_display_test_t : public scene_display_test_t {
 protected:
-    world_display_test_t() : gl_display_test_t("world display tests") {}
+    world_display_test_t() : scene_display_test_t("world display tests") {}
+
+    bool update_test_units(bindery_t& bindery) override
+    {
+        const bool controllers = register_controller_units(bindery);
+        return register_camera_units(bindery) && controllers;
+    }
 
     void SetUp() override
     {
-        gl_display_test_t::SetUp();
+        scene_display_test_t::SetUp();
         if (HasFatalFailure())
             return;
-        set_substance_file(string("/material/material.db"));
-        substance_db_request();
-        ASSERT_TRUE(scene_setup()) << m_messages.all();
-        bindery_t bindery(BINDERY_REGISTER);
-        ASSERT_TRUE(register_controller_units(bindery));
-        ASSERT_TRUE(register_map_item_units(bindery));
-        ASSERT_TRUE(register_segment_units(bindery));
-        ASSERT_TRUE(register_camera_units(bindery));
-        scene_sun_light()->ambient = vec4(0.3f, 0.3f, 0.3f, 0.0f);
-        scene_sun_light()->diffuse = vec4(0.7f, 0.7f, 0.7f, 0.0f);
-        scene_sun_light()->set_direction(vec3(0.0f, -1.0f, 0.0f));
         process = std::make_unique<game_proc_t>();
         process->context = context;
-        view.near_plane = 0.5f;
-        view.far_plane = 1000.0f;
-        view.fov = 60.0f;
     }
 
-    void drop_drawn() override
+    void drop_world() override
     {
         camera.clear();
         held.clear();
@@ -61,14 +52,6 @@ protected:
         if (process)
             process->context = nullptr;
         process.reset();
-        scene_teardown();
-        bindery_t bindery(BINDERY_UNREGISTER);
-        register_camera_units(bindery);
-        register_segment_units(bindery);
-        register_map_item_units(bindery);
-        register_controller_units(bindery);
-        unit_system_t::clean_garbage();
-        substance_db_release();
     }
 
     // A frame of the controller's render under the test's view.
@@ -93,11 +76,7 @@ TEST_F(world_display_test_t, the_game_view_from_above_the_first_road_shows_road_
     auto* game = static_cast<game_ctrl_u*>(held.get());
     ASSERT_NE(game, nullptr);
     game->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
-    game->resource_server->load_roads();
-    game->resource_server->load_terrains();
-    // The map's prefab and model records follow their descriptors.
-    game->resource_server->load_prefabs();
-    game->resource_server->load_models();
+    load_sample_definitions(*game->resource_server.get());
     ASSERT_TRUE(game->load_map_file(string("/map/sample.mbd"))) << m_messages.all();
     ASSERT_TRUE(use_path(5));
 

@@ -16,10 +16,8 @@
 #include "game/segments/segment_cache.h"
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/fs.h"
-#include "mvcore/substance/substance_db.h"
-#include "mvshared/bindery/bindery.h"
 #include "mvshared/render/r_view.h"
-#include "tests/game/gl_display_fixture.h"
+#include "tests/game/scene_display_fixture.h"
 
 namespace morva_display {
 
@@ -34,39 +32,23 @@ constexpr unsigned AVENUE = 3;
 // The display host with the scene, the map item and segment classes, and a world holding
 // the sample definitions of roads and terrain and the sample map, every road built into
 // an active segment of the pool.
-class map_display_test_t : public gl_display_test_t {
+class map_display_test_t : public scene_display_test_t {
 protected:
-    explicit map_display_test_t(const char* title) : gl_display_test_t(title) {}
+    explicit map_display_test_t(const char* title) : scene_display_test_t(title) {}
 
     void SetUp() override
     {
-        gl_display_test_t::SetUp();
+        scene_display_test_t::SetUp();
         if (HasFatalFailure())
             return;
-        set_substance_file(string("/material/material.db"));
-        substance_db_request();
-        ASSERT_TRUE(scene_setup()) << m_messages.all();
-        bindery_t bindery(BINDERY_REGISTER);
-        ASSERT_TRUE(register_map_item_units(bindery));
-        ASSERT_TRUE(register_segment_units(bindery));
-        scene_sun_light()->ambient = vec4(0.3f, 0.3f, 0.3f, 0.0f);
-        scene_sun_light()->diffuse = vec4(0.7f, 0.7f, 0.7f, 0.0f);
         scene_sun_light()->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
-        scene_sun_light()->set_direction(vec3(0.0f, -1.0f, 0.0f));
         scene_truck_light()->diffuse = vec4(0.0f, 0.0f, 0.0f, 0.0f);
         scene_truck_light()->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
-        view.near_plane = 0.5f;
-        view.far_plane = 1000.0f;
-        view.fov = 60.0f;
 
         world.set(unit_system_t::get_default()->create_unit(base_ctrl_u::unit_descriptor));
         ASSERT_TRUE(world);
         world->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
-        world->resource_server->load_roads();
-        world->resource_server->load_terrains();
-        // The map's prefab records follow their descriptors.
-        world->resource_server->load_prefabs();
-        world->resource_server->load_models();
+        load_sample_definitions(*world->resource_server.get());
         world->segment_pool.request_capacity(64);
         {
             auto_ptr_t<file_t> map = fs_open(string("/map/sample.mbd"), FS_REALM_UFS);
@@ -95,17 +77,7 @@ protected:
         }
     }
 
-    void drop_drawn() override
-    {
-        world.clear();
-        unit_system_t::clean_garbage();
-        scene_teardown();
-        bindery_t bindery(BINDERY_UNREGISTER);
-        register_segment_units(bindery);
-        register_map_item_units(bindery);
-        unit_system_t::clean_garbage();
-        substance_db_release();
-    }
+    void drop_world() override { world.clear(); }
 
     road_item_u* road(unsigned index) const { return as_road(world->items.get(index)); }
 
