@@ -28,6 +28,8 @@ constexpr float ENGINE_BRAKE_MIN_KMH = 10.0f;
 // The indicators are lit in the first half of each second; the click starts in the
 // first 0.15 s of a lit phase.
 constexpr float INDICATOR_LIT = 0.5f;
+// The police offence of driving at night without lights.
+constexpr uint32_t OFFENCE_NO_LIGHTS = 4;
 constexpr float INDICATOR_CLICK = 0.15f;
 // Particles show above this speed (km/h); the exhaust smokes below this tachometer value.
 constexpr float PARTICLE_MIN_KMH = 15.0f;
@@ -197,9 +199,13 @@ void game_actor_u::update_lights(float dt)
     physics_vehicle_4wheel_u* t = live_truck();
     if (!t)
         return;
-    // Without an environment it is always daytime; with one, its time of day decides
-    // (actor_is_daytime) and driving at night without lights is police offence 4 by dt,
-    // connected with the economy's side.
+    // Without an environment it is always daytime; with one, its time of day decides and
+    // driving at night without lights is police offence 4 by dt.
+    base_ctrl_u* world = base_ctrl_current();
+    const environment_u* environment = world ? world->environment.get() : nullptr;
+    if (environment && !lights_on && !actor_is_daytime(environment->get_time_of_day()))
+        if (vehicle_police_link_t* police = vehicle_police_link())
+            police->add_offence(OFFENCE_NO_LIGHTS, dt);
     const placement_t at = t->get_placement();
     if (lights_on) {
         if (pp_truck_light_u* light = scene_truck_light())

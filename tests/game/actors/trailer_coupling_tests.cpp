@@ -9,10 +9,12 @@
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_shape.h"
 #include "game/scene/actor_cameras.h"
+#include "game/scene/environment.h"
 #include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
 #include "tests/game/actors/actor_fixture.h"
+#include "tests/game/vehicle/vehicle_link_doubles.h"
 
 using namespace morva;
 
@@ -307,6 +309,28 @@ TEST_F(trailer_coupling_test_t, the_behind_camera_stays_further_back_while_a_tra
     actor->detach_trailer();
     EXPECT_NEAR(distance(), loose, 1e-3f);
     camera->set_target(nullptr);
+}
+
+TEST_F(trailer_coupling_test_t, driving_without_lights_before_six_in_the_morning_is_an_offence)
+{
+    morva_test::police_link_double_t police;
+    world->environment.set(usystem->create_unit(environment_u::unit_descriptor));
+    ASSERT_NE(world->environment.get(), nullptr);
+    struct {
+        uint32_t minutes;
+        bool lights;
+        bool offence;
+    } const cases[] = {{359, false, true}, {360, false, false}, {359, true, false}, {1141, false, true}};
+    for (const auto& c : cases) {
+        police.offences.clear();
+        world->environment->set_time_of_day(c.minutes, 0.0f);
+        actor->lights_on = c.lights;
+        actor->update_lights(0.25f);
+        ASSERT_EQ(police.offences.size(), c.offence ? 1u : 0u) << c.minutes;
+        if (c.offence)
+            EXPECT_EQ(police.offences[0], std::make_pair(4u, 0.25f));
+    }
+    world->environment.clear();
 }
 
 }  // namespace
