@@ -1,6 +1,9 @@
 // player truck actor: construction, set-up, binding a truck, release, the truck queries and the class registration
 #include "game/actors/game_actor.h"
 
+#include "game/actors/actor_common.h"
+#include "game/economy/economy.h"
+#include "game/economy/player.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/kdop_item.h"
 #include "game/models/model_object.h"
@@ -20,7 +23,6 @@ namespace morva {
 
 namespace {
 
-const placement_t IDENTITY_PLACEMENT(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
 
 // A headlight record: no ambient or specular light, a spot of exponent 12 and cutoff
 // 80 degrees at the origin, constant attenuation 1, no quadratic attenuation.
@@ -139,8 +141,9 @@ void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
     // The heads-up display forgets its cached gear here.
     truck->set_placement(placement);
     // The interior shows its add-on parts for the truck's accessories here. Unless the
-    // economy starts a new game, the truck goes to the player's truck placement here,
-    // once the economy's side is connected.
+    // economy starts a new game, the truck goes to the player's truck placement.
+    if (economy_u* economy = actor::current_economy(); economy && !economy->new_game && economy->player)
+        truck->set_placement(economy->player->truck_placement);
 
     init_sound_sets();
     safe_truck_placement = truck->get_placement();
@@ -172,10 +175,17 @@ void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
 void game_actor_u::change_vehicle(vehicle_u* vehicle)
 {
     const placement_t placement = truck ? truck->get_placement() : IDENTITY_PLACEMENT;
+    const bool rehitch = is_trailer_attached();
+    if (rehitch)
+        detach_trailer();
     truck.clear();
-    // The placement goes to the player's truck_placement and the vehicle becomes the
-    // player's assigned_truck here, once the economy's side is connected.
+    if (economy_u* economy = actor::current_economy(); economy && economy->player) {
+        economy->player->truck_placement = placement;
+        economy->player->assigned_truck = vehicle;
+    }
     set_vehicle(vehicle, placement);
+    if (rehitch)
+        attach_trailer(false);
 }
 
 void game_actor_u::release_all()

@@ -30,19 +30,8 @@ constexpr uint32_t LAST_SAFE_SURFACE = 15;
 // The economy's player of the current world, or null.
 player_u* economy_player()
 {
-    base_ctrl_u* ctrl = base_ctrl_current();
-    if (!ctrl || !ctrl->is_alive() || !unit_system_t::inherits_from(ctrl->get_descriptor(), &game_ctrl_u::unit_descriptor))
-        return nullptr;
-    economy_u* economy = static_cast<game_ctrl_u*>(ctrl)->economy.get();
+    economy_u* economy = actor::current_economy();
     return economy ? economy->player.get() : nullptr;
-}
-
-economy_u* current_economy()
-{
-    base_ctrl_u* ctrl = base_ctrl_current();
-    if (!ctrl || !ctrl->is_alive() || !unit_system_t::inherits_from(ctrl->get_descriptor(), &game_ctrl_u::unit_descriptor))
-        return nullptr;
-    return static_cast<game_ctrl_u*>(ctrl)->economy.get();
 }
 
 bool has_double(const player_u* player)
@@ -170,7 +159,7 @@ void game_actor_u::record_safe_placement()
 
 void game_actor_u::call_emergency_service(uint32_t fee)
 {
-    economy_u* economy = current_economy();
+    economy_u* economy = actor::current_economy();
     string_dyn_t<> money, line;
     format_money(&money, "$", fee);
     line.printf("@@ui_call_911@@ %s.", money.c_str());
