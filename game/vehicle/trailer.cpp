@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 
+#include "game/management/item/kdop_item.h"
+#include "game/management/item/road_item.h"
 #include "game/models/model_coll.h"
 #include "game/models/model_desc.h"
 #include "game/models/model_object.h"
@@ -48,6 +50,8 @@ constexpr float WHEEL_FORCE_FACTOR = 300.0f * 0.1f;
 constexpr float RAD_TO_DEG = 57.295776f;
 constexpr float DEG_TO_NEG_RAD = -0.017453292f;
 constexpr float PI = 3.14159265f;
+// The least change of the shade factor the light takes over.
+constexpr float LIGHT_FACTOR_STEP = 0.01f;
 
 const quat_t IDENTITY(1.0f, 0.0f, 0.0f, 0.0f);
 
@@ -457,6 +461,33 @@ void trailer_u::probe_ground()
     grip_factor = grip_of_group(group);
 }
 
+void trailer_u::update_lighting(float frame_time)
+{
+    pp_scene_light_u* light = scene_light.get();
+    if (!light)
+        return;
+    if (light->is_blending()) {
+        light->update_blend(frame_time);
+        return;
+    }
+    // The ground shapes of the surface groups belong to their map items.
+    kdop_item_u* item = static_cast<kdop_item_u*>(ground_item.get());
+    const uint32_t zone = item && item->get_type() == KIT_road ? static_cast<road_item_u*>(item)->get_light_zone() : 0u;
+    if (pp_scene_light_u* tunnel = zone != 0 ? scene_tunnel_light(zone - 1) : nullptr) {
+        if (light->get_master() != tunnel)
+            light->blend_to(tunnel, 1.0f);
+        return;
+    }
+    pp_scene_light_u* sun = scene_sun_light();
+    if (!sun)
+        return;
+    const float factor = item ? item->get_shade_factor(get_placement().position) : 1.0f;
+    if (light->get_master() != sun)
+        light->blend_to(sun, factor);
+    else if (item && std::fabs(factor - light->get_factor()) >= LIGHT_FACTOR_STEP)
+        light->set_factor(factor);
+}
+
 void trailer_u::update_base(float frame_time)
 {
     if (!body)
@@ -468,6 +499,7 @@ void trailer_u::update_base(float frame_time)
     const trailer_vehicle_data_u* data = definition();
     const float radius = data && data->wheel_radius > 0.0f ? data->wheel_radius : 1.0f;
     wheel_angle = std::fmod(wheel_angle + frame_time * speed / radius * RAD_TO_DEG, 360.0f);
+    update_lighting(frame_time);
     probe_timer -= frame_time;
     if (probe_timer < 0.0f)
         probe_ground();

@@ -56,7 +56,7 @@ public:
     // the vehicle has no usable trailer definition or its body model cannot be made for
     // the vehicle's look and variant ("Wrong trailer model!"): nothing else is built then.
     virtual bool setup(physics_scene_t* scene, vehicle_u* vehicle, vehicle_u* second_vehicle);
-    // Per frame: wheel spin angle, then the ground probe every 0.3 s.
+    // Per frame: wheel spin angle, lighting, then the ground probe every 0.3 s.
     virtual void update(float frame_time);
     // The body model and, with full detail, every wheel model.
     virtual void draw(bool full_detail);
@@ -98,8 +98,12 @@ public:
     trailer_vehicle_data_u* definition() const;
     // Probes the ground under the body now (and restarts the 0.3 s timer).
     void probe_ground();
-    // Wheel angle and probe timer of one frame (the update without what derived classes add).
+    // Wheel angle, lighting and probe timer of one frame (the update without what derived
+    // classes add).
     void update_base(float frame_time);
+    // The scene light follows the ground: a road's tunnel light zone, else the sun shaded
+    // by the item under the trailer; a change blends over.
+    void update_lighting(float frame_time);
 
     owner_ptr_t<pp_scene_light_u> scene_light;
     ref_ptr_t<> ground_item;

@@ -5,6 +5,7 @@
 #include "game/models/model_object.h"
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_shape.h"
+#include "game/scene/scene.h"
 #include "game/vehicle/trailer.h"
 #include "mvcore/strings/token.h"
 #include "tests/game/vehicle/vehicle_link_doubles.h"
@@ -201,6 +202,19 @@ TEST_F(trailer_test_t, reversing_turns_the_wheels_below_zero_and_the_double_is_t
     expect_near_vec(combination->get_size(), vec3(single.x, single.y, 2.0f * single.z), 1e-4f);
     ASSERT_NE(combination->second_trailer.get(), nullptr);
     EXPECT_TRUE(combination->second_trailer->is_attached());
+}
+
+TEST_F(trailer_test_t, off_any_road_the_trailers_light_blends_over_to_the_sun)
+{
+    trailer_u* trailer = make_trailer<trailer_u>();
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    ASSERT_NE(trailer->scene_light.get(), nullptr);
+    ASSERT_NE(scene_sun_light(), nullptr);
+    for (unsigned i = 0; i < 200 && trailer->scene_light->get_master() != scene_sun_light(); ++i)
+        trailer->update(0.1f);
+    EXPECT_EQ(trailer->scene_light->get_master(), scene_sun_light());
+    EXPECT_FALSE(trailer->scene_light->is_blending());
+    EXPECT_FLOAT_EQ(trailer->scene_light->get_factor(), 1.0f) << "no ground item: full sun";
 }
 
 TEST_F(trailer_test_t, a_traffic_trailer_rides_its_proxy_until_unhitched_and_a_lagging_proxy_unhitches_it)
