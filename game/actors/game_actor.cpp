@@ -140,10 +140,9 @@ void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
     truck.set(made.release());
     // The heads-up display forgets its cached gear here.
     truck->set_placement(placement);
-    // The interior shows its add-on parts for the truck's accessories here. Unless the
-    // economy starts a new game, the truck goes to the player's truck placement.
-    if (economy_u* economy = actor::current_economy(); economy && !economy->new_game && economy->player)
-        truck->set_placement(economy->player->truck_placement);
+    // The interior shows its add-on parts for the truck's accessories here. A saved
+    // career's truck placement comes in as the placement: the world start passes the
+    // player's unless the economy starts a new game.
 
     init_sound_sets();
     safe_truck_placement = truck->get_placement();

@@ -197,7 +197,11 @@ protected:
     // The steps shared by both world starts up to the map check; false when abandoned.
     bool start_world_common(const string& folder, const string* map_override, owner_ptr_t<save_container_u>* container,
                             bool* without_world);
-    // The steps after the start placement: reflections, police, visibility, the last step.
+    // The actor takes the player's assigned truck, trailer and second trailer, at the start
+    // placement for a new career, else at the player's saved truck placement.
+    void setup_player_actor(const placement_t& start);
+    // The steps after the start placement: reflections, police, visibility, a new career's
+    // truck on the ground and the player's name, the last step.
     void finish_world_start(const placement_t& start, const string* player_name);
     // The sun glow: the segments along the line of sight to the sun made sure of, then a
     // ray towards the sun fades the glow out when something hides it and in otherwise.

@@ -15,6 +15,7 @@
 #include "game/management/resource_server.h"
 #include "game/scene/environment.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "mvcore/messages.h"
@@ -201,6 +202,22 @@ bool game_ctrl_u::start_world_common(const string& folder, const string* map_ove
     return true;
 }
 
+void game_ctrl_u::setup_player_actor(const placement_t& start)
+{
+    game_actor_u* held = actor.get();
+    economy_u* career = economy.get();
+    player_u* player = career ? career->player.get() : nullptr;
+    if (!held || !player) {
+        error("Unable to set up the player's truck: the career has no player.");
+        return;
+    }
+    // A new career starts the truck at the start placement; a saved one where the player
+    // left it.
+    const placement_t& at = career->new_game ? start : player->truck_placement;
+    held->setup(player->assigned_truck.get(), player->assigned_trailer.get(), player->assigned_double_trailer.get(),
+                at);
+}
+
 void game_ctrl_u::finish_world_start(const placement_t& start, const string* player_name)
 {
     reflections_on = game_vars::g_reflection.get_int() != 0;
@@ -213,9 +230,16 @@ void game_ctrl_u::finish_world_start(const placement_t& start, const string* pla
         if (physics_vehicle_4wheel_u* vehicle = held->live_truck())
             truck = vehicle->get_placement().position;
     prime_visibility(truck);
-    // A new career's truck goes onto the ground and the player takes the given name here
-    // once the actor is set up with the player's vehicles.
-    (void)player_name;
+    // A new career's truck starts wherever the start placement is, so it goes down onto
+    // the ground; a restore of a new career gives the player the name the command chose.
+    if (economy_u* career = economy.get(); career && career->new_game) {
+        if (const game_actor_u* held = actor.get())
+            if (physics_vehicle_4wheel_u* vehicle = held->live_truck())
+                vehicle->put_on_ground();
+        if (player_name)
+            if (player_u* player = career->player.get())
+                player->name.copy(*player_name);
+    }
     advance_loading();
 }
 
@@ -254,8 +278,7 @@ bool game_ctrl_u::restore_game(const string& map_override, const string& folder,
             }
     }
     start_placement = start;
-    // The actor is set up here with the player's assigned truck, trailer and second
-    // trailer at the start placement, once the player's vehicles can be made.
+    setup_player_actor(start);
     finish_world_start(start, &player_name);
     return true;
 }

@@ -67,6 +67,27 @@ int game_run_t::run(bool display, const std::vector<std::string>& extra)
     return host_run_t::run(test_path("MORVANE_PROGRAM"), words, &env);
 }
 
+void game_run_t::write_career_on_the_road(const std::string& player_lines, const std::string& units) const
+{
+    const std::string save = documents + "/Morva/save/1";
+    std::filesystem::create_directories(save);
+    std::ofstream(save + "/info.vkt", std::ios::binary)
+        << "VktNunit\n{\nsave_container : _nameless.0000.0001 {\n name: \"\"\n"
+           " map_path: \"/map/sample.mbd\"\n economy_path: \"/home/save/1/game.vkt\"\n time: 720\n file_time: 0\n}\n}\n";
+    // The truck turned a quarter to the right from its resting direction (-z) faces +x.
+    std::ofstream(save + "/game.vkt", std::ios::binary)
+        << "VktNunit\n{\neconomy : _nameless.0000.0001 {\n bank: _nameless.0000.0002\n"
+           " player: _nameless.0000.0003\n game_log: _nameless.0000.0004\n game_time: 720\n difficulty_level: 1\n}\n"
+           "bank : _nameless.0000.0002 {\n money_account: 1000\n}\n"
+           "game_log : _nameless.0000.0004 {\n}\n"
+           "vehicle : _nameless.0000.0006 {\n permanent_vehicle_data: truck.boxtruck\n fuel: 1\n look: default\n"
+           " empty_look: default\n variant: default\n empty_variant: default\n}\n"
+           "player : _nameless.0000.0003 {\n trucks: 1\n trucks[0]: _nameless.0000.0006\n"
+           " assigned_truck: _nameless.0000.0006\n truck_placement: (8, 0, 0) (0.70710677; 0, -0.70710677, 0)\n"
+        << player_lines << "}\n"
+        << units << "}\n";
+}
+
 std::string game_run_t::home_file(const std::string& name) const
 {
     return host_run_read_file(documents + "/Morva/" + name);

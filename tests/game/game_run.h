@@ -20,6 +20,11 @@ struct game_run_t : host_run_t {
     int run(bool display, const std::vector<std::string>& extra = {});
     // A file of the game's home folder "<documents>/Morva"; empty when missing.
     std::string home_file(const std::string& name) const;
+    // Writes save slot 1 of the home ("/home/save/1" to "-map") on the sample map: a saved
+    // career whose player owns the sample box truck, left standing on the first road 8 m
+    // from its start and facing along it, towards the junction 100 m ahead. The player's
+    // block takes the extra lines, the file the extra units.
+    void write_career_on_the_road(const std::string& player_lines = "", const std::string& units = "") const;
 
     std::string documents;
     std::string script_path;

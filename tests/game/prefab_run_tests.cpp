@@ -1,4 +1,4 @@
-// prefab host run: a career on the sample map started with "-map", its T junction and trees loaded in the real host, a screenshot once the start countdown is over
+// prefab host run: a saved career on the sample map started with "-map", its T junction and trees loaded in the real host, a screenshot once the start countdown is over
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,7 +25,8 @@ TEST(prefab_run, a_career_on_the_sample_map_loads_its_junction_and_shows_it_afte
     // five minutes before it counts as hung.
     run.time_limit = 300;
     run.script({"1 t_await_gone loading", "30 screenshot", "40 quit"});
-    const int status = run.run(true, {"-map", "/def/economy/initial_saves/easy"});
+    run.write_career_on_the_road();
+    const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
 
@@ -45,12 +46,10 @@ TEST(prefab_run, a_career_on_the_sample_map_loads_its_junction_and_shows_it_afte
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
     ASSERT_EQ(image.width, 640u);
     // The world is drawn, and its segments built by the view's visibility pass, from the
-    // player's truck camera; until the actor is set up with the player's truck the game
-    // has no camera and says so every frame, and the picture shows no world to look at.
-    if (log.find("No active camera present", gone) != std::string::npos)
-        GTEST_SKIP() << "the started world has no camera yet: the player's truck is not set up";
-    // The junction lies 108 m ahead of the start, along the road: asphalt below the
-    // middle of the picture.
+    // player's truck camera; without one the game says so every frame.
+    EXPECT_EQ(log.find("No active camera present", gone), std::string::npos) << log;
+    // The truck stands on the road that leads to the junction 100 m ahead: asphalt below
+    // the middle of the picture.
     bool asphalt = false;
     for (unsigned y = image.height / 2; y < image.height * 3 / 4 && !asphalt; ++y)
         asphalt = is_asphalt(image.at(image.width / 2, y));

@@ -333,24 +333,11 @@ TEST_F(trailer_coupling_test_t, driving_without_lights_before_six_in_the_morning
     world->environment.clear();
 }
 
-TEST_F(trailer_coupling_test_t, the_truck_starts_at_the_players_placement_and_a_change_keeps_place_and_trailer)
+TEST_F(trailer_coupling_test_t, changing_the_truck_records_its_placement_and_keeps_the_trailer_hitched)
 {
     economy_u* e = make_economy();
     player_u* player = e->player.get();
-    player->truck_placement = placement_t(vec3(30.0f, 0.0f, 0.0f), NO_TURN);
-    vehicle_u* owned = truck()->vehicle.get();
-    struct {
-        bool new_game;
-        vec3 expected;
-    } const cases[] = {{false, vec3(30.0f, 0.0f, 0.0f)}, {true, vec3(0.0f, 0.0f, 5.0f)}};
-    for (const auto& c : cases) {
-        e->new_game = c.new_game;
-        actor->set_vehicle(owned, placement_t(vec3(0.0f, 0.0f, 5.0f), NO_TURN));
-        ASSERT_NE(truck(), nullptr) << messages.all();
-        expect_near_vec(truck()->get_placement().position, c.expected, 1e-4f);
-        expect_near_vec(actor->safe_truck_placement.position, c.expected, 1e-4f);
-    }
-
+    truck()->set_placement(placement_t(vec3(0.0f, 0.0f, 5.0f), NO_TURN));
     trailer_actor_u* trailer = trailer_at(placement_t(truck_hook() - definition->hook, NO_TURN));
     ASSERT_NE(trailer, nullptr);
     actor->attach_trailer(false);

@@ -53,6 +53,32 @@ TEST_F(world_start_test_t, a_restore_starts_at_the_origin_without_a_city_and_at_
     }
 }
 
+TEST_F(world_start_test_t, a_new_career_takes_the_name_from_the_command_and_a_saved_one_keeps_its_own)
+{
+    struct case_t {
+        const char* new_game;
+        const char* expected;
+    } cases[] = {{"true", "Ann"}, {"false", "Bo"}};
+    write_map("/map/test.mbd");
+    write_save("1", "/map/test.mbd", "/save/1/game.vkt", false);
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.new_game);
+        put_file("save/1/game.vkt", std::string("VktNunit\n{\neconomy : _nameless.0000.0001 {\n player: _nameless.0000.0002\n"
+                                                " new_game: ") +
+                                        c.new_game + "\n}\nplayer : _nameless.0000.0002 {\n name: \"Bo\"\n}\n}\n");
+        game_ctrl_u* game = make<game_ctrl_u>();
+        ASSERT_TRUE(game->restore_game(string::EMPTY, string("/save/1"), string::EMPTY, string("Ann")))
+            << m_messages.all();
+        ASSERT_TRUE(game->economy && game->economy->player);
+        EXPECT_STREQ(game->economy->player->name.c_str(), c.expected);
+        // The player owns no truck: the actor says so and stays without one.
+        EXPECT_TRUE(m_messages.has("[Actor] No vehicle data provided")) << m_messages.all();
+        EXPECT_EQ(game->actor->live_truck(), nullptr);
+        held.clear();
+        unit_system_t::clean_garbage();
+    }
+}
+
 TEST_F(world_start_test_t, abandoned_starts_answer_false_with_their_message)
 {
     write_map("/map/test.mbd");
