@@ -3,7 +3,10 @@
 
 #include <cstdlib>
 
+#include "game/control/game_ctrl.h"
+#include "game/economy/economy.h"
 #include "game/game_proc.h"
+#include "game/management/base_ctrl.h"
 #include "host_api/host_api_binder.h"
 #include "mvshared/cvar/cvar.h"
 
@@ -13,6 +16,14 @@ float frame_time()
 {
     const game_proc_t* process = game_proc_t::get();
     return process ? float(process->get_frame_time()) : 0.0f;
+}
+
+economy_u* current_economy()
+{
+    base_ctrl_u* ctrl = base_ctrl_current();
+    if (!ctrl || !ctrl->is_alive() || !unit_system_t::inherits_from(ctrl->get_descriptor(), &game_ctrl_u::unit_descriptor))
+        return nullptr;
+    return static_cast<game_ctrl_u*>(ctrl)->economy.get();
 }
 
 cvar_t* find_cvar(const char* name)

@@ -5,12 +5,15 @@
 namespace morva {
 
 class cvar_t;
+class economy_u;
 
 namespace actor {
 
 // The game frame time (the game process's frame delta times its time scale); 0 without
 // the game process.
 float frame_time();
+// The economy of the current world when it is a game controller, else null.
+economy_u* current_economy();
 
 // The host's cvar of that name, or null (also without the host's cvar interface).
 cvar_t* find_cvar(const char* name);

@@ -1,6 +1,9 @@
 // player truck actor: construction, set-up, binding a truck, release, the truck queries and the class registration
 #include "game/actors/game_actor.h"
 
+#include "game/actors/actor_common.h"
+#include "game/economy/economy.h"
+#include "game/economy/player.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/kdop_item.h"
 #include "game/models/model_object.h"
@@ -20,7 +23,6 @@ namespace morva {
 
 namespace {
 
-const placement_t IDENTITY_PLACEMENT(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
 
 // A headlight record: no ambient or specular light, a spot of exponent 12 and cutoff
 // 80 degrees at the origin, constant attenuation 1, no quadratic attenuation.
@@ -97,10 +99,7 @@ void game_actor_u::setup(vehicle_u* vehicle, vehicle_u* trailer, vehicle_u* seco
     // does).
     set_vehicle_player_link(&m_link);
     set_vehicle(vehicle, placement);
-    // The trailers the player owns (trailer, second_trailer) are restored here with the
-    // trailer classes.
-    (void)trailer;
-    (void)second_trailer;
+    restore_trailer(trailer, second_trailer);
     // The heads-up display's lamps follow the headlight, engine brake and parking brake
     // switches here.
     set_camera_mode(2);
@@ -115,6 +114,11 @@ void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
     // its rest angle) is made here with the visual interior.
     if (base_ctrl_u* current = base_ctrl_current(); current && current->environment)
         current->environment->notify_precipitation();
+    // A hitched trailer lets go of the old truck's body before it goes, and takes the new
+    // one at the end.
+    const bool rehitch = is_trailer_attached();
+    if (rehitch)
+        detach_trailer();
     truck.clear();
     driver_model.clear();
     driver_channel = -1;
@@ -163,16 +167,24 @@ void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
     // The three projectors are made here with the projected decals.
     if (wipers_on)
         update_wipers();
-    // A hitched trailer is hitched again to the new truck here with the trailer classes.
+    if (rehitch)
+        attach_trailer(false);
 }
 
 void game_actor_u::change_vehicle(vehicle_u* vehicle)
 {
     const placement_t placement = truck ? truck->get_placement() : IDENTITY_PLACEMENT;
+    const bool rehitch = is_trailer_attached();
+    if (rehitch)
+        detach_trailer();
     truck.clear();
-    // The placement goes to the player's truck_placement and the vehicle becomes the
-    // player's assigned_truck here, once the economy's side is connected.
+    if (economy_u* economy = actor::current_economy(); economy && economy->player) {
+        economy->player->truck_placement = placement;
+        economy->player->assigned_truck = vehicle;
+    }
     set_vehicle(vehicle, placement);
+    if (rehitch)
+        attach_trailer(false);
 }
 
 void game_actor_u::release_all()
@@ -187,8 +199,10 @@ void game_actor_u::release_all()
     sound_set.clear();
     driver_model.clear();
     driver_channel = -1;
+    // The trailer's hitch joint holds the truck's body: the trailer goes first.
+    trailer.clear();
     truck.clear();
-    // The trailer and the projectors are let go here with their classes.
+    // The projectors are let go here with their class.
     for (mirror_camera_u* mirror : {left_mirror_camera.get(), right_mirror_camera.get()})
         if (mirror)
             mirror->set_target(nullptr);

@@ -17,6 +17,7 @@ class kdop_item_u;
 class mirror_camera_u;
 class model_object_u;
 class physics_vehicle_4wheel_u;
+class trailer_actor_u;
 class sound_data_u;
 class sound_group_data_u;
 class sound_u;
@@ -220,12 +221,49 @@ public:
     void create_driver_model();
     void update_driver_model();
 
+    // --- trailer coupling and recovery ---
+    // A new player trailer (a double one with a second trailer) replaces the held one,
+    // set up in the world's scene and placed there; its placements are stored. Nothing
+    // without a trailer.
+    void create_trailer(vehicle_u* trailer, vehicle_u* second_trailer, const placement_t& placement);
+    // The same, standing behind the spot: its centre half its (double: whole) length
+    // behind the spot's position, with the spot's orientation.
+    void create_trailer_at_spot(vehicle_u* trailer, vehicle_u* second_trailer, const placement_t& spot);
+    // At a game's start: the trailer at the player's saved placement (an origin placement
+    // leaves the default one), hitched when it was saved connected.
+    void restore_trailer(vehicle_u* trailer, vehicle_u* second_trailer);
+    // Lets go of the trailer (and its second trailer).
+    void remove_trailer();
+    // The truck's hook in the world: its position plus the definition's truck hook turned
+    // by its orientation; false without a live truck.
+    bool get_hook_position(vec3* out) const;
+    // Hitches a live trailer to the truck at the hook; with the check only when the hooks
+    // are near.
+    void attach_trailer(bool check_distance);
+    void detach_trailer();
+    // The trailer's placement (and the second trailer's, with an assigned double) become
+    // the safe ones.
+    void store_trailer_placement();
+    // While the truck stands upright on road or ground with every wheel down, its
+    // placement (and the trailer's) become the safe ones.
+    void record_safe_placement();
+    // The paid recovery: the fee logged and withdrawn, truck and trailers at their safe
+    // placements, the truck repaired and refuelled to at least 0.6.
+    void call_emergency_service(uint32_t fee);
+    // The developer's teleport: truck and trailer to the free camera (camera mode 0 only).
+    void move_vehicle_to_camera();
+    // The trailer watch of a frame: light word, update, the hitch test.
+    void update_trailer(float dt);
+    // Whether the trailer is live and hitched.
+    bool is_trailer_attached() const;
+
     // The headlight parameters of low and high beam.
     r_light_t low_beam_light;
     r_light_t high_beam_light;
     // The heads-up display, the trailer and the cabin's visual interior join here with
     // their classes.
     owner_ptr_t<physics_vehicle_4wheel_u> truck;
+    owner_ptr_t<trailer_actor_u> trailer;
     float wiper_angle = 0.0f;
     float wiper_direction = 1.0f;
     bool wipers_on = false;

@@ -4,6 +4,7 @@
 #include "game/actors/actor_common.h"
 #include "game/actors/game_actor.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "host_api/host_api_binder.h"
 #include "mvshared/cvar/cvar.h"
@@ -178,9 +179,18 @@ void game_actor_u::handle_driving_keys()
         indicator_timer = 0.0f;
     }
     if (actor::impulse_pressed(IMPULSE_ATTACH)) {
-        // With a trailer: a hitched one is let go below 5 km/h, an unhitched one near
-        // enough is hitched and the trailer placements stored, and the heads-up display's
-        // map is reset; this joins here with the trailer coupling.
+        // A hitched trailer is let go below 5 km/h; an unhitched one near enough is
+        // hitched and the trailer placements stored. The heads-up display's map is reset
+        // here once it exists.
+        if (trailer_actor_u* held = trailer.get(); held && held->is_set_up()) {
+            if (held->is_attached()) {
+                if (!t || t->get_speed_kmh() < 5.0f)
+                    detach_trailer();
+            } else {
+                attach_trailer(true);
+                store_trailer_placement();
+            }
+        }
     }
     if (actor::impulse_pressed(IMPULSE_CRUISE)) {
         cruise_on = !cruise_on;

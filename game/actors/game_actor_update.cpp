@@ -11,6 +11,7 @@
 #include "game/scene/scene.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/sound_data.h"
+#include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
 #include "morvane/sound_unit.h"
 #include "mvcore/messages.h"
@@ -27,6 +28,8 @@ constexpr float ENGINE_BRAKE_MIN_KMH = 10.0f;
 // The indicators are lit in the first half of each second; the click starts in the
 // first 0.15 s of a lit phase.
 constexpr float INDICATOR_LIT = 0.5f;
+// The police offence of driving at night without lights.
+constexpr uint32_t OFFENCE_NO_LIGHTS = 4;
 constexpr float INDICATOR_CLICK = 0.15f;
 // Particles show above this speed (km/h); the exhaust smokes below this tachometer value.
 constexpr float PARTICLE_MIN_KMH = 15.0f;
@@ -85,10 +88,11 @@ void game_actor_u::update()
     model_object_u* wiper = t->wiper.get();
     if (wiper && exterior_wiper_channel >= 0 && !wiper->is_channel_paused(unsigned(exterior_wiper_channel)))
         wiper->advance_channel(unsigned(exterior_wiper_channel), dt);
-    // The visual interior's dashboard (camera mode 2) and frame update, and the trailer
-    // watch, run here with their classes.
+    // The visual interior's dashboard (camera mode 2) and frame update run here with its
+    // class.
+    update_trailer(dt);
     update_scene_light(dt);
-    // The last safe placement is recorded here with the trailer coupling.
+    record_safe_placement();
     update_truck_sounds();
     update_force_feedback(dt);
     // The red-light check runs here with the road checks; the interior's dashboard lamps
@@ -195,9 +199,13 @@ void game_actor_u::update_lights(float dt)
     physics_vehicle_4wheel_u* t = live_truck();
     if (!t)
         return;
-    // Without an environment it is always daytime; with one, its time of day decides
-    // (actor_is_daytime) and driving at night without lights is police offence 4 by dt,
-    // connected with the economy's side.
+    // Without an environment it is always daytime; with one, its time of day decides and
+    // driving at night without lights is police offence 4 by dt.
+    base_ctrl_u* world = base_ctrl_current();
+    const environment_u* environment = world ? world->environment.get() : nullptr;
+    if (environment && !lights_on && !actor_is_daytime(environment->get_time_of_day()))
+        if (vehicle_police_link_t* police = vehicle_police_link())
+            police->add_offence(OFFENCE_NO_LIGHTS, dt);
     const placement_t at = t->get_placement();
     if (lights_on) {
         if (pp_truck_light_u* light = scene_truck_light())
@@ -332,7 +340,8 @@ void game_actor_u::update_wipers()
 
 void game_actor_u::update_visuals(bool force)
 {
-    // The trailer's visual model is updated here first, with the trailer classes.
+    if (trailer_actor_u* held = trailer.get())
+        held->draw(true);
     if (!force && (camera_mode == 2 || camera_mode == 3))
         return;
     physics_vehicle_4wheel_u* t = live_truck();

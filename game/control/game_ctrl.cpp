@@ -15,6 +15,7 @@
 #include "game/segments/segment.h"
 #include "game/segments/segment_cache.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/trailer.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_load.h"
@@ -324,6 +325,66 @@ bool game_ctrl_u::get_truck_placement(placement_t* out) const
         return false;
     *out = truck->get_placement();
     return true;
+}
+
+bool game_ctrl_u::is_trailer_attached() const
+{
+    const game_actor_u* held = actor.get();
+    return held && held->is_trailer_attached();
+}
+
+namespace {
+
+// The actor's trailer, or with rear its second trailer (of a double); null without one.
+trailer_u* actor_trailer(const game_actor_u* held, bool rear)
+{
+    trailer_actor_u* front = held ? held->trailer.get() : nullptr;
+    if (!front || !front->is_set_up())
+        return nullptr;
+    if (!rear)
+        return front;
+    if (!front->double_flag)
+        return nullptr;
+    trailer_actor_u* second = static_cast<trailer_double_actor_u*>(front)->second_trailer.get();
+    return second && second->is_set_up() ? second : nullptr;
+}
+
+}  // namespace
+
+bool game_ctrl_u::get_trailer_center(bool rear, placement_t* out) const
+{
+    const trailer_u* found = actor_trailer(actor.get(), rear);
+    if (!found)
+        return false;
+    *out = found->get_center_placement();
+    return true;
+}
+
+bool game_ctrl_u::get_trailer_placement(bool rear, placement_t* out) const
+{
+    const trailer_u* found = actor_trailer(actor.get(), rear);
+    if (!found)
+        return false;
+    *out = found->get_placement();
+    return true;
+}
+
+void game_ctrl_u::remove_trailer()
+{
+    if (game_actor_u* held = actor.get())
+        held->remove_trailer();
+}
+
+void game_ctrl_u::create_trailer(vehicle_u* trailer, vehicle_u* rear, const placement_t& at)
+{
+    if (game_actor_u* held = actor.get())
+        held->create_trailer(trailer, rear, at);
+}
+
+void game_ctrl_u::create_trailer_at_spot(vehicle_u* trailer, vehicle_u* rear, const placement_t& spot)
+{
+    if (game_actor_u* held = actor.get())
+        held->create_trailer_at_spot(trailer, rear, spot);
 }
 
 unsigned game_ctrl_u::city_count() const

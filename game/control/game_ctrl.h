@@ -134,6 +134,13 @@ public:
     bool apply_police_state(const economy_police_state_t& state) override;
     bool has_truck_actor() const override;
     bool get_truck_placement(placement_t* out) const override;
+    // The trailer operations go to the actor's trailer.
+    bool is_trailer_attached() const override;
+    bool get_trailer_center(bool rear, placement_t* out) const override;
+    bool get_trailer_placement(bool rear, placement_t* out) const override;
+    void remove_trailer() override;
+    void create_trailer(vehicle_u* trailer, vehicle_u* rear, const placement_t& at) override;
+    void create_trailer_at_spot(vehicle_u* trailer, vehicle_u* rear, const placement_t& spot) override;
     unsigned city_count() const override;
     unit_t* city_at(unsigned index) const override;
     unit_t* driver_names() const override;

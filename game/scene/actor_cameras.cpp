@@ -4,9 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/actors/game_actor.h"
+#include "game/management/base_ctrl.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
-#include "game/vehicle/physics_vehicle.h"
+#include "game/vehicle/physics_vehicle_4wheel.h"
 #include "host_api/host_api_binder.h"
 #include "mvshared/bindery/bindery.h"
 
@@ -91,9 +93,11 @@ void actor_behind_rotation_camera_u::compute(float dt)
 
     const float orbit = attitude.yaw;
     const bool rear = orbit < PI / 2.0f || orbit > 3.0f * PI / 2.0f;
-    // With a trailer hitched to the player's truck the rear distance is
-    // rear_trailer_z_dist here, once the actor has trailers.
-    const float reach = rear ? rear_z_dist : front_z_dist;
+    // With a trailer hitched to the player's truck the camera stays further back.
+    base_ctrl_u* world = base_ctrl_current();
+    const game_actor_u* player = world ? world->get_player_actor() : nullptr;
+    const bool towing = player && static_cast<const physics_vehicle_u*>(player->live_truck()) == vehicle && player->is_trailer_attached();
+    const float reach = rear ? (towing ? rear_trailer_z_dist : rear_z_dist) : front_z_dist;
     const float c = std::fabs(std::cos(orbit));
     const float dist = c * reach > side_dist ? c * reach : side_dist;
     const float lift = rear ? (1.0f - c) * 0.5f : c + 0.5f;

@@ -337,7 +337,8 @@ protected:
 };
 
 // Registers (or, in the unregister phase, unregisters) the vehicle classes: the
-// four-wheel vehicle and the police car. Always true.
+// four-wheel vehicle, the police car and the trailers (the double trailer is made through its
+// descriptor only). Always true.
 bool register_vehicle_units(bindery_t& bindery);
 
 }  // namespace morva

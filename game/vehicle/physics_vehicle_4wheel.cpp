@@ -6,6 +6,7 @@
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_shape.h"
 #include "game/models/model_coll.h"
+#include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "game/vehicle/vehicle_data.h"
@@ -248,8 +249,10 @@ bool register_vehicle_units(bindery_t& bindery)
     static const unit_descriptor_t* const classes[] = {
         &physics_vehicle_4wheel_u::unit_descriptor,
         &physics_vehicle_police_u::unit_descriptor,
-        // The trailer classes follow here in their order: trailer_u, trailer_actor_u and
-        // trailer_traffic_u.
+        // The double trailer is made through its descriptor only.
+        &trailer_u::unit_descriptor,
+        &trailer_actor_u::unit_descriptor,
+        &trailer_traffic_u::unit_descriptor,
     };
     for (const unit_descriptor_t* descriptor : classes)
         bindery.update_unit(*descriptor, nullptr);

@@ -113,7 +113,7 @@ void ui_vehicle_u::setup()
 
 void ui_vehicle_u::release_previews()
 {
-    // The trailer preview is released here.
+    m_trailer.clear();
     m_truck.clear();
     m_vehicle.clear();
 }
@@ -129,14 +129,16 @@ void ui_vehicle_u::add_lights(uint32_t bits)
 {
     if (physics_vehicle_4wheel_u* truck = m_truck.get())
         truck->add_light_flags(bits);
-    // The trailer preview takes the same lights here.
+    if (trailer_u* trailer = m_trailer.get())
+        trailer->add_light_flags(bits);
 }
 
 void ui_vehicle_u::clear_lights(uint32_t bits)
 {
     if (physics_vehicle_4wheel_u* truck = m_truck.get())
         truck->clear_light_flags(bits);
-    // The trailer preview drops the same lights here.
+    if (trailer_u* trailer = m_trailer.get())
+        trailer->clear_light_flags(bits);
 }
 
 string ui_vehicle_u::show_vehicle(vehicle_u* vehicle)
@@ -147,14 +149,15 @@ string ui_vehicle_u::show_vehicle(vehicle_u* vehicle)
     const unit_base_t* definition = vehicle->permanent_vehicle_data.get();
     if (definition && unit_system_t::inherits_from(definition->get_descriptor(), &trailer_vehicle_data_u::unit_descriptor)) {
         camera_offset = button_mode ? TRAILER_BUTTON_CAMERA : TRAILER_CAMERA;
-        // A trailer preview (trailer_u) is made here, set up with the world's physics scene
-        // and the vehicle, given the light flags and placed; until trailers can be
-        // previewed the view stays empty.
-        if (!m_trailer_reported) {
-            m_trailer_reported = true;
-            warning("[ui] Trailers cannot be previewed yet: '%s' is not shown.",
-                    static_cast<const base_vehicle_data_u*>(definition)->name.c_str());
+        physics_scene_t* scene = preview_scene();
+        unit_base_t* made = scene ? get_system()->create_unit(trailer_u::unit_descriptor) : nullptr;
+        if (made && m_trailer.set(made) && m_trailer->setup(scene, vehicle, nullptr)) {
+            if (!button_mode)
+                m_trailer->set_light_flags(PREVIEW_LIGHT_FLAGS);
+        } else {
+            m_trailer.clear();
         }
+        place();
         return static_cast<const base_vehicle_data_u*>(definition)->name;
     }
     camera_offset = button_mode ? TRUCK_BUTTON_CAMERA : TRUCK_CAMERA;
@@ -175,7 +178,7 @@ string ui_vehicle_u::show_vehicle(vehicle_u* vehicle)
 
 string ui_vehicle_u::show_definition(uint32_t index)
 {
-    // The trailer preview is released here.
+    m_trailer.clear();
     camera_offset = button_mode ? TRUCK_BUTTON_CAMERA : TRUCK_CAMERA;
     base_ctrl_u* world = base_ctrl_current();
     vehicle_storage_u* trucks = world ? world->vehicle_storages[TRUCK_STORAGE].get() : nullptr;
@@ -233,8 +236,11 @@ void ui_vehicle_u::apply_truck_look(uint32_t look)
 
 void ui_vehicle_u::apply_trailer_look(uint32_t look)
 {
-    // The look of the trailer's model is applied to the trailer preview here.
-    (void)look;
+    trailer_u* trailer = m_trailer.get();
+    model_desc_u* model = trailer ? model_of(trailer->definition()) : nullptr;
+    if (!model || !trailer->body_model || look >= model->get_look_count())
+        return;
+    trailer->body_model->set_look(int(look), model->get_folder());
 }
 
 void ui_vehicle_u::set_paint(uint32_t colour)
@@ -256,8 +262,12 @@ void ui_vehicle_u::place()
         for (unsigned i : {FLOOR_TRUCK_PLATE, FLOOR_TRUCK_MASK, FLOOR_TRUCK_OVERLAY})
             if (model_object_u* floor = m_floor[i].get())
                 floor->get_placement_node()->set_relative(at);
-    // The trailer preview and, outside button mode, the three trailer floor models are
-    // placed here.
+    if (trailer_u* trailer = m_trailer.get())
+        trailer->set_world_placement(at);
+    if (!button_mode)
+        for (unsigned i : {FLOOR_TRAILER_PLATE, FLOOR_TRAILER_MASK, FLOOR_TRAILER_OVERLAY})
+            if (model_object_u* floor = m_floor[i].get())
+                floor->get_placement_node()->set_relative(at);
 }
 
 void ui_vehicle_u::handler()
@@ -265,7 +275,8 @@ void ui_vehicle_u::handler()
     view_u::handler();
     if (button_mode)
         return;
-    // The trailer preview's update runs here.
+    if (trailer_u* trailer = m_trailer.get())
+        trailer->update(frame_time());
     if (blink) {
         const float delta = sys_get_lastdelta ? sys_get_lastdelta() : 0.0f;
         blink_timer = std::fmod(blink_timer + delta, 1.0f);

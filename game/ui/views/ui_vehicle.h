@@ -4,6 +4,7 @@
 
 #include "game/models/model_object.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
 #include "mvcore/math/placement.h"
 #include "mvcore/units/unit_ptr.h"
@@ -80,6 +81,7 @@ public:
     void place();
 
     physics_vehicle_4wheel_u* truck_preview() const { return m_truck.get(); }
+    trailer_u* trailer_preview() const { return m_trailer.get(); }
     vehicle_u* preview_vehicle() const { return m_vehicle.get(); }
     model_object_u* floor_model(unsigned i) const { return i < FLOOR_MODELS ? m_floor[i].get() : nullptr; }
 
@@ -122,9 +124,8 @@ private:
 
     owner_ptr_t<vehicle_u> m_vehicle;
     owner_ptr_t<physics_vehicle_4wheel_u> m_truck;
-    // The trailer preview (a trailer_u set up from a trailer definition) is held here.
+    owner_ptr_t<trailer_u> m_trailer;
     owner_ptr_t<model_object_u> m_floor[FLOOR_MODELS];
-    bool m_trailer_reported = false;
     bool m_scene_reported = false;
 };
 

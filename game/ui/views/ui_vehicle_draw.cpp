@@ -67,16 +67,18 @@ void ui_vehicle_u::draw_vehicle(r_context_t* rc)
         truck->update_model();
         truck->update_visual();
     }
-    // The trailer preview draws here.
+    if (trailer_u* trailer = m_trailer.get())
+        trailer->draw(true);
     shaderlib_queue_render_and_flush(rc);
 }
 
 void ui_vehicle_u::draw_floor(r_context_t* rc, const viewport_t& outer, const placement_t& camera)
 {
     // The truck's floor (the trailer's while a trailer is shown).
-    model_object_u* plate = m_floor[FLOOR_TRUCK_PLATE].get();
-    model_object_u* mask = m_floor[FLOOR_TRUCK_MASK].get();
-    model_object_u* overlay = m_floor[FLOOR_TRUCK_OVERLAY].get();
+    const bool trailer = m_trailer.get() != nullptr;
+    model_object_u* plate = m_floor[trailer ? FLOOR_TRAILER_PLATE : FLOOR_TRUCK_PLATE].get();
+    model_object_u* mask = m_floor[trailer ? FLOOR_TRAILER_MASK : FLOOR_TRUCK_MASK].get();
+    model_object_u* overlay = m_floor[trailer ? FLOOR_TRAILER_OVERLAY : FLOOR_TRUCK_OVERLAY].get();
     draw_model(plate);
     shaderlib_queue_render_and_flush(rc);
     // The whole depth buffer to 0: nothing drawn next passes, except where the mask opens it.

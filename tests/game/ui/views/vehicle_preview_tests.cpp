@@ -6,6 +6,8 @@
 #include "game/game_proc.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "game/ui/widgets/widget_common.h"
+#include "game/vehicle/trailer.h"
+#include "game/vehicle/vehicle_storage.h"
 #include "host_api/host_api_exports.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
 
@@ -164,6 +166,57 @@ TEST_F(vehicle_preview_test_t, a_definition_shown_again_only_answers_its_name)
     EXPECT_EQ(view->truck_preview(), nullptr);
     EXPECT_EQ(view->show_definition(999), string(""));
     EXPECT_TRUE(messages.has("[ui] There is no truck definition 999 to preview.")) << messages.all();
+}
+
+TEST_F(vehicle_preview_test_t, a_trailer_shows_with_the_trailer_camera_blinks_and_gives_way_to_a_truck)
+{
+    view->apply_trailer_look(0);  // no trailer preview yet: nothing happens
+    owner_ptr_t<vehicle_storage_u> trailers;
+    trailers.set(usystem->create_unit(vehicle_storage_u::unit_descriptor));
+    ASSERT_EQ(unit_array_append_setup(trailers.get(), &trailer_vehicle_data_u::unit_descriptor,
+                                      "/vehicle/trailer/trailer_storage.vkt"),
+              1u)
+        << messages.all();
+    auto* definition = static_cast<trailer_vehicle_data_u*>(trailers->get(0));
+    vehicle_u* owned = samples.make_owned(definition, {});
+
+    struct {
+        bool button;
+        vec3 camera;
+        uint32_t flags;
+    } const modes[] = {
+        {false, vec3(0.0f, 3.3f, 27.6f), PREVIEW_LIGHT_FLAGS},
+        {true, vec3(0.0f, 2.8f, 30.0f), 0u},
+    };
+    for (const auto& m : modes) {
+        view->button_mode = m.button;
+        EXPECT_EQ(view->show_vehicle(owned), definition->name);
+        EXPECT_EQ(view->camera_offset, m.camera);
+        ASSERT_NE(view->trailer_preview(), nullptr) << messages.all();
+        EXPECT_EQ(view->trailer_preview()->get_light_flags(), m.flags);
+        EXPECT_EQ(view->truck_preview(), nullptr);
+    }
+    view->button_mode = false;
+    view->show_vehicle(owned);
+    view->apply_trailer_look(0);
+    view->apply_trailer_look(99);
+    view->blink = true;
+    struct {
+        float timer;
+        bool lit;
+    } const blinks[] = {{0.0f, true}, {0.6f, false}};
+    for (const auto& b : blinks) {
+        view->blink_timer = b.timer;
+        view->handler();
+        EXPECT_EQ(view->trailer_preview()->get_light_flags() & 12u, b.lit ? 12u : 0u) << b.timer;
+    }
+
+    vehicle_u* truck = samples.make_owned(samples.truck());
+    EXPECT_FALSE(view->show_vehicle(truck).is_empty());
+    EXPECT_EQ(view->trailer_preview(), nullptr) << "a truck shown next releases the trailer";
+    EXPECT_NE(view->truck_preview(), nullptr);
+    view->apply_trailer_look(0);
+    views.clear();
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+// player truck actor, trailer side: creating, restoring, hitching and watching the player's trailer, safe placements, the emergency service and the teleport
+#include "game/actors/game_actor.h"
+
+#include "game/actors/actor_common.h"
+#include "game/control/game_ctrl.h"
+#include "game/economy/economy.h"
+#include "game/economy/player.h"
+#include "game/management/base_ctrl.h"
+#include "game/physics/physics_actor.h"
+#include "game/scene/camera.h"
+#include "game/screens/game_texts.h"
+#include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/trailer.h"
+#include "game/vehicle/vehicle.h"
+#include "game/vehicle/vehicle_data.h"
+#include "mvcore/messages.h"
+
+namespace morva {
+
+namespace {
+
+const placement_t DEFAULT_PLACEMENT(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+// The service's log line colour and the least fuel it leaves.
+constexpr uint32_t SERVICE_LOG_COLOUR = 0xff727272u;
+constexpr float SERVICE_FUEL = 0.6f;
+// The surfaces a safe placement is taken on: roads and the ground beside them.
+constexpr uint32_t FIRST_SAFE_SURFACE = 13;
+constexpr uint32_t LAST_SAFE_SURFACE = 15;
+
+// The economy's player of the current world, or null.
+player_u* economy_player()
+{
+    economy_u* economy = actor::current_economy();
+    return economy ? economy->player.get() : nullptr;
+}
+
+bool has_double(const player_u* player)
+{
+    return player && player->assigned_double_trailer.get() != nullptr;
+}
+
+}  // namespace
+
+void game_actor_u::create_trailer(vehicle_u* vehicle, vehicle_u* second, const placement_t& placement)
+{
+    if (!vehicle)
+        return;
+    trailer.clear();
+    base_ctrl_u* world = base_ctrl_current();
+    physics_scene_t* scene = world ? world->physics_scene : nullptr;
+    owner_ptr_t<trailer_actor_u> made;
+    made.set(get_system()->create_unit(second ? trailer_double_actor_u::unit_descriptor
+                                              : trailer_actor_u::unit_descriptor));
+    // A trailer whose set-up is refused (reported by it) is dropped.
+    if (!made || !scene || !made->setup(scene, vehicle, second))
+        return;
+    trailer.set(made.release());
+    trailer->set_world_placement(placement);
+    store_trailer_placement();
+}
+
+void game_actor_u::create_trailer_at_spot(vehicle_u* vehicle, vehicle_u* second, const placement_t& spot)
+{
+    create_trailer(vehicle, second, spot);
+    trailer_actor_u* held = trailer.get();
+    if (!held)
+        return;
+    // get_size of a double already counts both trailers.
+    const float length = held->get_size().z;
+    const vec3 back = spot.orientation.rotate(vec3(0.0f, 0.0f, -0.5f * length));
+    held->set_world_placement(placement_t(spot.position + back, spot.orientation));
+    store_trailer_placement();
+}
+
+void game_actor_u::restore_trailer(vehicle_u* vehicle, vehicle_u* second)
+{
+    if (!vehicle)
+        return;
+    create_trailer(vehicle, second, DEFAULT_PLACEMENT);
+    trailer_actor_u* held = trailer.get();
+    if (player_u* player = economy_player(); player && held) {
+        if (player->trailer_placement.position.length_squared() >= 1.0f)
+            held->set_world_placement(player->trailer_placement);
+        if (has_double(player)) {
+            auto* combination = static_cast<trailer_double_actor_u*>(held);
+            if (held->double_flag && combination->second_trailer)
+                combination->second_trailer->set_world_placement(player->trailer_double_placement);
+            safe_second_trailer_placement = player->trailer_double_placement;
+        }
+        if (player->assigned_trailer_connected && held->is_set_up())
+            attach_trailer(false);
+    }
+    if (held)
+        safe_trailer_placement = held->get_placement();
+}
+
+void game_actor_u::remove_trailer()
+{
+    trailer.clear();
+}
+
+bool game_actor_u::get_hook_position(vec3* out) const
+{
+    const physics_vehicle_4wheel_u* t = live_truck();
+    const driveable_vehicle_data_u* data = t ? t->definition.get() : nullptr;
+    if (!data)
+        return false;
+    const placement_t at = t->get_placement();
+    *out = at.position + at.orientation.rotate(data->thook_position);
+    return true;
+}
+
+void game_actor_u::attach_trailer(bool check_distance)
+{
+    trailer_actor_u* held = trailer.get();
+    physics_vehicle_4wheel_u* t = live_truck();
+    vec3 hook;
+    if (!held || !held->is_set_up() || !t || !get_hook_position(&hook))
+        return;
+    if (check_distance && !held->is_hook_near())
+        return;
+    held->hitch(t->body, hook);
+}
+
+void game_actor_u::detach_trailer()
+{
+    if (trailer_actor_u* held = trailer.get(); held && held->is_set_up())
+        held->unhitch();
+}
+
+bool game_actor_u::is_trailer_attached() const
+{
+    const trailer_actor_u* held = trailer.get();
+    return held && held->is_attached();
+}
+
+void game_actor_u::store_trailer_placement()
+{
+    trailer_actor_u* held = trailer.get();
+    if (!held || !held->is_set_up())
+        return;
+    safe_trailer_placement = held->get_placement();
+    if (has_double(economy_player()) && held->double_flag) {
+        auto* combination = static_cast<trailer_double_actor_u*>(held);
+        if (combination->second_trailer && combination->second_trailer->is_set_up())
+            safe_second_trailer_placement = combination->second_trailer->get_placement();
+    }
+}
+
+void game_actor_u::record_safe_placement()
+{
+    physics_vehicle_4wheel_u* t = live_truck();
+    if (!t || !t->is_upright() || t->surface_group < FIRST_SAFE_SURFACE || t->surface_group > LAST_SAFE_SURFACE ||
+        !t->all_wheels_on_ground)
+        return;
+    safe_truck_placement = t->get_placement();
+    store_trailer_placement();
+}
+
+void game_actor_u::call_emergency_service(uint32_t fee)
+{
+    economy_u* economy = actor::current_economy();
+    string_dyn_t<> money, line;
+    format_money(&money, "$", fee);
+    line.printf("@@ui_call_911@@ %s.", money.c_str());
+    if (economy && economy->game_log)
+        economy->game_log->add_message(line.c_str(), SERVICE_LOG_COLOUR);
+    if (economy && economy->bank)
+        economy->bank->withdraw(fee);
+    if (physics_vehicle_4wheel_u* t = live_truck()) {
+        t->set_placement(safe_truck_placement);
+        if (vehicle_u* owned = t->vehicle.get()) {
+            owned->set_accessories_wear(0.0f);
+            if (owned->fuel < SERVICE_FUEL)
+                owned->fuel = SERVICE_FUEL;
+        }
+    }
+    if (trailer_actor_u* held = trailer.get(); held && held->is_set_up()) {
+        held->set_world_placement(safe_trailer_placement);
+        if (has_double(economy_player()) && held->double_flag) {
+            auto* combination = static_cast<trailer_double_actor_u*>(held);
+            if (combination->second_trailer)
+                combination->second_trailer->set_world_placement(safe_second_trailer_placement);
+        }
+    }
+    // Active traffic is deactivated here once AI traffic exists.
+}
+
+void game_actor_u::move_vehicle_to_camera()
+{
+    physics_vehicle_4wheel_u* t = live_truck();
+    debug_camera_u* camera = free_camera.get();
+    if (!t || camera_mode != 0 || !camera)
+        return;
+    const vec3 target = camera->get_placement().position;
+    if (trailer_actor_u* held = trailer.get(); held && held->is_set_up()) {
+        const vec3 offset = held->get_placement().position - t->get_placement().position;
+        held->set_world_position(target + offset);
+    } else {
+        t->set_placement(placement_t(target, DEFAULT_PLACEMENT.orientation));
+    }
+    t->set_position(target);
+}
+
+void game_actor_u::update_trailer(float dt)
+{
+    trailer_actor_u* held = trailer.get();
+    physics_vehicle_4wheel_u* t = live_truck();
+    if (!held || !held->is_set_up())
+        return;
+    held->set_light_flags(held->is_attached() && t ? t->get_light_flags() : 0u);
+    held->update(dt);
+    if (held->is_attached() && !held->check_hitch()) {
+        held->unhitch();
+        // The heads-up display shows "@@ui_trailer_lost@@" for 5 seconds here once it
+        // exists, and its unload and attach prompts follow the trailer.
+    }
+}
+
+}  // namespace morva

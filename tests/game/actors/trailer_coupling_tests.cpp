@@ -1,0 +1,352 @@
+// trailer coupling tests: the player's trailer on the actor in a game controller: hook and hitch tests, creation, restoring, the attach key, safe placements, the emergency service, the teleport, wear and the controller's trailer answers
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/actors/game_actor.h"
+#include "game/economy/economy.h"
+#include "game/economy/player.h"
+#include "game/physics/physics_actor.h"
+#include "game/physics/physics_shape.h"
+#include "game/scene/actor_cameras.h"
+#include "game/scene/environment.h"
+#include "game/vehicle/trailer.h"
+#include "game/vehicle/vehicle.h"
+#include "game/vehicle/vehicle_data.h"
+#include "tests/game/actors/actor_fixture.h"
+#include "tests/game/vehicle/vehicle_link_doubles.h"
+
+using namespace morva;
+
+namespace {
+
+const quat_t NO_TURN(1.0f, 0.0f, 0.0f, 0.0f);
+
+quat_t turn_about(const vec3& axis, float degrees)
+{
+    quat_t q;
+    q.set_axis_angle(axis, degrees * 0.017453292f);
+    return q;
+}
+
+void expect_near_vec(const vec3& a, const vec3& b, float tolerance)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+class trailer_coupling_test_t : public actor_fixture_t {
+protected:
+    void SetUp() override
+    {
+        actor_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        storage.set(usystem->create_unit(vehicle_storage_u::unit_descriptor));
+        ASSERT_EQ(unit_array_append_setup(storage.get(), &trailer_vehicle_data_u::unit_descriptor,
+                                          "/vehicle/trailer/trailer_storage.vkt"),
+                  1u)
+            << messages.all();
+        definition = static_cast<trailer_vehicle_data_u*>(storage->get(0));
+    }
+    void TearDown() override
+    {
+        if (actor)
+            actor->remove_trailer();
+        if (world)
+            game_world()->economy.clear();
+        storage.clear();
+        actor_fixture_t::TearDown();
+    }
+
+    vehicle_u* owned_trailer() { return samples.make_owned(definition, {}); }
+    // The actor's new single trailer at the placement.
+    trailer_actor_u* trailer_at(const placement_t& at, vehicle_u* second = nullptr)
+    {
+        actor->create_trailer(owned_trailer(), second, at);
+        return actor->trailer.get();
+    }
+    // An economy with a player, a bank of the money and a game log, held by the world.
+    economy_u* make_economy(uint32_t money = 10000)
+    {
+        economy_u* e = static_cast<economy_u*>(usystem->create_unit(economy_u::unit_descriptor));
+        game_world()->economy.set(e);
+        e->player.set(usystem->create_unit(player_u::unit_descriptor));
+        e->bank.set(usystem->create_unit(bank_u::unit_descriptor));
+        e->game_log.set(usystem->create_unit(game_log_u::unit_descriptor));
+        e->bank->money_account = money;
+        return e;
+    }
+    vec3 truck_hook()
+    {
+        vec3 hook;
+        EXPECT_TRUE(actor->get_hook_position(&hook));
+        return hook;
+    }
+
+    owner_ptr_t<vehicle_storage_u> storage;
+    trailer_vehicle_data_u* definition = nullptr;
+};
+
+TEST_F(trailer_coupling_test_t, the_hooks_are_near_within_one_point_two_and_the_hitch_holds_within_its_angles)
+{
+    struct {
+        float apart;
+        bool near;
+    } const distances[] = {{1.2f, true}, {1.21f, false}, {0.0f, true}};
+    for (const auto& d : distances) {
+        trailer_actor_u* trailer =
+            trailer_at(placement_t(truck_hook() - definition->hook + vec3(d.apart, 0.0f, 0.0f), NO_TURN));
+        ASSERT_NE(trailer, nullptr) << messages.all();
+        EXPECT_EQ(trailer->is_hook_near(), d.near) << d.apart;
+    }
+    struct {
+        vec3 axis;
+        float degrees;
+        bool holds;
+    } const turns[] = {
+        {vec3(0.0f, 1.0f, 0.0f), 107.0f, true},
+        {vec3(0.0f, 1.0f, 0.0f), 109.0f, false},
+        {vec3(0.0f, 0.0f, 1.0f), 49.0f, true},
+        {vec3(0.0f, 0.0f, 1.0f), 51.0f, false},
+    };
+    for (const auto& t : turns) {
+        trailer_actor_u* trailer = trailer_at(placement_t(vec3(0.0f, 0.0f, 20.0f), turn_about(t.axis, t.degrees)));
+        ASSERT_NE(trailer, nullptr);
+        EXPECT_EQ(trailer->check_hitch(), t.holds) << t.degrees;
+    }
+}
+
+TEST_F(trailer_coupling_test_t, a_trailer_at_a_spot_stands_half_its_length_behind_and_the_controller_answers_for_it)
+{
+    const placement_t spot(vec3(10.0f, 0.0f, 30.0f), NO_TURN);
+    game_world()->create_trailer_at_spot(owned_trailer(), nullptr, spot);
+    trailer_actor_u* single = actor->trailer.get();
+    ASSERT_NE(single, nullptr) << messages.all();
+    const float length = single->get_size().z;
+    ASSERT_GT(length, 0.0f);
+    expect_near_vec(single->get_placement().position, spot.position + vec3(0.0f, 0.0f, -0.5f * length), 1e-4f);
+    placement_t seen;
+    EXPECT_TRUE(game_world()->get_trailer_placement(false, &seen));
+    EXPECT_FALSE(game_world()->get_trailer_placement(true, &seen)) << "a single trailer has no rear trailer";
+    EXPECT_FALSE(game_world()->is_trailer_attached());
+
+    game_world()->create_trailer_at_spot(owned_trailer(), owned_trailer(), spot);
+    trailer_actor_u* combination = actor->trailer.get();
+    ASSERT_NE(combination, nullptr);
+    EXPECT_TRUE(combination->double_flag);
+    expect_near_vec(combination->get_placement().position, spot.position + vec3(0.0f, 0.0f, -length), 1e-4f);
+    EXPECT_TRUE(game_world()->get_trailer_center(true, &seen));
+
+    game_world()->remove_trailer();
+    EXPECT_EQ(actor->trailer.get(), nullptr);
+    EXPECT_FALSE(game_world()->get_trailer_placement(false, &seen));
+}
+
+TEST_F(trailer_coupling_test_t, restoring_keeps_the_default_for_an_origin_placement_and_hitches_a_connected_trailer)
+{
+    economy_u* e = make_economy();
+    player_u* player = e->player.get();
+    struct {
+        vec3 saved;
+        bool connected;
+        vec3 expected;
+    } const cases[] = {
+        {vec3(0.5f, 0.0f, 0.5f), false, vec3(0.0f, 0.0f, 0.0f)},
+        {vec3(0.0f, 0.0f, 30.0f), false, vec3(0.0f, 0.0f, 30.0f)},
+    };
+    for (const auto& c : cases) {
+        player->trailer_placement = placement_t(c.saved, NO_TURN);
+        player->assigned_trailer_connected = c.connected;
+        actor->restore_trailer(owned_trailer(), nullptr);
+        ASSERT_NE(actor->trailer.get(), nullptr) << messages.all();
+        expect_near_vec(actor->trailer->get_placement().position, c.expected, 1e-4f);
+        expect_near_vec(actor->safe_trailer_placement.position, c.expected, 1e-4f);
+        EXPECT_FALSE(actor->is_trailer_attached());
+    }
+    player->assigned_trailer_connected = true;
+    actor->restore_trailer(owned_trailer(), nullptr);
+    EXPECT_TRUE(actor->is_trailer_attached());
+    EXPECT_TRUE(game_world()->is_trailer_attached());
+    expect_near_vec(actor->trailer->get_world_hook(), truck_hook(), 1e-4f);
+}
+
+TEST_F(trailer_coupling_test_t, the_attach_key_hitches_a_near_trailer_and_lets_go_only_below_five_kmh)
+{
+    trailer_actor_u* trailer = trailer_at(placement_t(truck_hook() - definition->hook, NO_TURN));
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    press(IMPULSE_ATTACH);
+    frames(1, 1.0f / 60.0f);
+    ASSERT_TRUE(trailer->is_attached());
+
+    truck()->speed = 5.0f / 3.6f;
+    press(IMPULSE_ATTACH);
+    frames(1, 1.0f / 60.0f);
+    EXPECT_TRUE(trailer->is_attached()) << "5 km/h is too fast to let go";
+    truck()->speed = 4.9f / 3.6f;
+    press(IMPULSE_ATTACH);
+    frames(1, 1.0f / 60.0f);
+    EXPECT_FALSE(trailer->is_attached());
+}
+
+TEST_F(trailer_coupling_test_t, the_emergency_service_charges_logs_refuels_and_returns_truck_and_trailer)
+{
+    economy_u* e = make_economy(10000);
+    trailer_actor_u* trailer = trailer_at(placement_t(vec3(0.0f, 0.0f, 15.0f), NO_TURN));
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    const placement_t safe_truck(vec3(100.0f, 0.0f, 0.0f), NO_TURN);
+    const placement_t safe_trailer(vec3(100.0f, 0.0f, 15.0f), NO_TURN);
+    actor->safe_truck_placement = safe_truck;
+    actor->safe_trailer_placement = safe_trailer;
+    struct {
+        float fuel;
+        float after;
+    } const fuels[] = {{0.8f, 0.8f}, {0.1f, 0.6f}};
+    for (const auto& f : fuels) {
+        truck()->vehicle->fuel = f.fuel;
+        actor->call_emergency_service(1500);
+        EXPECT_FLOAT_EQ(truck()->vehicle->fuel, f.after);
+    }
+    EXPECT_EQ(e->bank->money_account, 7000u);
+    ASSERT_GT(e->game_log->messages.count(), 0u);
+    EXPECT_STREQ(e->game_log->messages[e->game_log->messages.count() - 1].c_str(),
+                 "<color value=ff727272>@@ui_call_911@@ $1,500.");
+    expect_near_vec(truck()->get_placement().position, safe_truck.position, 1e-4f);
+    expect_near_vec(trailer->get_placement().position, safe_trailer.position, 1e-4f);
+}
+
+TEST_F(trailer_coupling_test_t, safe_placements_wait_for_every_wheel_and_the_teleport_wants_the_free_camera)
+{
+    trailer_actor_u* trailer = trailer_at(placement_t(vec3(0.0f, 0.0f, 15.0f), NO_TURN));
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    const placement_t before = actor->safe_truck_placement;
+    truck()->set_placement(placement_t(vec3(40.0f, 0.0f, 0.0f), NO_TURN));
+    truck()->surface_group = 13;
+    truck()->all_wheels_on_ground = false;
+    actor->record_safe_placement();
+    expect_near_vec(actor->safe_truck_placement.position, before.position, 1e-4f);
+    truck()->all_wheels_on_ground = true;
+    actor->record_safe_placement();
+    expect_near_vec(actor->safe_truck_placement.position, vec3(40.0f, 0.0f, 0.0f), 1e-4f);
+    expect_near_vec(actor->safe_trailer_placement.position, vec3(0.0f, 0.0f, 15.0f), 1e-4f);
+
+    actor->camera_mode = 1;
+    actor->move_vehicle_to_camera();
+    expect_near_vec(truck()->get_placement().position, vec3(40.0f, 0.0f, 0.0f), 1e-4f);
+}
+
+TEST_F(trailer_coupling_test_t, a_jackknifed_double_loses_the_second_trailer_then_the_first)
+{
+    trailer_actor_u* front = trailer_at(placement_t(truck_hook() - definition->hook, NO_TURN), owned_trailer());
+    ASSERT_NE(front, nullptr) << messages.all();
+    auto* combination = static_cast<trailer_double_actor_u*>(front);
+    ASSERT_NE(combination->second_trailer.get(), nullptr);
+    actor->attach_trailer(false);
+    ASSERT_TRUE(front->is_attached());
+    trailer_actor_u* rear = combination->second_trailer.get();
+    rear->set_world_placement(placement_t(rear->get_placement().position, turn_about(vec3(0.0f, 1.0f, 0.0f), 120.0f)));
+    actor->update_trailer(1.0f / 60.0f);
+    EXPECT_TRUE(combination->lost);
+    EXPECT_FALSE(rear->is_attached());
+    EXPECT_FALSE(front->is_attached()) << "the truck drops the first trailer too";
+}
+
+TEST_F(trailer_coupling_test_t, impacts_wear_the_assigned_trailer_only_on_a_job)
+{
+    economy_u* e = make_economy();
+    player_u* player = e->player.get();
+    vehicle_u* assigned = owned_trailer();
+    player->assigned_trailer = assigned;
+    trailer_actor_u* trailer = trailer_at(placement_t(vec3(0.0f, 0.0f, 15.0f), NO_TURN));
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    physics_actor_dynamic_t* hitting = scene()->create_dynamic_actor();
+    physics_shape_t* other = scene()->create_shape();
+    other->make_sphere(hitting, 0.5f, nullptr);
+    hitting->set_world_position(vec3(50.0f, 0.0f, 0.0f));
+    hitting->set_linear_velocity(vec3(10.0f, 0.0f, 0.0f));
+    physics_shape_t* own = trailer->body_shapes[0].get();
+    const vec3 at(0.0f, 0.0f, 0.0f);
+
+    trailer->on_body_contact(own, other, at, at);
+    EXPECT_FLOAT_EQ(assigned->trailer_wear, 0.0f) << "no job, no wear";
+
+    player->current_job.set(usystem->create_unit(player_job_u::unit_descriptor));
+    player->current_job->fragility = 0.5f;
+    trailer->on_body_contact(own, other, at, at);
+    EXPECT_NEAR(assigned->trailer_wear, 1.5f * 10.0f * 0.0001f, 1e-6f);
+    assigned->trailer_wear = 0.9999f;
+    trailer->on_body_contact(own, other, at, at);
+    EXPECT_FLOAT_EQ(assigned->trailer_wear, 1.0f);
+    delete other;
+    delete hitting;
+}
+
+TEST_F(trailer_coupling_test_t, the_behind_camera_stays_further_back_while_a_trailer_is_hitched)
+{
+    owner_ptr_t<actor_behind_rotation_camera_u> camera;
+    camera.set(usystem->create_unit(actor_behind_rotation_camera_u::unit_descriptor));
+    camera->laziness_speed = 2.0f;
+    camera->rear_z_dist = 12.0f;
+    camera->rear_trailer_z_dist = 20.0f;
+    camera->front_z_dist = 10.0f;
+    camera->side_dist = 8.0f;
+    camera->behind_rel_speed = 100.0f;
+    camera->behind_dist_coef = 1.0f;
+    camera->set_target(truck());
+    trailer_actor_u* trailer = trailer_at(placement_t(truck_hook() - definition->hook, NO_TURN));
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    const auto distance = [&] {
+        camera->reset();
+        camera->update(0.0f);
+        const vec3 d = camera->placement_position - truck()->get_placement().position;
+        return std::sqrt(d.x * d.x + d.z * d.z);
+    };
+    const float loose = distance();
+    actor->attach_trailer(false);
+    ASSERT_TRUE(actor->is_trailer_attached());
+    EXPECT_NEAR(distance() - loose, 8.0f, 1e-3f);
+    actor->detach_trailer();
+    EXPECT_NEAR(distance(), loose, 1e-3f);
+    camera->set_target(nullptr);
+}
+
+TEST_F(trailer_coupling_test_t, driving_without_lights_before_six_in_the_morning_is_an_offence)
+{
+    morva_test::police_link_double_t police;
+    world->environment.set(usystem->create_unit(environment_u::unit_descriptor));
+    ASSERT_NE(world->environment.get(), nullptr);
+    struct {
+        uint32_t minutes;
+        bool lights;
+        bool offence;
+    } const cases[] = {{359, false, true}, {360, false, false}, {359, true, false}, {1141, false, true}};
+    for (const auto& c : cases) {
+        police.offences.clear();
+        world->environment->set_time_of_day(c.minutes, 0.0f);
+        actor->lights_on = c.lights;
+        actor->update_lights(0.25f);
+        ASSERT_EQ(police.offences.size(), c.offence ? 1u : 0u) << c.minutes;
+        if (c.offence)
+            EXPECT_EQ(police.offences[0], std::make_pair(4u, 0.25f));
+    }
+    world->environment.clear();
+}
+
+TEST_F(trailer_coupling_test_t, changing_the_truck_records_its_placement_and_keeps_the_trailer_hitched)
+{
+    economy_u* e = make_economy();
+    player_u* player = e->player.get();
+    truck()->set_placement(placement_t(vec3(0.0f, 0.0f, 5.0f), NO_TURN));
+    trailer_actor_u* trailer = trailer_at(placement_t(truck_hook() - definition->hook, NO_TURN));
+    ASSERT_NE(trailer, nullptr);
+    actor->attach_trailer(false);
+    vehicle_u* other = samples.make_owned(samples.truck());
+    actor->change_vehicle(other);
+    expect_near_vec(player->truck_placement.position, vec3(0.0f, 0.0f, 5.0f), 1e-4f);
+    EXPECT_EQ(player->assigned_truck.get(), other);
+    EXPECT_EQ(truck()->vehicle.get(), other);
+    EXPECT_TRUE(actor->is_trailer_attached()) << "the trailer is hitched to the new truck";
+}
+
+}  // namespace
