@@ -14,11 +14,13 @@
 #include "game/physics/physics_server.h"
 #include "game/render/debug_lines.h"
 #include "game/physics/physics_scene.h"
+#include "game/render/game_render_resources.h"
 #include "game/scene/camera.h"
 #include "game/scene/environment.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
 #include "mvshared/render/r_queue.h"
+#include "mvshared/render/r_view.h"
 #include "game/segments/segment_cache.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "host_api/host_api_binder.h"
@@ -53,6 +55,25 @@ r_context_t* game_context()
 {
     const game_proc_t* process = game_proc_t::get();
     return process ? process->context : nullptr;
+}
+
+// The view of a reflection cube face: 90 degrees from the cube's centre, 1 to 80 m, the
+// cube's side as the drawing area.
+constexpr float CUBE_FACE_FOV = 90.0f;
+constexpr float CUBE_FACE_NEAR = 1.0f;
+constexpr float CUBE_FACE_FAR = 80.0f;
+
+viewport_t cube_face_view(unsigned side)
+{
+    const float s = float(side);
+    viewport_t view;
+    view.rect = {0.0f, s, s, 0.0f};
+    view.scissor = view.rect;
+    view.near_plane = CUBE_FACE_NEAR;
+    view.far_plane = CUBE_FACE_FAR;
+    view.fov = CUBE_FACE_FOV;
+    view.aspect = 1.0f;
+    return view;
 }
 
 // What a reflection face queued goes: the faces are not drawn into their cube yet (the
@@ -376,11 +397,19 @@ void game_ctrl_u::render_vehicle_cube()
     environment_u* env = environment.get();
     if (env)
         env->set_clouds_visible(true);
+    // The pass runs before the main view is pushed: its faces draw and test visibility
+    // against a view of their own, popped again before the main view.
+    r_context_t* context = game_context();
+    const viewport_t face_view = cube_face_view(VEHICLE_CUBE_SIDE);
+    scene_set_projection(&face_view, context);
+    gfx_view_push(&face_view);
     for (unsigned f = 0; f < 3; ++f) {
         vehicle_faces[f] = faces[f];
-        // The face's camera (90 degrees from the centre, 1 to 80 m) and its target are set
-        // here with the cube targets' drawing; then the sky, the sun and the gathered
-        // geometry of the face.
+        quat_t orientation;
+        cube_face_orientation(&orientation, faces[f]);
+        scene_apply_camera(placement_t(centre, orientation), context, false, false, false);
+        // The face's target is set here with the cube targets' drawing; then the sky, the
+        // sun and the gathered geometry of the face.
         if (env) {
             env->draw_skybox();
             env->draw_sun();
@@ -398,6 +427,7 @@ void game_ctrl_u::render_vehicle_cube()
         flush_instance_batches(false);
         drop_queued();
     }
+    gfx_view_pop();
     lights.restore();
     if (env)
         env->set_clouds_visible(false);

@@ -48,6 +48,9 @@ TEST(prefab_run, a_career_on_the_sample_map_loads_its_junction_and_shows_it_afte
     // The world is drawn, and its segments built by the view's visibility pass, from the
     // player's truck camera; without one the game says so every frame.
     EXPECT_EQ(log.find("No active camera present", gone), std::string::npos) << log;
+    // Every pass that tests visibility, the reflection faces drawn before the main view
+    // included, does so against a view of its own.
+    EXPECT_EQ(log.find("No view to project"), std::string::npos) << log;
     // The truck stands on the road that leads to the junction 100 m ahead: asphalt below
     // the middle of the picture.
     bool asphalt = false;
