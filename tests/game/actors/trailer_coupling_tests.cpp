@@ -14,6 +14,7 @@
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
 #include "tests/game/actors/actor_fixture.h"
+#include "tests/game/vehicle/trailer_samples.h"
 #include "tests/game/vehicle/vehicle_link_doubles.h"
 
 using namespace morva;
@@ -29,12 +30,7 @@ quat_t turn_about(const vec3& axis, float degrees)
     return q;
 }
 
-void expect_near_vec(const vec3& a, const vec3& b, float tolerance)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using morva_test::expect_near_vec;
 
 class trailer_coupling_test_t : public actor_fixture_t {
 protected:
@@ -43,12 +39,8 @@ protected:
         actor_fixture_t::SetUp();
         if (HasFatalFailure())
             return;
-        storage.set(usystem->create_unit(vehicle_storage_u::unit_descriptor));
-        ASSERT_EQ(unit_array_append_setup(storage.get(), &trailer_vehicle_data_u::unit_descriptor,
-                                          "/vehicle/trailer/trailer_storage.vkt"),
-                  1u)
-            << messages.all();
-        definition = static_cast<trailer_vehicle_data_u*>(storage->get(0));
+        definition = morva_test::load_sample_trailer(usystem, &storage, messages.all());
+        ASSERT_TRUE(definition);
     }
     void TearDown() override
     {

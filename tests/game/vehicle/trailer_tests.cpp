@@ -8,6 +8,7 @@
 #include "game/scene/scene.h"
 #include "game/vehicle/trailer.h"
 #include "mvcore/strings/token.h"
+#include "tests/game/vehicle/trailer_samples.h"
 #include "tests/game/vehicle/vehicle_link_doubles.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
 
@@ -18,12 +19,7 @@ namespace {
 const quat_t NO_TURN(1.0f, 0.0f, 0.0f, 0.0f);
 const placement_t AT_ORIGIN(vec3(0.0f, 0.0f, 0.0f), NO_TURN);
 
-void expect_near_vec(const vec3& a, const vec3& b, float tolerance)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using morva_test::expect_near_vec;
 
 class trailer_test_t : public vehicle_sim_fixture_t {
 protected:
@@ -32,12 +28,8 @@ protected:
         vehicle_sim_fixture_t::SetUp();
         if (HasFatalFailure())
             return;
-        storage.set(usystem->create_unit(vehicle_storage_u::unit_descriptor));
-        ASSERT_EQ(unit_array_append_setup(storage.get(), &trailer_vehicle_data_u::unit_descriptor,
-                                          "/vehicle/trailer/trailer_storage.vkt"),
-                  1u)
-            << messages.all();
-        definition = static_cast<trailer_vehicle_data_u*>(storage->get(0));
+        definition = morva_test::load_sample_trailer(usystem, &storage, messages.all());
+        ASSERT_TRUE(definition);
     }
     void TearDown() override
     {
