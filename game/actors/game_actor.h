@@ -20,6 +20,7 @@ class physics_vehicle_4wheel_u;
 class trailer_actor_u;
 class sound_data_u;
 class sound_group_data_u;
+class service_display_t;
 class sound_u;
 class vehicle_u;
 
@@ -124,6 +125,9 @@ public:
     void update_vehicle_model();
     // The game controller's per-frame hook; it has no effect.
     void update_hud_hook() {}
+    // The services panel of the heads-up display the map items talk to; null while the
+    // actor keeps no display (the items then skip their display calls).
+    service_display_t* get_service_display() const { return nullptr; }
     // Rain (positive) or snow (negative) for the cabin glass.
     void set_rain_intensity(float intensity);
     // The headlight switches to the scene's truck light (and the lamps).
