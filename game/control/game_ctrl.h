@@ -15,6 +15,7 @@ class environment_u;
 class pp_scene_light_u;
 class pp_truck_light_u;
 class economy_u;
+class notebook_access_t;
 class police_ctrl_u;
 class kdop_link_u;
 class r_context_t;
@@ -100,6 +101,9 @@ public:
     void show_notebook(bool visible);
     // The bank forces the notebook open.
     void force_notebook_page();
+    // The notebook as the heads-up display reaches it; null while the game has no
+    // notebook handler (the display then logs what it asked for).
+    virtual notebook_access_t* notebook_access() { return nullptr; }
     // A rear-view mirror from the actor's first or second mirror camera, in mirror mode:
     // the sky, the mirror's visibility, the actor, the sprites and the instances with
     // their winding flipped. Nothing without that camera.
