@@ -7,6 +7,7 @@
 #include "game/economy/police.h"
 #include "game/game_proc.h"
 #include "game/management/driver_data.h"
+#include "game/ui/menus/notebook.h"
 #include "game/management/radio.h"
 #include "game/management/resource_server.h"
 #include "game/management/item/kdop_item.h"
@@ -184,8 +185,28 @@ void game_ctrl_u::show_notebook(bool visible)
 void game_ctrl_u::force_notebook_page()
 {
     notebook_forced = true;
-    // The heads-up display's service hint (kind 9) and its service window open here
-    // once the actor has its heads-up display.
+    // Once the actor has its heads-up display, its service hint becomes kind 9 here and
+    // its service window (1, 0) opens the event log page in its place.
+    show_notebook(true);
+    notebook_link.open_page("event_log", "");
+}
+
+notebook_access_t* game_ctrl_u::notebook_access()
+{
+    return notebook_window.get() ? &notebook_link : nullptr;
+}
+
+void game_notebook_access_t::show_notebook(bool visible)
+{
+    m_owner->show_notebook(visible);
+}
+
+void game_notebook_access_t::open_page(const char* name, const char* title)
+{
+    ui::window_u* window = m_owner->notebook_window.get();
+    ui::handler_u* handler = window ? window->get_handler() : nullptr;
+    if (handler && unit_system_t::inherits_from(handler->get_descriptor(), &ui::notebook_hdl_u::unit_descriptor))
+        static_cast<ui::notebook_hdl_u*>(handler)->open_page(name, title);
 }
 
 owner_ptr_ret_t<game_actor_u> game_ctrl_u::create_actor()
@@ -221,7 +242,6 @@ void game_ctrl_u::end_career()
 {
     career_ended = true;
     force_notebook_page();
-    // The notebook opens on its event log page here once the game has its notebook.
 }
 
 void game_ctrl_u::set_time_of_day(uint32_t minutes, float minute_fraction)
