@@ -131,8 +131,11 @@ void job_offer_hdl_u::on_wshow()
 
 bool job_offer_hdl_u::handle(view_u* view, action_type_t code, act_param_t* param)
 {
-    if (view && code == act_activated && view->id == BUTTON_ACCEPT)
+    bool handled = false;
+    if (view && code == act_activated && view->id == BUTTON_ACCEPT) {
         accept();
+        handled = true;
+    }
     if (view && code == act_item_selected && param) {
         const list_item_param_t* item = static_cast<const list_item_param_t*>(param);
         if (view->id == VIEW_CARGOS) {
@@ -144,7 +147,8 @@ bool job_offer_hdl_u::handle(view_u* view, action_type_t code, act_param_t* para
             show_view(VIEW_OVERWEIGHT, index >= 0 && unsigned(index) < overweight.count() && overweight[index]);
         }
     }
-    return notebook_base_hdl_u::handle(view, code, param);
+    // Every action goes on to the base, also those acted on here.
+    return notebook_base_hdl_u::handle(view, code, param) || handled;
 }
 
 bool job_offer_hdl_u::current_company(company_place_t* place, company_u** company)
