@@ -1,6 +1,8 @@
 // notebook page base: what every notebook page shares (sell prices, the money check, career look-ups, view texts)
 #include "game/ui/menus/notebook_base.h"
 
+#include <cstring>
+
 #include "game/control/game_ctrl.h"
 #include "game/economy/economy.h"
 #include "game/game_proc.h"
@@ -158,7 +160,15 @@ unit_base_t* notebook_base_hdl_u::find_unit_of_type_after(const unit_base_t* uni
 
 view_u* notebook_base_hdl_u::page_view(uint32_t id)
 {
-    return m_views.find(this, id);
+    // A missing view is reported with the window file it should be in: the frame's, or
+    // the page's of its window name.
+    const window_u* window = window_link.get();
+    string_fixed_t<96> file;
+    if (window && strcmp(window->window_class.c_str(), "notebook") == 0)
+        file.printf("/ui/notebook/%s.vkt", window->window_name.c_str());
+    else if (window && strcmp(window->window_name.c_str(), "notebook") == 0)
+        file.printf("/ui/notebook.vkt");
+    return m_views.find(this, id, file.c_str());
 }
 
 void notebook_base_hdl_u::set_view_text(uint32_t id, const char* text)

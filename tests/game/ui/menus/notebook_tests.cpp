@@ -4,6 +4,7 @@
 #include "game/ui/menus/notebook.h"
 #include "game/ui/views/msgbox.h"
 #include "game/ui/widgets/button.h"
+#include "game/ui/widgets/list.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "mvshared/ui/ui_manager.h"
@@ -332,4 +333,31 @@ TEST_F(notebook_frame_test_t, accessories_are_found_by_class_after_the_previous_
     EXPECT_EQ(text_of(w, 103), "");
     n->show_vehicle_description(nullptr, 100);
     EXPECT_EQ(text_of(w, 100), "");
+}
+
+TEST_F(notebook_frame_test_t, a_view_missing_from_a_page_file_is_reported_once_with_the_file_and_skipped)
+{
+    // A bank page file with its loan list only.
+    game->notebook_window.clear();
+    unit_system_t::clean_garbage();
+    write_window("/ui/notebook/bank.vkt", "nb_bank",
+                 {{"nb_bank.loans", "ui::list_common", "nb_bank", widget_test::at(100, 240, 600, 644, 452)}}, true, "",
+                 "bank_hdl");
+    game->notebook_window.set(ui::winsert(string("menu"), string("notebook"), 64, string("/ui/notebook.vkt")));
+    ASSERT_NE(notebook(), nullptr);
+    economy->bank->loans.resize(1);
+    economy->bank->loans.last().set(unit_system_t::get_default()->create_unit(bank_loan_u::unit_descriptor));
+    for (int i = 0; i < 2; ++i) {
+        game->show_notebook(true);
+        notebook()->open_page("bank", "");
+        game->show_notebook(false);
+    }
+    const std::string log = messages.all();
+    const std::string report = "The window file '/ui/notebook/bank.vkt' has no view 214.";
+    const size_t first = log.find(report);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(report, first + 1), std::string::npos) << log;
+    ui::view_u* list = page("bank")->get(100, false);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(static_cast<ui::list_u*>(list)->count(), 1u);
 }
