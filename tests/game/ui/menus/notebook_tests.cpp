@@ -361,3 +361,12 @@ TEST_F(notebook_frame_test_t, a_view_missing_from_a_page_file_is_reported_once_w
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(static_cast<ui::list_u*>(list)->count(), 1u);
 }
+
+TEST_F(notebook_frame_test_t, the_page_base_class_is_not_registered_so_no_window_file_can_name_it)
+{
+    write_window("/ui/base_page.vkt", "bp", {{"bp.x", "ui::text_common", "bp", widget_test::at(1, 0, 10, 10, 0)}}, true,
+                 "", "notebook_base_hdl");
+    owner_ptr_t<ui::window_u> w;
+    w.set(ui::winsert(string("test"), string("bp"), 0, string("/ui/base_page.vkt")));
+    EXPECT_TRUE(!w || w->get_handler() == nullptr);
+}
