@@ -159,7 +159,7 @@ bool job_offer_hdl_u::current_company(company_place_t* place, company_u** compan
     token_to_string(&token, place->company);
     name.printf("company.volatile.%s", token.c_str());
     *company = economy_unit_as<company_u>(unit_system_t::find_unit(name));
-    return *company != nullptr;
+    return *company != nullptr && (*company)->is_alive();
 }
 
 void job_offer_hdl_u::fill_cargo_list()

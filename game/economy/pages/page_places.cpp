@@ -4,6 +4,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/registrable_item.h"
+#include "mvcore/messages.h"
 
 namespace morva {
 
@@ -23,8 +24,16 @@ bool find_company_place(company_place_t* out)
 {
     base_ctrl_u* world = base_ctrl_current();
     registrable_item_u* item = world ? world->find_registered_item(PLACE_TYPE_COMPANY) : nullptr;
-    if (!item || !item->is_alive() || !g_company_reader)
+    if (!item || !item->is_alive())
         return false;
+    if (!g_company_reader) {
+        // Until the company map item's class joins, a depot names no company: said once.
+        static bool reported = false;
+        if (!reported)
+            warning("[notebook] The company map item cannot be read yet: no jobs are offered at depots.");
+        reported = true;
+        return false;
+    }
     company_place_t place;
     place.item = item;
     if (!g_company_reader(item, &place.company, &place.city))

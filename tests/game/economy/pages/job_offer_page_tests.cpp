@@ -7,6 +7,7 @@
 
 #include "game/economy/economy_services.h"
 #include "game/economy/pages/job_offer_page.h"
+#include "game/economy/pages/page_places.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
 #include "game/management/item/node_item.h"
@@ -349,4 +350,18 @@ TEST_F(job_offer_test_t, a_depot_without_trailer_spots_or_a_missing_unload_point
     EXPECT_FALSE(trailer_placed());
     EXPECT_EQ(economy->bank->money_account, money);
     EXPECT_TRUE(has(messages.all(), "kdop_link.mill.hillcrest")) << messages.all();
+}
+
+TEST_F(job_offer_test_t, without_a_reader_for_the_depot_item_no_job_is_offered_and_that_is_said_once)
+{
+    set_company_place_reader(nullptr);
+    open();
+    game->show_notebook(false);
+    open();
+    EXPECT_EQ(list(CARGOS)->count(), 0u);
+    const std::string log = messages.all();
+    const char* report = "The company map item cannot be read yet";
+    const size_t first = log.find(report);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(report, first + 1), std::string::npos);
 }
