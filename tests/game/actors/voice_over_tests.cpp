@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "mvshared/bindery/bindery.h"
 #include "platform/dl/dl.h"
 #include "tests/game/ui/widgets/widget_fixture.h"
+#include "tests/test_paths.h"
 
 using namespace morva;
 using widget_test::at;
@@ -43,6 +47,14 @@ std::string definition_text()
 }
 
 const char* const DEFINITION = "script/en/voice/definition.vkt";
+
+std::string host_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 // A line of 2 s counts as playing for 2.5 s; the reaction follows 1.2 s later.
 constexpr float LINE_SECONDS = 2.5f;
 constexpr float REACTION_SECONDS = 1.2f;
@@ -347,5 +359,26 @@ TEST_F(voice_over_test_t, without_a_definition_the_menu_still_opens_and_closes_a
         run(5.0f);
         EXPECT_TRUE(heard.empty());
         EXPECT_EQ(vo->voice_flags & VO_LINE_PLAYING, 0u) << "nothing counts as playing";
+    }
+}
+
+TEST_F(voice_over_test_t, the_sample_definition_has_a_line_for_every_table_in_every_voice)
+{
+    write_file(DEFINITION, host_file(std::string(test_path("MORVA_DATA_DIR")) + "/script/en/voice/definition.vkt"));
+    ASSERT_NE(start(3), nullptr);
+    voice_overs_u* definition = vo->voice_definition.get();
+    ASSERT_NE(definition, nullptr) << messages.all();
+    ASSERT_EQ(definition->voice_tables.count(), 13u);
+    const std::string sounds = std::string(test_path("MORVA_GEN_DIR")) + "/sound/voice/";
+    for (unsigned t = 0; t < 13; ++t) {
+        const voice_table_u* table = definition->voice_tables.get(t);
+        ASSERT_TRUE(table && !table->table.is_empty()) << t;
+        for (unsigned k = 0; k < table->table.count(); ++k) {
+            const voice_data_u* line = table->table.get(k);
+            EXPECT_FALSE(line->text.is_empty()) << t;
+            for (const char* voice : {"male1", "male2", "female1", "female2"})
+                EXPECT_TRUE(std::filesystem::exists(sounds + voice + "/" + line->snd.c_str()))
+                    << voice << "/" << line->snd.c_str();
+        }
     }
 }
