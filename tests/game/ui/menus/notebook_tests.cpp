@@ -7,6 +7,8 @@
 #include "game/ui/widgets/list.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_accessory.h"
+#include "host_api/host_api_binder.h"
+#include "mvshared/cmd/cmd.h"
 #include "mvshared/ui/ui_manager.h"
 #include "tests/game/ui/menus/notebook_fixture.h"
 
@@ -369,4 +371,12 @@ TEST_F(notebook_frame_test_t, the_page_base_class_is_not_registered_so_no_window
     owner_ptr_t<ui::window_u> w;
     w.set(ui::winsert(string("test"), string("bp"), 0, string("/ui/base_page.vkt")));
     EXPECT_TRUE(!w || w->get_handler() == nullptr);
+}
+
+TEST_F(notebook_frame_test_t, the_ui_command_shows_the_notebook)
+{
+    ASSERT_TRUE(_cmd_execute);
+    _cmd_execute(string("ui s notebook:menu"), CMD_IMMEDIATE);
+    EXPECT_TRUE(notebook_visible()) << messages.all();
+    EXPECT_EQ(sound_tag(), ui::NOTEBOOK_SOUND_TAG);
 }
