@@ -140,10 +140,13 @@ int32_t cmd_text(const cmd_fn_param_t& param)
     return CMD_DONE;
 }
 
-// A click under way: the motion went out; the press goes CLICK_PRESS_FRAMES frames later
-// (the input process reads a press before the motion of the same frame), the release one
-// frame after it.
-constexpr unsigned CLICK_PRESS_FRAMES = 2;
+// A click under way. The pointer comes in two motions, as a hand moves it: to one pixel
+// beside the place, then onto it (the interface hears the pointer arrive over the view
+// before the press, as a view that held the pointer lets go with the first); the press and
+// the release follow. Each step goes out CLICK_STEP_FRAMES frames after the one before, so
+// that the input process reads it in a frame of its own (it reads a press before the
+// motion of the same frame).
+constexpr unsigned CLICK_STEP_FRAMES = 2;
 struct click_t {
     void* native = nullptr;
     int x = 0, y = 0, button = 0;
@@ -155,16 +158,17 @@ bool click_hold()
     if (!click.native)
         return false;
     ++click.frames;
-    if (click.frames == CLICK_PRESS_FRAMES) {
+    if (click.frames == CLICK_STEP_FRAMES)
+        plat::window_inject_mouse_motion_native(click.native, click.x, click.y, 1, 0);
+    else if (click.frames == 2 * CLICK_STEP_FRAMES)
         plat::window_inject_mouse_button_native(click.native, click.button, true, click.x, click.y);
-        return true;
+    else if (click.frames == 3 * CLICK_STEP_FRAMES) {
+        plat::window_inject_mouse_button_native(click.native, click.button, false, click.x, click.y);
+        click.native = nullptr;
+        testmod::remove_frame_hold(click_hold);
+        return false;
     }
-    if (click.frames < CLICK_PRESS_FRAMES)
-        return true;
-    plat::window_inject_mouse_button_native(click.native, click.button, false, click.x, click.y);
-    click.native = nullptr;
-    testmod::remove_frame_hold(click_hold);
-    return false;
+    return true;
 }
 
 int32_t cmd_click(const cmd_fn_param_t& param)
@@ -173,7 +177,7 @@ int32_t cmd_click(const cmd_fn_param_t& param)
     const int x = param.args.count() >= 3 ? atoi(param.args[1].c_str()) : -1;
     const int y = param.args.count() >= 3 ? atoi(param.args[2].c_str()) : -1;
     const int button = param.args.count() >= 4 ? atoi(param.args[3].c_str()) : 0;
-    if (!window || x < 0 || y < 0 || x >= window->width || y >= window->height || button < 0 || button > 2) {
+    if (!window || x < 1 || y < 0 || x >= window->width || y >= window->height || button < 0 || button > 2) {
         error("t_click: usage t_click <x> <y> [button 0-2] inside the main window");
         return CMD_FAILED;
     }
@@ -190,7 +194,7 @@ int32_t cmd_click(const cmd_fn_param_t& param)
         inp_cursor_info(&cx, &cy);
     const int from_x = int((cx + 1.0f) * float(window->width) / 2.0f + 0.5f);
     const int from_y = int((1.0f - cy) * float(window->height) / 2.0f + 0.5f);
-    if (!plat::window_inject_mouse_motion_native(native, x, y, x - from_x, y - from_y) ||
+    if (!plat::window_inject_mouse_motion_native(native, x - 1, y, x - 1 - from_x, y - from_y) ||
         !testmod::add_frame_hold(click_hold)) {
         error("t_click: the motion was not queued");
         return CMD_FAILED;

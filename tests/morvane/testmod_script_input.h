@@ -18,8 +18,8 @@ namespace testmod {
 //                           middle, 2 right) is pressed and released.
 // When the host's input is inactive (the window never got the focus, as on a display with
 // no window manager) the main window is given the focus first. A click spreads over frames
-// (motion, press, release, each read by the input process in its own frame) and holds the
-// script's frames until it is done.
+// (the pointer's two last motions, the press and the release, each read by the input
+// process in a frame of its own) and holds the script's frames until it is done.
 morva::cmd_t* const* script_input_commands();
 
 }  // namespace testmod
