@@ -83,7 +83,7 @@ std::string compile_text(const std::string& text, const std::string& folder)
 
 TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_and_parts)
 {
-    EXPECT_EQ(samples, 20u);
+    EXPECT_EQ(samples, 22u);
     struct sample_t {
         const char* path;
         std::vector<const char*> locators;
@@ -109,6 +109,8 @@ TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_
         {"/model/showroom/plate_trailer", {}},
         {"/model/showroom/plate_trailer_mask", {}},
         {"/model/showroom/plate_trailer_overlay", {}},
+        {"/model/mover/boat", {}},
+        {"/model/prop/barrier", {}},
     };
     for (const sample_t& s : samples_expected) {
         resource_tie_t<model_desc_u> desc = obtain_model_desc(string((std::string(s.path) + ".zmd").c_str()));

@@ -38,3 +38,14 @@ item prefab_item east_junction   nodes=junction_west definition=0
 item prefab_item depot           nodes=depot_gate definition=1 rot_y=180
 item model_item  tree_1          nodes=tree_west model=0 yaw=30
 item model_item  tree_2          nodes=tree_east model=0 yaw=200 scale_x=1.2 scale_y=1.4 scale_z=1.2
+
+# A work boat (mover 0 of /def/world/mover.def) runs back and forth past Riverton's bridge
+# on a curved path, waiting 3 s at each end; a barrier (anim_model.barrier) beside the
+# climb to Hillcrest lifts once when the truck nears the top.
+node boat_west        600  0    110   dir=1,0,0
+node boat_mid         640  0    130   dir=1,0,0
+node boat_east        690  0    110   dir=1,0,0
+node barrier_post     1050 40   -300  dir=0.8,0,-0.6
+node barrier_trigger  1045 40   -318  dir=0.8,0,-0.6
+item mover_item          boat    nodes=boat_west,boat_mid,boat_east flags=0x1F definition=0 speed=4 end_delay=3
+item animated_model_item barrier nodes=barrier_post,barrier_trigger model=barrier
