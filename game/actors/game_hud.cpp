@@ -91,8 +91,6 @@ void game_hud_t::init(game_actor_u* owner)
     // inserted here with their menus.
     m_microsleep_window.set(
         ui::winsert(string("micro"), string("sleep"), MICROSLEEP_WINDOW_FLAGS, string(MICROSLEEP_FILE)));
-    if (!m_window)
-        warning("[hud] The heads-up display has no window (%s); it shows nothing.", HUD_FILE);
 
     for (uint32_t i = 0; i < HUD_ENTRY_COUNT; ++i)
         m_views[i].set(m_window ? m_window->get(HUD_TABLE_IDS[i], true) : nullptr);

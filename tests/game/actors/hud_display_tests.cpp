@@ -1,0 +1,118 @@
+// heads-up display on a display: the sample window drawn by the real host, its services panel, a lamp, the wear bar and the microsleep window read back
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "game/actors/game_hud.h"
+#include "game/game_proc.h"
+#include "mvshared/ui/ui_manager.h"
+#include "tests/game/ui/widgets/widget_display_fixture.h"
+
+using namespace morva;
+using display_test::rgb_t;
+
+namespace {
+
+// The widget display host with a game process for the frame time and a display of no
+// owner (as the editor has) on data/base's window files, enabled.
+class hud_display_test_t : public display_test::display_fixture_t {
+protected:
+    void SetUp() override
+    {
+        display_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        proc = std::make_unique<game_proc_t>();
+        proc->last_delta = 0.05;
+        hud = std::make_unique<game_hud_t>();
+        hud->init(nullptr);
+        ASSERT_NE(hud->window(), nullptr) << m_messages.all();
+        ASSERT_NE(hud->microsleep_window(), nullptr) << m_messages.all();
+        hud->set_enabled(true);
+        // The info strip's background, drawn by the window until the X server shows it.
+        for (int i = 0; i < 100 && display_test::near(at(700, 740), display_test::BACKGROUND); ++i) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(display_test::near(at(700, 740), display_test::BACKGROUND)) << m_messages.all();
+    }
+    void TearDown() override
+    {
+        hud.reset();
+        proc.reset();
+        display_fixture_t::TearDown();
+    }
+    static bool greenish(const rgb_t& c) { return c.g > c.r + 60 && c.g > c.b + 60; }
+    // How many pixels of the rectangle (reference units, y up) are green.
+    int count_green(int left, int right, int top, int bottom) const
+    {
+        int n = 0;
+        for (int y = bottom; y < top; ++y)
+            for (int x = left; x < right; ++x)
+                n += greenish(at(x, y)) ? 1 : 0;
+        return n;
+    }
+
+    std::unique_ptr<game_proc_t> proc;
+    std::unique_ptr<game_hud_t> hud;
+};
+
+TEST_F(hud_display_test_t, the_services_panel_shows_only_while_a_hint_is_up)
+{
+    frame();
+    EXPECT_TRUE(display_test::near(at(512, 340), display_test::BACKGROUND)) << text(at(512, 340));
+    hud->show_service_hint(SERVICE_COMPANY);
+    frame();
+    frame();
+    EXPECT_FALSE(display_test::near(at(370, 310), display_test::BACKGROUND)) << text(at(370, 310));
+    hud->hide_service_hint();
+    frame();
+    frame();
+    EXPECT_TRUE(display_test::near(at(370, 310), display_test::BACKGROUND)) << text(at(370, 310));
+}
+
+TEST_F(hud_display_test_t, the_low_beam_lamp_lights_where_the_dark_one_was)
+{
+    frame();
+    const int lamp = count_green(792, 808, 166, 150);
+    EXPECT_EQ(lamp, 0);
+    hud->set_beam_lamps(true, true);
+    frame();
+    frame();
+    EXPECT_GT(count_green(792, 808, 166, 150), 60);
+    // The high beam's place stays dark.
+    EXPECT_EQ(count_green(814, 830, 166, 150), 0);
+}
+
+TEST_F(hud_display_test_t, the_wear_bar_at_half_fills_the_left_half_of_its_width)
+{
+    hud->set_bar(HUD_ENTRY_TRUCK_WEAR, 53.0f, 1.0f);
+    frame();
+    frame();
+    EXPECT_GT(count_green(940, 960, 735, 729), 60);
+    hud->set_bar(HUD_ENTRY_TRUCK_WEAR, 53.0f, 0.5f);
+    frame();
+    frame();
+    EXPECT_GT(count_green(912, 934, 735, 729), 60);
+    EXPECT_EQ(count_green(940, 962, 735, 729), 0);
+}
+
+TEST_F(hud_display_test_t, the_microsleep_window_darkens_the_centre)
+{
+    frame();
+    const rgb_t before = at(512, 384);
+    ui::wshow(hud->microsleep_window(), 0);
+    for (int i = 0; i < 50; ++i) {
+        frame();
+        if (!display_test::near(at(512, 384), before))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const rgb_t dark = at(512, 384);
+    EXPECT_LT(dark.r + dark.g + dark.b, before.r + before.g + before.b - 30) << text(dark);
+    EXPECT_LT(dark.b, 15) << text(dark);
+}
+
+}  // namespace
