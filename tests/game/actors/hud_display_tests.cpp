@@ -32,9 +32,10 @@ protected:
         ASSERT_NE(hud->microsleep_window(), nullptr) << m_messages.all();
         hud->set_enabled(true);
         // The info strip's background, drawn by the window until the X server shows it.
+        frame();
         for (int i = 0; i < 100 && display_test::near(at(700, 740), display_test::BACKGROUND); ++i) {
-            frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            frame();
         }
         ASSERT_FALSE(display_test::near(at(700, 740), display_test::BACKGROUND)) << m_messages.all();
     }
@@ -75,9 +76,12 @@ TEST_F(hud_display_test_t, the_services_panel_shows_only_while_a_hint_is_up)
 
 TEST_F(hud_display_test_t, the_low_beam_lamp_lights_where_the_dark_one_was)
 {
+    // The lights off, as the actor sets its lamps up: the dark lamp shows.
+    hud->set_beam_lamps(false, true);
     frame();
-    const int lamp = count_green(792, 808, 166, 150);
-    EXPECT_EQ(lamp, 0);
+    frame();
+    EXPECT_EQ(count_green(792, 808, 166, 150), 0);
+    EXPECT_GT(count_near(792, 808, 166, 150, rgb_t{56, 56, 56}, 6), 60);
     hud->set_beam_lamps(true, true);
     frame();
     frame();
