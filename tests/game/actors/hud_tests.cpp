@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "game/actors/game_hud.h"
+#include "game/economy/bank.h"
+#include "game/economy/company.h"
 #include "game/economy/player.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_accessory.h"
@@ -312,4 +314,56 @@ TEST_F(hud_test_t, the_notebook_key_asks_the_game_controllers_notebook_only)
         EXPECT_EQ(editor.get_map_mode(), 0u);
     }
     EXPECT_TRUE(ctrl()->notebook.calls.empty());
+}
+
+TEST_F(hud_test_t, the_career_shows_its_money_police_bar_and_job_on_the_display)
+{
+    economy()->bank->money_account = 1000;
+    ASSERT_TRUE(economy()->bank->deposit(234));
+    EXPECT_EQ(text_of(HUD_MONEY), "1,234");
+
+    ctrl()->show_police_bar(0.5f);
+    const ui_rect_t police = hud()->table_view(HUD_ENTRY_POLICE)->get_coords();
+    EXPECT_FLOAT_EQ(police.right - police.left, 29.0f);
+
+    // A job in progress comes back on the cargo panel with the world's state; a single
+    // delivery hides the money.
+    owner_ptr_t<player_job_u>& job = economy()->player->current_job;
+    job.set(usystem->create_unit(player_job_u::unit_descriptor));
+    ASSERT_TRUE(job);
+    job->cargo.copy(string("logs"));
+    job->target_company.set(economy()->companies.get(0));
+    job->target_city.copy(string("riverton"));
+    job->reward = 1500;
+    job->over_weight = true;
+    economy()->difficulty_level = 0;
+    economy()->apply_world_state();
+    EXPECT_TRUE(shown(HUD_CARGO_PANEL));
+    EXPECT_EQ(text_of(HUD_CARGO_TEXT),
+              "logs for Acme in riverton: $1,500  <img src=/material/ui/pictograms.mat width=16 left=0.5>");
+    EXPECT_FALSE(shown(HUD_MONEY));
+
+    // After a delivery the trailer prompt goes.
+    hud()->show_trailer_hint(true, true);
+    ctrl()->clear_trailer_hint();
+    EXPECT_FALSE(shown(HUD_TRAILER_PANEL));
+}
+
+TEST_F(hud_test_t, the_interior_view_hides_the_cluster_for_the_gear_box)
+{
+    actor->set_camera_mode(2);
+    EXPECT_FALSE(shown(HUD_CLUSTER));
+    EXPECT_TRUE(shown(HUD_GEAR_BOX));
+    actor->set_camera_mode(1);
+    EXPECT_TRUE(shown(HUD_CLUSTER));
+    EXPECT_FALSE(shown(HUD_GEAR_BOX));
+    // The lamps follow the actor's switches.
+    actor->lights_on = true;
+    actor->low_beam = false;
+    actor->apply_light_state();
+    EXPECT_TRUE(shown(HUD_LAMP_HIGH_BEAM + 1));
+    EXPECT_FALSE(shown(HUD_LAMP_HIGH_BEAM));
+    EXPECT_FALSE(shown(HUD_LAMP_LOW_BEAM + 1));
+    // The actor hands its display to the map items.
+    EXPECT_EQ(actor->get_service_display(), static_cast<service_display_t*>(hud()));
 }
