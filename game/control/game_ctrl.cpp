@@ -281,8 +281,9 @@ void game_ctrl_u::apply_actor_state(const economy_actor_state_t& state)
 
 bool game_ctrl_u::get_hud_state(economy_hud_state_t* out) const
 {
+    // A display whose window never loaded has nothing to tell: the saved state stays.
     game_hud_t* hud = actor ? actor->get_hud() : nullptr;
-    if (!hud)
+    if (!hud || !hud->window())
         return false;
     out->mirrors = hud->are_mirrors_visible();
     out->map_state = hud->get_map_mode();
