@@ -5,6 +5,8 @@
 
 #include "game/actors/actor_common.h"
 #include "game/actors/game_actor.h"
+#include "game/actors/game_actor_vo.h"
+#include "game/commands/game_cvars.h"
 #include "game/control/game_ctrl.h"
 #include "game/control/notebook_access.h"
 #include "game/economy/economy.h"
@@ -62,7 +64,8 @@ game_hud_t::game_hud_t()
         if (sound && !m_pump_sound.set(sound))
             unit_base_t::destroy_unowned(sound);
     }
-    // The voice-over unit ("game_actor_vo") is made here once its class exists.
+    if (unit_system_t* units = unit_system_t::get_default())
+        m_voice_overs.set(units->create_unit(game_actor_vo_u::unit_descriptor));
 }
 
 game_hud_t::~game_hud_t()
@@ -72,6 +75,7 @@ game_hud_t::~game_hud_t()
     if (sound_u* pump = m_pump_sound.get())
         pump->stop();
     m_pump_sound.clear();
+    m_voice_overs.clear();
     m_prompt_owner.clear();
     m_owner.clear();
     m_window.clear();
@@ -81,6 +85,11 @@ game_hud_t::~game_hud_t()
 sound_u* game_hud_t::pump_sound() const
 {
     return m_pump_sound.get();
+}
+
+game_actor_vo_u* game_hud_t::voice_overs() const
+{
+    return m_voice_overs.get();
 }
 
 void game_hud_t::init(game_actor_u* owner)
@@ -106,7 +115,8 @@ void game_hud_t::init(game_actor_u* owner)
     set_view_visible(HUD_GEAR_BOX, false);
     if (ui::window_u* micro = m_microsleep_window.get())
         ui::whide(micro);
-    // The voice-over unit is given the display's window here once its class exists.
+    if (game_actor_vo_u* voice = m_voice_overs.get())
+        voice->setup(m_window.get());
 }
 
 ui::view_u* game_hud_t::view(uint32_t id)
@@ -252,9 +262,10 @@ void game_hud_t::hand_over(uint32_t kind, const char* what)
     message("[hud] %s", what);
 }
 
-void game_hud_t::reload_voice_overs(const char*)
+void game_hud_t::reload_voice_overs(const char* voice)
 {
-    // The voice-over unit loads the voice's definition here once its class exists.
+    if (game_actor_vo_u* unit = m_voice_overs.get())
+        unit->load_definition(voice && voice[0] ? voice : game_vars::g_lang.get_text());
 }
 
 void game_hud_t::update(float dt)
@@ -295,7 +306,9 @@ void game_hud_t::update(float dt)
         // The map view rebuilds its geometry around the controller's view position here
         // once the map view exists.
     }
-    // While a game is driven the voice-over unit's frame runs here once its class exists.
+    if (const game_proc_t* process = game_proc_t::get(); process && process->controller_mode == CONTROLLER_MODE_GAME)
+        if (game_actor_vo_u* voice = m_voice_overs.get())
+            voice->update(dt);
 
     if (m_message_time > 0.0f) {
         m_message_time -= dt;

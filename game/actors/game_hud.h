@@ -12,6 +12,7 @@ namespace morva {
 
 class economy_u;
 class game_actor_u;
+class game_actor_vo_u;
 class game_ctrl_u;
 class sound_u;
 
@@ -157,6 +158,8 @@ public:
     // The frame of dt seconds.
     void update(float dt);
     void update_gauges(float dt);
+    // The voice-overs' definition of that language loaded again; an empty name takes
+    // the language of "g_lang".
     void reload_voice_overs(const char* voice);
     // The cached gear label is forgotten (a new truck).
     void forget_gear() { m_shown_gear = -2; }
@@ -192,6 +195,7 @@ public:
     float yawn_timer() const { return m_yawn_timer; }
     int32_t shown_gear() const { return m_shown_gear; }
     sound_u* pump_sound() const;
+    game_actor_vo_u* voice_overs() const;
 
     // The view of the id in the window (public ones only); a view the file lacks is
     // reported once per id.
@@ -220,8 +224,9 @@ private:
     owner_ptr_t<ui::window_u> m_microsleep_window;
     // The pause and radio windows come with their menus.
     owner_ptr_t<sound_u> m_pump_sound;
-    // The voice-over unit joins here with its class: made with the display, given the
-    // window by init and stepped in the frame while a game is driven.
+    // The radio chatter: made with the display, given the window by init and stepped in
+    // the frame while a game is driven.
+    owner_ptr_t<game_actor_vo_u> m_voice_overs;
     ref_ptr_t<game_actor_u> m_owner;
     ref_ptr_t<unit_t> m_prompt_owner;
     uint32_t m_shown_clock = 0;

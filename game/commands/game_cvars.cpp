@@ -134,7 +134,7 @@ bool on_g_lang_changed(cvar_t*, const char* text)
         _cmd_execute(string("g_ui_recache"), CMD_IMMEDIATE);
     // The player's display reloads its voice messages for the language.
     if (game_hud_t* hud = running_game_hud())
-        hud->reload_voice_overs("");
+        hud->reload_voice_overs(text ? text : "");
     return true;
 }
 

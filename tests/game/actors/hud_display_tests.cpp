@@ -5,8 +5,13 @@
 #include <memory>
 #include <thread>
 
+#include "game/actors/game_actor_vo.h"
+#include "game/management/voice_overs.h"
 #include "game/actors/game_hud.h"
+#include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
+#include "game/management/world_object_units.h"
+#include "mvshared/bindery/bindery.h"
 #include "mvshared/ui/ui_manager.h"
 #include "tests/game/ui/widgets/widget_display_fixture.h"
 
@@ -24,6 +29,11 @@ protected:
         display_fixture_t::SetUp();
         if (HasFatalFailure())
             return;
+        {
+            bindery_t bindery(BINDERY_REGISTER);
+            register_world_object_units(bindery);
+            register_game_cvars(bindery);
+        }
         proc = std::make_unique<game_proc_t>();
         proc->last_delta = 0.05;
         hud = std::make_unique<game_hud_t>();
@@ -43,6 +53,12 @@ protected:
     {
         hud.reset();
         proc.reset();
+        unit_system_t::clean_garbage();
+        {
+            bindery_t bindery(BINDERY_UNREGISTER);
+            register_world_object_units(bindery);
+            register_game_cvars(bindery);
+        }
         display_fixture_t::TearDown();
     }
     static bool greenish(const rgb_t& c) { return c.g > c.r + 60 && c.g > c.b + 60; }
@@ -53,6 +69,18 @@ protected:
         for (int y = bottom; y < top; ++y)
             for (int x = left; x < right; ++x)
                 n += greenish(at(x, y)) ? 1 : 0;
+        return n;
+    }
+
+    // Pixels of the rectangle (reference units, y up) bright enough to be glyphs.
+    int count_bright(int left, int right, int top, int bottom) const
+    {
+        int n = 0;
+        for (int y = bottom; y < top; ++y)
+            for (int x = left; x < right; ++x) {
+                const rgb_t c = at(x, y);
+                n += (c.r > 150 && c.g > 150 && c.b > 150) ? 1 : 0;
+            }
         return n;
     }
 
@@ -101,6 +129,25 @@ TEST_F(hud_display_test_t, the_wear_bar_at_half_fills_the_left_half_of_its_width
     frame();
     EXPECT_GT(count_green(912, 934, 735, 729), 60);
     EXPECT_EQ(count_green(940, 962, 735, 729), 0);
+}
+
+TEST_F(hud_display_test_t, a_voice_over_line_shows_its_subtitle)
+{
+    game_actor_vo_u* voice = hud->voice_overs();
+    ASSERT_NE(voice, nullptr);
+    ASSERT_NE(voice->voice_definition.get(), nullptr) << m_messages.all();
+    frame();
+    const int before = count_bright(162, 682, 190, 140);
+    EXPECT_EQ(before, 0);
+    game_vars::g_subtitles.set("1");
+    proc->controller_mode = CONTROLLER_MODE_GAME;
+    voice->voice_random.seed(3);
+    voice->event_time = 0.01f;
+    hud->update(0.05f);
+    ASSERT_TRUE(voice->voice_flags & VO_LINE_PLAYING);
+    frame();
+    frame();
+    EXPECT_GT(count_bright(162, 682, 190, 140), 20);
 }
 
 TEST_F(hud_display_test_t, the_microsleep_window_darkens_the_centre)

@@ -6,6 +6,7 @@
 #include "game/economy/company.h"
 #include "game/economy/economy_file.h"
 #include "game/management/unit_loading.h"
+#include "game/management/world_object_units.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
@@ -56,6 +57,7 @@ void hud_fixture_t::SetUp()
         bindery_t bindery(BINDERY_REGISTER);
         ASSERT_TRUE(register_ui_widget_units(bindery));
         register_economy_units(bindery);
+        register_world_object_units(bindery);
     }
     ui_manager = std::make_unique<ui::manager_t>();
     templates.set(usystem->create_unit(ui::template_manager_u::unit_descriptor));
@@ -117,6 +119,7 @@ void hud_fixture_t::TearDown()
         bindery_t bindery(BINDERY_UNREGISTER);
         register_ui_widget_units(bindery);
         register_economy_units(bindery);
+        register_world_object_units(bindery);
     }
     actor_fixture_t::TearDown();
 }

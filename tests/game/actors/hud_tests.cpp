@@ -1,6 +1,8 @@
 // heads-up display tests: odometer drums, bars, toggles, speed units, messages, tiredness, key names, map state, cargo and trailer prompts, gear label and the notebook key
 #include <cmath>
 
+#include "game/actors/game_actor_vo.h"
+#include "game/management/voice_overs.h"
 #include "game/actors/game_hud.h"
 #include "game/economy/bank.h"
 #include "game/economy/company.h"
@@ -366,4 +368,25 @@ TEST_F(hud_test_t, the_interior_view_hides_the_cluster_for_the_gear_box)
     EXPECT_FALSE(shown(HUD_LAMP_LOW_BEAM + 1));
     // The actor hands its display to the map items.
     EXPECT_EQ(actor->get_service_display(), static_cast<service_display_t*>(hud()));
+}
+
+TEST_F(hud_test_t, the_voice_overs_use_the_display_window_and_run_only_while_a_game_is_driven)
+{
+    game_actor_vo_u* voice = hud()->voice_overs();
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->hud_window.get(), hud()->window());
+    EXPECT_NE(voice->voice_definition.get(), nullptr) << messages.all();
+    const float first = voice->event_time;
+    hud_frames(4, 0.5f);
+    EXPECT_EQ(voice->event_time, first);
+    process->controller_mode = CONTROLLER_MODE_GAME;
+    hud_frames(4, 0.5f);
+    EXPECT_FLOAT_EQ(voice->event_time, first - 2.0f);
+
+    // A language change reloads the definition; a bad one leaves none.
+    ASSERT_FALSE(cvar_get("g_lang")->set("../en"));
+    hud()->reload_voice_overs("xx");
+    EXPECT_EQ(voice->voice_definition.get(), nullptr);
+    hud()->reload_voice_overs("");
+    EXPECT_NE(voice->voice_definition.get(), nullptr);
 }
