@@ -1,5 +1,6 @@
 // test support: the player's heads-up display on the sample truck of a game controller with the easy career, data/base's windows and a recording notebook
 #include "tests/game/actors/hud_fixture.h"
+#include "tests/game/vehicle/trailer_samples.h"
 
 #include <cstring>
 
@@ -69,6 +70,8 @@ void hud_fixture_t::SetUp()
     bind("enter", HUD_IMPULSE_ACTIVATE);
     bind("t", HUD_IMPULSE_ATTACH);
 
+    trailer_definition = morva_test::load_sample_trailer(usystem, &trailer_storage, messages.all());
+    ASSERT_NE(trailer_definition, nullptr);
     // The vehicle definitions the career's files name, where the samples lack them.
     const struct {
         const char* name;
@@ -106,10 +109,13 @@ void hud_fixture_t::TearDown()
 {
     if (world && ctrl()->economy)
         ctrl()->economy.clear();
+    if (actor)
+        actor->remove_trailer();
     actor.clear();
     definitions[0].clear();
     definitions[1].clear();
     stand_ins.clear();
+    trailer_storage.clear();
     templates.clear();
     ui_manager.reset();
     unit_system_t::clean_garbage();

@@ -8,6 +8,8 @@
 #include "game/control/notebook_access.h"
 #include "game/economy/economy.h"
 #include "game/management/unit_loading.h"
+#include "game/vehicle/vehicle_data.h"
+#include "game/vehicle/vehicle_storage.h"
 #include "mvshared/ui/ui_manager_proc.h"
 #include "mvshared/ui/ui_template.h"
 #include "tests/game/actors/actor_fixture.h"
@@ -66,4 +68,7 @@ protected:
     morva::owner_ptr_t<morva::ui::template_manager_u> templates;
     morva::unit_owner_array_t definitions[2];
     morva::unit_owner_array_t stand_ins;
+    // The sample trailer's storage and definition.
+    morva::owner_ptr_t<morva::vehicle_storage_u> trailer_storage;
+    morva::trailer_vehicle_data_u* trailer_definition = nullptr;
 };

@@ -13,6 +13,8 @@
 #include "host_api/host_api_exports.h"
 #include "mvshared/cvar/cvar.h"
 #include "mvshared/ui/ui_manager.h"
+#include "game/vehicle/trailer.h"
+#include "game/vehicle/vehicle_storage.h"
 #include "tests/game/actors/hud_fixture.h"
 
 using namespace morva;
@@ -389,4 +391,32 @@ TEST_F(hud_test_t, the_voice_overs_use_the_display_window_and_run_only_while_a_g
     EXPECT_EQ(voice->voice_definition.get(), nullptr);
     hud()->reload_voice_overs("");
     EXPECT_NE(voice->voice_definition.get(), nullptr);
+}
+
+TEST_F(hud_test_t, the_trailer_prompts_follow_the_trailer_and_a_lost_one_is_said)
+{
+    trailer_vehicle_data_u* definition = trailer_definition;
+    vec3 hook;
+    ASSERT_TRUE(actor->get_hook_position(&hook));
+    const quat_t straight(1.0f, 0.0f, 0.0f, 0.0f);
+    // Unhitched with the hooks near: the attach prompt.
+    actor->create_trailer(samples.make_owned(definition, {}), nullptr, placement_t(hook - definition->hook, straight));
+    trailer_actor_u* trailer = actor->trailer.get();
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    actor->update_trailer(1.0f / 60.0f);
+    EXPECT_TRUE(shown(HUD_TRAILER_PANEL));
+    EXPECT_EQ(text_of(HUD_TRAILER_TEXT), "<align hstyle=center>@@ui_attach_load@@<br offset=30>t</align>");
+    // Hitched away from any unload point: no prompt.
+    actor->attach_trailer(false);
+    ASSERT_TRUE(trailer->is_attached());
+    actor->update_trailer(1.0f / 60.0f);
+    EXPECT_FALSE(shown(HUD_TRAILER_PANEL));
+    // Jackknifed: unhitched, and the display says so for 5 seconds.
+    trailer->set_world_placement(placement_t(trailer->get_placement().position,
+                                             quat_t(0.0f, 0.0f, 1.0f, 0.0f)));
+    actor->update_trailer(1.0f / 60.0f);
+    EXPECT_FALSE(trailer->is_attached());
+    EXPECT_EQ(text_of(HUD_MESSAGE_TEXT), "@@ui_trailer_lost@@");
+    EXPECT_FLOAT_EQ(hud()->message_time(), 5.0f);
+    actor->remove_trailer();
 }
