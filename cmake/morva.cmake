@@ -84,7 +84,8 @@ function(morva_test name)
     set(locks x_display)
     # The software rasteriser draws on one thread: its worker threads, started and stopped
     # with render targets, now and then crashed the leak checker's scan of the threads at exit.
-    list(APPEND T_ENVIRONMENT "LP_NUM_THREADS=0")
+    # The shader disk cache's writer thread did the same under load: the cache is off.
+    list(APPEND T_ENVIRONMENT "LP_NUM_THREADS=0" "MESA_SHADER_CACHE_DISABLE=true" "MESA_GLSL_CACHE_DISABLE=true")
   endif()
   set(serial FALSE)
   if(T_SERIAL)
