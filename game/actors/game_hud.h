@@ -97,8 +97,6 @@ enum hud_service_kind_t : uint32_t {
 constexpr float HUD_TANK_GALLONS = 100.0f;
 // Seconds between two steps of the pump.
 constexpr float HUD_PUMP_PERIOD = 0.3f;
-// The speed-unit factor of miles per hour.
-constexpr float HUD_MILES_PER_KILOMETRE = 0.6213712f;
 
 // The heads-up display of the player's truck: the gauge cluster with its lamps, gear label
 // and odometer, the mirrors and the navigation map frame, money, clock, police and wear
@@ -211,7 +209,8 @@ private:
     void set_odometer_drum(uint32_t entry, uint32_t digit, float roll);
     void update_odometer(double distance);
     void update_tiredness(float dt, const economy_u* economy);
-    void update_gear_label(game_ctrl_u* ctrl);
+    // The gear label when the truck's gear differs from the one last shown.
+    void update_gear_label();
     // The pump display with the last line.
     void write_pump_display(const char* last_line);
     // Logs once per hand-over kind what waits for a later class.

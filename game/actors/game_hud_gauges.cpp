@@ -175,11 +175,11 @@ void game_hud_t::update_gauges(float dt)
         if (const vehicle_u* trailer = player->assigned_trailer.get())
             set_bar(HUD_ENTRY_TRAILER_WEAR, 53.0f, trailer->get_wear());
     }
-    update_gear_label(game);
+    update_gear_label();
     update_tiredness(dt, economy);
 }
 
-void game_hud_t::update_gear_label(game_ctrl_u*)
+void game_hud_t::update_gear_label()
 {
     game_actor_u* owner = m_owner.get();
     physics_vehicle_4wheel_u* truck = owner ? owner->live_truck() : nullptr;
