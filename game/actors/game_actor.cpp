@@ -3,6 +3,8 @@
 #include "game/actors/game_actor_vo.h"
 
 #include "game/actors/actor_common.h"
+#include "game/actors/game_hud.h"
+#include "game/control/game_ctrl.h"
 #include "game/economy/economy.h"
 #include "game/economy/player.h"
 #include "game/management/base_ctrl.h"
@@ -52,8 +54,14 @@ game_actor_u::game_actor_u(unit_system_t* system) : unit_t(system)
     safe_truck_placement = IDENTITY_PLACEMENT;
     safe_trailer_placement = IDENTITY_PLACEMENT;
     safe_second_trailer_placement = IDENTITY_PLACEMENT;
-    // The heads-up display is created here, initialised with this actor and, under a game
-    // controller, enabled with its mirror group hidden, once it exists.
+    // The heads-up display shows this actor's truck; under a game controller it is
+    // enabled with its mirrors hidden.
+    hud = std::make_unique<game_hud_t>();
+    hud->init(this);
+    if (running_game_ctrl()) {
+        hud->set_enabled(true);
+        hud->set_mirrors_visible(false);
+    }
     unit_system_t* units = get_system();
     free_camera.set(units->create_unit(debug_camera_u::unit_descriptor));
     left_mirror_camera.set(units->create_unit(mirror_camera_u::unit_descriptor));
@@ -101,8 +109,11 @@ void game_actor_u::setup(vehicle_u* vehicle, vehicle_u* trailer, vehicle_u* seco
     set_vehicle_player_link(&m_link);
     set_vehicle(vehicle, placement);
     restore_trailer(trailer, second_trailer);
-    // The heads-up display's lamps follow the headlight, engine brake and parking brake
-    // switches here.
+    if (hud) {
+        hud->set_beam_lamps(lights_on, low_beam);
+        hud->set_motor_brake_lamp(engine_brake_on);
+        hud->set_parking_brake_lamp(parking_brake_on);
+    }
     set_camera_mode(2);
     create_cabin_sound(wiper_sound_right_to_left, "/sound/environment/wiper_r_to_l_1.ogg");
     create_cabin_sound(wiper_sound_left_to_right, "/sound/environment/wiper_l_to_r_1.ogg");
@@ -139,7 +150,8 @@ void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
         return;
     }
     truck.set(made.release());
-    // The heads-up display forgets its cached gear here.
+    if (hud)
+        hud->forget_gear();
     truck->set_placement(placement);
     // The interior shows its add-on parts for the truck's accessories here. A saved
     // career's truck placement comes in as the placement: the world start passes the
@@ -190,7 +202,8 @@ void game_actor_u::change_vehicle(vehicle_u* vehicle)
 
 void game_actor_u::release_all()
 {
-    // The interior and the heads-up display go here first, once they exist.
+    // The display goes first; the cabin's interior joins it here with its class.
+    hud.reset();
     destroy_force_effects();
     if (vehicle_player_link() == &m_link)
         set_vehicle_player_link(nullptr);
@@ -222,9 +235,18 @@ void game_actor_u::release_all()
 
 void game_actor_u::reapply_switches()
 {
-    // The heads-up display's headlight, engine brake and parking brake lamps are set here.
+    if (hud) {
+        hud->set_beam_lamps(lights_on, low_beam);
+        hud->set_motor_brake_lamp(engine_brake_on);
+        hud->set_parking_brake_lamp(parking_brake_on);
+    }
     copy_truck_light();
     wipers_on = false;
+}
+
+service_display_t* game_actor_u::get_service_display() const
+{
+    return hud.get();
 }
 
 physics_vehicle_4wheel_u* game_actor_u::live_truck() const

@@ -1,6 +1,7 @@
 // player truck actor: the player's truck with its engine, fuel, lights, driver, controls, force feedback and truck sounds
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "game/vehicle/vehicle_links.h"
 #include "host_api/inp_records.h"
@@ -13,6 +14,7 @@ namespace morva {
 
 class bindery_t;
 class debug_camera_u;
+class game_hud_t;
 class kdop_item_u;
 class mirror_camera_u;
 class model_object_u;
@@ -125,9 +127,11 @@ public:
     void update_vehicle_model();
     // The game controller's per-frame hook; it has no effect.
     void update_hud_hook() {}
-    // The services panel of the heads-up display the map items talk to; null while the
-    // actor keeps no display (the items then skip their display calls).
-    service_display_t* get_service_display() const { return nullptr; }
+    // The heads-up display the actor keeps from its construction until release_all.
+    game_hud_t* get_hud() const { return hud.get(); }
+    // The services panel of the heads-up display the map items talk to; null once the
+    // display is gone (the items then skip their display calls).
+    service_display_t* get_service_display() const;
     // Rain (positive) or snow (negative) for the cabin glass.
     void set_rain_intensity(float intensity);
     // The headlight switches to the scene's truck light (and the lamps).
@@ -264,8 +268,9 @@ public:
     // The headlight parameters of low and high beam.
     r_light_t low_beam_light;
     r_light_t high_beam_light;
-    // The heads-up display, the trailer and the cabin's visual interior join here with
-    // their classes.
+    // The heads-up display, made with the actor. The cabin's visual interior joins here
+    // with its class.
+    std::unique_ptr<game_hud_t> hud;
     owner_ptr_t<physics_vehicle_4wheel_u> truck;
     owner_ptr_t<trailer_actor_u> trailer;
     float wiper_angle = 0.0f;

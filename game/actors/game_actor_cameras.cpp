@@ -3,6 +3,7 @@
 
 #include "game/actors/actor_common.h"
 #include "game/actors/game_actor.h"
+#include "game/actors/game_hud.h"
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
 #include "game/scene/camera.h"
@@ -77,8 +78,9 @@ void game_actor_u::set_camera_mode(int32_t mode)
         camera = chosen;
         if (process)
             process->set_view_fov(mode == CAMERA_MODE_INTERIOR ? INTERIOR_FOV : OUTSIDE_FOV);
-        // In the interior view the heads-up display refreshes its gauges here, with the
-        // display.
+        // In the interior view the display's needles are brought up to date at once.
+        if (mode == CAMERA_MODE_INTERIOR && hud)
+            hud->snap_gauges();
     }
     if (world) {
         if (camera)
@@ -88,9 +90,11 @@ void game_actor_u::set_camera_mode(int32_t mode)
     }
     if (camera)
         camera->reset();
-    // The heads-up display shows its gauge group outside the interior view and hides it
-    // inside, here with the display.
+    // The display's gauge cluster shows outside the interior view; inside, the cab's own
+    // instruments take its place and the gear box stands in for it.
     const bool inside = mode == CAMERA_MODE_INTERIOR;
+    if (hud)
+        hud->set_gauges_visible(!inside, false);
     select_sound_set(inside ? SOUND_SET_INSIDE : SOUND_SET_OUTSIDE);
     if (environment_u* environment = world ? world->environment.get() : nullptr)
         environment->set_inside(inside);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "game/actors/actor_common.h"
+#include "game/actors/game_hud.h"
 #include "game/actors/game_actor.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/trailer.h"
@@ -180,8 +181,7 @@ void game_actor_u::handle_driving_keys()
     }
     if (actor::impulse_pressed(IMPULSE_ATTACH)) {
         // A hitched trailer is let go below 5 km/h; an unhitched one near enough is
-        // hitched and the trailer placements stored. The heads-up display's map is reset
-        // here once it exists.
+        // hitched and the trailer placements stored; the display's map redraws.
         if (trailer_actor_u* held = trailer.get(); held && held->is_set_up()) {
             if (held->is_attached()) {
                 if (!t || t->get_speed_kmh() < 5.0f)
@@ -189,6 +189,8 @@ void game_actor_u::handle_driving_keys()
             } else {
                 attach_trailer(true);
                 store_trailer_placement();
+                if (hud)
+                    hud->reset_navigation_map();
             }
         }
     }
@@ -200,14 +202,18 @@ void game_actor_u::handle_driving_keys()
     }
     if (actor::impulse_pressed(IMPULSE_MOTOR_BRAKE)) {
         engine_brake_on = !engine_brake_on;
-        // The heads-up display's lamp and interior button 8 follow here with their classes.
+        if (hud)
+            hud->set_motor_brake_lamp(engine_brake_on);
+        // Interior button 8 follows here with its class.
         set_motor_brake_sound(engine_brake_on);
         if (t)
             t->set_engine_brake(engine_brake_on ? 1.0f : 0.0f);
     }
     if (actor::impulse_pressed(IMPULSE_PARKING_BRAKE)) {
         parking_brake_on = !parking_brake_on;
-        // The heads-up display's lamp and interior button 9 follow here with their classes.
+        if (hud)
+            hud->set_parking_brake_lamp(parking_brake_on);
+        // Interior button 9 follows here with its class.
         if (t)
             t->set_parking_brake(parking_brake_on ? 0.4f : 0.0f);
     }

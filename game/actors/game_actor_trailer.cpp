@@ -1,5 +1,6 @@
 // player truck actor, trailer side: creating, restoring, hitching and watching the player's trailer, safe placements, the emergency service and the teleport
 #include "game/actors/game_actor.h"
+#include "game/actors/game_hud.h"
 
 #include "game/actors/actor_common.h"
 #include "game/control/game_ctrl.h"
@@ -212,8 +213,19 @@ void game_actor_u::update_trailer(float dt)
     held->update(dt);
     if (held->is_attached() && !held->check_hitch()) {
         held->unhitch();
-        // The heads-up display shows "@@ui_trailer_lost@@" for 5 seconds here once it
-        // exists, and its unload and attach prompts follow the trailer.
+        if (hud)
+            hud->show_message("@@ui_trailer_lost@@", 5.0f);
+    }
+    // The prompts follow the trailer: unloading while hitched at the unload point,
+    // attaching while the hooks are near.
+    if (!hud)
+        return;
+    if (held->is_attached()) {
+        economy_u* economy = actor::current_economy();
+        const player_u* player = economy ? economy->player.get() : nullptr;
+        hud->show_trailer_hint(false, player && player->is_at_unload_point());
+    } else {
+        hud->show_trailer_hint(true, held->is_hook_near());
     }
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "game/actors/actor_common.h"
+#include "game/actors/game_hud.h"
 #include "game/actors/game_actor.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/kdop_item.h"
@@ -76,7 +77,8 @@ void game_actor_u::update()
     if (!t)
         return;
     const float dt = actor::frame_time();
-    // The heads-up display's frame update runs here first, once it exists.
+    if (hud)
+        hud->update(dt);
     read_controls();
     if (actor::cvar_is("g_atrans", 1))
         update_automatic_transmission();
@@ -173,13 +175,8 @@ void game_actor_u::update_fuel(float dt)
     owned->fuel = std::fmax(owned->fuel - dt * FUEL_PER_SECOND_IDLE, 0.0f);
     if (owned->fuel <= 0.0f) {
         switch_engine(false);
-        // The heads-up display shows "@@ui_out_of_fuel@@" for 5 seconds here, once it
-        // exists; until then the log says it once.
-        static bool said = false;
-        if (!said) {
-            said = true;
-            message("[Actor] The truck ran out of fuel (the heads-up display that says so is not there yet).");
-        }
+        if (hud)
+            hud->show_message("@@ui_out_of_fuel@@", 5.0f);
     }
 }
 
@@ -189,7 +186,9 @@ void game_actor_u::update_engine_brake()
     if (!t || !engine_brake_on || t->get_speed_kmh() >= ENGINE_BRAKE_MIN_KMH)
         return;
     engine_brake_on = false;
-    // The heads-up display's lamp and interior button 8 follow here with their classes.
+    if (hud)
+        hud->set_motor_brake_lamp(false);
+    // Interior button 8 follows here with its class.
     set_motor_brake_sound(false);
     t->set_engine_brake(0.0f);
 }
@@ -225,17 +224,26 @@ void game_actor_u::update_lights(float dt)
             if (lit && click && !click->is_playing() && indicator_timer < INDICATOR_CLICK)
                 click->play();
         }
-        // The heads-up display's indicator lamps and, in camera mode 2, interior buttons
-        // 0 and 1 follow both switches here with their classes.
+        if (hud) {
+            hud->set_left_blinker_lamp(left_indicator);
+            hud->set_right_blinker_lamp(right_indicator);
+        }
+        // In camera mode 2 interior buttons 0 and 1 follow both switches here with their
+        // class.
     } else {
         t->clear_light_flags(TRUCK_LIGHT_LEFT | TRUCK_LIGHT_RIGHT);
-        // The lamps and interior buttons 0 and 1 go dark here with their classes.
+        if (hud) {
+            hud->set_left_blinker_lamp(false);
+            hud->set_right_blinker_lamp(false);
+        }
+        // Interior buttons 0 and 1 go dark here with their class.
     }
 }
 
 void game_actor_u::apply_light_state()
 {
-    // The heads-up display's headlight lamps follow (lights_on, low_beam) here.
+    if (hud)
+        hud->set_beam_lamps(lights_on, low_beam);
     copy_truck_light();
     // Interior button 3 follows lights_on and button 4 the high beam here.
 }

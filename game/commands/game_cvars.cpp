@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 
+#include "game/actors/game_actor.h"
+#include "game/actors/game_hud.h"
+#include "game/control/game_ctrl.h"
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
 #include "game/module/game_localisation.h"
@@ -91,11 +94,20 @@ physics_scene_t* game_physics_scene()
 
 }  // namespace
 
+// The display of the player's actor while a game controller runs one, else null.
+static game_hud_t* running_game_hud()
+{
+    game_ctrl_u* ctrl = running_game_ctrl();
+    game_actor_u* player = ctrl ? ctrl->actor.get() : nullptr;
+    return player ? player->get_hud() : nullptr;
+}
+
 bool on_g_mph_changed(cvar_t*, const char* text)
 {
     speed_unit_factor = whole_number(text) != 0 ? MILES_PER_KILOMETRE : 1.0f;
-    // While a game controller runs with a player actor that has a heads-up display, the
-    // display's speed unit texts are refreshed here (game_hud_t::update_speed_units).
+    // The player's display shows the new unit (the cvar takes the text after this).
+    if (game_hud_t* hud = running_game_hud())
+        hud->update_speed_units(whole_number(text) != 0 ? 1 : 0);
     return true;
 }
 
@@ -120,8 +132,9 @@ bool on_g_lang_changed(cvar_t*, const char* text)
     // there is no interface to re-cache.
     if (game_proc_t::get() && _cmd_execute)
         _cmd_execute(string("g_ui_recache"), CMD_IMMEDIATE);
-    // While a game controller runs with a player actor that has a heads-up display, the
-    // actor reloads its voice messages for the language here (reload_voice_overs).
+    // The player's display reloads its voice messages for the language.
+    if (game_hud_t* hud = running_game_hud())
+        hud->reload_voice_overs(text ? text : "");
     return true;
 }
 

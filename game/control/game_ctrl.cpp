@@ -2,6 +2,7 @@
 #include "game/control/game_ctrl.h"
 
 #include "game/actors/game_actor.h"
+#include "game/actors/game_hud.h"
 #include "game/control/save_container.h"
 #include "game/economy/economy.h"
 #include "game/economy/police.h"
@@ -185,10 +186,11 @@ void game_ctrl_u::show_notebook(bool visible)
 void game_ctrl_u::force_notebook_page()
 {
     notebook_forced = true;
-    // Once the actor has its heads-up display, its service hint becomes kind 9 here and
-    // its service window (1, 0) opens the event log page in its place.
-    show_notebook(true);
-    notebook_link.open_page("event_log", "");
+    // The display stores the event log's kind and opens the notebook on that page.
+    if (game_hud_t* hud = actor ? actor->get_hud() : nullptr) {
+        hud->show_service_hint(SERVICE_EVENT_LOG);
+        hud->open_service_window(true, false);
+    }
 }
 
 notebook_access_t* game_ctrl_u::notebook_access()
@@ -296,21 +298,52 @@ void game_ctrl_u::apply_actor_state(const economy_actor_state_t& state)
     held->apply_light_state();
 }
 
-bool game_ctrl_u::get_hud_state(economy_hud_state_t*) const
+bool game_ctrl_u::get_hud_state(economy_hud_state_t* out) const
 {
-    // The heads-up display's mirrors and map are read here once the actor has it.
-    return false;
+    // A display whose window never loaded has nothing to tell: the saved state stays.
+    game_hud_t* hud = actor ? actor->get_hud() : nullptr;
+    if (!hud || !hud->window())
+        return false;
+    out->mirrors = hud->are_mirrors_visible();
+    out->map_state = hud->get_map_mode();
+    return true;
 }
 
-void game_ctrl_u::apply_hud_state(const economy_hud_state_t&)
+void game_ctrl_u::apply_hud_state(const economy_hud_state_t& state)
 {
-    // The heads-up display's mirrors, map and money text are set here once the actor
-    // has it.
+    game_hud_t* hud = actor ? actor->get_hud() : nullptr;
+    if (!hud)
+        return;
+    hud->set_mirrors_visible(state.mirrors);
+    hud->set_map_visible(state.map_state);
+    hud->set_money_visible(state.money_visible);
 }
 
-void game_ctrl_u::show_money(uint32_t)
+void game_ctrl_u::show_cargo_info(bool show, const char* cargo, const char* company, const char* city,
+                                  const char* price, bool overweight)
 {
-    // The balance goes to the heads-up display here once the actor has it.
+    if (game_hud_t* hud = actor ? actor->get_hud() : nullptr)
+        hud->show_cargo_info(show, cargo, company, city, price, overweight);
+}
+
+void game_ctrl_u::show_police_bar(float fraction)
+{
+    if (game_hud_t* hud = actor ? actor->get_hud() : nullptr)
+        hud->set_police_bar(fraction);
+}
+
+void game_ctrl_u::clear_trailer_hint()
+{
+    if (game_hud_t* hud = actor ? actor->get_hud() : nullptr) {
+        hud->show_trailer_hint(true, false);
+        hud->reset_navigation_map();
+    }
+}
+
+void game_ctrl_u::show_money(uint32_t balance)
+{
+    if (game_hud_t* hud = actor ? actor->get_hud() : nullptr)
+        hud->set_money(balance);
 }
 
 bool game_ctrl_u::get_police_state(economy_police_state_t* out) const

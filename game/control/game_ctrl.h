@@ -159,6 +159,11 @@ public:
     void remove_trailer() override;
     void create_trailer(vehicle_u* trailer, vehicle_u* rear, const placement_t& at) override;
     void create_trailer_at_spot(vehicle_u* trailer, vehicle_u* rear, const placement_t& spot) override;
+    // The actor's heads-up display: the cargo panel, the police bar, the trailer prompt.
+    void show_cargo_info(bool show, const char* cargo, const char* company, const char* city, const char* price,
+                         bool overweight) override;
+    void show_police_bar(float fraction) override;
+    void clear_trailer_hint() override;
     unsigned city_count() const override;
     unit_t* city_at(unsigned index) const override;
     unit_t* driver_names() const override;

@@ -125,6 +125,18 @@ public:
     }
     // Destroys the actor's trailer actor (and its rear trailer's).
     virtual void remove_trailer() {}
+    // The heads-up cargo panel shown with the job's texts (cargo, target company, target
+    // city, reward text, over weight), or hidden; nothing without a display.
+    virtual void show_cargo_info(bool show, const char* cargo, const char* company, const char* city,
+                                 const char* price, bool overweight)
+    {
+        (void)show, (void)cargo, (void)company, (void)city, (void)price, (void)overweight;
+    }
+    // The heads-up police bar at the fraction (0 to 1); nothing without a display.
+    virtual void show_police_bar(float fraction) { (void)fraction; }
+    // After a delivery: the heads-up trailer prompt hidden and the navigation map redrawn;
+    // nothing without a display.
+    virtual void clear_trailer_hint() {}
     // Creates the actor's trailer actor for the trailer (and the rear one, or null) at the
     // placement, or at the spot shifted back by half the trailer's length.
     virtual void create_trailer(vehicle_u* trailer, vehicle_u* rear, const placement_t& at)

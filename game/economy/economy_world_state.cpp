@@ -70,6 +70,9 @@ void economy_u::apply_world_state()
         // reaches it only now.
         if (const bank_u* money = bank.get())
             m_world->show_money(money->money_account);
+        // A job in progress shows on the cargo panel again.
+        if (const player_u* held = player.get(); held && held->current_job && m_world->has_truck_actor())
+            held->current_job->show_cargo_panel(*m_world);
 
         economy_police_state_t police;
         const unsigned count = police_offences_meter.count();

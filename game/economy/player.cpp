@@ -3,6 +3,8 @@
 
 #include "game/economy/company.h"
 #include "game/economy/driver.h"
+#include "game/economy/economy_world.h"
+#include "game/screens/game_texts.h"
 #include "game/vehicle/vehicle.h"
 
 namespace morva {
@@ -60,6 +62,16 @@ MV_UNIT_DEFINE(player_job_u,
                MV_ATTR(timed, UA_BOOL, nullptr),
                MV_ATTR(time_limit, UA_UINT, nullptr),
                MV_ATTR(fragility, UA_REAL, nullptr))
+
+void player_job_u::show_cargo_panel(economy_world_t& world) const
+{
+    const company_u* target = target_company.get();
+    const company_permanent_u* data = target ? target->permanent_data.get() : nullptr;
+    string_dyn_t<> price;
+    format_money(&price, "$", reward);
+    world.show_cargo_info(true, cargo.c_str(), data ? data->name.c_str() : "", target_city.c_str(), price.c_str(),
+                          over_weight);
+}
 
 MV_UNIT_DEFINE(player_u,
                MV_ATTR(name, UA_TEXT, nullptr),

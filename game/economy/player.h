@@ -14,6 +14,7 @@ class economy_u;
 class model_object_u;
 class pp_scene_light_u;
 class vehicle_u;
+class economy_world_t;
 
 // The duty counter's top: 12 game hours of ticks.
 constexpr uint32_t DUTY_LIMIT_TICKS = 21600;
@@ -40,8 +41,9 @@ public:
     uint32_t time_limit = 0;  // ticks
     float fragility = 0.0f;
 
-    // Filling and showing the heads-up cargo panel after loading belongs to the heads-up
-    // display (cargo, target company's name, target city, reward, over weight).
+    // The heads-up cargo panel filled with this job and shown, through the world (after
+    // loading, once the world is there).
+    void show_cargo_panel(economy_world_t& world) const;
 };
 
 // The player's side of the career: owned trucks and trailers, hired drivers, what the

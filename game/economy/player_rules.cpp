@@ -200,7 +200,7 @@ void player_u::check_delivery()
     if (!world || !world->has_truck_actor() || world->is_trailer_attached() || !is_at_unload_point())
         return;
 
-    // The heads-up cargo panel is hidden here once the display exists.
+    world->show_cargo_info(false, "", "", "", "", false);
     const vehicle_u* trailer = assigned_trailer.get();
     double wear = trailer ? double(trailer->get_wear()) : 0.0;
     if (!(wear > 0.0))
@@ -245,8 +245,7 @@ void player_u::check_delivery()
     placement_t kept[2];
     const bool has_front = world->get_trailer_placement(false, &kept[0]);
     world->remove_trailer();
-    // The heads-up trailer hint is hidden and the navigation map reset here once the
-    // display exists.
+    world->clear_trailer_hint();
     vehicle_u* front = assigned_trailer.get();
     if (front && front->company_owned) {
         assigned_trailer.clear();

@@ -257,7 +257,8 @@ void police_ctrl_u::update(float dt)
     m_general = drained(m_general, GENERAL_DRAIN * dt);
     for (unsigned i = 0; i < OFFENCE_COUNT; ++i)
         m_meters[i] = drained(m_meters[i], OFFENCES[i].drain * dt);
-    // The heads-up police bar shows the general meter × 0.01 here once the display exists.
+    if (economy_world_t* running = world())
+        running->show_police_bar(m_general * 0.01f);
 
     police_vehicle_u* vehicle = m_vehicle.get();
     if (!vehicle || !vehicle->get_car()) {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "game/actors/game_actor.h"
+#include "game/actors/game_hud.h"
 #include "game/control/game_ctrl.h"
 #include "game/economy/economy.h"
 #include "game/economy/player.h"
@@ -271,8 +272,12 @@ bool trailer_double_actor_u::check_hitch()
     lost = true;
     if (!player_truck())
         return true;
-    // The heads-up display shows "@@ui_trailer_lost@@" here once it exists; the truck then
-    // drops the first trailer too and shows it again.
+    // The player's display says so; the truck then drops the first trailer too and says
+    // it again.
+    base_ctrl_u* world = base_ctrl_current();
+    game_actor_u* player = world ? world->get_player_actor() : nullptr;
+    if (game_hud_t* hud = player && player->is_alive() ? player->get_hud() : nullptr)
+        hud->show_message("@@ui_trailer_lost@@", 5.0f);
     return false;
 }
 

@@ -82,6 +82,8 @@ public:
     bool focus(bool f);
     bool is_focused() const { return m_focused; }
     bool is_visible();
+    // The view's own visibility flag, whatever its parents and window show.
+    bool is_shown() const { return m_visible; }
     bool is_active();
     bool has_parent(const view_u* p) const;
     bool is_public();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/actors/game_actor.h"
+#include "game/actors/game_hud.h"
 #include "game/management/item/road_item.h"
 #include "game/management/resource_server.h"
 #include "game/models/model_object.h"
@@ -74,8 +75,10 @@ TEST_F(player_actor_test_t, the_last_fuel_stops_the_engine_and_the_tank_is_never
         EXPECT_EQ(owned()->fuel, 0.0f);
         EXPECT_FALSE(actor->engine_running);
         EXPECT_FLOAT_EQ(actor->stop_fade, 0.5f) << "the stop fade began in this frame";
+        // The display says so for 5 seconds.
+        ASSERT_NE(actor->get_hud(), nullptr);
+        EXPECT_FLOAT_EQ(actor->get_hud()->message_time(), 5.0f);
     }
-    EXPECT_TRUE(messages.has("ran out of fuel", message_t::MESSAGE)) << messages.all();
 
     // Without fuel the throttle gives nothing: the engine stays off, the truck gets none.
     hold(IMPULSE_FORWARD, true);

@@ -223,7 +223,7 @@ TEST_F(game_controller_test_t, the_economy_captures_and_applies_the_actor_switch
     EXPECT_TRUE(economy->stored_wiper_state);
     EXPECT_FALSE(economy->stored_light_lbeam);
     EXPECT_TRUE(economy->stored_light_state);
-    EXPECT_TRUE(economy->stored_mirror_state) << "no heads-up display: its state stays";
+    EXPECT_TRUE(economy->stored_mirror_state) << "no heads-up window: its state stays";
 
     economy->stored_camera_mode = 2;
     economy->stored_wiper_state = false;
