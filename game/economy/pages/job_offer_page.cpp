@@ -359,7 +359,9 @@ void job_offer_hdl_u::accept()
     if (const city_data_u* destination = find_city_by_name(destination_item.text.c_str()))
         made->target_city.copy(destination->city_name);
 
-    // The heads-up display's cargo panel shows the job here once the actor has one.
+    // The heads-up display's cargo panel (the running world has the display, if any).
+    if (economy_world_t* world = economy->get_world())
+        made->show_cargo_panel(*world);
     economy->player->current_job.set(job.release());
 
     if (game_log_u* log = economy->game_log.get()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/actors/game_actor.h"
+#include "game/actors/game_hud.h"
 #include "game/control/game_ctrl.h"
 #include "game/economy/economy.h"
 #include "game/game_proc.h"
@@ -131,7 +132,9 @@ void notebook_hdl_u::on_wshow()
     notebook_base_hdl_u::on_wshow();
     hold_world(true);
     shown = true;
-    // The player actor's heads-up display is hidden here once the actor has one.
+    if (game_actor_u* actor = get_player_actor())
+        if (game_hud_t* hud = actor->get_hud())
+            hud->show(false);
     pshow(POINTER_MAIN);
     update_header();
     update_event_log_button();
@@ -160,8 +163,12 @@ void notebook_hdl_u::on_whide()
         shown = false;
         hold_world(false);
     }
-    // The player actor's heads-up display is shown again and its navigation map reset
-    // here once the actor has one.
+    if (game_actor_u* actor = get_player_actor()) {
+        if (game_hud_t* hud = actor->get_hud()) {
+            hud->show(true);
+            hud->reset_navigation_map();
+        }
+    }
     view_u* first = page_view(NOTEBOOK_FIRST_PAGE_BUTTON);
     if (first && unit_system_t::inherits_from(first->get_descriptor(), &button_u::unit_descriptor)) {
         static_cast<button_u*>(first)->set_state(true);

@@ -312,8 +312,10 @@ TEST_F(job_offer_test_t, accepting_starts_the_listed_job_behind_a_trailer_spot_a
     EXPECT_FLOAT_EQ(job->target_placement.position.x, 10005.0f);
     EXPECT_FLOAT_EQ(job->target_placement.position.z, 7.0f);
     // The company's trailer stands at node 2 or 3 of the depot.
+    EXPECT_TRUE(trailer_placed());
+    // The heads-up cargo panel shows the job.
     ASSERT_FALSE(world.calls.empty());
-    EXPECT_EQ(world.calls.back(), "create_trailer_at_spot");
+    EXPECT_EQ(world.calls.back(), "show_cargo_info Wood|Raw material Co|Riverton|$19,440|0");
     const float x = world.trailer_center.position.x;
     EXPECT_TRUE(x == 10.0f || x == 15.0f) << x;
     EXPECT_EQ(economy->player->assigned_trailer.get(), acme->trailer.get());

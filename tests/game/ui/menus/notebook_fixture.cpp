@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/actors/game_actor.h"
+#include "game/actors/game_hud.h"
 #include "game/economy/pages/page_places.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
@@ -13,6 +15,7 @@
 #include "game/ui/widgets/text.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "host_api/host_api_binder.h"
+#include "morvane/inp_host.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/ui/ui_manager.h"
@@ -95,6 +98,8 @@ void notebook_test_t::SetUp()
         return;
     const std::filesystem::path data = test_path("MORVA_DATA_DIR");
     write_file("ui/notebook.vkt", read_text(data / "ui/notebook.vkt"));
+    for (const char* file : {"ui/ghud.vkt", "ui/microsleep.vkt"})
+        write_file(file, read_text(data / file));
     for (const auto& entry : std::filesystem::directory_iterator(data / "ui/notebook"))
         write_file("ui/notebook/" + entry.path().filename().string(), read_text(entry.path()));
 
@@ -127,6 +132,13 @@ void notebook_test_t::SetUp()
     economy->difficulty_level = 1;
     economy->world_state_pending = false;
 
+    // The player's actor with its heads-up display of data/base's window; the display
+    // names the keys of its impulses, so the host's input bindings are set up.
+    inp_setup();
+    m_input = true;
+    game->actor.set(game->create_actor());
+    ASSERT_TRUE(game->actor && game->actor->get_hud()) << messages.all();
+
     game->notebook_window.set(ui::winsert(string("menu"), string("notebook"), 64, string("/ui/notebook.vkt")));
     ASSERT_NE(notebook(), nullptr) << messages.all();
 }
@@ -135,11 +147,15 @@ void notebook_test_t::TearDown()
 {
     if (game) {
         game->notebook_window.clear();
+        game->actor.clear();
         if (economy_u* e = game->economy.get())
             e->set_world(nullptr);
     }
     game.clear();
     held.clear();
+    if (m_input)
+        inp_teardown();
+    m_input = false;
     unit_system_t::clean_garbage();
     cmd_unregister_command(&m_exit);
     if (m_host_exit)

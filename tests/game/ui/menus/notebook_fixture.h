@@ -96,6 +96,7 @@ private:
     void load_sample_templates();
 
     morva::cmd_t m_exit;
+    bool m_input = false;
     morva::cmd_t* m_host_exit = nullptr;
     uint32_t m_host_queue = 0;
 

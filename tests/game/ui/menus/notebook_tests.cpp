@@ -1,6 +1,8 @@
 // notebook frame tests: the page stack and its Close/Back rules, holding the world while shown, the header, a single delivery's buttons, Escape and the emergency call
 #include <gtest/gtest.h>
 
+#include "game/actors/game_actor.h"
+#include "game/actors/game_hud.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/views/msgbox.h"
 #include "game/ui/widgets/button.h"
@@ -379,4 +381,50 @@ TEST_F(notebook_frame_test_t, the_ui_command_shows_the_notebook)
     _cmd_execute(string("ui s notebook:menu"), CMD_IMMEDIATE);
     EXPECT_TRUE(notebook_visible()) << messages.all();
     EXPECT_EQ(sound_tag(), ui::NOTEBOOK_SOUND_TAG);
+}
+
+TEST_F(notebook_frame_test_t, the_heads_up_display_hides_while_the_notebook_shows_and_comes_back_with_its_map_reset)
+{
+    game_hud_t* hud = game->actor->get_hud();
+    ASSERT_NE(hud->window(), nullptr) << messages.all();
+    hud->show(true);
+    ASSERT_TRUE(hud->window()->is_visible());
+    const char* map_reset = "The navigation map view is not there yet";
+    const size_t resets_before = messages.count_of(map_reset);
+    game->show_notebook(true);
+    EXPECT_FALSE(hud->window()->is_visible());
+    game->show_notebook(false);
+    EXPECT_TRUE(hud->window()->is_visible());
+    // The reset reaches the display, which says once that its map view is still to come.
+    EXPECT_GE(messages.count_of(map_reset), std::max<size_t>(resets_before, 1u));
+}
+
+TEST_F(notebook_frame_test_t, the_displays_service_window_opens_the_page_of_the_stored_kind)
+{
+    game_hud_t* hud = game->actor->get_hud();
+    const struct {
+        uint32_t kind;
+        const char* page;
+        const char* title;
+    } cases[] = {{2, "job_offer", "@@ui_job_offer@@"}, {5, "parking_lot", "@@ui_garage_uc@@"},
+                 {4, "advance_time", "@@ui_hotel@@"}, {0, nullptr, ""}};
+    for (const auto& c : cases) {
+        game->show_notebook(false);
+        // Kind 0 is stored by hiding the hint.
+        if (c.kind == 0)
+            hud->hide_service_hint();
+        else
+            hud->show_service_hint(c.kind);
+        hud->open_service_window(true, false);
+        EXPECT_TRUE(notebook_visible()) << c.kind;
+        ui::notebook_hdl_u* n = notebook();
+        if (!c.page) {
+            EXPECT_EQ(n->page_stack.count(), 0u) << c.kind;
+            continue;
+        }
+        ASSERT_EQ(n->page_stack.count(), 1u) << c.kind;
+        EXPECT_EQ(n->page_stack[0].page, uint32_t(ui::notebook_page_index(c.page))) << c.kind;
+        EXPECT_EQ(std::string(n->title_text().c_str()), c.title) << c.kind;
+        EXPECT_TRUE(visible(page(c.page))) << c.kind;
+    }
 }
