@@ -21,6 +21,7 @@ class kdop_link_u;
 class r_context_t;
 class radio_u;
 class save_container_u;
+class service_display_t;
 
 // The start countdown after a world was started, in seconds.
 constexpr float START_COUNTDOWN = 3.0f;
@@ -104,6 +105,9 @@ public:
     // The notebook as the heads-up display reaches it; null while the game has no
     // notebook handler (the display then logs what it asked for).
     virtual notebook_access_t* notebook_access() { return nullptr; }
+    // The services panel the map items talk to: the player actor's, null while the actor
+    // keeps none (the items then skip their display calls).
+    virtual service_display_t* get_service_display() const;
     // A rear-view mirror from the actor's first or second mirror camera, in mirror mode:
     // the sky, the mirror's visibility, the actor, the sprites and the instances with
     // their winding flipped. Nothing without that camera.
@@ -145,6 +149,11 @@ public:
     void remove_trailer() override;
     void create_trailer(vehicle_u* trailer, vehicle_u* rear, const placement_t& at) override;
     void create_trailer_at_spot(vehicle_u* trailer, vehicle_u* rear, const placement_t& spot) override;
+    // The node of the map's city item of that city.
+    bool get_city_position(token_t city, vec3* out) const override;
+    // The registered scales and customs points with their check states.
+    void collect_check_points(array_dyn_t<uint32_t>* indices, array_dyn_t<bool>* states) const override;
+    void set_check_state(uint32_t item_index, bool state) override;
     unsigned city_count() const override;
     unit_t* city_at(unsigned index) const override;
     unit_t* driver_names() const override;
