@@ -5,7 +5,10 @@
 
 #include "game/management/base_ctrl.h"
 #include "game/management/item/items.h"
+#include "game/management/item/node_item.h"
+#include "game/management/item/registrable_item.h"
 #include "mvcore/mvutils/ufs/file.h"
+#include "mvcore/units/unit_system.h"
 #include "tools/mapgen/map_kinds.h"
 
 namespace morva::mapgen {
@@ -51,6 +54,16 @@ bool place(kdop_item_u& item, const map_item_source_t& source, const std::vector
         item.link_nodes(nodes[source.nodes[0]], nullptr);
         return true;
     }
+    if (source.kind->node_list) {
+        for (size_t i = 0; i < source.nodes.size(); ++i) {
+            node_item_u* node = nodes[source.nodes[i]];
+            item.set_node(uint32_t(i), node);
+            node->forward_item = &item;
+            if (i == 0)
+                node->flags |= NF_ITEM_START;
+        }
+        return true;
+    }
     if (source.nodes.size() > item.get_node_count())
         return report(path, source.line,
                       "'" + source.name + "' takes " + std::to_string(item.get_node_count()) + " nodes, " +
@@ -65,7 +78,9 @@ bool place(kdop_item_u& item, const map_item_source_t& source, const std::vector
 const std::vector<map_kind_t>& known_kinds()
 {
     // Each item class brings its kind here, with keys named after the fields of its record.
-    static const std::vector<map_kind_t> kinds = {road_kind(), prefab_kind(), model_kind()};
+    static const std::vector<map_kind_t> kinds = {road_kind(),    prefab_kind(),  model_kind(),
+                                                  city_kind(),    company_kind(), hq_kind(),
+                                                  parking_kind(), services_kind()};
     return kinds;
 }
 
@@ -99,6 +114,9 @@ bool build_map(const map_source_t& source, base_ctrl_u& world)
         if (!place(*item, i, nodes, source.path))
             return false;
         item->update_bounds();
+        // Markers belong to the running game, not to the file.
+        if (unit_system_t::inherits_from(item->get_descriptor(), &registrable_item_u::unit_descriptor))
+            static_cast<registrable_item_u*>(item)->marker.clear();
     }
     return true;
 }

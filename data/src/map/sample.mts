@@ -38,3 +38,63 @@ item prefab_item east_junction   nodes=junction_west definition=0
 item prefab_item depot           nodes=depot_gate definition=1 rot_y=180
 item model_item  tree_1          nodes=tree_west model=0 yaw=30
 item model_item  tree_2          nodes=tree_east model=0 yaw=200 scale_x=1.2 scale_y=1.4 scale_z=1.2
+
+# --- The career's places ---------------------------------------------------------------
+# Cities (the city_data units of /def/city) around a node each, width along x and height
+# along z in metres.
+node testville_centre  60   0    20    dir=1,0,0
+node riverton_centre   560  1    60    dir=1,0,0
+node hillcrest_centre  1000 30   -280  dir=1,0,0
+item city_item testville_area   nodes=testville_centre city=testville width=300 height=200
+item city_item riverton_area    nodes=riverton_centre  city=riverton  width=300 height=200
+item city_item hillcrest_area   nodes=hillcrest_centre city=hillcrest width=300 height=200
+
+# Acme's depot in the depot yard (x 110 to 130, z 60 to 80; the shed stands at x 116 to
+# 124, z 73.5 to 78.5): node 0 where the truck reports, left of the shed; node 1 the unload
+# point and node 2 a trailer spot right of it. The garage in Testville starts the truck
+# 4 m before acme's node 0, facing into the yard, so that driving on 4 m past that node
+# stops within its 6 m and 8 m from the garage's node.
+node acme_report       114  0    68    dir=0,0,1
+node acme_unload       126  0    66    dir=0,0,1
+node acme_spot         126  0    72    dir=0,0,1
+node testville_garage  114  0    64    dir=0,0,1
+item company_item acme_testville     nodes=acme_report,acme_unload,acme_spot company=acme city=testville
+item hq_item      hq_testville       nodes=testville_garage city=testville
+# Townstore takes its furniture beside Testville's main road.
+node townstore_report  100  0    3     dir=1,0,0
+node townstore_unload  104  0    -3    dir=1,0,0
+item company_item townstore_testville nodes=townstore_report,townstore_unload company=townstore city=testville
+
+# Riverworks on Riverton's avenue (its right lane, the road climbing 2.5 m over 160 m) and
+# Hillmart near the top of Hillcrest's climb: each reports at node 0 and unloads at node 1
+# a short straight drive further on. Each city has a garage for the player.
+node riverworks_report 520  0.6  62    dir=1,0,0
+node riverworks_unload 540  0.9  62    dir=1,0,0
+node riverton_garage   600  1.9  62    dir=1,0,0
+node hillmart_report   1021.2 33 -288.4 dir=0.8,0,-0.6
+node hillmart_unload   1037.2 36.5 -303.4 dir=0.8,0,-0.6
+node hillcrest_garage  1050 38.5 -314  dir=0.8,0,-0.6
+item company_item riverworks_riverton nodes=riverworks_report,riverworks_unload company=riverworks city=riverton
+item company_item hillmart_hillcrest  nodes=hillmart_report,hillmart_unload company=hillmart city=hillcrest
+item hq_item      hq_riverton         nodes=riverton_garage city=riverton
+item hq_item      hq_hillcrest        nodes=hillcrest_garage city=hillcrest
+
+# Testville's rented truck parking: the anchor on the main road's right, four places on its
+# left, headed east.
+node parking_anchor    70   0    3     dir=1,0,0
+node parking_place_1   20   0    -2    dir=1,0,0
+node parking_place_2   32   0    -2    dir=1,0,0
+node parking_place_3   44   0    -2    dir=1,0,0
+node parking_place_4   56   0    -2    dir=1,0,0
+item parking_item testville_parking nodes=parking_anchor,parking_place_1,parking_place_2,parking_place_3,parking_place_4 name=testville
+
+# Service points: a gas station on Testville's main road, a service station at its west
+# end and a scales station at the end of Riverton's avenue.
+node gas_station       90   0    -3    dir=1,0,0
+node service_station   15   0    3     dir=1,0,0
+node scales_station    620  2.2  56    dir=1,0,0
+item services_item gas_testville      nodes=gas_station     kind=0
+item services_item service_testville  nodes=service_station kind=1
+item services_item scales_riverton    nodes=scales_station  kind=3
+# The no-weather area over the gas station (60 x 30 m around (90, 0, -3)) joins here once
+# mapgen knows the no-weather item's kind.
