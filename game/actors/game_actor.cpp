@@ -1,5 +1,6 @@
 // player truck actor: construction, set-up, binding a truck, release, the truck queries and the class registration
 #include "game/actors/game_actor.h"
+#include "game/actors/game_actor_vo.h"
 
 #include "game/actors/actor_common.h"
 #include "game/economy/economy.h"
@@ -287,6 +288,7 @@ bool register_actor_units(bindery_t& bindery)
 {
     static const unit_descriptor_t* const classes[] = {
         &game_actor_u::unit_descriptor,
+        &game_actor_vo_u::unit_descriptor,
         // The glass-drop actor, the cabin glass classes and the visual interior follow
         // here in this order, once they exist.
     };

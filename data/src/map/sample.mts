@@ -50,14 +50,15 @@ item city_item riverton_area    nodes=riverton_centre  city=riverton  width=300 
 item city_item hillcrest_area   nodes=hillcrest_centre city=hillcrest width=300 height=200
 
 # Acme's depot in the depot yard (x 110 to 130, z 60 to 80; the shed stands at x 116 to
-# 124, z 73.5 to 78.5): node 0 where the truck reports, left of the shed; node 1 the unload
-# point and node 2 a trailer spot right of it. The garage in Testville starts the truck
-# 4 m before acme's node 0, facing into the yard, so that driving on 4 m past that node
-# stops within its 6 m and 8 m from the garage's node.
-node acme_report       114  0    68    dir=0,0,1
+# 124, z 73.5 to 78.5): node 0 where the truck reports, left of the truck's way in; node 1
+# the unload point and node 2 a trailer spot right of the shed. The garage in Testville
+# starts the truck in the gate facing into the yard (a trailer behind it on the spur), 5 m
+# from acme's node 0; driving on 7.5 m stops 4.6 m from that node and 7.5 m from the
+# garage's, with the truck's front 4 m short of the shed.
+node acme_report       117  0    66    dir=0,0,1
 node acme_unload       126  0    66    dir=0,0,1
 node acme_spot         126  0    72    dir=0,0,1
-node testville_garage  114  0    64    dir=0,0,1
+node testville_garage  120  0    62    dir=0,0,1
 item company_item acme_testville     nodes=acme_report,acme_unload,acme_spot company=acme city=testville
 item hq_item      hq_testville       nodes=testville_garage city=testville
 # Townstore takes its furniture beside Testville's main road.

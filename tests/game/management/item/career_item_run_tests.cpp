@@ -59,7 +59,7 @@ void write_career_before_acme(const game_run_t& run, int slot, const std::string
     const std::string player = "player : _nameless.0000.0003 {\n";
     ASSERT_NE(economy.find(player), std::string::npos);
     economy.insert(economy.find(player) + player.size(),
-                   " truck_placement: (120, 0, 54.25) (0.20427998; 0, 0.97891253, 0)\n");
+                   " truck_placement: (120, 0, 51.303062) (0.10050896; 0, 0.99493615, 0)\n");
     const std::string save = run.documents + "/Morva/save/" + std::to_string(slot);
     write_text(save + "/game.vkt", economy);
     write_text(save + "/info.vkt", "VktNunit\n{\nsave_container : _nameless.0000.0001 {\n name: \"\"\n map_path: \"" +

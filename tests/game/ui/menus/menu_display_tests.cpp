@@ -1,4 +1,4 @@
-// message box and vehicle preview on a display: the sample message box answering injected input, and the sample truck on its floor plate with its mirror image
+// message box and vehicle preview on a display: the sample message box answering injected input, and the sample truck and trailer on their floor plates with their mirror images
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -53,6 +53,7 @@ protected:
     void TearDown() override
     {
         preview_window.clear();
+        trailers.clear();
         truck_samples.reset();
         world.clear();
         if (proc)
@@ -155,16 +156,17 @@ protected:
         return view;
     }
     static bool reddish(const rgb_t& c) { return c.r > c.g + 12 && c.r > c.b + 12; }
+    static bool whitish(const rgb_t& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
     // The rows of the plate in the columns from left to right: most of a row neither the
-    // background nor paint. False without a plate.
-    bool plate_rows(int left, int right, int* top, int* bottom) const
+    // background nor the vehicle's colour (paint by default). False without a plate.
+    bool plate_rows(int left, int right, int* top, int* bottom, bool (*vehicle)(const rgb_t&) = reddish) const
     {
         *top = *bottom = -1;
         for (int y = 0; y < 768; ++y) {
             int plate = 0;
             for (int x = left; x < right; ++x) {
                 const rgb_t c = at(x, y);
-                plate += !reddish(c) && !display_test::near(c, display_test::BACKGROUND) ? 1 : 0;
+                plate += !vehicle(c) && !display_test::near(c, display_test::BACKGROUND) ? 1 : 0;
             }
             if (plate > (right - left) / 5) {
                 *top = y;
@@ -174,20 +176,25 @@ protected:
         }
         return *bottom >= 0;
     }
-    // How many pixels of the rectangle (reference units) are reddish.
-    int count_red(int left, int right, int top, int bottom) const
+    // How many pixels of the rectangle (reference units) are of the kind.
+    int count_of(bool (*kind)(const rgb_t&), int left, int right, int top, int bottom) const
     {
         int n = 0;
         for (int y = bottom; y < top; ++y)
             for (int x = left; x < right; ++x)
-                n += reddish(at(x, y)) ? 1 : 0;
+                n += kind(at(x, y)) ? 1 : 0;
         return n;
+    }
+    int count_red(int left, int right, int top, int bottom) const
+    {
+        return count_of(reddish, left, right, top, bottom);
     }
 
     std::unique_ptr<game_proc_t> proc;
     std::unique_ptr<morva_test::vehicle_samples_t> truck_samples;
     owner_ptr_t<base_ctrl_u> world;
     owner_ptr_t<ui::window_u> preview_window;
+    owner_ptr_t<vehicle_storage_u> trailers;  // the sample trailer's definition, for its preview
 };
 
 TEST_F(menu_display_test_t, the_box_shows_its_texts_answers_an_injected_click_on_yes_and_keeps_a_question_on_escape)
@@ -226,6 +233,33 @@ TEST_F(menu_display_test_t, a_truck_preview_shows_its_paint_above_the_plate_and_
     EXPECT_GT(count_red(0, 512, 768, plate_top + 1), 2000) << "the truck's paint above the plate";
     EXPECT_GT(count_red(0, 512, plate_top + 1, plate_bottom), 50) << "its mirror image on the plate";
     EXPECT_EQ(count_red(0, 512, plate_bottom, 0), 0) << "and none below the plate";
+    EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
+}
+
+TEST_F(menu_display_test_t, a_trailer_preview_shows_the_trailer_above_its_plate_and_its_mirror_image_only_inside_it)
+{
+    ui_vehicle_u* view = open_preview("");
+    ASSERT_NE(view, nullptr) << m_messages.all();
+    trailers.set(unit_system_t::get_default()->create_unit(vehicle_storage_u::unit_descriptor));
+    ASSERT_EQ(unit_array_append_setup(trailers.get(), &trailer_vehicle_data_u::unit_descriptor,
+                                      "/vehicle/trailer/trailer_storage.vkt"),
+              1u)
+        << m_messages.all();
+    vehicle_u* owned = truck_samples->make_owned(static_cast<trailer_vehicle_data_u*>(trailers->get(0)), {});
+    view->blink = false;
+    view->angle = 90.0f;
+    EXPECT_FALSE(view->show_vehicle(owned).is_empty()) << m_messages.all();
+    ASSERT_NE(view->trailer_preview(), nullptr) << m_messages.all();
+    frames_until_drawn(256, 420);
+    frame();
+    // The untextured sample trailer shows white.
+    int plate_top = -1, plate_bottom = -1;
+    ASSERT_TRUE(plate_rows(0, 512, &plate_top, &plate_bottom, whitish)) << "the trailer plate is drawn";
+    ASSERT_LT(plate_top, 384) << "below the horizon";
+    EXPECT_GT(count_of(whitish, 0, 512, 768, plate_top + 1), 2000) << "the trailer above the plate";
+    EXPECT_GT(count_of(whitish, 0, 512, plate_top + 1, plate_bottom), 50) << "its mirror image on the plate";
+    EXPECT_EQ(count_of(whitish, 0, 512, plate_bottom, 0), 0) << "and none below the plate";
     EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
     EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
 }
