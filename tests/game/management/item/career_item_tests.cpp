@@ -560,6 +560,16 @@ TEST_F(career_item_test_t, a_truck_arrives_at_a_service_point_within_five_metres
     EXPECT_EQ(world->registered_items.count(), 0u);
     EXPECT_TRUE(display.called("end refuelling"));
     EXPECT_TRUE(display.called("hide"));
+
+    // A point still registered when the truck has gone hides the hint and lets go.
+    services_item_u* service = point(SERVICE_STATION, vec3(1, 0, 0));
+    item_frame();
+    ASSERT_EQ(service->registered, 1u);
+    display.calls.clear();
+    actor.clear();
+    world->tick_registered_items();
+    EXPECT_EQ(service->registered, 0u);
+    EXPECT_EQ(display.calls, std::vector<std::string>{"hide"});
 }
 
 TEST_F(career_item_test_t, a_truck_dealer_does_nothing_in_a_single_delivery)
