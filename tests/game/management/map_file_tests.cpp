@@ -401,9 +401,10 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
         EXPECT_TRUE(world->load_map(*file)) << messages.all();
     }
     // Eleven nodes: the cities' roads, the junction east of Testville with its spur to
-    // the depot, and the two trees.
-    ASSERT_EQ(world->nodes.count(), 11u);
-    ASSERT_EQ(world->items.count(), 10u);
+    // the depot, and the two trees; then 23 of the career's places (cities, companies,
+    // garages, the parking and the service points), which follow as 14 items.
+    ASSERT_EQ(world->nodes.count(), 34u);
+    ASSERT_EQ(world->items.count(), 24u);
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
     const struct {
         unsigned from, to;

@@ -55,7 +55,7 @@ protected:
             ASSERT_TRUE(map);
             ASSERT_TRUE(world->load_map(*map)) << m_messages.all();
         }
-        ASSERT_EQ(world->items.count(), 10u) << "six roads, two prefabs, two trees";
+        ASSERT_EQ(world->items.count(), 24u) << "six roads, two prefabs, two trees, then the career's places";
         for (unsigned i = 0; i < ROADS; ++i) {
             road_item_u* road = as_road(world->items.get(i));
             ASSERT_NE(road, nullptr);
@@ -65,12 +65,15 @@ protected:
         }
     }
 
-    // Builds the items after the roads (prefabs and models) into active pool segments.
+    // Builds the items after the roads (prefabs and models) into active pool segments; the
+    // career's places build none.
     void build_the_rest()
     {
         for (unsigned i = ROADS; i < world->items.count(); ++i) {
             kdop_item_u* item = world->items.get(i);
             ASSERT_NE(item, nullptr);
+            if (item->get_tree_index() != 0)
+                continue;
             item->update_visibility(false);
             ASSERT_NE(item->get_segment(), nullptr) << i << m_messages.all();
             ASSERT_TRUE(item->get_segment()->flags & SEG_ACTIVE) << i;
