@@ -86,6 +86,13 @@ function(morva_test name)
     # with render targets, now and then crashed the leak checker's scan of the threads at exit.
     list(APPEND T_ENVIRONMENT "LP_NUM_THREADS=0")
   endif()
+  if(MORVA_SANITIZE)
+    # The leak checker's thread scan reads the dynamic thread-local blocks it tracked; after
+    # a plug-in or driver library is unloaded its stale entry can name a bogus range and the
+    # scan crashes at exit ("Tracer caught signal 11"), now and then or, with some drivers,
+    # every time. Those blocks are not tracked.
+    list(APPEND T_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0")
+  endif()
   set(serial FALSE)
   if(T_SERIAL)
     set(serial TRUE)

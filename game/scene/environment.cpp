@@ -7,6 +7,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/no_weather_item.h"
 #include "game/models/model_desc.h"
 #include "game/models/model_geom.h"
 #include "game/models/model_object.h"
@@ -336,14 +337,8 @@ void environment_u::clear_no_weather_item()
 
 bool environment_u::no_weather_contains(const vec3& point) const
 {
-    // The area's rectangle around its node is the x and z range of its bounds; its own
-    // containment test joins here with the no-weather item's class.
-    const kdop_item_u* area = get_no_weather_item();
-    if (!area)
-        return false;
-    const kdop_node_t& b = area->bounds;
-    return point.x >= b.minimum[0] && point.x <= b.maximum[0] && point.z >= b.minimum[2] &&
-           point.z <= b.maximum[2];
+    const no_weather_item_u* area = as_no_weather_item(get_no_weather_item());
+    return area && area->contains_point(point);
 }
 
 bool register_environment_units(bindery_t& bindery)

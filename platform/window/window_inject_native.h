@@ -17,5 +17,14 @@ bool window_inject_focus_native(void* native);
 bool window_inject_focus_lost_native(void* native);
 // A key of a native (USB usage) scan code is pressed or released in the window.
 bool window_inject_key_native(void* native, int native_scancode, bool down);
+// Text typed into the window, as the keyboard's text input sends it: one event for each
+// character of the UTF-8 text. false for an empty text.
+bool window_inject_text_native(void* native, const char* text);
+// The pointer moves to client position x, y, having moved by dx, dy (the relative motion is
+// what the mouse device reads).
+bool window_inject_mouse_motion_native(void* native, int x, int y, int dx, int dy);
+// A mouse button (0 left, 1 middle, 2 right, 3, 4) is pressed or released at client
+// position x, y.
+bool window_inject_mouse_button_native(void* native, int button, bool down, int x, int y);
 
 }  // namespace plat

@@ -1,6 +1,8 @@
 // game host runs: the program started as the launcher starts it, timed by the frame script, with and without a display
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <sstream>
 #include <string>
 
@@ -28,7 +30,8 @@ TEST(game_run, the_screenshot_command_writes_the_next_frame_as_a_png_in_the_home
 {
     game_run_t run("game_run_shot");
     ASSERT_FALSE(run.folder.empty());
-    run.script({"30 screenshot", "40 quit"});
+    // The first logo of the start has faded in by half a second and holds for two.
+    run.script({"1.5s screenshot", "2s quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -38,13 +41,16 @@ TEST(game_run, the_screenshot_command_writes_the_next_frame_as_a_png_in_the_home
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
     ASSERT_EQ(image.width, 640u);
     ASSERT_EQ(image.height, 480u);
-    // No world yet: the frame is the idle grey everywhere.
-    const unsigned points[][2] = {{320, 240}, {0, 0}, {639, 0}, {0, 479}, {639, 479}};
+    // No world yet: the idle grey around the splash's logo (pixels 160 to 480 across, 120
+    // to 360 down), whose middle is the light bar of the first mark.
+    const unsigned points[][2] = {{0, 0}, {639, 0}, {0, 479}, {639, 479}, {100, 240}};
     for (const auto& point : points) {
         const unsigned char* pixel = image.at(point[0], point[1]);
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(pixel[c], 46) << point[0] << "," << point[1] << " channel " << c;
     }
+    EXPECT_TRUE(host_run_near(image.at(320, 240), 0xF0, 0xF0, 0xF0))
+        << int(image.at(320, 240)[0]) << " " << int(image.at(320, 240)[1]) << " " << int(image.at(320, 240)[2]);
 }
 
 TEST(game_run, without_a_display_the_game_reports_it_shows_no_dialog_and_ends_by_itself)
@@ -125,8 +131,14 @@ TEST(game_run, the_interface_test_window_shows_in_the_game_s_screenshot)
     ASSERT_TRUE(host_run_clean(window.status)) << window.log;
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(window.shot, &image));
-    // The panel fills the window in orange over the world's grey.
-    expect_test_window_panel(image, 46, 46, 46);
+    // The panel fills the window in orange (pixels 195 to 445 across, 146 to 334 down) over
+    // the world's grey, away from the splash's logo fading in behind it.
+    for (auto [x, y] : {std::pair{320u, 240u}, std::pair{200u, 150u}, std::pair{440u, 330u}})
+        EXPECT_TRUE(host_run_near(image.at(x, y), 0xE0, 0x80, 0x20)) << x << "," << y;
+    for (auto [x, y] : {std::pair{10u, 10u}, std::pair{100u, 240u}, std::pair{320u, 400u}})
+        EXPECT_TRUE(host_run_near(image.at(x, y), 46, 46, 46))
+            << x << "," << y << ": " << int(image.at(x, y)[0]) << " " << int(image.at(x, y)[1]) << " "
+            << int(image.at(x, y)[2]);
 }
 
 }  // namespace

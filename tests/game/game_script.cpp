@@ -15,6 +15,7 @@
 #include "mvshared/cmd/cmd.h"
 #include "tests/morvane/testmod_panel.h"
 #include "tests/morvane/testmod_script.h"
+#include "tests/morvane/testmod_script_input.h"
 
 using namespace morva;
 
@@ -68,14 +69,20 @@ int32_t cmd_panel(const cmd_fn_param_t& param)
 cmd_t panel_command("t_panel", cmd_panel);
 
 // "t_await_gone <window>": the script's frames stop counting until the game's window list
-// ("ui !ls", asked every AWAIT_POLL_FRAMES frames) holds no window of the name, so that a
-// run waits for a state of the game however fast or slow its frames come.
+// ("ui !ls", asked every AWAIT_POLL_FRAMES frames) holds no window of the name;
+// "t_wait <class> <name> [handler]": until it lists a visible window of the class and name
+// (and handler, for names that two windows share, as the splash and the main menu do).
+// A run so waits for a state of the game however fast or slow its frames come.
 constexpr unsigned AWAIT_POLL_FRAMES = 30;
-char awaited_window[64];
+constexpr unsigned AWAIT_WORD_SIZE = 64;
+char awaited_window[AWAIT_WORD_SIZE];
+char awaited_class[AWAIT_WORD_SIZE];
+char awaited_handler[AWAIT_WORD_SIZE];
+bool awaiting_visible = false;
 unsigned await_frames = 0;
 
 // Watches the listings while a wait lasts: whether a listing came since the last poll and
-// whether it named the awaited window.
+// whether it named the awaited window (for t_wait: visible, of the class and handler).
 class listing_watch_t : public message_handler_t {
 public:
     void process_message(const string& text, message_t::type_t) override
@@ -87,9 +94,17 @@ public:
             listing = true;
             return;
         }
-        char word[sizeof awaited_window + 2];
-        snprintf(word, sizeof word, " %s ", awaited_window);
-        if (strstr(line + strlen(UI_PREFIX), word))
+        // " name class state flags handler"
+        char name[AWAIT_WORD_SIZE] = {}, window_class[AWAIT_WORD_SIZE] = {}, state[8] = {}, flags[16] = {},
+             handler[AWAIT_WORD_SIZE] = {};
+        const int words = sscanf(line + strlen(UI_PREFIX), "%63s %63s %7s %15s %63s", name, window_class, state,
+                                 flags, handler);
+        if (words < 3 || strcmp(name, awaited_window) != 0)
+            return;
+        if (!awaiting_visible)
+            named = true;
+        else if (strcmp(window_class, awaited_class) == 0 && strlen(state) == 2 && state[1] == 'V' &&
+                 (!awaited_handler[0] || (words == 5 && strcmp(handler, awaited_handler) == 0)))
             named = true;
     }
 
@@ -100,9 +115,11 @@ public:
 
 listing_watch_t* listing_watch = nullptr;
 
+bool await_hold();
+
 void end_await()
 {
-    testmod::set_frame_hold(nullptr);
+    testmod::remove_frame_hold(await_hold);
     delete listing_watch;
     listing_watch = nullptr;
 }
@@ -114,8 +131,11 @@ bool await_hold()
     if (++await_frames < AWAIT_POLL_FRAMES)
         return true;
     await_frames = 0;
-    if (listing_watch->listing && !listing_watch->named) {
-        message("t_await_gone: window '%s' is gone", awaited_window);
+    if (listing_watch->listing && listing_watch->named == awaiting_visible) {
+        if (awaiting_visible)
+            message("t_wait: window '%s' of class '%s' is visible", awaited_window, awaited_class);
+        else
+            message("t_await_gone: window '%s' is gone", awaited_window);
         end_await();
         return false;
     }
@@ -124,31 +144,59 @@ bool await_hold()
     return true;
 }
 
+// Copies a word of the command into a wait's word; false when it is missing, empty or too long.
+bool await_word(const cmd_fn_param_t& param, unsigned index, char* out)
+{
+    if (param.args.count() <= index || param.args[index].c_str()[0] == 0 ||
+        strlen(param.args[index].c_str()) >= AWAIT_WORD_SIZE)
+        return false;
+    snprintf(out, AWAIT_WORD_SIZE, "%s", param.args[index].c_str());
+    return true;
+}
+
+bool start_await(const char* command)
+{
+    end_await();
+    listing_watch = new (std::nothrow) listing_watch_t;
+    if (!listing_watch || !testmod::add_frame_hold(await_hold)) {
+        error("%s: cannot hold the script", command);
+        end_await();
+        return false;
+    }
+    // The first poll comes at once.
+    await_frames = AWAIT_POLL_FRAMES - 1;
+    return true;
+}
+
 int32_t cmd_await_gone(const cmd_fn_param_t& param)
 {
-    if (param.args.count() < 2 || param.args[1].c_str()[0] == 0 ||
-        strlen(param.args[1].c_str()) >= sizeof awaited_window) {
+    if (!await_word(param, 1, awaited_window)) {
         error("t_await_gone: no window name or one too long");
         return CMD_FAILED;
     }
-    end_await();
-    listing_watch = new (std::nothrow) listing_watch_t;
-    if (!listing_watch) {
-        error("t_await_gone: no memory");
-        return CMD_FAILED;
-    }
-    snprintf(awaited_window, sizeof awaited_window, "%s", param.args[1].c_str());
-    // The first poll comes at once.
-    await_frames = AWAIT_POLL_FRAMES - 1;
-    testmod::set_frame_hold(await_hold);
-    return CMD_DONE;
+    awaiting_visible = false;
+    return start_await("t_await_gone") ? CMD_DONE : CMD_FAILED;
 }
 
 cmd_t await_gone_command("t_await_gone", cmd_await_gone);
 
+int32_t cmd_wait(const cmd_fn_param_t& param)
+{
+    awaited_handler[0] = 0;
+    if (!await_word(param, 1, awaited_class) || !await_word(param, 2, awaited_window) ||
+        (param.args.count() > 3 && !await_word(param, 3, awaited_handler))) {
+        error("t_wait: usage t_wait <class> <name> [handler], words shorter than %u", AWAIT_WORD_SIZE);
+        return CMD_FAILED;
+    }
+    awaiting_visible = true;
+    return start_await("t_wait") ? CMD_DONE : CMD_FAILED;
+}
+
+cmd_t wait_command("t_wait", cmd_wait);
+
 // The test commands the scripts use, registered to run at once. A later run that needs
 // one adds its record here.
-cmd_t* const test_commands[] = {&shot_command, &panel_command, &await_gone_command, nullptr};
+cmd_t* const test_commands[] = {&shot_command, &panel_command, &await_gone_command, &wait_command, nullptr};
 
 class game_script_ops_t : public dl_ops_t {
 public:
@@ -156,6 +204,8 @@ public:
     {
         host_api_bind_cmd(host);
         host_api_bind_gfx(host);
+        host_api_bind_inp(host);
+        host_api_bind_oswindow(host);
         host_api_bind_process(host);
         host_api_bind_sys(host);
         return true;
@@ -166,6 +216,8 @@ public:
     {
         for (cmd_t* const* command = test_commands; *command; ++command)
             _cmd_register_command(*command, CMD_IMMEDIATE);
+        for (cmd_t* const* command = testmod::script_input_commands(); *command; ++command)
+            _cmd_register_command(*command, CMD_IMMEDIATE);
         // The script file is a native path, so that a run's script can lie outside every
         // mounted folder.
         return testmod::start_frame_script("game_script", FS_REALM_SYSTEM);
@@ -174,6 +226,8 @@ public:
     bool dl_unregister(void*, void*) override
     {
         for (cmd_t* const* command = test_commands; *command; ++command)
+            cmd_unregister_command(*command);
+        for (cmd_t* const* command = testmod::script_input_commands(); *command; ++command)
             cmd_unregister_command(*command);
         end_await();
         // The panel class leaves a bank that outlives this library.

@@ -29,7 +29,7 @@ std::string at(double seconds, const char* command)
     return std::to_string(seconds) + "s " + command;
 }
 
-TEST(game_start_run, the_plain_start_reaches_the_main_menu_on_grey_and_quits)
+TEST(game_start_run, the_plain_start_reaches_the_main_menu_and_quits)
 {
     game_run_t run("game_start_menu");
     ASSERT_FALSE(run.folder.empty());
@@ -37,17 +37,25 @@ TEST(game_start_run, the_plain_start_reaches_the_main_menu_on_grey_and_quits)
     const int status = run.run(true);
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
-    // The main menu: window "main" of class "menu" shown, and the splash window (listed
-    // under the same name and class while the logos play) and the message box hidden.
-    EXPECT_NE(log.find("[__ui::process]  main            menu             AV"), std::string::npos) << log;
-    EXPECT_NE(log.find("[__ui::process] window list: 1 visible 2 hidden"), std::string::npos) << log;
+    // The main menu: window "main" of class "menu" shown, and hidden the splash window
+    // (listed under the same name and class), the menu's credits, showroom and new game
+    // pages and the message box.
+    EXPECT_NE(log.find("[__ui::process]  main            menu             AV     ......  main_menu_hdl"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[__ui::process] window list: 1 visible 5 hidden"), std::string::npos) << log;
     EXPECT_NE(log.find(": quit"), std::string::npos) << log;
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
     ASSERT_EQ(image.width, 640u);
-    const unsigned char* centre = image.at(image.width / 2, image.height / 2);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(centre[i], 46, 1) << i;
+    // The menu covers the grey: the backdrop's gradient from a blue grey at the top to
+    // nearly black at the bottom, and the small logo's blue disc at the top.
+    const unsigned char* top = image.at(2, 2);
+    EXPECT_GT(int(top[2]), int(top[0]) + 15) << int(top[0]) << " " << int(top[1]) << " " << int(top[2]);
+    const unsigned char* corner = image.at(2, 477);
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 3 * 40) << int(corner[0]) << " " << int(corner[1]) << " " << int(corner[2]);
+    const unsigned char* ring = image.at(271, 83);
+    EXPECT_GT(int(ring[2]), int(ring[0]) + 40) << int(ring[0]) << " " << int(ring[1]) << " " << int(ring[2]);
 }
 
 TEST(game_start_run, map_restores_a_save_folder_of_the_home_and_hides_the_loading_window_after_the_countdown)

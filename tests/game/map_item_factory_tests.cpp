@@ -1,6 +1,7 @@
 // map item tests: the update request, the item factory, unit tokens, registered items and the world's nodes
 #include <gtest/gtest.h>
 
+#include "game/management/item/animated_model_item.h"
 #include "game/management/item/city_item.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
@@ -65,7 +66,7 @@ TEST_F(map_factory_test_t, the_factory_creates_only_registered_classes_of_its_ta
     messages.entries.clear();
     owner_ptr_ret_t<kdop_item_u> animated = create_item_by_type(KIT_animated_model);
     ASSERT_TRUE(animated);
-    EXPECT_EQ(animated.get()->get_descriptor(), &test_anim_item_u::unit_descriptor);
+    EXPECT_EQ(animated.get()->get_descriptor(), &animated_model_item_u::unit_descriptor);
     EXPECT_EQ(animated.get()->get_type(), uint32_t(KIT_animated_model));
     owner_ptr_ret_t<kdop_item_u> road = create_item_by_type(KIT_road);
     ASSERT_TRUE(road);

@@ -7,14 +7,13 @@ using namespace morva;
 
 namespace morva {
 
-MV_UNIT_DEFINE_NAMED(test_anim_item_u, "animated_model_item_u")
 MV_UNIT_DEFINE(test_logic_item_u)
 
 }  // namespace morva
 
 namespace {
 
-const unit_descriptor_t* const stand_ins[] = {&test_anim_item_u::unit_descriptor, &test_logic_item_u::unit_descriptor};
+const unit_descriptor_t* const stand_ins[] = {&test_logic_item_u::unit_descriptor};
 
 }  // namespace
 

@@ -14,17 +14,6 @@
 namespace morva {
 
 // Stand-ins for the item classes that later work brings; each goes when its class lands.
-// A class registered as "animated_model_item" (type 14), for the factory.
-class test_anim_item_u : public kdop_item_u {
-    MV_UNIT_CLASS(test_anim_item_u, kdop_item_u)
-public:
-    uint32_t get_type() const override { return KIT_animated_model; }
-    string get_type_name() const override { return "Animated Model"; }
-    uint32_t get_tree_index() const override { return 1; }
-    uint32_t get_node_count() const override { return 0; }
-    node_item_u* get_node(uint32_t) const override { return nullptr; }
-};
-
 // A registrable item of any type whose tick answers as told and counts its calls.
 class test_logic_item_u : public registrable_item_u {
     MV_UNIT_CLASS(test_logic_item_u, registrable_item_u)

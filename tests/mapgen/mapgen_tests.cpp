@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/management/item/cut_plane_item.h"
+#include "game/management/item/mover_item.h"
+#include "game/management/item/no_weather_item.h"
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "tests/game/management/world_fixture.h"
@@ -161,7 +164,7 @@ TEST_F(mapgen_test_t, a_bad_source_gives_one_located_message_and_leaves_the_outp
         const char* message;
     } cases[] = {
         {good + "road a b\n", ":3: unknown statement 'road'"},
-        {good + "item mover_item p nodes=a\n", ":3: mapgen knows no item kind 'mover_item'"},
+        {good + "item buildings_item p nodes=a\n", ":3: mapgen knows no item kind 'buildings_item'"},
         {good + "item lane_item r\n", ":3: unknown item type 'lane_item'"},
         {good + "node b 1 0 0 colour=3\n", ":3: unknown key 'colour' of a node"},
         {good + "node a 5 0 0\n", ":3: the name 'a' is taken (line 2)"},
@@ -225,6 +228,58 @@ TEST_F(mapgen_test_t, items_of_a_known_kind_are_placed_on_their_nodes_and_saved)
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
     ASSERT_EQ(world->items.count(), 2u);
     EXPECT_EQ(static_cast<test_buildings_item_u*>(world->items.get(1))->ends[0].get(), world->nodes.get(2));
+}
+
+TEST_F(mapgen_test_t, world_items_take_their_nodes_in_order_and_the_keys_of_their_records)
+{
+    bool built = false;
+    std::string errors = build_in_process("node a 0 0 0\nnode b 20 0 0\nnode c 0 0 20\nnode d 20 0 20\n"
+                                          "node e 40 0 0\nnode f 50 0 50\n"
+                                          "item cut_plane_item wall nodes=a,b\n"
+                                          "item mover_item boat nodes=c,d,e flags=0x19 definition=2 speed=4 end_delay=1.5\n"
+                                          "item no_weather_item dry nodes=f width=30 height=12.5\n",
+                                          world.get(), known_kinds(), &built);
+    ASSERT_TRUE(built) << errors;
+    ASSERT_EQ(world->items.count(), 3u);
+    auto* wall = static_cast<cut_plane_item_u*>(world->items.get(0));
+    auto* boat = static_cast<mover_item_u*>(world->items.get(1));
+    auto* dry = static_cast<no_weather_item_u*>(world->items.get(2));
+    EXPECT_EQ(wall->get_node(1), world->nodes.get(1));
+    EXPECT_EQ(wall->bounds.minimum[0], -10.0f) << "bounded";
+    ASSERT_EQ(boat->get_node_count(), 3u);
+    for (unsigned i = 0; i < 3; ++i) {
+        EXPECT_EQ(boat->get_node(i), world->nodes.get(2 + i)) << i;
+        EXPECT_EQ(world->nodes.get(2 + i)->forward_item.get(), boat) << i;
+    }
+    EXPECT_TRUE(world->nodes.get(2)->flags & NF_ITEM_START);
+    EXPECT_EQ(boat->flags, 0x19u);
+    EXPECT_EQ(boat->definition, 2u);
+    EXPECT_EQ(boat->speed, 4.0f);
+    EXPECT_EQ(boat->end_delay, 1.5f);
+    EXPECT_EQ(boat->segment_lengths.count(), 2u);
+    EXPECT_EQ(dry->get_node(0), world->nodes.get(5));
+    EXPECT_EQ(dry->width, 30.0f);
+    EXPECT_EQ(dry->height, 12.5f);
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(save_map_bytes(*world.get(), bytes));
+    world.set(make<base_ctrl_u>());
+    messages.entries.clear();
+    fs_test::mem_file_t file(std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(world->load_map(file)) << messages.all();
+    EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
+    ASSERT_EQ(world->items.count(), 3u);
+    EXPECT_EQ(world->items.get(1)->get_node_count(), 3u);
+
+    // An animated model names its definition by the name after "anim_model."; one that
+    // does not exist stops the source at its line.
+    world.set(make<base_ctrl_u>());
+    errors = build_in_process("node a 0 0 0\nitem animated_model_item x nodes=a model=nowhere\n", world.get(),
+                              known_kinds(), &built);
+    EXPECT_FALSE(built);
+    EXPECT_NE(errors.find("test.mts:2: animated_model_item 'x': model 'nowhere' names no animated model"),
+              std::string::npos)
+        << errors;
 }
 
 TEST_F(mapgen_test_t, a_road_takes_its_fields_from_keys_named_after_its_record)

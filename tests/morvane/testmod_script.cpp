@@ -24,7 +24,17 @@ constexpr unsigned SCRIPT_LINES_MAX = 64;
 constexpr unsigned SCRIPT_LINE_SIZE = 256;
 constexpr uint64_t SCRIPT_SIZE_MAX = SCRIPT_LINES_MAX * SCRIPT_LINE_SIZE;
 
-testmod::frame_hold_t frame_hold = nullptr;
+testmod::frame_hold_t frame_holds[testmod::FRAME_HOLDS_MAX] = {};
+
+// Asks every hold once; true when one of them holds the frame.
+bool frame_held()
+{
+    bool held = false;
+    for (testmod::frame_hold_t hold : frame_holds)
+        if (hold && hold())
+            held = true;
+    return held;
+}
 
 class script_proc_t : public vprocess_t {
 public:
@@ -34,7 +44,7 @@ public:
     {
         if (m_frame == 0)
             load();
-        else if (frame_hold && frame_hold())
+        else if (frame_held())
             return;
         ++m_frame;
         for (unsigned i = 0; i < m_count; ++i) {
@@ -96,9 +106,26 @@ private:
 
 namespace testmod {
 
-void set_frame_hold(frame_hold_t hold)
+bool add_frame_hold(frame_hold_t hold)
 {
-    frame_hold = hold;
+    frame_hold_t* room = nullptr;
+    for (frame_hold_t& slot : frame_holds) {
+        if (slot == hold)
+            return true;
+        if (!slot && !room)
+            room = &slot;
+    }
+    if (!room || !hold)
+        return false;
+    *room = hold;
+    return true;
+}
+
+void remove_frame_hold(frame_hold_t hold)
+{
+    for (frame_hold_t& slot : frame_holds)
+        if (slot == hold)
+            slot = nullptr;
 }
 
 bool start_frame_script(const char* name, fs_realm_t realm)

@@ -13,10 +13,14 @@ namespace testmod {
 // process cannot be added.
 bool start_frame_script(const char* name, morva::fs_realm_t realm);
 
-// A test that waits for a state of the program rather than for a frame: while a hold is
-// set and answers true, the script's frames stop counting (the hold is asked once a
-// frame). A null hold counts every frame again.
+// A test that waits for a state of the program rather than for a frame, or input spread
+// over frames: while a hold is added and answers true, the script's frames stop counting.
+// Every hold is asked once a frame, before the frame's lines. Adding a hold already added
+// or removing one not added does nothing; at most FRAME_HOLDS_MAX holds are added at once
+// (false beyond).
 using frame_hold_t = bool (*)();
-void set_frame_hold(frame_hold_t hold);
+constexpr unsigned FRAME_HOLDS_MAX = 4;
+bool add_frame_hold(frame_hold_t hold);
+void remove_frame_hold(frame_hold_t hold);
 
 }  // namespace testmod

@@ -3,11 +3,13 @@
 #include "platform/window/window.h"
 #include "platform/window/window_events.h"
 #include "platform/window/window_inject.h"
+#include "platform/window/window_inject_native.h"
 #include "platform/window/window_mouse.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -204,6 +206,50 @@ TEST_F(window_test, mouse_motion_buttons_and_wheel_are_delivered) {
     std::vector<plat::window_event_t> wheel = of_kind(window_event_kind_t::mouse_wheel);
     ASSERT_EQ(wheel.size(), 1u);
     EXPECT_EQ(wheel[0].dy, -2.0f);
+}
+
+// The injections a plug-in makes through the native window reach the window's events as a
+// player's pointer and typing do.
+TEST_F(window_test, native_injections_arrive_as_motion_button_pair_and_text) {
+    plat::window_t* window = make_window();
+    ASSERT_NE(window, nullptr);
+    void* native = plat::window_native(window);
+    plat::window_pump();
+    events.clear();
+    ASSERT_TRUE(plat::window_inject_mouse_motion_native(native, 70, 30, -12, 5));
+    ASSERT_TRUE(plat::window_inject_mouse_button_native(native, 0, true, 70, 30));
+    ASSERT_TRUE(plat::window_inject_mouse_button_native(native, 0, false, 70, 30));
+    // One text event for each character, a two-byte character whole.
+    const std::string typed = "Ann L\xC3\xA9" "e";
+    ASSERT_TRUE(plat::window_inject_text_native(native, typed.c_str()));
+    EXPECT_FALSE(plat::window_inject_text_native(native, ""));
+    EXPECT_FALSE(plat::window_inject_mouse_button_native(native, 7, true, 0, 0));
+    EXPECT_FALSE(plat::window_inject_mouse_motion_native(nullptr, 0, 0, 1, 1));
+    plat::window_pump();
+
+    std::vector<plat::window_event_t> motion = of_kind(window_event_kind_t::mouse_motion);
+    ASSERT_EQ(motion.size(), 1u);
+    EXPECT_EQ(motion[0].window, window);
+    EXPECT_EQ(motion[0].x, 70);
+    EXPECT_EQ(motion[0].y, 30);
+    EXPECT_EQ(motion[0].dx, -12.0f);
+    EXPECT_EQ(motion[0].dy, 5.0f);
+    std::vector<window_event_kind_t> buttons;
+    for (const plat::window_event_t& event : events)
+        if (event.kind == window_event_kind_t::mouse_button_down || event.kind == window_event_kind_t::mouse_button_up) {
+            EXPECT_EQ(event.button, 0);
+            EXPECT_EQ(event.x, 70);
+            buttons.push_back(event.kind);
+        }
+    EXPECT_EQ(buttons, (std::vector<window_event_kind_t>{window_event_kind_t::mouse_button_down,
+                                                        window_event_kind_t::mouse_button_up}));
+    std::string text;
+    for (const plat::window_event_t& event : of_kind(window_event_kind_t::text)) {
+        EXPECT_EQ(event.window, window);
+        text += event.text;
+    }
+    EXPECT_EQ(text, typed);
+    EXPECT_EQ(of_kind(window_event_kind_t::text).size(), 7u);
 }
 
 TEST_F(window_test, relative_mode_delivers_motion_and_capture_is_released_on_destroy) {

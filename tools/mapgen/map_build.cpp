@@ -55,6 +55,7 @@ bool place(kdop_item_u& item, const map_item_source_t& source, const std::vector
         return true;
     }
     if (source.kind->node_list) {
+        // As the editor leaves a list item: node 0 starts it, every node names it.
         for (size_t i = 0; i < source.nodes.size(); ++i) {
             node_item_u* node = nodes[source.nodes[i]];
             item.set_node(uint32_t(i), node);
@@ -62,6 +63,8 @@ bool place(kdop_item_u& item, const map_item_source_t& source, const std::vector
             if (i == 0)
                 node->flags |= NF_ITEM_START;
         }
+        if (item.get_node_count() != source.nodes.size())
+            return report(path, source.line, "'" + source.name + "' cannot take its nodes");
         return true;
     }
     if (source.nodes.size() > item.get_node_count())
@@ -78,9 +81,11 @@ bool place(kdop_item_u& item, const map_item_source_t& source, const std::vector
 const std::vector<map_kind_t>& known_kinds()
 {
     // Each item class brings its kind here, with keys named after the fields of its record.
-    static const std::vector<map_kind_t> kinds = {road_kind(),    prefab_kind(),  model_kind(),
-                                                  city_kind(),    company_kind(), hq_kind(),
-                                                  parking_kind(), services_kind()};
+    static const std::vector<map_kind_t> kinds = {
+        road_kind(),      prefab_kind(),       model_kind(),
+        cut_plane_kind(), no_weather_kind(), animated_model_kind(), mover_kind(),
+        city_kind(),      company_kind(),    hq_kind(),             parking_kind(), services_kind(),
+    };
     return kinds;
 }
 

@@ -18,6 +18,16 @@ map_kind_t prefab_kind();
 // Model items: on their node; keys model, look, pitch, yaw, roll (degrees), scale_x,
 // scale_y and scale_z.
 map_kind_t model_kind();
+// Cut planes: on their two nodes A and B; no keys.
+map_kind_t cut_plane_kind();
+// No-weather areas: on their node; keys width and height (metres along x and z).
+map_kind_t no_weather_kind();
+// Animated models: on their node list (node 0 the model, the others trigger points); key
+// model, the animated model's name after "anim_model." ("beacon").
+map_kind_t animated_model_kind();
+// Movers: on their node list, the path; keys definition (the mover.def entry), speed
+// (m/s, 0 for a static mover) and end_delay (seconds); the flags give the path's kind.
+map_kind_t mover_kind();
 // The career's places. Cities on their node; keys city (a city defined as "city." + the
 // name), width and height in metres. Companies on their node list (node 0 the reporting
 // point, node 1 the unload point, further nodes trailer spots); keys company and city.

@@ -38,7 +38,7 @@ struct map_kind_t {
     std::vector<std::string> keys;  // the keys of the kind's own fields
     bool link_nodes = false;        // placed between two nodes with link_nodes, else node by node
     bool place_from_first = false;  // placed with link_nodes from its first node alone
-    bool node_list = false;         // takes any number of nodes, node 0 marked as its start
+    bool node_list = false;         // takes its nodes in order as its list, node 0 its start
     // Reads the kind's keys (only those listed above reach it) into a new item; false with
     // what is wrong.
     std::function<bool(kdop_item_u& item, const std::vector<map_key_t>& keys, std::string& what)> fill;

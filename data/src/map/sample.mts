@@ -39,6 +39,17 @@ item prefab_item depot           nodes=depot_gate definition=1 rot_y=180
 item model_item  tree_1          nodes=tree_west model=0 yaw=30
 item model_item  tree_2          nodes=tree_east model=0 yaw=200 scale_x=1.2 scale_y=1.4 scale_z=1.2
 
+# A work boat (mover 0 of /def/world/mover.def) runs back and forth past Riverton's bridge
+# on a curved path, waiting 3 s at each end; a barrier (anim_model.barrier) beside the
+# climb to Hillcrest lifts once when the truck nears the top.
+node boat_west        600  0    110   dir=1,0,0
+node boat_mid         640  0    130   dir=1,0,0
+node boat_east        690  0    110   dir=1,0,0
+node barrier_post     1050 40   -300  dir=0.8,0,-0.6
+node barrier_trigger  1045 40   -318  dir=0.8,0,-0.6
+item mover_item          boat    nodes=boat_west,boat_mid,boat_east flags=0x1F definition=0 speed=4 end_delay=3
+item animated_model_item barrier nodes=barrier_post,barrier_trigger model=barrier
+
 # --- The career's places ---------------------------------------------------------------
 # Cities (the city_data units of /def/city) around a node each, width along x and height
 # along z in metres.
@@ -97,5 +108,6 @@ node scales_station    620  2.2  56    dir=1,0,0
 item services_item gas_testville      nodes=gas_station     kind=0
 item services_item service_testville  nodes=service_station kind=1
 item services_item scales_riverton    nodes=scales_station  kind=3
-# The no-weather area over the gas station (60 x 30 m around (90, 0, -3)) joins here once
-# mapgen knows the no-weather item's kind.
+# No rain or snow falls over the gas station: a no-weather area of 60 x 30 m around it.
+node gas_shelter       90   0    -2.5  dir=1,0,0
+item no_weather_item gas_roof         nodes=gas_shelter width=60 height=30

@@ -68,22 +68,6 @@ float career_frame_time()
     return process ? float(process->get_frame_time()) : 0.0f;
 }
 
-bool record_write_token(file_t& file, token_t token)
-{
-    bool ok = record_write_u32(file, uint32_t(token));
-    ok = record_write_u32(file, uint32_t(token >> 32)) && ok;
-    return ok;
-}
-
-bool record_read_token(file_t& file, token_t* token)
-{
-    uint32_t low = 0, high = 0;
-    if (!record_read_u32(file, &low) || !record_read_u32(file, &high))
-        return false;
-    *token = token_t(low) | token_t(high) << 32;
-    return true;
-}
-
 bool read_node_list(file_t& file, ref_array_t<node_item_u>* nodes, uint32_t node_base, const char* kind,
                     uint32_t item_index)
 {

@@ -4,6 +4,7 @@
 
 #include "mvcore/math/placement.h"
 #include "mvcore/strings/token.h"
+#include "game/management/item/world_item_nodes.h"
 #include "mvcore/units/unit_ptr.h"
 
 namespace morva {
@@ -43,9 +44,8 @@ service_display_t* career_service_display();
 // The game frame time in seconds; 0 without a game process.
 float career_frame_time();
 
-// A name token in an item record: eight little-endian bytes.
-bool record_write_token(file_t& file, token_t token);
-bool record_read_token(file_t& file, token_t* token);
+// Name tokens in item records are record_write_token / record_read_token of
+// world_item_nodes.h.
 
 // A node list in an item record: the u32 count, then the node indices (negative: none,
 // nothing added). A count the rest of the file cannot hold is refused (reported with the

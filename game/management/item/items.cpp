@@ -4,11 +4,15 @@
 #include <cstring>
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/animated_model_item.h"
 #include "game/management/item/city_item.h"
 #include "game/management/item/company_item.h"
+#include "game/management/item/cut_plane_item.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
 #include "game/management/item/model_item.h"
+#include "game/management/item/mover_item.h"
+#include "game/management/item/no_weather_item.h"
 #include "game/management/item/parking_item.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/registrable_item.h"
@@ -145,6 +149,9 @@ bool register_map_item_units(bindery_t& bindery)
         &road_data_u::unit_descriptor,        &road_item_u::unit_descriptor,
         &prefab_item_u::unit_descriptor,      &model_hookup_item_u::unit_descriptor,
         &model_item_u::unit_descriptor,
+        // The cut planes, no-weather areas, animated models and movers.
+        &animated_model_item_u::unit_descriptor, &no_weather_item_u::unit_descriptor,
+        &mover_item_u::unit_descriptor,       &cut_plane_item_u::unit_descriptor,
         // The career's places.
         &city_item_u::unit_descriptor,        &company_item_u::unit_descriptor,
         &hq_item_u::unit_descriptor,          &parking_item_u::unit_descriptor,

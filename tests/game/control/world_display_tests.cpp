@@ -1,4 +1,4 @@
-// world display tests: the game controller's main view of the sample map from a camera above the first road, and the menu controller's grey, through the OpenGL driver plug-in
+// world display tests: the game controller's main view of the sample map from a camera above the first road, and the menu controller's grey under the menu windows, through the OpenGL driver plug-in
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,7 +96,9 @@ TEST_F(world_display_test_t, the_game_view_from_above_the_first_road_shows_road_
     EXPECT_GT(road.r + road.g + road.b, 3 * 15) << text(road) << m_messages.all();
 }
 
-TEST_F(world_display_test_t, the_menu_view_is_grey)
+// The menu controller draws no world: its view is the grey the main menu's windows are
+// drawn over (the menu itself is the interface's, checked by the main menu's own runs).
+TEST_F(world_display_test_t, the_menu_controller_clears_to_grey_under_the_menu_windows)
 {
     held.set(unit_system_t::get_default()->create_unit(menu_ctrl_u::unit_descriptor));
     ASSERT_TRUE(held);

@@ -400,11 +400,12 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
         ASSERT_TRUE(file);
         EXPECT_TRUE(world->load_map(*file)) << messages.all();
     }
-    // Eleven nodes: the cities' roads, the junction east of Testville with its spur to
-    // the depot, and the two trees; then 23 of the career's places (cities, companies,
-    // garages, the parking and the service points), which follow as 14 items.
-    ASSERT_EQ(world->nodes.count(), 34u);
-    ASSERT_EQ(world->items.count(), 24u);
+    // Sixteen nodes: the cities' roads, the junction east of Testville with its spur to
+    // the depot, the two trees, the boat's path and the barrier's two; then 24 of the
+    // career's places (cities, companies, garages, the parking, the service points and the
+    // no-weather area over the gas station), which follow as 15 items.
+    ASSERT_EQ(world->nodes.count(), 40u);
+    ASSERT_EQ(world->items.count(), 27u);
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
     const struct {
         unsigned from, to;
@@ -439,6 +440,13 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
         ASSERT_NE(world->items.get(i), nullptr);
         EXPECT_EQ(world->items.get(i)->get_type(), uint32_t(KIT_model)) << i;
     }
+    // The boat runs on three nodes; the barrier stands on one with a trigger node.
+    ASSERT_NE(world->items.get(10), nullptr);
+    EXPECT_EQ(world->items.get(10)->get_type(), uint32_t(KIT_mover));
+    EXPECT_EQ(world->items.get(10)->get_node_count(), 3u);
+    ASSERT_NE(world->items.get(11), nullptr);
+    EXPECT_EQ(world->items.get(11)->get_type(), uint32_t(KIT_animated_model));
+    EXPECT_EQ(world->items.get(11)->get_node_count(), 2u);
     EXPECT_EQ(world->nodes.get(0)->position, vec3(0, 0, 0));
     EXPECT_EQ(world->nodes.get(10)->road_name_index, 1u);
     EXPECT_EQ(world->start_position, vec3(12, 0, -4));

@@ -1,6 +1,7 @@
 // weather: the precipitation zone of the road under the truck, the variant and its command, the gradual change, rain with its thunder and snow
 #include <gtest/gtest.h>
 
+#include "game/management/item/no_weather_item.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
 #include "game/scene/rain.h"
@@ -263,27 +264,22 @@ TEST_F(weather_test_t, the_no_weather_area_nearest_the_view_is_the_current_one)
 {
     environment_u* e = make_environment();
     ASSERT_NE(e, nullptr);
-    // Two areas (any map items with a node) 50 m and 10 m from the view at the origin.
+    // Two areas 50 m and 10 m from the view at the origin, 4 m wide and 9 m high.
     owner_array_t<> units;
     auto area = [&](float x) {
-        units.resize(units.count() + 3);
-        units[units.count() - 3].set(usystem->create_unit(node_item_u::unit_descriptor));
+        units.resize(units.count() + 2);
         units[units.count() - 2].set(usystem->create_unit(node_item_u::unit_descriptor));
-        units[units.count() - 1].set(usystem->create_unit(road_item_u::unit_descriptor));
-        auto* a = static_cast<node_item_u*>(units.get(units.count() - 3));
-        auto* b = static_cast<node_item_u*>(units.get(units.count() - 2));
-        a->position = vec3(x, 0.0f, 0.0f);
-        b->position = vec3(x, 0.0f, 5.0f);
-        auto* item = static_cast<road_item_u*>(units.get(units.count() - 1));
-        item->link_nodes(a, b);
-        item->bounds.minimum[0] = x - 2.0f;
-        item->bounds.maximum[0] = x + 2.0f;
-        item->bounds.minimum[2] = -2.0f;
-        item->bounds.maximum[2] = 7.0f;
+        units[units.count() - 1].set(usystem->create_unit(no_weather_item_u::unit_descriptor));
+        auto* centre = static_cast<node_item_u*>(units.get(units.count() - 2));
+        centre->position = vec3(x, 0.0f, 2.5f);
+        auto* item = static_cast<no_weather_item_u*>(units.get(units.count() - 1));
+        item->link_nodes(centre, nullptr);
+        item->width = 4.0f;
+        item->height = 9.0f;
         return item;
     };
-    road_item_u* far = area(50.0f);
-    road_item_u* near = area(10.0f);
+    no_weather_item_u* far = area(50.0f);
+    no_weather_item_u* near = area(10.0f);
     e->track_no_weather_item(far, false);
     EXPECT_EQ(e->get_no_weather_item(), far);
     e->track_no_weather_item(near, false);

@@ -55,7 +55,8 @@ protected:
             ASSERT_TRUE(map);
             ASSERT_TRUE(world->load_map(*map)) << m_messages.all();
         }
-        ASSERT_EQ(world->items.count(), 24u) << "six roads, two prefabs, two trees, then the career's places";
+        ASSERT_EQ(world->items.count(), 27u)
+            << "six roads, two prefabs, two trees, a mover, an animated model, then the career's places";
         for (unsigned i = 0; i < ROADS; ++i) {
             road_item_u* road = as_road(world->items.get(i));
             ASSERT_NE(road, nullptr);
@@ -65,13 +66,13 @@ protected:
         }
     }
 
-    // Builds the items after the roads (prefabs and models) into active pool segments; the
-    // career's places build none.
+    // Builds the static items after the roads (prefabs and models) into active pool segments.
     void build_the_rest()
     {
         for (unsigned i = ROADS; i < world->items.count(); ++i) {
             kdop_item_u* item = world->items.get(i);
             ASSERT_NE(item, nullptr);
+            // Places and movers build no segment.
             if (item->get_tree_index() != 0)
                 continue;
             item->update_visibility(false);

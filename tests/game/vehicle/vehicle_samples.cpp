@@ -86,8 +86,9 @@ bool vehicle_samples_t::load(std::string* why)
     unit_system_t* system = unit_system_t::get_default();
     m_trucks.set(system->create_unit(vehicle_storage_u::unit_descriptor));
     m_police.set(system->create_unit(vehicle_storage_u::unit_descriptor));
+    // The box truck comes first, the menu's further sample trucks after it.
     if (unit_array_append_setup(m_trucks.get(), &driveable_vehicle_data_u::unit_descriptor,
-                                string("/vehicle/truck/truck_storage.vkt")) != 1 ||
+                                string("/vehicle/truck/truck_storage.vkt")) < 1 ||
         unit_array_append_setup(m_police.get(), &driveable_vehicle_data_u::unit_descriptor,
                                 string("/unit/police/police_vehicle.vkt")) != 1) {
         *why = "the truck or police storage does not load";

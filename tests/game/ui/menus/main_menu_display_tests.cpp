@@ -1,0 +1,236 @@
+// main menu on a display: the sample splash logo, the main menu after its intro with a truck in each preview, and a click on a city of the new game page's map
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "game/game_proc.h"
+#include "game/management/base_ctrl.h"
+#include "game/management/item/items.h"
+#include "game/management/resource_server.h"
+#include "game/models/model_resource.h"
+#include "game/models/model_template.h"
+#include "game/scene/scene.h"
+#include "game/scene/shaderlib.h"
+#include "game/ui/menus/main_menu.h"
+#include "game/ui/menus/menu_registration.h"
+#include "game/ui/views/map_pins.h"
+#include "game/ui/views/msgbox.h"
+#include "game/ui/widgets/list.h"
+#include "game/ui/widgets/text.h"
+#include "game/vehicle/vehicle_storage.h"
+#include "mvshared/bindery/bindery.h"
+#include "mvshared/render/r_queue.h"
+#include "mvshared/ui/ui_manager.h"
+#include "tests/game/ui/widgets/widget_display_fixture.h"
+#include "tests/game/vehicle/vehicle_samples.h"
+
+using namespace morva;
+using display_test::rgb_t;
+
+namespace {
+
+// The display host with the menu classes, the scene, a game process holding the sample
+// message box, and a world of the sample trucks and cities: the sample window files of
+// the menu drawn at one reference unit a pixel.
+class main_menu_display_test_t : public display_test::display_fixture_t {
+protected:
+    void SetUp() override
+    {
+        display_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        {
+            bindery_t bindery(BINDERY_REGISTER);
+            register_menu_units(bindery);
+            register_vehicle_data_units(bindery);
+            register_map_item_units(bindery);
+        }
+        ASSERT_TRUE(shaderlib_register_units());
+        ASSERT_TRUE(register_model_units());
+        ASSERT_TRUE(model_register_loaders());
+        ASSERT_TRUE(scene_setup()) << m_messages.all();
+        morva_test::vehicle_samples_t::register_classes(true);
+        proc = std::make_unique<game_proc_t>();
+        proc->last_delta = 0.05;
+        proc->message_box_window.set(
+            ui::winsert(string("dialog"), string("msgbox"), 0, string(ui::MSGBOX_WINDOW_FILE)));
+
+        samples = std::make_unique<morva_test::vehicle_samples_t>();
+        std::string why;
+        ASSERT_TRUE(samples->load(&why)) << why << m_messages.all();
+        world.set(unit_system_t::get_default()->create_unit(base_ctrl_u::unit_descriptor));
+        ASSERT_TRUE(world);
+        world->setup_physics_world();
+        samples->swap_trucks(world->vehicle_storages[0]);
+        world->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
+        ASSERT_TRUE(world->resource_server);
+        // The sample cargos' class is the economy's; the cities are what the page needs.
+        world->resource_server->load_cities_and_cargo();
+        ASSERT_EQ(world->resource_server->cities.count(), 3u) << m_messages.all();
+        ui::main_menu_reset_first();
+    }
+    void TearDown() override
+    {
+        page.clear();
+        if (samples && world)
+            samples->swap_trucks(world->vehicle_storages[0]);
+        world.clear();
+        samples.reset();
+        if (proc)
+            proc->message_box_window.clear();
+        proc.reset();
+        unit_system_t::clean_garbage();
+        for (unsigned i = 0; i < shaderlib_queue_count(); ++i)
+            if (r_queue_t* queue = shaderlib_queue(i))
+                gfx_queue_flush(queue);
+        scene_teardown();
+        unit_system_t::clean_garbage();
+        model_free_unreferenced();
+        model_unregister_loaders();
+        shaderlib_unregister_units();
+        {
+            bindery_t bindery(BINDERY_UNREGISTER);
+            register_map_item_units(bindery);
+            register_vehicle_data_units(bindery);
+            register_menu_units(bindery);
+        }
+        morva_test::vehicle_samples_t::register_classes(false);
+        display_fixture_t::TearDown();
+    }
+
+    // Frames until the pixel is no longer the background (the X server shows the window).
+    void frames_until_drawn(int x, int y)
+    {
+        for (int i = 0; i < 100; ++i) {
+            frame();
+            if (!display_test::near(at(x, y), display_test::BACKGROUND))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ui::window_u* show(const char* name, const char* file)
+    {
+        page.clear();
+        unit_system_t::clean_garbage();
+        page.set(ui::winsert(string("menu"), string(name), 0, string(file)));
+        if (page)
+            ui::wshow(page.get(), 0);
+        return page.get();
+    }
+    // Pixels of the rectangle (reference units) for which the test holds.
+    template <class Test>
+    int count(int left, int right, int top, int bottom, Test test) const
+    {
+        int n = 0;
+        for (int y = bottom; y < top; ++y)
+            for (int x = left; x < right; ++x)
+                n += test(at(x, y)) ? 1 : 0;
+        return n;
+    }
+    static bool logo_blue(const rgb_t& c) { return c.b > c.r + 60; }
+    static bool reddish(const rgb_t& c) { return c.r > c.g + 12 && c.r > c.b + 12; }
+
+    std::unique_ptr<game_proc_t> proc;
+    std::unique_ptr<morva_test::vehicle_samples_t> samples;
+    owner_ptr_t<base_ctrl_u> world;
+    owner_ptr_t<ui::window_u> page;
+};
+
+TEST_F(main_menu_display_test_t, the_splash_child_draws_the_named_logo_at_the_alpha_given)
+{
+    ui::window_u* splash = show("main", "/ui/splash.vkt");
+    ASSERT_NE(splash, nullptr) << m_messages.all();
+    ui::view_u* child = splash->get(100, false);
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(unit_system_t::inherits_from(child->get_descriptor(), &ui::text_common_u::unit_descriptor));
+    auto* logo = static_cast<ui::text_common_u*>(child);
+    logo->set_text(string("kiv|ff"));
+    frames_until_drawn(512, 384);
+    // The emblem stretched over (256, 768, 576, 192): the orange truck in the middle, the
+    // blue disc around it, nothing in the corners beyond the disc.
+    const rgb_t middle = at(512, 384);
+    EXPECT_TRUE(display_test::near(middle, rgb_t{0xE0, 0x70, 0x20}, 8)) << display_test::text(middle);
+    EXPECT_GT(count(256, 768, 576, 192, logo_blue), 512 * 384 / 4);
+    EXPECT_TRUE(display_test::near(at(260, 572), display_test::BACKGROUND)) << display_test::text(at(260, 572));
+
+    logo->set_text(string("kiv|0"));
+    frame();
+    frame();
+    EXPECT_EQ(count(256, 768, 576, 192, [](const rgb_t& c) { return !display_test::near(c, display_test::BACKGROUND); }), 0)
+        << "a logo at alpha 0 draws nothing";
+}
+
+TEST_F(main_menu_display_test_t, after_the_intro_the_logo_fills_its_end_place_and_both_previews_show_a_truck)
+{
+    ui::window_u* menu = show("main", "/ui/main_menu.vkt");
+    ASSERT_NE(menu, nullptr) << m_messages.all();
+    auto* handler = static_cast<ui::main_menu_hdl_u*>(menu->get_handler());
+    ASSERT_NE(handler, nullptr);
+    for (int i = 0; i < 400 && handler->intro_active; ++i) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(handler->intro_active);
+    // Drawn a few frames more, until the X server shows the last of them.
+    for (int i = 0; i < 10; ++i) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const ui_rect_t end = ui::MAIN_MENU_LOGO_END;
+    const int l = int(end.left), r = int(end.right), t = int(end.top), b = int(end.bottom);
+    // The small emblem's disc covers most of its 128 x 128 place and nothing around it.
+    EXPECT_GT(count(l, r, t, b, logo_blue), 128 * 128 / 3);
+    EXPECT_EQ(count(l - 12, l, t, b, logo_blue) + count(r, r + 12, t, b, logo_blue) +
+                  count(l, r, t + 12, t, logo_blue) + count(l, r, b, b - 12, logo_blue),
+              0);
+    EXPECT_TRUE(display_test::near(at((l + r) / 2, (t + b) / 2), rgb_t{0xE0, 0x70, 0x20}, 8))
+        << display_test::text(at((l + r) / 2, (t + b) / 2));
+    // The sample trucks are red; each preview shows one.
+    EXPECT_GT(count(300, 1010, 480, 40, reddish), 500) << m_messages.all();
+    EXPECT_GT(count(30, 290, 200, 40, reddish), 200) << m_messages.all();
+}
+
+TEST_F(main_menu_display_test_t, a_click_on_a_city_dot_selects_the_city_and_places_the_origin_pin_there)
+{
+    ui::window_u* page_window = show("new_game", "/ui/new_game.vkt");
+    ASSERT_NE(page_window, nullptr) << m_messages.all();
+    frames_until_drawn(420, 600);
+    // The dot of Riverton: the dots are named after their cities.
+    ui::view_u* dot = nullptr;
+    for (unsigned id = 5000; id < 5003; ++id)
+        if (ui::view_u* v = page_window->get(id, false); v && std::string(v->name.c_str()) == "riverton")
+            dot = v;
+    ASSERT_NE(dot, nullptr) << m_messages.all();
+    const ui_rect_t d = dot->get_coords();
+    move_to(int((d.left + d.right) / 2) - 1, int((d.top + d.bottom) / 2));
+    frame();
+    move_to(int((d.left + d.right) / 2), int((d.top + d.bottom) / 2));
+    frame();
+    button(true);
+    frame();
+    button(false);
+    frame();
+
+    auto* list = static_cast<ui::list_u*>(page_window->get(110, false));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->selected, 0) << m_messages.all();
+    EXPECT_EQ(std::string(list->item_text[unsigned(list->selected)].c_str()), "riverton");
+    // The pin has the dot's size, so its corner is the dot's, and it is drawn there in green.
+    ui::view_u* pin = page_window->get(120, false);
+    ASSERT_NE(pin, nullptr);
+    EXPECT_TRUE(pin->is_visible());
+    const ui_rect_t p = pin->get_coords();
+    EXPECT_NEAR(p.left, d.left, 0.01f);
+    EXPECT_NEAR(p.bottom, d.bottom, 0.01f);
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const rgb_t head = at(int(p.left + 5.5f), int(p.top - 4.0f));
+    EXPECT_GT(head.g, head.r + 40) << display_test::text(head);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// main menu host run: the game started as the launcher starts it reaches its main menu, and a player's clicks and typing begin a career
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/game/game_run.h"
+#include "tests/morvane/host_run_image.h"
+
+namespace {
+
+// The run's window is 640 x 480 pixels over the interface's 1024 x 768 reference units (y up).
+std::string click_at(unsigned frame, float x, float y)
+{
+    return std::to_string(frame) + " t_click " + std::to_string(int(x * 640.0f / 1024.0f + 0.5f)) + " " +
+           std::to_string(int((768.0f - y) * 480.0f / 768.0f + 0.5f));
+}
+
+// Places of the sample window files: the main menu's "New game" button, Testville's dot on
+// the new game page's map (220, 620, 700, 437; Testville at 620, 520 of 2041 x 1342), the
+// name field and "Start".
+constexpr float NEW_GAME_X = 155, NEW_GAME_Y = 546;
+constexpr float TESTVILLE_X = 220.0f + 620.0f / 2041.0f * 400.0f, TESTVILLE_Y = 700.0f - 520.0f / 1342.0f * 263.0f;
+constexpr float NAME_X = 770, NAME_Y = 492;
+constexpr float START_X = 929, START_Y = 46;
+
+TEST(main_menu_run, the_start_reaches_the_main_menu_and_a_career_begins_from_the_new_game_page)
+{
+    game_run_t run("main_menu_run");
+    ASSERT_FALSE(run.folder.empty());
+    // Frames count again once each wait is over; 100 frames leave the menu's intro (0.75 s)
+    // behind at any frame rate up to 130 a second.
+    run.script({"1 t_wait menu main main_menu_hdl", "100 screenshot", click_at(110, NEW_GAME_X, NEW_GAME_Y),
+                "111 t_wait menu new_game new_game_hdl", click_at(150, TESTVILLE_X, TESTVILLE_Y),
+                click_at(160, NAME_X, NAME_Y), "170 t_key 0xCF", "171 t_key 14 40", "172 t_text Ann Lee",
+                click_at(180, START_X, START_Y), "400 ui !ls", "420 quit"});
+    const int status = run.run(true);
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("t_wait: window 'main' of class 'menu' is visible"), std::string::npos) << log;
+
+    // The small emblem in its place at the top of the menu: its blue disc.
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
+    ASSERT_EQ(image.width, 640u);
+    const unsigned char* disc = image.at(271, 83);
+    EXPECT_GT(int(disc[2]), int(disc[0]) + 60) << int(disc[0]) << " " << int(disc[1]) << " " << int(disc[2]);
+
+    EXPECT_NE(log.find("t_wait: window 'new_game' of class 'menu' is visible"), std::string::npos) << log;
+    EXPECT_NE(log.find("map /def/economy/initial_saves/medium testville \"Ann Lee\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Trying to restore game state from (/def/economy/initial_saves/medium)..."), std::string::npos)
+        << log;
+    // Until the sample map places the headquarters the start goes back to the menu, whose
+    // message box tells so; once it does, the world starts.
+    if (log.find("Unable to find the link to hq") != std::string::npos) {
+        EXPECT_NE(log.find("[game] The world could not be started: back to the menu."), std::string::npos) << log;
+        EXPECT_NE(log.find("[__ui::process]  msgbox          dialog           AV"), std::string::npos) << log;
+    } else {
+        EXPECT_EQ(log.find("[game] The world could not be started"), std::string::npos) << log;
+    }
+    EXPECT_NE(log.find(": quit"), std::string::npos) << log;
+}
+
+}  // namespace

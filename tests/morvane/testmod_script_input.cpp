@@ -1,0 +1,220 @@
+// test plug-in support: the frame script's key, text and click commands through the platform's native-window injection
+#include "tests/morvane/testmod_script_input.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host_api/host_api_binder.h"
+#include "host_api/oswindow.h"
+#include "mvcore/messages.h"
+#include "platform/keys/keys.h"
+#include "platform/window/window_inject_native.h"
+#include "tests/morvane/testmod_script.h"
+
+using namespace morva;
+
+namespace {
+
+// Native (USB usage) scan codes of the keys the typing needs.
+constexpr int NATIVE_A = 4;
+constexpr int NATIVE_1 = 30;
+constexpr int NATIVE_0 = 39;
+constexpr int NATIVE_SPACE = 44;
+constexpr int NATIVE_LSHIFT = 225;
+
+// The main window's native window, the focus given first when the host's input is off.
+void* main_window(const char* command)
+{
+    oswindow_t* window = oswindow_get_window ? oswindow_get_window(OSWINDOW_MAIN) : nullptr;
+    if (!window || !window->native) {
+        error("%s: no main window", command);
+        return nullptr;
+    }
+    if (inp_is_active && !inp_is_active()) {
+        plat::window_inject_focus_native(window->native);
+        if (oswindow_process_message_queue)
+            oswindow_process_message_queue();
+    }
+    return window->native;
+}
+
+bool press_and_release(void* native, int scancode)
+{
+    return plat::window_inject_key_native(native, scancode, true) &&
+           plat::window_inject_key_native(native, scancode, false);
+}
+
+// The key of a US keyboard that types the character and whether it needs shift; 0 for none.
+int key_of(char c, bool* shift)
+{
+    static const char shifted[] = "!@#$%^&*()_+{}|:\"<>?~";
+    static const char plain[] = "1234567890-=[]\\;',./`";
+    static const char plain_keys[] = "-=[]\\;'`,./";
+    static const int plain_codes[] = {45, 46, 47, 48, 49, 51, 52, 53, 54, 55, 56};
+    *shift = false;
+    if (c >= 'A' && c <= 'Z') {
+        *shift = true;
+        c = char(c - 'A' + 'a');
+    } else if (const char* s = c ? std::strchr(shifted, c) : nullptr) {
+        *shift = true;
+        c = plain[s - shifted];
+    }
+    if (c >= 'a' && c <= 'z')
+        return NATIVE_A + (c - 'a');
+    if (c >= '1' && c <= '9')
+        return NATIVE_1 + (c - '1');
+    if (c == '0')
+        return NATIVE_0;
+    if (c == ' ')
+        return NATIVE_SPACE;
+    if (const char* p = c ? std::strchr(plain_keys, c) : nullptr)
+        return plain_codes[p - plain_keys];
+    return 0;
+}
+
+int32_t cmd_key(const cmd_fn_param_t& param)
+{
+    if (param.args.count() < 2) {
+        error("t_key: usage t_key <set-1 key code> [count]");
+        return CMD_FAILED;
+    }
+    char* end = nullptr;
+    const unsigned long key = strtoul(param.args[1].c_str(), &end, 0);
+    const int scancode = (*end == 0 && key < 256) ? plat::keys_to_native(uint8_t(key)) : 0;
+    const long count = param.args.count() >= 3 ? strtol(param.args[2].c_str(), nullptr, 10) : 1;
+    if (scancode == 0 || count < 1 || count > 256) {
+        error("t_key: '%s' names no key or the count is not 1 to 256", param.args[1].c_str());
+        return CMD_FAILED;
+    }
+    void* native = main_window("t_key");
+    if (!native)
+        return CMD_FAILED;
+    for (long i = 0; i < count; ++i)
+        if (!press_and_release(native, scancode)) {
+            error("t_key: the key events were not queued");
+            return CMD_FAILED;
+        }
+    return CMD_DONE;
+}
+
+// One character: its key pressed, the character as text input, the key released, with
+// shift around it where the character needs it.
+bool type_character(void* native, const char* character, size_t length)
+{
+    char text[8] = {};
+    std::memcpy(text, character, length);
+    bool shift = false;
+    const int scancode = length == 1 ? key_of(text[0], &shift) : 0;
+    if (scancode == 0)
+        return plat::window_inject_text_native(native, text);
+    bool done = !shift || plat::window_inject_key_native(native, NATIVE_LSHIFT, true);
+    done = done && plat::window_inject_key_native(native, scancode, true) &&
+           plat::window_inject_text_native(native, text) && plat::window_inject_key_native(native, scancode, false);
+    return (!shift || plat::window_inject_key_native(native, NATIVE_LSHIFT, false)) && done;
+}
+
+int32_t cmd_text(const cmd_fn_param_t& param)
+{
+    if (param.args.count() < 2) {
+        error("t_text: no text");
+        return CMD_FAILED;
+    }
+    void* native = main_window("t_text");
+    if (!native)
+        return CMD_FAILED;
+    for (unsigned word = 1; word < param.args.count(); ++word) {
+        if (word > 1 && !type_character(native, " ", 1))
+            return CMD_FAILED;
+        const char* text = param.args[word].c_str();
+        while (*text) {
+            size_t length = 1;
+            while (length < 4 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+                ++length;
+            if (!type_character(native, text, length)) {
+                error("t_text: the typing was not queued");
+                return CMD_FAILED;
+            }
+            text += length;
+        }
+    }
+    return CMD_DONE;
+}
+
+// A click under way. The pointer comes in two motions, as a hand moves it: to one pixel
+// beside the place, then onto it (the interface hears the pointer arrive over the view
+// before the press, as a view that held the pointer lets go with the first); the press and
+// the release follow. Each step goes out CLICK_STEP_FRAMES frames after the one before, so
+// that the input process reads it in a frame of its own (it reads a press before the
+// motion of the same frame).
+constexpr unsigned CLICK_STEP_FRAMES = 2;
+struct click_t {
+    void* native = nullptr;
+    int x = 0, y = 0, button = 0;
+    unsigned frames = 0;
+} click;
+
+bool click_hold()
+{
+    if (!click.native)
+        return false;
+    ++click.frames;
+    if (click.frames == CLICK_STEP_FRAMES)
+        plat::window_inject_mouse_motion_native(click.native, click.x, click.y, 1, 0);
+    else if (click.frames == 2 * CLICK_STEP_FRAMES)
+        plat::window_inject_mouse_button_native(click.native, click.button, true, click.x, click.y);
+    else if (click.frames == 3 * CLICK_STEP_FRAMES) {
+        plat::window_inject_mouse_button_native(click.native, click.button, false, click.x, click.y);
+        click.native = nullptr;
+        testmod::remove_frame_hold(click_hold);
+        return false;
+    }
+    return true;
+}
+
+int32_t cmd_click(const cmd_fn_param_t& param)
+{
+    oswindow_t* window = oswindow_get_window ? oswindow_get_window(OSWINDOW_MAIN) : nullptr;
+    const int x = param.args.count() >= 3 ? atoi(param.args[1].c_str()) : -1;
+    const int y = param.args.count() >= 3 ? atoi(param.args[2].c_str()) : -1;
+    const int button = param.args.count() >= 4 ? atoi(param.args[3].c_str()) : 0;
+    if (!window || x < 1 || y < 0 || x >= window->width || y >= window->height || button < 0 || button > 2) {
+        error("t_click: usage t_click <x> <y> [button 0-2] inside the main window");
+        return CMD_FAILED;
+    }
+    if (click.native) {
+        error("t_click: a click is still under way");
+        return CMD_FAILED;
+    }
+    void* native = main_window("t_click");
+    if (!native)
+        return CMD_FAILED;
+    // The host moves its cursor by the relative motion: from where it is now to x, y.
+    float cx = 0.0f, cy = 0.0f;
+    if (inp_cursor_info)
+        inp_cursor_info(&cx, &cy);
+    const int from_x = int((cx + 1.0f) * float(window->width) / 2.0f + 0.5f);
+    const int from_y = int((1.0f - cy) * float(window->height) / 2.0f + 0.5f);
+    if (!plat::window_inject_mouse_motion_native(native, x - 1, y, x - 1 - from_x, y - from_y) ||
+        !testmod::add_frame_hold(click_hold)) {
+        error("t_click: the motion was not queued");
+        return CMD_FAILED;
+    }
+    click = {native, x, y, button, 0};
+    return CMD_DONE;
+}
+
+cmd_t key_command("t_key", cmd_key);
+cmd_t text_command("t_text", cmd_text);
+cmd_t click_command("t_click", cmd_click);
+cmd_t* const commands[] = {&key_command, &text_command, &click_command, nullptr};
+
+}  // namespace
+
+namespace testmod {
+
+cmd_t* const* script_input_commands()
+{
+    return commands;
+}
+
+}  // namespace testmod

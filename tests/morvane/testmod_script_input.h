@@ -1,0 +1,25 @@
+// test plug-in support: the frame script's input commands, a player's keys, typing and clicks put into the main window
+#pragma once
+#include "mvshared/cmd/cmd.h"
+
+namespace testmod {
+
+// The commands, null-terminated, for the plug-in to register (it binds the host's cmd,
+// inp and oswindow tables). Each puts windowing-system events into the host's main window
+// through the platform's native-window injection, the path a player's input takes:
+//   "t_key <code> [count]"  the key of the set-1 key code is pressed and released, count
+//                           times (1);
+//   "t_text <text ...>"     the words, joined by single spaces, are typed: for each
+//                           character of a US keyboard its key (with shift where needed)
+//                           and the character as text input, other characters as text
+//                           input only;
+//   "t_click <x> <y> [button]"  the pointer moves to the main window's client position x, y
+//                           (pixels from the top left), then the button (0 left, 1
+//                           middle, 2 right) is pressed and released.
+// When the host's input is inactive (the window never got the focus, as on a display with
+// no window manager) the main window is given the focus first. A click spreads over frames
+// (the pointer's two last motions, the press and the release, each read by the input
+// process in a frame of its own) and holds the script's frames until it is done.
+morva::cmd_t* const* script_input_commands();
+
+}  // namespace testmod
