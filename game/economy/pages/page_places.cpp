@@ -2,15 +2,17 @@
 #include "game/economy/pages/page_places.h"
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/company_item.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/registrable_item.h"
 #include "mvcore/messages.h"
+#include "mvcore/units/unit_system.h"
 
 namespace morva {
 
 namespace {
 
-// Set by the company map item's class when it joins the game.
+// The reader of items of the company type that are not company map items (tests' stand-ins).
 company_place_reader_t g_company_reader = nullptr;
 
 }  // namespace
@@ -26,18 +28,20 @@ bool find_company_place(company_place_t* out)
     registrable_item_u* item = world ? world->find_registered_item(PLACE_TYPE_COMPANY) : nullptr;
     if (!item || !item->is_alive())
         return false;
-    if (!g_company_reader) {
-        // Until the company map item's class joins, a depot names no company: said once.
+    company_place_t place;
+    place.item = item;
+    if (unit_system_t::inherits_from(item->get_descriptor(), &company_item_u::unit_descriptor)) {
+        const company_item_u* company = static_cast<const company_item_u*>(item);
+        place.company = company->company;
+        place.city = company->city_token;
+    } else if (!g_company_reader || !g_company_reader(item, &place.company, &place.city)) {
+        // An item of the company type that names no company: said once.
         static bool reported = false;
         if (!reported)
-            warning("[notebook] The company map item cannot be read yet: no jobs are offered at depots.");
+            warning("[notebook] The depot item at the truck names no company: no jobs are offered there.");
         reported = true;
         return false;
     }
-    company_place_t place;
-    place.item = item;
-    if (!g_company_reader(item, &place.company, &place.city))
-        return false;
     *out = place;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "game/economy/economy_services.h"
 #include "game/economy/pages/job_offer_page.h"
 #include "game/economy/pages/page_places.h"
+#include "game/management/item/company_item.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
 #include "game/management/item/node_item.h"
@@ -354,7 +355,7 @@ TEST_F(job_offer_test_t, a_depot_without_trailer_spots_or_a_missing_unload_point
     EXPECT_TRUE(has(messages.all(), "kdop_link.mill.hillcrest")) << messages.all();
 }
 
-TEST_F(job_offer_test_t, without_a_reader_for_the_depot_item_no_job_is_offered_and_that_is_said_once)
+TEST_F(job_offer_test_t, a_depot_item_that_names_no_company_offers_no_job_and_that_is_said_once)
 {
     set_company_place_reader(nullptr);
     open();
@@ -362,8 +363,21 @@ TEST_F(job_offer_test_t, without_a_reader_for_the_depot_item_no_job_is_offered_a
     open();
     EXPECT_EQ(list(CARGOS)->count(), 0u);
     const std::string log = messages.all();
-    const char* report = "The company map item cannot be read yet";
+    const char* report = "The depot item at the truck names no company";
     const size_t first = log.find(report);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(report, first + 1), std::string::npos);
+}
+
+TEST_F(job_offer_test_t, the_company_map_item_names_its_company_and_city)
+{
+    set_company_place_reader(nullptr);
+    company_item_u* depot = make<company_item_u>();
+    depot->company = token("acme");
+    depot->city_token = token("testville");
+    game->register_item(depot);
+    open();
+    EXPECT_EQ(list(CARGOS)->count(), 2u) << messages.all();
+    choose(CARGOS, 0);
+    EXPECT_EQ(list(DESTINATIONS)->count(), 2u);
 }
