@@ -171,8 +171,8 @@ public:
     void show_service_prompt(const char* text, bool show) override;
     void show_gas_station_prompt(float price) override;
     void end_refuelling() override;
-    unit_t* get_prompt_owner() const override;
-    void set_prompt_owner(unit_t* item) override;
+    unit_base_t* get_prompt_owner() const override;
+    void set_prompt_owner(unit_base_t* item) override;
     // The notebook shown and, unless no_page, the page of the stored kind opened; only
     // under a game controller and with open.
     void open_service_window(bool open, bool no_page);
@@ -227,7 +227,7 @@ private:
     // the frame while a game is driven.
     owner_ptr_t<game_actor_vo_u> m_voice_overs;
     ref_ptr_t<game_actor_u> m_owner;
-    ref_ptr_t<unit_t> m_prompt_owner;
+    ref_ptr_t<unit_base_t> m_prompt_owner;
     uint32_t m_shown_clock = 0;
     bool m_enabled = false;
     uint32_t m_map_mode = 0;

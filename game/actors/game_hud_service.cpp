@@ -84,12 +84,12 @@ void game_hud_t::show_service_prompt(const char* text, bool show)
         write_text(view(HUD_SERVICE_TEXT), text ? text : "");
 }
 
-unit_t* game_hud_t::get_prompt_owner() const
+unit_base_t* game_hud_t::get_prompt_owner() const
 {
     return m_prompt_owner.get();
 }
 
-void game_hud_t::set_prompt_owner(unit_t* item)
+void game_hud_t::set_prompt_owner(unit_base_t* item)
 {
     m_prompt_owner.set(item);
 }

@@ -4,7 +4,7 @@
 
 namespace morva {
 
-class unit_t;
+class unit_base_t;
 
 // The services panel of the player's heads-up display as the map items see it: companies,
 // headquarters, parking places and service points show and hide their hints and prompts
@@ -30,10 +30,10 @@ public:
     // Departure from a gas station: the fuel bill is charged and the pump display goes.
     virtual void end_refuelling() = 0;
     // The map item whose check prompt is up, or null. The display holds a counted
-    // reference to it.
-    virtual unit_t* get_prompt_owner() const = 0;
+    // reference to it. Map items are anonymous units, so the owner is a unit_base_t.
+    virtual unit_base_t* get_prompt_owner() const = 0;
     // The prompt owner replaced (null clears it).
-    virtual void set_prompt_owner(unit_t* item) = 0;
+    virtual void set_prompt_owner(unit_base_t* item) = 0;
 };
 
 }  // namespace morva

@@ -130,6 +130,12 @@ game_actor_u* game_ctrl_u::get_player_actor() const
     return actor.get();
 }
 
+service_display_t* game_ctrl_u::get_service_display() const
+{
+    const game_actor_u* held = actor.get();
+    return held && held->is_alive() ? held->get_service_display() : nullptr;
+}
+
 const vec3* game_ctrl_u::get_view_position() const
 {
     static vec3 position;

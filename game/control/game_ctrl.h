@@ -11,6 +11,8 @@ namespace morva {
 
 class base_camera;
 class bindery_t;
+class cargo_permanent_u;
+class company_u;
 class environment_u;
 class pp_scene_light_u;
 class pp_truck_light_u;
@@ -21,6 +23,7 @@ class kdop_link_u;
 class r_context_t;
 class radio_u;
 class save_container_u;
+class service_display_t;
 
 // The start countdown after a world was started, in seconds.
 constexpr float START_COUNTDOWN = 3.0f;
@@ -78,8 +81,11 @@ public:
     // controller left without a world.
     bool restore_game(const string& map_override, const string& folder, const string& hq_city,
                       const string& player_name);
-    // A single delivery on a template save; the steps of the delivery itself join at a
-    // marked place, until then it is abandoned after the common steps (reported).
+    // A single delivery on a template save: the truck of the definition in the colour and
+    // look, at placement 0 of the source city's company item, the company trailer with the
+    // cargo on a spot 2 or later of that item, and the job to the target city's company;
+    // the career becomes a single delivery (difficulty 0). False when it was abandoned (a
+    // truck, cargo or city that matches nothing, or a source with fewer than three spots).
     bool new_single_delivery_game(const string& folder, token_t truck, uint32_t colour, token_t look,
                                   token_t source_city, token_t target_city, token_t cargo);
     // Opens the map in the union file system and loads it; false (reported) when it is
@@ -87,6 +93,20 @@ public:
     bool load_map_file(const string& path);
     // The live link "kdop_link.hq." + city, or null.
     kdop_link_u* find_hq_link(const string& city) const;
+    // The truck definition of the world's truck storage whose name ends in the token, or
+    // null ("Unable to find vehicle %s .").
+    unit_base_t* find_truck_data(token_t name) const;
+    // The cargo definition whose name ends in the token, or null ("Unable to find any cargo
+    // with the name %s .").
+    cargo_permanent_u* find_cargo(token_t name) const;
+    // The first live company of the economy with a depot in the city: the position of the
+    // city in its list, the company in out. -1 ("Unable to find any company in the city
+    // %s .") without one.
+    int32_t find_company_in_city(token_t city, company_u** out) const;
+    // Every company and parking item of the map has its counterpart in the economy: a
+    // company's link among some company's depots, a parking's among the storages' map
+    // links. Each one without is reported; nothing stops.
+    void check_map_against_economy();
     // The economy of the file replaces the controller's and is given this world; false
     // ("Unable to create economy unit!") without one.
     bool load_economy(const string& path);
@@ -104,6 +124,9 @@ public:
     // The notebook as the heads-up display reaches it; null while the game has no
     // notebook handler (the display then logs what it asked for).
     virtual notebook_access_t* notebook_access() { return nullptr; }
+    // The services panel the map items talk to: the player actor's, null while the actor
+    // keeps none (the items then skip their display calls).
+    virtual service_display_t* get_service_display() const;
     // A rear-view mirror from the actor's first or second mirror camera, in mirror mode:
     // the sky, the mirror's visibility, the actor, the sprites and the instances with
     // their winding flipped. Nothing without that camera.
@@ -150,6 +173,11 @@ public:
                          bool overweight) override;
     void show_police_bar(float fraction) override;
     void clear_trailer_hint() override;
+    // The node of the map's city item of that city.
+    bool get_city_position(token_t city, vec3* out) const override;
+    // The registered scales and customs points with their check states.
+    void collect_check_points(array_dyn_t<uint32_t>* indices, array_dyn_t<bool>* states) const override;
+    void set_check_state(uint32_t item_index, bool state) override;
     unsigned city_count() const override;
     unit_t* city_at(unsigned index) const override;
     unit_t* driver_names() const override;

@@ -197,8 +197,7 @@ bool game_ctrl_u::start_world_common(const string& folder, const string* map_ove
         for (unsigned i = 0; i < trailers->count(); ++i)
             if (trailer_vehicle_data_u* trailer = unit_of<trailer_vehicle_data_u>(trailers->get(i)))
                 trailer->resolve_cargos();
-    // The company and parking items are checked against the economy here once the map
-    // has those item classes.
+    check_map_against_economy();
     return true;
 }
 
@@ -281,22 +280,6 @@ bool game_ctrl_u::restore_game(const string& map_override, const string& folder,
     setup_player_actor(start);
     finish_world_start(start, &player_name);
     return true;
-}
-
-bool game_ctrl_u::new_single_delivery_game(const string& folder, token_t, uint32_t, token_t, token_t, token_t, token_t)
-{
-    message("Trying to create the single delivery game...");
-    owner_ptr_t<save_container_u> container;
-    bool without_world = false;
-    if (!start_world_common(folder, nullptr, &container, &without_world))
-        return false;
-    if (without_world)
-        return true;
-    // The single delivery's truck, companies, pick-up spot, cargo and job are set up here
-    // once the economy can make them (a source with fewer than three spots is refused
-    // there); until then the start is abandoned.
-    error("Single delivery games cannot be started yet.");
-    return false;
 }
 
 }  // namespace morva

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/management/item/animated_model_item.h"
+#include "game/management/item/city_item.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
 #include "mvcore/units/unit_system.h"
@@ -48,17 +49,19 @@ TEST_F(map_factory_test_t, request_update_queues_an_item_once_until_the_list_is_
 
 TEST_F(map_factory_test_t, the_factory_creates_only_registered_classes_of_its_table)
 {
-    for (uint32_t type : {0u, 9u, 12u, 16u, 0xFFFFFFFFu, uint32_t(KIT_company)}) {
+    for (uint32_t type : {0u, 9u, 12u, 16u, 0xFFFFFFFFu}) {
         messages.entries.clear();
         EXPECT_FALSE(create_item_by_type(type)) << type;
         EXPECT_TRUE(messages.has("Unsupported item type !")) << type;
     }
     // A class under an item's name that is no map item is not made either.
+    usystem->get_bank().unregister_class(city_item_u::unit_descriptor);
     ASSERT_TRUE(usystem->get_bank().register_class(test_not_an_item_u::unit_descriptor));
     messages.entries.clear();
     EXPECT_FALSE(create_item_by_type(KIT_city));
     EXPECT_TRUE(messages.has("Unsupported item type !"));
     usystem->get_bank().unregister_class(test_not_an_item_u::unit_descriptor);
+    ASSERT_TRUE(usystem->get_bank().register_class(city_item_u::unit_descriptor));
 
     messages.entries.clear();
     owner_ptr_ret_t<kdop_item_u> animated = create_item_by_type(KIT_animated_model);

@@ -6,7 +6,9 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/items.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/registrable_item.h"
 #include "mvcore/mvutils/ufs/file.h"
+#include "mvcore/units/unit_system.h"
 #include "tools/mapgen/map_kinds.h"
 
 namespace morva::mapgen {
@@ -82,6 +84,7 @@ const std::vector<map_kind_t>& known_kinds()
     static const std::vector<map_kind_t> kinds = {
         road_kind(),      prefab_kind(),       model_kind(),
         cut_plane_kind(), no_weather_kind(), animated_model_kind(), mover_kind(),
+        city_kind(),      company_kind(),    hq_kind(),             parking_kind(), services_kind(),
     };
     return kinds;
 }
@@ -116,6 +119,9 @@ bool build_map(const map_source_t& source, base_ctrl_u& world)
         if (!place(*item, i, nodes, source.path))
             return false;
         item->update_bounds();
+        // Markers belong to the running game, not to the file.
+        if (unit_system_t::inherits_from(item->get_descriptor(), &registrable_item_u::unit_descriptor))
+            static_cast<registrable_item_u*>(item)->marker.clear();
     }
     return true;
 }

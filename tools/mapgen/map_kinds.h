@@ -28,5 +28,16 @@ map_kind_t animated_model_kind();
 // Movers: on their node list, the path; keys definition (the mover.def entry), speed
 // (m/s, 0 for a static mover) and end_delay (seconds); the flags give the path's kind.
 map_kind_t mover_kind();
+// The career's places. Cities on their node; keys city (a city defined as "city." + the
+// name), width and height in metres. Companies on their node list (node 0 the reporting
+// point, node 1 the unload point, further nodes trailer spots); keys company and city.
+// Headquarters on their node; key city. Parkings on their node list (node 0 the anchor,
+// then the places); key name. Service points on their node; key kind (0 gas, 1 service,
+// 2 unused, 3 scales, 4 dealer, 5 hotel, 6 customs, 7 photo).
+map_kind_t city_kind();
+map_kind_t company_kind();
+map_kind_t hq_kind();
+map_kind_t parking_kind();
+map_kind_t services_kind();
 
 }  // namespace morva::mapgen

@@ -8,13 +8,15 @@
 # /def/world/model.def is the tree.
 start 12 0 -4
 
-node testville_west   0    0    0     dir=1,0,0
+# Testville's road nodes carry the city flag (0x1000000): its main road, the junction
+# and the depot spur lie in the city, the road to Riverton leaves it.
+node testville_west   0    0    0     dir=1,0,0     flags=0x1000000
 # The T junction east of Testville: its west, east and stem nodes (12 m from its centre
 # at (120, 0, 0)) are where the roads end and start; a spur leads north to the depot.
-node junction_west    108  0    0     dir=1,0,0
+node junction_west    108  0    0     dir=1,0,0     flags=0x1000000
 node junction_east    132  0    0     dir=1,0,0     road_name=0
-node junction_stem    120  0    12    dir=0,0,1
-node depot_gate       120  0    60    dir=0,0,1
+node junction_stem    120  0    12    dir=0,0,1     flags=0x1000000
+node depot_gate       120  0    60    dir=0,0,1     flags=0x1000000
 node tree_west        40   0    18    dir=1,0,0
 node tree_east        80   0    -16   dir=1,0,0
 node riverton_gate    480  0    60    dir=0.6,0,0.8 road_name=0 flags=0x2
@@ -49,3 +51,65 @@ node barrier_post     1050 40   -300  dir=0.8,0,-0.6
 node barrier_trigger  1045 40   -318  dir=0.8,0,-0.6
 item mover_item          boat    nodes=boat_west,boat_mid,boat_east flags=0x1F definition=0 speed=4 end_delay=3
 item animated_model_item barrier nodes=barrier_post,barrier_trigger model=barrier
+
+# --- The career's places ---------------------------------------------------------------
+# Cities (the city_data units of /def/city) around a node each, width along x and height
+# along z in metres.
+node testville_centre  60   0    20    dir=1,0,0
+node riverton_centre   560  1    60    dir=1,0,0
+node hillcrest_centre  1000 30   -280  dir=1,0,0
+item city_item testville_area   nodes=testville_centre city=testville width=300 height=200
+item city_item riverton_area    nodes=riverton_centre  city=riverton  width=300 height=200
+item city_item hillcrest_area   nodes=hillcrest_centre city=hillcrest width=300 height=200
+
+# Acme's depot in the depot yard (x 110 to 130, z 60 to 80; the shed stands at x 116 to
+# 124, z 73.5 to 78.5): node 0 where the truck reports, left of the truck's way in; node 1
+# the unload point and node 2 a trailer spot right of the shed. The garage in Testville
+# starts the truck in the gate facing into the yard (a trailer behind it on the spur), 5 m
+# from acme's node 0; driving on 7.5 m stops 4.6 m from that node and 7.5 m from the
+# garage's, with the truck's front 4 m short of the shed.
+node acme_report       117  0    66    dir=0,0,1
+node acme_unload       126  0    66    dir=0,0,1
+node acme_spot         126  0    72    dir=0,0,1
+node testville_garage  120  0    62    dir=0,0,1
+item company_item acme_testville     nodes=acme_report,acme_unload,acme_spot company=acme city=testville
+item hq_item      hq_testville       nodes=testville_garage city=testville
+# Townstore takes its furniture beside Testville's main road.
+node townstore_report  100  0    3     dir=1,0,0
+node townstore_unload  104  0    -3    dir=1,0,0
+item company_item townstore_testville nodes=townstore_report,townstore_unload company=townstore city=testville
+
+# Riverworks on Riverton's avenue (its right lane, the road climbing 2.5 m over 160 m) and
+# Hillmart near the top of Hillcrest's climb: each reports at node 0 and unloads at node 1
+# a short straight drive further on. Each city has a garage for the player.
+node riverworks_report 520  0.6  62    dir=1,0,0
+node riverworks_unload 540  0.9  62    dir=1,0,0
+node riverton_garage   600  1.9  62    dir=1,0,0
+node hillmart_report   1021.2 33 -288.4 dir=0.8,0,-0.6
+node hillmart_unload   1037.2 36.5 -303.4 dir=0.8,0,-0.6
+node hillcrest_garage  1050 38.5 -314  dir=0.8,0,-0.6
+item company_item riverworks_riverton nodes=riverworks_report,riverworks_unload company=riverworks city=riverton
+item company_item hillmart_hillcrest  nodes=hillmart_report,hillmart_unload company=hillmart city=hillcrest
+item hq_item      hq_riverton         nodes=riverton_garage city=riverton
+item hq_item      hq_hillcrest        nodes=hillcrest_garage city=hillcrest
+
+# Testville's rented truck parking: the anchor on the main road's right, four places on its
+# left, headed east.
+node parking_anchor    70   0    3     dir=1,0,0
+node parking_place_1   20   0    -2    dir=1,0,0
+node parking_place_2   32   0    -2    dir=1,0,0
+node parking_place_3   44   0    -2    dir=1,0,0
+node parking_place_4   56   0    -2    dir=1,0,0
+item parking_item testville_parking nodes=parking_anchor,parking_place_1,parking_place_2,parking_place_3,parking_place_4 name=testville
+
+# Service points: a gas station on Testville's main road, a service station at its west
+# end and a scales station at the end of Riverton's avenue.
+node gas_station       90   0    -3    dir=1,0,0
+node service_station   15   0    3     dir=1,0,0
+node scales_station    620  2.2  56    dir=1,0,0
+item services_item gas_testville      nodes=gas_station     kind=0
+item services_item service_testville  nodes=service_station kind=1
+item services_item scales_riverton    nodes=scales_station  kind=3
+# No rain or snow falls over the gas station: a no-weather area of 60 x 30 m around it.
+node gas_shelter       90   0    -2.5  dir=1,0,0
+item no_weather_item gas_roof         nodes=gas_shelter width=60 height=30

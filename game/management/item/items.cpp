@@ -5,15 +5,19 @@
 
 #include "game/management/base_ctrl.h"
 #include "game/management/item/animated_model_item.h"
+#include "game/management/item/city_item.h"
+#include "game/management/item/company_item.h"
 #include "game/management/item/cut_plane_item.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
 #include "game/management/item/model_item.h"
 #include "game/management/item/mover_item.h"
 #include "game/management/item/no_weather_item.h"
+#include "game/management/item/parking_item.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/registrable_item.h"
 #include "game/management/item/road_item.h"
+#include "game/management/item/services_item.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/bindery/bindery.h"
@@ -148,6 +152,10 @@ bool register_map_item_units(bindery_t& bindery)
         // The cut planes, no-weather areas, animated models and movers.
         &animated_model_item_u::unit_descriptor, &no_weather_item_u::unit_descriptor,
         &mover_item_u::unit_descriptor,       &cut_plane_item_u::unit_descriptor,
+        // The career's places.
+        &city_item_u::unit_descriptor,        &company_item_u::unit_descriptor,
+        &hq_item_u::unit_descriptor,          &parking_item_u::unit_descriptor,
+        &services_item_u::unit_descriptor,
     };
     bool all = true;
     for (const unit_descriptor_t* descriptor : classes)

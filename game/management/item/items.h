@@ -38,7 +38,8 @@ unit_t* token_to_unit(token_t token, const string& prefix);
 bool item_resolve_node(ref_ptr_t<node_item_u>* out, int32_t index, uint32_t node_base);
 
 // Registers (or unregisters, by the bindery's phase) the map item classes that exist:
-// the item base, links, nodes, registrable items, the three definition data units and roads.
+// the item base, links, nodes, registrable items, the three definition data units, roads,
+// prefabs, models, and the career's cities, companies, headquarters, parkings and service points.
 bool register_map_item_units(bindery_t& bindery);
 
 }  // namespace morva

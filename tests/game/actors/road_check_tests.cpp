@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "game/management/item/city_item.h"
+#include "game/management/item/item_data.h"
 #include "game/management/item/items.h"
 #include "game/management/item/prefab_desc.h"
 #include "game/management/item/prefab_item.h"
@@ -15,7 +17,6 @@
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/lcl/localize.h"
 #include "tests/game/actors/hud_fixture.h"
-#include "tests/game/actors/test_city_item.h"
 #include "tools/mapgen/map_build.h"
 #include "tools/prefabgen/prefab_compile.h"
 
@@ -113,8 +114,9 @@ direction -1 0 -1
 // The crossings: the 3-road one at the origin, the 4-road one at x 100, the 5-road one at
 // x 200, each with a road ending on every node ("r3_0" on node 0 ...); a road apart
 // ("lone"), and a plain prefab ("depot", of the 3-road definition without lights). The
-// city roads "city_a" and "city_b" begin on city nodes, "open" does not; the cities
-// "farville" (first in the list, 1 km away) and "testville" (50 m away).
+// city roads "city_a" and "city_b" begin on city nodes, "open" does not; the city items
+// of "faraway" (first in the list, 1 km away), "nearby" (50 m away) and one without its
+// city 20 m away.
 std::string map_source(bool cities)
 {
     std::string s;
@@ -143,8 +145,9 @@ std::string map_source(bool cities)
     s += "node oa 560 0 0\nnode ob 580 0 0\n";
     s += "item road_item city_a nodes=ca,cb\nitem road_item city_b nodes=cb,cc\nitem road_item open nodes=oa,ob\n";
     if (cities) {
-        s += "node far 0 0 1000\nnode near 50 0 0\n";
-        s += "item city_item farville nodes=far name=farville\nitem city_item testville nodes=near name=testville\n";
+        s += "node far 0 0 1000\nnode near 50 0 0\nnode ghost 20 0 0\n";
+        s += "item city_item far_area nodes=far city=faraway\nitem city_item near_area nodes=near city=nearby\n";
+        s += "item city_item ghost_area nodes=ghost\n";
     }
     return s;
 }
@@ -166,7 +169,6 @@ protected:
         set_vehicle_police_link(&police);
         unit_bank_t& classes = usystem->get_bank();
         classes.register_class(resource_server_u::unit_descriptor);
-        classes.register_class(test_city_item_u::unit_descriptor);
         {
             bindery_t bindery(BINDERY_REGISTER);
             ASSERT_TRUE(register_map_item_units(bindery));
@@ -195,10 +197,10 @@ protected:
             actor->previous_item.clear();
         unit_system_t::clean_garbage();
         set_vehicle_police_link(nullptr);
+        cities.clear();
         {
             bindery_t bindery(BINDERY_UNREGISTER);
             register_map_item_units(bindery);
-            usystem->get_bank().unregister_class(test_city_item_u::unit_descriptor);
         }
         hud_fixture_t::TearDown();
     }
@@ -224,12 +226,18 @@ protected:
     }
 
     // The map of map_source built into the world, with the tests' city items.
-    void build(bool cities = true)
+    void build(bool with_cities = true)
     {
-        std::vector<mapgen::map_kind_t> kinds = mapgen::known_kinds();
-        kinds.push_back(test_city_kind());
+        const char* const city_units[][2] = {{"city.nearby", "Nearby Town"}, {"city.faraway", "Faraway"}};
+        for (const auto& c : city_units) {
+            ASSERT_TRUE(cities.resize(cities.count() + 1));
+            cities.last().set(usystem->create_unit(city_data_u::unit_descriptor));
+            city_data_u* city = static_cast<city_data_u*>(cities.last().get());
+            ASSERT_TRUE(city && city->set_name(c[0]));
+            city->city_name.copy(string(c[1]));
+        }
         mapgen::map_source_t source;
-        ASSERT_TRUE(mapgen::parse_map_source("road_checks.mts", map_source(cities), kinds, source));
+        ASSERT_TRUE(mapgen::parse_map_source("road_checks.mts", map_source(with_cities), mapgen::known_kinds(), source));
         ASSERT_TRUE(mapgen::build_map(source, *world.get())) << messages.all();
         for (unsigned i = 0; i < source.items.size(); ++i)
             named[source.items[i].name] = world->items.get(i);
@@ -261,6 +269,7 @@ protected:
     void drive_at(float mph) { truck()->speed = mph / 0.6213712f / 3.6f; }
 
     recording_police_t police;
+    unit_owner_array_t cities;
     std::map<std::string, kdop_item_u*> named;
 };
 
@@ -305,7 +314,7 @@ TEST_F(road_check_test_t, a_city_node_after_open_road_greets_once_with_the_neare
     EXPECT_FALSE(shown(HUD_MESSAGE_PANEL));
     on("city_a", 14, 0.5f);
     EXPECT_TRUE(shown(HUD_MESSAGE_PANEL));
-    EXPECT_EQ(text_of(HUD_MESSAGE_TEXT), "Welcome to testville!");
+    EXPECT_EQ(text_of(HUD_MESSAGE_TEXT), "Welcome to Nearby Town!");
     EXPECT_FLOAT_EQ(hud()->message_time(), 10.0f);
     // From one city node to the next: no second greeting, the message runs down.
     on("city_b", 14, 0.5f);
@@ -316,7 +325,7 @@ TEST_F(road_check_test_t, a_city_node_after_open_road_greets_once_with_the_neare
     on("open", 14, 0.5f);
     on("city_b", 14, 0.5f);
     EXPECT_FLOAT_EQ(hud()->message_time(), 10.0f);
-    EXPECT_EQ(text_of(HUD_MESSAGE_TEXT), "Welcome to testville!");
+    EXPECT_EQ(text_of(HUD_MESSAGE_TEXT), "Welcome to Nearby Town!");
 }
 
 TEST_F(road_check_test_t, a_city_node_without_cities_enters_the_city_silently)

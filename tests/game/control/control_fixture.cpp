@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "game/commands/game_bindings.h"
+#include "game/management/item/company_item.h"
 #include "game/management/item/item_records.h"
+#include "game/management/item/node_item.h"
 #include "mvcore/matrix_c/matrix_kernels.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/mvutils/ufs/fs.h"
@@ -15,43 +17,8 @@
 
 namespace morva {
 
-MV_UNIT_DEFINE_NAMED(test_hq_item_u, "hq_item_u")
-
-const vec3 test_hq_item_u::spot(40.0f, 2.0f, -70.0f);
-const vec3 test_hq_item_u::heading(1.0f, 0.0f, 0.0f);
-
-void test_hq_item_u::destroy()
-{
-    link.clear();
-    kdop_item_u::destroy();
-}
-
-bool test_hq_item_u::save(file_t& file)
-{
-    bool ok = record_write_u32(file, get_type());
-    return kdop_item_u::save(file) && ok;
-}
-
-bool test_hq_item_u::load(file_t& file, uint32_t node_base)
-{
-    if (!kdop_item_u::load(file, node_base))
-        return false;
-    link.set(unit_system_t::get_default()->create_unit(kdop_link_u::unit_descriptor));
-    if (kdop_link_u* made = link.get()) {
-        made->set_name(string("kdop_link.hq.testville"));
-        made->item = this;
-    }
-    return true;
-}
-
-bool test_hq_item_u::get_placement(uint32_t index, vec3* position, vec3* direction) const
-{
-    if (index != 0)
-        return false;
-    *position = spot;
-    *direction = heading;
-    return true;
-}
+const vec3 test_hq_t::spot(40.0f, 2.0f, -70.0f);
+const vec3 test_hq_t::heading(1.0f, 0.0f, 0.0f);
 
 }  // namespace morva
 
@@ -71,7 +38,6 @@ void control_fixture_t::SetUp()
         register_game_bindings(bindery);
     }
     unit_bank_t& bank = unit_system_t::get_default()->get_bank();
-    ASSERT_TRUE(bank.register_class(test_hq_item_u::unit_descriptor));
     ASSERT_TRUE(bank.register_class(test_logo_view_u::unit_descriptor));
     proc = std::make_unique<game_proc_t>();
     menu_ctrl_u::first_run = true;
@@ -84,7 +50,6 @@ void control_fixture_t::TearDown()
     proc.reset();
     unit_bank_t& bank = unit_system_t::get_default()->get_bank();
     bank.unregister_class(test_logo_view_u::unit_descriptor);
-    bank.unregister_class(test_hq_item_u::unit_descriptor);
     {
         bindery_t bindery(BINDERY_UNREGISTER);
         register_game_bindings(bindery);
@@ -114,18 +79,29 @@ void control_fixture_t::write_save(const std::string& name, const std::string& m
                  " game_time: 777\n}\nvehicle_garage : _nameless.0000.0002 {\n city_name: testville\n}\n}\n");
 }
 
-void control_fixture_t::write_map(const std::string& path)
+void control_fixture_t::write_map(const std::string& path, const std::function<void(base_ctrl_u*)>& fill)
 {
+    unit_system_t* system = unit_system_t::get_default();
     owner_ptr_t<base_ctrl_u> world;
-    world.set(unit_system_t::get_default()->create_unit(base_ctrl_u::unit_descriptor));
+    world.set(system->create_unit(base_ctrl_u::unit_descriptor));
     ASSERT_TRUE(world);
+    ASSERT_TRUE(world->nodes.resize(1));
+    world->nodes.last().set(system->create_unit(node_item_u::unit_descriptor));
+    node_item_u* node = world->nodes.get(0);
+    ASSERT_NE(node, nullptr);
+    node->position = test_hq_t::spot;
+    node->direction = test_hq_t::heading;
     ASSERT_TRUE(world->items.resize(1));
-    world->items.last().set(unit_system_t::get_default()->create_unit(test_hq_item_u::unit_descriptor));
-    kdop_item_u* hq = world->items.get(0);
+    world->items.last().set(system->create_unit(hq_item_u::unit_descriptor));
+    hq_item_u* hq = static_cast<hq_item_u*>(world->items.get(0));
     ASSERT_NE(hq, nullptr);
+    ASSERT_TRUE(string_to_token(&hq->city_token, string("testville")));
+    hq->link_nodes(node, nullptr);
     kdop_set_empty(&hq->bounds);
-    kdop_add_point(&hq->bounds, test_hq_item_u::spot - vec3(5.0f, 5.0f, 5.0f));
-    kdop_add_point(&hq->bounds, test_hq_item_u::spot + vec3(5.0f, 5.0f, 5.0f));
+    kdop_add_point(&hq->bounds, test_hq_t::spot - vec3(15.0f, 15.0f, 15.0f));
+    kdop_add_point(&hq->bounds, test_hq_t::spot + vec3(15.0f, 15.0f, 15.0f));
+    if (fill)
+        fill(world.get());
     put_file(path.substr(1), "");
     auto_ptr_t<file_t> file = fs_create(string(path.c_str()), FS_REALM_UFS);
     ASSERT_TRUE(file);

@@ -41,9 +41,9 @@ TEST_F(world_start_test_t, a_restore_starts_at_the_origin_without_a_city_and_at_
             EXPECT_FALSE(garage->open);
             EXPECT_EQ(game->economy->base_hq_pound.get(), nullptr);
         } else {
-            EXPECT_EQ(game->start_placement.position, test_hq_item_u::spot);
+            EXPECT_EQ(game->start_placement.position, test_hq_t::spot);
             quat_t facing;
-            facing.set_cartes(test_hq_item_u::heading);
+            facing.set_cartes(test_hq_t::heading);
             EXPECT_EQ(game->start_placement.orientation, facing);
             EXPECT_TRUE(garage->open);
             EXPECT_EQ(game->economy->base_hq_pound.get(), garage);

@@ -14,7 +14,6 @@
 
 using namespace morva;
 
-MV_UNIT_DEFINE(test_lot_item_u)
 MV_UNIT_DEFINE(economy_test_ctrl_u)
 
 bool economy_test_ctrl_u::get_hud_state(economy_hud_state_t* out) const
@@ -58,7 +57,7 @@ void economy_fixture_t::SetUp()
     register_vehicle_data_units(bindery);
     register_economy_units(bindery);
     for (const unit_descriptor_t* type :
-         {&kdop_link_u::unit_descriptor, &city_data_u::unit_descriptor, &test_lot_item_u::unit_descriptor})
+         {&kdop_link_u::unit_descriptor, &city_data_u::unit_descriptor, &parking_item_u::unit_descriptor})
         bank->register_class(*type);
     world.set(usystem->create_unit(economy_test_ctrl_u::unit_descriptor));
     ASSERT_TRUE(world);
@@ -74,7 +73,7 @@ void economy_fixture_t::TearDown()
     m_held.clear();
     unit_system_t::clean_garbage();
     for (const unit_descriptor_t* type :
-         {&kdop_link_u::unit_descriptor, &city_data_u::unit_descriptor, &test_lot_item_u::unit_descriptor})
+         {&kdop_link_u::unit_descriptor, &city_data_u::unit_descriptor, &parking_item_u::unit_descriptor})
         bank->unregister_class(*type);
     bindery_t bindery(BINDERY_UNREGISTER);
     register_economy_units(bindery);
@@ -135,10 +134,10 @@ void economy_fixture_t::add_city(const char* token, const char* display_name)
     city->city_name = display_name;
 }
 
-test_lot_item_u* economy_fixture_t::add_link(const char* link_name, uint32_t nodes)
+parking_item_u* economy_fixture_t::add_link(const char* link_name, uint32_t nodes)
 {
-    test_lot_item_u* item = make<test_lot_item_u>();
-    item->nodes = nodes;
+    parking_item_u* item = make<parking_item_u>();
+    item->nodes.resize(nodes);
     kdop_link_u* link = make<kdop_link_u>(link_name);
     link->item.set(item);
     return item;

@@ -8,25 +8,13 @@
 #include "game/control/game_ctrl.h"
 #include "game/economy/economy.h"
 #include "game/management/item/kdop_item.h"
+#include "game/management/item/parking_item.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
 #include "tests/game/economy/recording_world.h"
 #include "tests/mvshared/render/mm_test_host.h"
 
 namespace morva {
-
-// A parking lot's map item of a chosen number of nodes, until the parking item class lands.
-class test_lot_item_u : public kdop_item_u {
-    MV_UNIT_CLASS(test_lot_item_u, kdop_item_u)
-public:
-    uint32_t get_type() const override { return KIT_parking; }
-    string get_type_name() const override { return "Parking"; }
-    uint32_t get_tree_index() const override { return 0; }
-    uint32_t get_node_count() const override { return nodes; }
-    node_item_u* get_node(uint32_t) const override { return nullptr; }
-
-    uint32_t nodes = 0;
-};
 
 // The game controller as the economy's running world, its environment and actor real.
 // What it hands on to classes the game does not have yet is stood in for: the heads-up
@@ -102,8 +90,9 @@ protected:
     }
     // The city unit "city.<token>" with that display name, held by the test.
     void add_city(const char* token, const char* display_name);
-    // A map item of that many nodes and its link unit of that name, held by the test.
-    morva::test_lot_item_u* add_link(const char* link_name, uint32_t nodes);
+    // A parking item of that many (empty) nodes and its link unit of that name, held by the
+    // test.
+    morva::parking_item_u* add_link(const char* link_name, uint32_t nodes);
     // The event log's lines.
     std::vector<std::string> log_lines() const;
     // A new economy of the default system, owned by nobody yet.

@@ -401,9 +401,11 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
         EXPECT_TRUE(world->load_map(*file)) << messages.all();
     }
     // Sixteen nodes: the cities' roads, the junction east of Testville with its spur to
-    // the depot, the two trees, the boat's path and the barrier's two.
-    ASSERT_EQ(world->nodes.count(), 16u);
-    ASSERT_EQ(world->items.count(), 12u);
+    // the depot, the two trees, the boat's path and the barrier's two; then 24 of the
+    // career's places (cities, companies, garages, the parking, the service points and the
+    // no-weather area over the gas station), which follow as 15 items.
+    ASSERT_EQ(world->nodes.count(), 40u);
+    ASSERT_EQ(world->items.count(), 27u);
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
     const struct {
         unsigned from, to;

@@ -55,7 +55,8 @@ protected:
             ASSERT_TRUE(map);
             ASSERT_TRUE(world->load_map(*map)) << m_messages.all();
         }
-        ASSERT_EQ(world->items.count(), 12u) << "six roads, two prefabs, two trees, a mover, an animated model";
+        ASSERT_EQ(world->items.count(), 27u)
+            << "six roads, two prefabs, two trees, a mover, an animated model, then the career's places";
         for (unsigned i = 0; i < ROADS; ++i) {
             road_item_u* road = as_road(world->items.get(i));
             ASSERT_NE(road, nullptr);
