@@ -1,0 +1,157 @@
+// heads-up display host runs: a career loaded beside acme's depot shows the services panel, and its keys ask the notebook for the job offers
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/game/game_run.h"
+#include "tests/morvane/host_run_image.h"
+#include "tests/test_paths.h"
+
+namespace {
+
+// When the script acts, in seconds of the game's clock: the start's countdown is over 3 s
+// after the loading; the keys follow the screenshot.
+constexpr double GAME_SECONDS = 8.0;
+
+std::string at(double seconds, const std::string& command)
+{
+    return std::to_string(seconds) + "s " + command;
+}
+
+void write_text(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Set-1 codes of the game's "notebook" (n) and "activate" (enter) keys.
+const char* const KEY_N = "0x31";
+const char* const KEY_ENTER = "0x1C";
+
+// The services panel (720) of "/ui/ghud.vkt": 362 to 662 across and 300 to 380 up of the
+// 1024 x 768 reference units, in pixels of the run's 640 x 480 window (rows from the top).
+constexpr unsigned PANEL_LEFT = 362 * 640 / 1024, PANEL_RIGHT = 662 * 640 / 1024;
+constexpr unsigned PANEL_TOP = (768 - 380) * 480 / 768, PANEL_BOTTOM = (768 - 300) * 480 / 768;
+
+// Save slot 1 of the run's home: the easy career saved once (no new game), the player's
+// truck standing in acme's yard at the placement, facing into the yard, its trailer behind.
+void write_career_at(const game_run_t& run, const std::string& position)
+{
+    std::string economy = host_run_read_file(test_path("MORVA_DATA_DIR") +
+                                             std::string("/def/economy/initial_saves/easy/game.vkt"));
+    ASSERT_FALSE(economy.empty());
+    const std::string was_new = " new_game: true\n";
+    ASSERT_NE(economy.find(was_new), std::string::npos);
+    economy.replace(economy.find(was_new), was_new.size(), " new_game: false\n");
+    const std::string player = "player : _nameless.0000.0003 {\n";
+    ASSERT_NE(economy.find(player), std::string::npos);
+    economy.insert(economy.find(player) + player.size(), " truck_placement: " + position + " (0; 0, 1, 0)\n");
+    const std::string save = run.documents + "/Morva/save/1";
+    write_text(save + "/game.vkt", economy);
+    write_text(save + "/info.vkt", "VktNunit\n{\nsave_container : _nameless.0000.0001 {\n name: \"\"\n"
+                                   " map_path: \"/map/sample.mbd\"\n economy_path: \"/home/save/1/game.vkt\"\n"
+                                   " time: 480\n file_time: 0\n}\n}\n");
+}
+
+struct hud_run_result_t {
+    int status = -1;
+    std::string log;
+    host_run_image_t shot;
+    bool shot_read = false;
+};
+
+// Loads the career with the truck at the position, takes a picture once the countdown is
+// over, then presses the notebook key and the activate key and quits.
+hud_run_result_t run_at(const std::string& position)
+{
+    hud_run_result_t result;
+    game_run_t run("hud_run");
+    if (run.folder.empty())
+        return result;
+    write_career_at(run, position);
+    run.script({at(GAME_SECONDS, "screenshot"), at(GAME_SECONDS + 0.3, std::string("t_key ") + KEY_N),
+                at(GAME_SECONDS + 0.6, std::string("t_key ") + KEY_ENTER), at(GAME_SECONDS + 1.2, "quit")});
+    result.status = run.run(true, {"-map", "/home/save/1"});
+    result.log = run.log_text();
+    result.shot_read = host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &result.shot);
+    return result;
+}
+
+bool differ(const unsigned char* p, const unsigned char* q)
+{
+    return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
+}
+
+// Pixels of the services panel's rectangle whose colours differ between the pictures.
+unsigned differing_in_panel(const host_run_image_t& a, const host_run_image_t& b)
+{
+    unsigned differing = 0;
+    for (unsigned y = PANEL_TOP; y < PANEL_BOTTOM; ++y)
+        for (unsigned x = PANEL_LEFT; x < PANEL_RIGHT; ++x)
+            differing += differ(a.at(x, y), b.at(x, y)) ? 1 : 0;
+    return differing;
+}
+
+// The share of places along the panel's outline where the picture changes colour across
+// it (3 pixels inside against 3 outside): near 1 where the panel darkens what lies
+// behind it, low where the scene runs on across its edges.
+double outline_share(const host_run_image_t& image)
+{
+    constexpr unsigned M = 3;
+    unsigned changes = 0, places = 0;
+    for (unsigned y = PANEL_TOP + M; y < PANEL_BOTTOM - M; ++y, places += 2)
+        changes += (differ(image.at(PANEL_LEFT + M, y), image.at(PANEL_LEFT - M, y)) ? 1 : 0) +
+                   (differ(image.at(PANEL_RIGHT - M, y), image.at(PANEL_RIGHT + M, y)) ? 1 : 0);
+    for (unsigned x = PANEL_LEFT + M; x < PANEL_RIGHT - M; ++x, places += 2)
+        changes += (differ(image.at(x, PANEL_TOP + M), image.at(x, PANEL_TOP - M)) ? 1 : 0) +
+                   (differ(image.at(x, PANEL_BOTTOM - M), image.at(x, PANEL_BOTTOM + M)) ? 1 : 0);
+    return double(changes) / places;
+}
+
+bool has(const std::string& log, const char* line)
+{
+    return log.find(line) != std::string::npos;
+}
+
+const char* const NOTEBOOK_WINDOW = "[hud] The notebook is not there yet: its window stays closed.";
+const char* const JOB_OFFER_PAGE = "[hud] The notebook is not there yet: its page \"job_offer\" stays closed.";
+const char* const MISSING_VIEW = "[hud] The window file /ui/ghud.vkt has no view";
+
+TEST(hud_run, beside_acme_the_services_panel_shows_and_its_keys_ask_the_notebook_for_the_job_offers)
+{
+    // 4.6 m from acme's node 0 (117, 0, 66) and 7.5 m from the headquarters' (120, 0, 62);
+    // the other run 20 m back on the depot spur, far from both.
+    const hud_run_result_t near = run_at("(120, 0, 69.5)");
+    const hud_run_result_t far = run_at("(120, 0, 49.5)");
+    for (const hud_run_result_t* run : {&near, &far}) {
+        EXPECT_TRUE(host_run_clean(run->status)) << run->status << "\n" << run->log;
+        EXPECT_TRUE(has(run->log, "Map successfully loaded ....")) << run->log;
+        EXPECT_FALSE(has(run->log, MISSING_VIEW)) << run->log;
+        // The notebook key asks for the window wherever the truck stands.
+        EXPECT_TRUE(has(run->log, NOTEBOOK_WINDOW)) << run->log;
+        ASSERT_TRUE(run->shot_read) << run->log;
+    }
+    // Only beside the company is a kind stored, so only there does the activate key ask
+    // for its page.
+    EXPECT_TRUE(has(near.log, JOB_OFFER_PAGE)) << near.log;
+    EXPECT_FALSE(has(far.log, "[hud] The notebook is not there yet: its page")) << far.log;
+
+    ASSERT_EQ(near.shot.width, 640u);
+    ASSERT_EQ(far.shot.width, 640u);
+    ASSERT_EQ(near.shot.height, far.shot.height);
+    const unsigned differing = differing_in_panel(near.shot, far.shot);
+    const unsigned area = (PANEL_RIGHT - PANEL_LEFT) * (PANEL_BOTTOM - PANEL_TOP);
+    RecordProperty("differing_panel_pixels", int(differing));
+    EXPECT_GT(differing, area / 10) << near.log;
+    // What differs is the panel itself: its outline stands out only beside the company.
+    const double near_outline = outline_share(near.shot), far_outline = outline_share(far.shot);
+    RecordProperty("near_outline_percent", int(near_outline * 100));
+    RecordProperty("far_outline_percent", int(far_outline * 100));
+    EXPECT_GT(near_outline, 0.9) << far_outline;
+    EXPECT_LT(far_outline, 0.5) << near_outline;
+}
+
+}  // namespace
