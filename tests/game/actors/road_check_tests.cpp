@@ -1,12 +1,14 @@
 // road check tests: city arrival with its greeting, speeding in and out of cities and driving into a crossing against its light, on maps built from map sources
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
-#include "game/management/item/city_item.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/items.h"
 #include "game/management/item/prefab_desc.h"
@@ -19,10 +21,6 @@
 #include "tests/game/actors/hud_fixture.h"
 #include "tools/mapgen/map_build.h"
 #include "tools/prefabgen/prefab_compile.h"
-
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 using namespace morva;
 
