@@ -170,6 +170,13 @@ public:
     void update_engine_brake();
     void update_scene_light(float dt);
     void copy_truck_light();
+    // The truck on a city node after one without the city flag: the heads-up display
+    // greets for 10 s with the nearest live city's name. Above 50 mph in a city, or 85
+    // outside, police offence 3 grows by dt.
+    void check_city_and_speed(float dt);
+    // The truck driving from a road into a crossing with lights against the light of its
+    // approach: police offence 5 grows by 100. Once per entry into the crossing.
+    void check_red_light();
 
     // --- views ---
     // Selects a view mode: 0 the free camera at the truck (developer), 1 behind, 2 the

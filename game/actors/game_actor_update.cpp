@@ -97,8 +97,8 @@ void game_actor_u::update()
     record_safe_placement();
     update_truck_sounds();
     update_force_feedback(dt);
-    // The red-light check runs here with the road checks; the interior's dashboard lamps
-    // follow here with the visual interior.
+    check_red_light();
+    // The interior's dashboard lamps follow here with the visual interior.
     scrape_time -= dt;
     if (engine_starting) {
         start_time_left -= dt;
@@ -107,7 +107,7 @@ void game_actor_u::update()
             engine_starting = false;
         }
     }
-    // The city and speed checks run here with the road checks.
+    check_city_and_speed(dt);
     if (hold_truck) {
         t->hold_still();
         if (t->throttle > 0.1f)

@@ -1,17 +1,22 @@
-// cheat words: the developer's company list, rating, driver, cargo test and money, run on the career
+// cheat words: the developer's company list and teleport, rating, driver, cargo test and money, run on the career
 #include "game/commands/cheat_words.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "game/actors/game_actor.h"
 #include "game/commands/game_cvars.h"
 #include "game/economy/driver.h"
 #include "game/economy/economy.h"
 #include "game/models/model_desc.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/economy/economy_units.h"
+#include "game/management/item/kdop_item.h"
+#include "game/management/item/kdop_link.h"
+#include "game/scene/camera.h"
 #include "mvcore/messages.h"
+#include "mvcore/units/unit_system.h"
 #include "mvshared/cmd/cmd.h"
 
 namespace morva {
@@ -53,7 +58,34 @@ company_u* company_of(const economy_u& economy, const string& word, unsigned* in
     return economy.companies.get(*index);
 }
 
-void cheat_company(const cmd_fn_param_t& param, economy_u& economy)
+// The map item of the company's depot in its branch list, while link and item live.
+kdop_item_u* branch_item(const company_u& company, unsigned branch)
+{
+    if (branch >= company.depot_links.count())
+        return nullptr;
+    unit_base_t* unit = company.depot_links.get(branch);
+    if (!unit || !unit->is_alive() ||
+        !unit_system_t::inherits_from(unit->get_descriptor(), &kdop_link_u::unit_descriptor))
+        return nullptr;
+    kdop_item_u* item = static_cast<kdop_link_u*>(unit)->item.get();
+    return item && item->is_alive() ? item : nullptr;
+}
+
+// The free camera put at the position and the truck (with its trailer) moved to it.
+void teleport_to(game_actor_u* actor, const vec3& position)
+{
+    if (!actor)
+        return;
+    actor->set_camera_mode(0);
+    debug_camera_u* camera = actor->free_camera.get();
+    if (!camera)
+        return;
+    camera->position = position;
+    camera->reset();
+    actor->move_vehicle_to_camera();
+}
+
+void cheat_company(const cmd_fn_param_t& param, economy_u& economy, game_actor_u* actor)
 {
     const unsigned words = param.args.count();
     if (words == 2) {
@@ -62,8 +94,10 @@ void cheat_company(const cmd_fn_param_t& param, economy_u& economy)
     }
     unsigned index = 0;
     company_u* company = company_of(economy, param.args[2], &index);
-    if (!company)
+    if (!company) {
+        error("Unknown company %s.", param.args[2].c_str());
         return;
+    }
     if (words == 3) {
         message("Game branches for company %s [%u] :", company_name(company), index);
         for (unsigned i = 0; i < company->city_names.count(); ++i) {
@@ -74,13 +108,21 @@ void cheat_company(const cmd_fn_param_t& param, economy_u& economy)
         return;
     }
     unsigned branch = 0;
-    if (!read_index(param.args[3], &branch) || branch >= company->city_names.count())
+    if (!read_index(param.args[3], &branch) || branch >= company->city_names.count()) {
+        error("Unknown branch %s of company %s.", param.args[3].c_str(), company_name(company));
         return;
+    }
     string_dyn_t<> city;
     token_to_string(&city, company->city_names[branch]);
+    // The branch's depot item on the map; a map without it leaves everything in place.
+    const kdop_item_u* item = branch_item(*company, branch);
+    vec3 position, direction;
+    if (!item || !item->get_placement(0, &position, &direction)) {
+        error("Unable to find branch %s of company %s on the map.", city.c_str(), company_name(company));
+        return;
+    }
     message("Teleporting to company %s, branch %s.", company_name(company), city.c_str());
-    // The actor's free camera is put at the branch item's position and the truck moved to
-    // it here, once the actor's teleport exists.
+    teleport_to(actor, position);
 }
 
 void cheat_rating(const cmd_fn_param_t& param, economy_u& economy)
@@ -146,7 +188,8 @@ void cheat_test_cargo(const owner_array_t<>* cargoes)
 
 }  // namespace
 
-int32_t run_cheat_words(const cmd_fn_param_t& param, economy_u* economy, const owner_array_t<>* cargoes)
+int32_t run_cheat_words(const cmd_fn_param_t& param, economy_u* economy, const owner_array_t<>* cargoes,
+                        game_actor_u* actor)
 {
     if (game_vars::g_developer.get_text()[0] != '1')
         return CMD_DONE;
@@ -154,7 +197,7 @@ int32_t run_cheat_words(const cmd_fn_param_t& param, economy_u* economy, const o
         return CMD_FAILED;
     const char* word = param.args[1].c_str();
     if (strcmp(word, "company") == 0)
-        cheat_company(param, *economy);
+        cheat_company(param, *economy, actor);
     if (strcmp(word, "driver") == 0)
         cheat_driver(*economy);
     if (strcmp(word, "rating") == 0)

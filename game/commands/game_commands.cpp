@@ -146,7 +146,7 @@ int32_t game_proc_t::cmd_cheat(const cmd_fn_param_t& param)
     if (param.args.count() < 2 || !game || !game->get_player_actor())
         return CMD_FAILED;
     const resource_server_u* server = game->resource_server.get();
-    return run_cheat_words(param, game->economy.get(), server ? &server->cargoes : nullptr);
+    return run_cheat_words(param, game->economy.get(), server ? &server->cargoes : nullptr, game->get_player_actor());
 }
 
 int32_t game_proc_t::cmd_screenshot(const cmd_fn_param_t&)

@@ -19,6 +19,7 @@ class environment_u;
 class file_t;
 class game_actor_u;
 class kdop_item_u;
+class light_timer_state_t;
 class model_template_u;
 class node_item_u;
 class physics_scene_t;
@@ -96,6 +97,13 @@ public:
     // The player's actor; a bare world has none.
     virtual game_actor_u* get_actor() const { return nullptr; }
     virtual game_actor_u* get_player_actor() const { return nullptr; }
+    // The junction light timer of crossings of that many roads (3 or 4); null for any
+    // other count and while the world has no light timers.
+    virtual const light_timer_state_t* junction_light_timer(uint32_t roads) const
+    {
+        (void)roads;
+        return nullptr;
+    }
 
     // The item's 24-bit index, -1 for no item.
     virtual int32_t get_item_index(const kdop_item_u* item) const;
@@ -303,7 +311,8 @@ public:
     uint8_t lamp_switch_pending = 0;
     uint32_t lamp_switch_index = 0;
     float lamp_switch_timer = 0.0f;
-    // The two traffic-light timers join the members here.
+    // The two traffic-light timers join the members here (junction_light_timer answers
+    // them).
     // The world's render batches: the sprite batches (a deleted batch leaves a null
     // slot; a sprite record names its batch by slot + 1), the sprite records of the active
     // segments and whether they are in order, the sprite definitions by index, and the

@@ -130,8 +130,7 @@ void animated_model_item_u::link_nodes(node_item_u* a, node_item_u*)
         return;
     set_node(nodes.count(), a);
     if (node_item_u* first = get_node(0)) {
-        first->flags |= NF_ITEM_START;
-        first->forward_item = this;
+        item_mark_start_node(this, first);
     }
     append_node();
 }

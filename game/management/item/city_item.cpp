@@ -65,11 +65,7 @@ bool city_item_u::load(file_t& file, uint32_t node_base)
     }
     ok = record_read_f32(file, &width) && ok;
     ok = record_read_f32(file, &height) && ok;
-    int32_t index = -1;
-    if (record_read_i32(file, &index))
-        ok = item_resolve_node(&node, index, node_base) && ok;
-    else
-        ok = false;
+    ok = item_read_node(file, &node, node_base) && ok;
     return ok;
 }
 
@@ -86,10 +82,7 @@ void city_item_u::set_node(uint32_t, node_item_u* n)
 void city_item_u::link_nodes(node_item_u* a, node_item_u*)
 {
     node = a;
-    if (!a)
-        return;
-    a->flags |= NF_ITEM_START;
-    a->forward_item = this;
+    item_mark_start_node(this, a);
 }
 
 int32_t city_item_u::edit_properties(uint32_t)

@@ -27,6 +27,11 @@ public:
     // holds is reported and leaves no city), width, height and the node.
     bool load(file_t& file, uint32_t node_base) override;
     uint32_t get_type() const override { return KIT_city; }
+    // The name of the city while the item names a live city, else null.
+    const char* get_city_name() const override
+    {
+        return city && city->is_alive() ? city->city_name.c_str() : nullptr;
+    }
     string get_type_name() const override { return "City"; }
     uint32_t get_tree_index() const override { return 1; }
     // Always far: cities are seen from every distance.

@@ -191,8 +191,7 @@ void company_item_u::link_nodes(node_item_u* a, node_item_u*)
     if (!a)
         return;
     nodes.append(ref_ptr_t<>(a));
-    a->flags |= NF_ITEM_START;
-    a->forward_item = this;
+    item_mark_start_node(this, a);
     append_node();
 }
 
@@ -339,11 +338,7 @@ bool hq_item_u::load(file_t& file, uint32_t node_base)
         name.printf("kdop_link.hq.%s", city_name.c_str());
         link.set(create_item_link(this, name, "Cannot create hq kdop link !", "Unable to set the HQ link name: %s"));
     }
-    int32_t index = -1;
-    if (record_read_i32(file, &index))
-        ok = item_resolve_node(&node, index, node_base) && ok;
-    else
-        ok = false;
+    ok = item_read_node(file, &node, node_base) && ok;
     return ok;
 }
 
@@ -360,10 +355,7 @@ void hq_item_u::set_node(uint32_t, node_item_u* n)
 void hq_item_u::link_nodes(node_item_u* a, node_item_u*)
 {
     node = a;
-    if (!a)
-        return;
-    a->flags |= NF_ITEM_START;
-    a->forward_item = this;
+    item_mark_start_node(this, a);
 }
 
 void hq_item_u::rotate(const vec3& delta, node_item_u* n)

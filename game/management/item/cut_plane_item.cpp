@@ -1,5 +1,6 @@
 // cut planes: vertical walls between two nodes that hide the world behind them from a camera in front
 #include "game/management/item/cut_plane_item.h"
+#include "game/management/item/items.h"
 
 #include "game/management/item/item_records.h"
 #include "game/management/item/kdop_bounds.h"
@@ -74,8 +75,7 @@ void cut_plane_item_u::link_nodes(node_item_u* a, node_item_u*)
     nodes[0] = a;
     if (!a)
         return;
-    a->flags |= NF_ITEM_START;
-    a->forward_item = this;
+    item_mark_start_node(this, a);
     nodes[1] = item_new_node(this, a->position + vec3(NEW_END_OFFSET, 0.0f, NEW_END_OFFSET));
 }
 

@@ -9,6 +9,7 @@
 #include "game/management/item/company_item.h"
 #include "game/management/item/cut_plane_item.h"
 #include "game/management/item/item_data.h"
+#include "game/management/item/item_records.h"
 #include "game/management/item/kdop_link.h"
 #include "game/management/item/model_item.h"
 #include "game/management/item/mover_item.h"
@@ -137,6 +138,20 @@ bool item_resolve_node(ref_ptr_t<node_item_u>* out, int32_t index, uint32_t node
         entry.set(std::move(node));
     }
     return out->set(static_cast<node_item_u*>(entry.get()));
+}
+
+bool item_read_node(file_t& file, ref_ptr_t<node_item_u>* out, uint32_t node_base)
+{
+    int32_t index = -1;
+    return record_read_i32(file, &index) && item_resolve_node(out, index, node_base);
+}
+
+void item_mark_start_node(kdop_item_u* item, node_item_u* node)
+{
+    if (!node)
+        return;
+    node->flags |= NF_ITEM_START;
+    node->forward_item = item;
 }
 
 bool register_map_item_units(bindery_t& bindery)

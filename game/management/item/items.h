@@ -9,6 +9,8 @@
 namespace morva {
 
 class bindery_t;
+class file_t;
+class kdop_item_u;
 
 // A new, empty item of the class the type id names (1 buildings, 2 road, 3 prefab,
 // 4 model, 5 company, 6 services, 7 cut plane, 8 mover, 10 no weather, 11 city,
@@ -36,6 +38,12 @@ unit_t* token_to_unit(token_t token, const string& prefix);
 // when empty or no longer alive, is referenced. An index at or past the node array, or no
 // world to hold nodes, is reported and answers false.
 bool item_resolve_node(ref_ptr_t<node_item_u>* out, int32_t index, uint32_t node_base);
+// The node index that comes next in the item's record, resolved as item_resolve_node
+// does; false when the file ends before it.
+bool item_read_node(file_t& file, ref_ptr_t<node_item_u>* out, uint32_t node_base);
+// The node where the item starts: marked as an item's start, with the item as its
+// forward item. Nothing for no node.
+void item_mark_start_node(kdop_item_u* item, node_item_u* node);
 
 // Registers (or unregisters, by the bindery's phase) the map item classes that exist:
 // the item base, links, nodes, registrable items, the three definition data units, roads,

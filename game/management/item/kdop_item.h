@@ -117,6 +117,9 @@ public:
     // A cut plane answers whether the point lies on its cut-away side; other items cut
     // nothing away.
     virtual bool cuts_away(const vec3& point) const;
+    // The name of the city a city item names; null for every other item and for a city
+    // item without its city.
+    virtual const char* get_city_name() const { return nullptr; }
     // Takes the settings of the editor's template item for new items of the type.
     virtual void copy_settings_from(kdop_item_u* item);
     // After every item and node of the map file has been read.

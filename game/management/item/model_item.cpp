@@ -173,10 +173,7 @@ void model_item_u::set_node(uint32_t, node_item_u* n)
 void model_item_u::link_nodes(node_item_u* a, node_item_u*)
 {
     node = a;
-    if (!a)
-        return;
-    a->flags |= NF_ITEM_START;
-    a->forward_item = this;
+    item_mark_start_node(this, a);
 }
 
 void model_item_u::cycle_variant(bool forward)

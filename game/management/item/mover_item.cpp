@@ -1,5 +1,6 @@
 // mover items: the record, nodes, registration, objects and path of an animated model carried along a path of nodes
 #include "game/management/item/mover_item.h"
+#include "game/management/item/items.h"
 
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
@@ -139,8 +140,7 @@ void mover_item_u::link_nodes(node_item_u* a, node_item_u*)
 {
     if (!a)
         return;
-    a->flags |= NF_ITEM_START;
-    a->forward_item = this;
+    item_mark_start_node(this, a);
     set_node(nodes.count(), a);
     append_node();
 }

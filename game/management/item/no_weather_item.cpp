@@ -1,5 +1,6 @@
 // no-weather areas: rectangles around a node where rain and snow do not fall, tracked by the environment
 #include "game/management/item/no_weather_item.h"
+#include "game/management/item/items.h"
 
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_records.h"
@@ -77,10 +78,7 @@ void no_weather_item_u::set_node(uint32_t, node_item_u* n)
 void no_weather_item_u::link_nodes(node_item_u* a, node_item_u*)
 {
     node = a;
-    if (!a)
-        return;
-    a->flags |= NF_ITEM_START;
-    a->forward_item = this;
+    item_mark_start_node(this, a);
 }
 
 int32_t no_weather_item_u::edit_properties(uint32_t)

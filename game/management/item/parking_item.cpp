@@ -1,5 +1,6 @@
 // parking items: a truck lot of the map whose places show the player's stored trucks and trailers
 #include "game/management/item/parking_item.h"
+#include "game/management/item/items.h"
 
 #include "game/actors/service_display.h"
 #include "game/economy/economy.h"
@@ -94,8 +95,7 @@ void parking_item_u::link_nodes(node_item_u* a, node_item_u*)
     if (!a)
         return;
     nodes.append(ref_ptr_t<>(a));
-    a->flags |= NF_ITEM_START;
-    a->forward_item = this;
+    item_mark_start_node(this, a);
     base_ctrl_u* world = base_ctrl_current();
     if (!world)
         return;

@@ -219,8 +219,7 @@ void prefab_item_u::link_nodes(node_item_u* a, node_item_u*)
     nodes[0] = a;
     if (!a)
         return;
-    a->flags |= NF_ITEM_START;
-    a->forward_item = this;
+    item_mark_start_node(this, a);
     const prefab_desc_u* desc = descriptor();
     base_ctrl_u* world = base_ctrl_current();
     const uint32_t n = get_node_count();

@@ -131,11 +131,7 @@ bool services_item_u::load(file_t& file, uint32_t node_base)
 {
     bool ok = kdop_item_u::load(file, node_base);
     ok = record_read_u32(file, &service_kind) && ok;
-    int32_t index = -1;
-    if (record_read_i32(file, &index))
-        ok = item_resolve_node(&node, index, node_base) && ok;
-    else
-        ok = false;
+    ok = item_read_node(file, &node, node_base) && ok;
     return ok;
 }
 
@@ -152,10 +148,7 @@ void services_item_u::set_node(uint32_t, node_item_u* n)
 void services_item_u::link_nodes(node_item_u* a, node_item_u*)
 {
     node = a;
-    if (!a)
-        return;
-    a->flags |= NF_ITEM_START;
-    a->forward_item = this;
+    item_mark_start_node(this, a);
 }
 
 int32_t services_item_u::edit_properties(uint32_t)

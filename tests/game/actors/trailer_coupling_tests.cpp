@@ -4,8 +4,14 @@
 #include <cmath>
 
 #include "game/actors/game_actor.h"
+#include "game/commands/cheat_words.h"
+#include "game/commands/game_cvars.h"
+#include "game/economy/company.h"
 #include "game/economy/economy.h"
 #include "game/economy/player.h"
+#include "game/management/item/company_item.h"
+#include "game/management/item/kdop_link.h"
+#include "game/management/item/node_item.h"
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_shape.h"
 #include "game/scene/actor_cameras.h"
@@ -13,6 +19,7 @@
 #include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
+#include "mvshared/cmd/cmd.h"
 #include "tests/game/actors/actor_fixture.h"
 #include "tests/game/vehicle/trailer_samples.h"
 #include "tests/game/vehicle/vehicle_link_doubles.h"
@@ -228,6 +235,81 @@ TEST_F(trailer_coupling_test_t, safe_placements_wait_for_every_wheel_and_the_tel
     expect_near_vec(truck()->get_placement().position, vec3(40.0f, 0.0f, 0.0f), 1e-4f);
 }
 
+// "cheat company <company> <branch>": a company with a depot in "testville" on the map and
+// one in "riverton" missing from it; the hitched trailer follows the truck to the depot.
+TEST_F(trailer_coupling_test_t, cheat_company_takes_truck_and_trailer_to_the_branch_depot_only)
+{
+    economy_u* e = make_economy();
+    e->companies.resize(1);
+    company_u* company = static_cast<company_u*>(usystem->create_unit(company_u::unit_descriptor));
+    e->companies.last().set(company);
+    owner_ptr_t<company_permanent_u> permanent;
+    permanent.set(usystem->create_unit(company_permanent_u::unit_descriptor));
+    permanent->name = "Acme";
+    company->permanent_data.set(permanent.get());
+    for (const char* city : {"testville", "riverton"}) {
+        token_t token = 0;
+        ASSERT_TRUE(string_to_token(&token, string(city)));
+        company->city_names.append(token);
+    }
+    const vec3 depot(200.0f, 0.0f, -50.0f);
+    owner_ptr_t<node_item_u> node;
+    node.set(usystem->create_unit(node_item_u::unit_descriptor));
+    node->position = depot;
+    node->direction = vec3(0.0f, 0.0f, -1.0f);
+    owner_ptr_t<company_item_u> item;
+    item.set(usystem->create_unit(company_item_u::unit_descriptor));
+    item->nodes.append(ref_ptr_t<>(node.get()));
+    owner_ptr_t<kdop_link_u> link;
+    link.set(usystem->create_unit(kdop_link_u::unit_descriptor));
+    link->item.set(item.get());
+    company->depot_links.resize(2);
+    company->depot_links[0].set(link.get());
+
+    trailer_actor_u* trailer = trailer_at(placement_t(truck_hook() - definition->hook, NO_TURN));
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    actor->attach_trailer(false);
+    ASSERT_TRUE(actor->is_trailer_attached());
+    const vec3 start = truck()->get_placement().position;
+    const vec3 behind = trailer->get_placement().position - start;
+    auto cheat = [&](std::vector<const char*> words) {
+        cmd_fn_param_t param{};
+        for (const char* w : words)
+            param.args.append(string(w));
+        return run_cheat_words(param, e, nullptr, actor.get());
+    };
+    game_vars::g_developer.set("1");
+    struct {
+        std::vector<const char*> words;
+        const char* report;
+    } const refused[] = {
+        {{"cheat", "company", "1", "0"}, "Unknown company 1."},
+        {{"cheat", "company", "acme", "0"}, "Unknown company acme."},
+        {{"cheat", "company", "0", "2"}, "Unknown branch 2 of company Acme."},
+        {{"cheat", "company", "0", "-1"}, "Unknown branch -1 of company Acme."},
+        {{"cheat", "company", "0", "1"}, "Unable to find branch riverton of company Acme on the map."},
+    };
+    for (const auto& c : refused) {
+        messages.entries.clear();
+        EXPECT_EQ(cheat(c.words), CMD_DONE);
+        EXPECT_TRUE(messages.has(c.report, message_t::ERROR)) << c.report << "\n" << messages.all();
+        EXPECT_FALSE(messages.has("Teleporting to company Acme, branch riverton.", message_t::MESSAGE));
+        expect_near_vec(truck()->get_placement().position, start, 1e-4f);
+        expect_near_vec(trailer->get_placement().position, start + behind, 1e-4f);
+        EXPECT_NE(actor->camera_mode, 0) << c.report;
+    }
+
+    messages.entries.clear();
+    EXPECT_EQ(cheat({"cheat", "company", "0", "0"}), CMD_DONE);
+    game_vars::g_developer.set("0");
+    EXPECT_TRUE(messages.has("Teleporting to company Acme, branch testville.", message_t::MESSAGE)) << messages.all();
+    EXPECT_EQ(actor->camera_mode, 0);
+    expect_near_vec(truck()->get_placement().position, depot, 1e-4f);
+    expect_near_vec(trailer->get_placement().position, depot + behind, 1e-4f);
+    EXPECT_TRUE(actor->is_trailer_attached());
+    company->depot_links.clear();
+}
+
 TEST_F(trailer_coupling_test_t, a_jackknifed_double_loses_the_second_trailer_then_the_first)
 {
     trailer_actor_u* front = trailer_at(placement_t(truck_hook() - definition->hook, NO_TURN), owned_trailer());
@@ -319,8 +401,9 @@ TEST_F(trailer_coupling_test_t, driving_without_lights_before_six_in_the_morning
         actor->lights_on = c.lights;
         actor->update_lights(0.25f);
         ASSERT_EQ(police.offences.size(), c.offence ? 1u : 0u) << c.minutes;
-        if (c.offence)
+        if (c.offence) {
             EXPECT_EQ(police.offences[0], std::make_pair(4u, 0.25f));
+        }
     }
     world->environment.clear();
 }

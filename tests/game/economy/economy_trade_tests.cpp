@@ -443,7 +443,7 @@ TEST_F(economy_trade_test_t, cheat_words_run_on_the_career_in_developer_mode)
         cmd_fn_param_t param{};
         for (const char* w : words)
             param.args.append(string(w));
-        return run_cheat_words(param, economy.get(), nullptr);
+        return run_cheat_words(param, economy.get(), nullptr, nullptr);
     };
     game_vars::g_developer.set("0");
     EXPECT_EQ(run({"cheat", "money"}), CMD_DONE);

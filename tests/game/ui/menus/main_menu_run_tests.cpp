@@ -1,6 +1,7 @@
-// main menu host run: the game started as the launcher starts it reaches its main menu, and a player's clicks and typing begin a career
+// main menu host run: the game started as the launcher starts it reaches its main menu, and a player's clicks and typing begin a career that shows its world
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/game/game_run.h"
@@ -23,16 +24,36 @@ constexpr float TESTVILLE_X = 220.0f + 620.0f / 2041.0f * 400.0f, TESTVILLE_Y = 
 constexpr float NAME_X = 770, NAME_Y = 492;
 constexpr float START_X = 929, START_Y = 46;
 
+// The share of pixels of two shots of one size whose colours differ by more than 24 in some
+// channel.
+double changed_share(const host_run_image_t& a, const host_run_image_t& b)
+{
+    if (a.rgb.size() != b.rgb.size() || a.rgb.empty())
+        return 0.0;
+    size_t changed = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])) > 24) {
+                ++changed;
+                break;
+            }
+    return double(changed) / double(a.rgb.size() / 3);
+}
+
 TEST(main_menu_run, the_start_reaches_the_main_menu_and_a_career_begins_from_the_new_game_page)
 {
     game_run_t run("main_menu_run");
     ASSERT_FALSE(run.folder.empty());
     // Frames count again once each wait is over; 100 frames leave the menu's intro (0.75 s)
     // behind at any frame rate up to 130 a second.
+    // The career's loading window shows through the world's loading and its start countdown;
+    // the world's shot comes once it is gone, however slowly the frames come.
+    run.time_limit = 300;
     run.script({"1 t_wait menu main main_menu_hdl", "100 screenshot", click_at(110, NEW_GAME_X, NEW_GAME_Y),
                 "111 t_wait menu new_game new_game_hdl", click_at(150, TESTVILLE_X, TESTVILLE_Y),
                 click_at(160, NAME_X, NAME_Y), "170 t_key 0xCF", "171 t_key 14 40", "172 t_text Ann Lee",
-                click_at(180, START_X, START_Y), "400 ui !ls", "420 quit"});
+                click_at(180, START_X, START_Y), "181 t_wait splash loading", "182 t_await_gone loading",
+                "212 screenshot", "240 quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -49,14 +70,33 @@ TEST(main_menu_run, the_start_reaches_the_main_menu_and_a_career_begins_from_the
     EXPECT_NE(log.find("map /def/economy/initial_saves/medium testville \"Ann Lee\""), std::string::npos) << log;
     EXPECT_NE(log.find("Trying to restore game state from (/def/economy/initial_saves/medium)..."), std::string::npos)
         << log;
-    // Until the sample map places the headquarters the start goes back to the menu, whose
-    // message box tells so; once it does, the world starts.
-    if (log.find("Unable to find the link to hq") != std::string::npos) {
-        EXPECT_NE(log.find("[game] The world could not be started: back to the menu."), std::string::npos) << log;
-        EXPECT_NE(log.find("[__ui::process]  msgbox          dialog           AV"), std::string::npos) << log;
-    } else {
-        EXPECT_EQ(log.find("[game] The world could not be started"), std::string::npos) << log;
-    }
+    // The sample map places the headquarters: the career's world starts.
+    for (const char* fault : {"Unable to find the link to hq", "[game] The world could not be started",
+                              "Unable to restore game state"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+    const size_t gone = log.find("t_await_gone: window 'loading' is gone");
+    const size_t shot = log.find("frame 212: screenshot");
+    ASSERT_NE(gone, std::string::npos) << log;
+    ASSERT_NE(shot, std::string::npos) << log;
+    EXPECT_LT(log.find("t_wait: window 'loading' of class 'splash' is visible"), gone) << log;
+    EXPECT_LT(gone, shot);
+
+    // The world's shot is not the menu's: much of the picture changes (a message box over
+    // the menu would change little of it), the emblem's blue disc is gone, and the shot is
+    // not of one colour.
+    host_run_image_t world;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00001.png", &world));
+    ASSERT_EQ(world.width, image.width);
+    ASSERT_EQ(world.height, image.height);
+    EXPECT_GT(changed_share(image, world), 0.3);
+    const unsigned char* place = world.at(271, 83);
+    EXPECT_FALSE(std::abs(int(place[0]) - int(disc[0])) <= 24 && std::abs(int(place[1]) - int(disc[1])) <= 24 &&
+                 std::abs(int(place[2]) - int(disc[2])) <= 24)
+        << int(place[0]) << " " << int(place[1]) << " " << int(place[2]);
+    bool varied = false;
+    for (size_t i = 3; i < world.rgb.size() && !varied; i += 3)
+        varied = world.rgb[i] != world.rgb[0] || world.rgb[i + 1] != world.rgb[1] || world.rgb[i + 2] != world.rgb[2];
+    EXPECT_TRUE(varied) << "the world's shot is of one colour";
     EXPECT_NE(log.find(": quit"), std::string::npos) << log;
 }
 
