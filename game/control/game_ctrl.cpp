@@ -8,6 +8,7 @@
 #include "game/economy/police.h"
 #include "game/game_proc.h"
 #include "game/management/driver_data.h"
+#include "game/ui/menus/notebook.h"
 #include "game/management/radio.h"
 #include "game/management/resource_server.h"
 #include "game/management/item/kdop_item.h"
@@ -196,6 +197,24 @@ void game_ctrl_u::force_notebook_page()
         hud->show_service_hint(SERVICE_EVENT_LOG);
         hud->open_service_window(true, false);
     }
+}
+
+notebook_access_t* game_ctrl_u::notebook_access()
+{
+    return notebook_window.get() ? &notebook_link : nullptr;
+}
+
+void game_notebook_access_t::show_notebook(bool visible)
+{
+    m_owner->show_notebook(visible);
+}
+
+void game_notebook_access_t::open_page(const char* name, const char* title)
+{
+    ui::window_u* window = m_owner->notebook_window.get();
+    ui::handler_u* handler = window ? window->get_handler() : nullptr;
+    if (handler && unit_system_t::inherits_from(handler->get_descriptor(), &ui::notebook_hdl_u::unit_descriptor))
+        static_cast<ui::notebook_hdl_u*>(handler)->open_page(name, title);
 }
 
 owner_ptr_ret_t<game_actor_u> game_ctrl_u::create_actor()

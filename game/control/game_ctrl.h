@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/control/notebook_access.h"
 #include "game/economy/economy_world.h"
 #include "game/management/base_ctrl.h"
 #include "mvcore/math/placement.h"
@@ -17,13 +18,25 @@ class environment_u;
 class pp_scene_light_u;
 class pp_truck_light_u;
 class economy_u;
-class notebook_access_t;
+class game_ctrl_u;
 class police_ctrl_u;
 class kdop_link_u;
 class r_context_t;
 class radio_u;
 class save_container_u;
 class service_display_t;
+
+// The notebook of one game controller as the heads-up display reaches it: the controller's
+// notebook window shown or hidden, and a page of its handler opened.
+class game_notebook_access_t : public notebook_access_t {
+public:
+    explicit game_notebook_access_t(game_ctrl_u* owner) : m_owner(owner) {}
+    void show_notebook(bool visible) override;
+    void open_page(const char* name, const char* title) override;
+
+private:
+    game_ctrl_u* m_owner;
+};
 
 // The start countdown after a world was started, in seconds.
 constexpr float START_COUNTDOWN = 3.0f;
@@ -119,11 +132,12 @@ public:
     placement_t get_camera_placement() const;
     // The notebook window shown or hidden.
     void show_notebook(bool visible);
-    // The bank forces the notebook open.
+    // The bank's game-over step: the notebook-forced flag set, the notebook shown on its
+    // event log page.
     void force_notebook_page();
     // The notebook as the heads-up display reaches it; null while the game has no
-    // notebook handler (the display then logs what it asked for).
-    virtual notebook_access_t* notebook_access() { return nullptr; }
+    // notebook window (the display then logs what it asked for).
+    virtual notebook_access_t* notebook_access();
     // The services panel the map items talk to: the player actor's, null while the actor
     // keeps none (the items then skip their display calls).
     virtual service_display_t* get_service_display() const;
@@ -203,6 +217,7 @@ public:
     owner_ptr_t<radio_u> radio;
     owner_ptr_t<ui::window_u> bugreport_window;
     owner_ptr_t<ui::window_u> notebook_window;
+    game_notebook_access_t notebook_link{this};
     bool reflections_on = false;
     float sun_glow = 1.0f;
     float world_cube_timer = 0.0f;

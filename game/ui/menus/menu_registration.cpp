@@ -3,7 +3,12 @@
 
 #include "game/ui/menus/base_menu.h"
 #include "game/ui/menus/main_menu.h"
+#include "game/economy/pages/advance_time_page.h"
+#include "game/economy/pages/bank_page.h"
+#include "game/economy/pages/event_log_page.h"
+#include "game/economy/pages/job_offer_page.h"
 #include "game/ui/menus/new_game.h"
+#include "game/ui/menus/notebook.h"
 #include "game/ui/menus/truck_picker.h"
 #include "game/ui/views/map_pins.h"
 #include "game/ui/views/msgbox.h"
@@ -26,13 +31,18 @@ bool register_menu_units(bindery_t& bindery)
         // options_menu_hdl_u,
         &ui::showroom_hdl_u::unit_descriptor,
         &ui::truck_list_hdl_u::unit_descriptor,
-        // notebook_hdl_u,
+        &ui::notebook_hdl_u::unit_descriptor,
         &ui::credits_hdl_u::unit_descriptor,
         // radio_hdl_u, display_hdl_u, gfx_test_hdl_u, controls_kbd_hdl_u, controls_joy_hdl_u,
         // audio_hdl_u, gameplay_hdl_u, company_hdl_u, driver_hdl_u, service_hdl_u, trailer_hdl_u,
         // truck_hdl_u, parking_man_hdl_u, parking_lot_hdl_u, truck_dealer_hdl_u,
-        // trailer_dealer_hdl_u, event_log_hdl_u, job_offer_hdl_u, world_map_hdl_u,
-        // advance_time_hdl_u, used_trucks_hdl_u, upgrade_truck_hdl_u, bank_hdl_u
+        // trailer_dealer_hdl_u,
+        &ui::event_log_hdl_u::unit_descriptor,
+        &ui::job_offer_hdl_u::unit_descriptor,
+        // world_map_hdl_u,
+        &ui::advance_time_hdl_u::unit_descriptor,
+        // used_trucks_hdl_u, upgrade_truck_hdl_u,
+        &ui::bank_hdl_u::unit_descriptor,
         &ui_vehicle_u::unit_descriptor,
         // ui_gauge_u, ui_pip_u, ui_map_u, ui_color_picker_u
         &ui::map_pins_u::unit_descriptor,

@@ -130,13 +130,14 @@ TEST(hud_run, beside_acme_the_services_panel_shows_and_its_keys_ask_the_notebook
         EXPECT_TRUE(host_run_clean(run->status)) << run->status << "\n" << run->log;
         EXPECT_TRUE(has(run->log, "Map successfully loaded ....")) << run->log;
         EXPECT_FALSE(has(run->log, MISSING_VIEW)) << run->log;
-        // The notebook key asks for the window wherever the truck stands.
-        EXPECT_TRUE(has(run->log, NOTEBOOK_WINDOW)) << run->log;
+        // The notebook key reaches the game's notebook: nothing is missing.
+        EXPECT_FALSE(has(run->log, NOTEBOOK_WINDOW)) << run->log;
+        EXPECT_FALSE(has(run->log, "Failed to load ui script '/ui/notebook")) << run->log;
         ASSERT_TRUE(run->shot_read) << run->log;
     }
-    // Only beside the company is a kind stored, so only there does the activate key ask
-    // for its page.
-    EXPECT_TRUE(has(near.log, JOB_OFFER_PAGE)) << near.log;
+    // The notebook holds the world once shown, so the activate key after it asks for no page
+    // of an absent notebook either.
+    EXPECT_FALSE(has(near.log, JOB_OFFER_PAGE)) << near.log;
     EXPECT_FALSE(has(far.log, "[hud] The notebook is not there yet: its page")) << far.log;
 
     ASSERT_EQ(near.shot.width, 640u);

@@ -128,6 +128,15 @@ public:
         calls.push_back("create_trailer_at_spot");
     }
 
+    // The heads-up cargo panel: "show_cargo_info <cargo>|<company>|<city>|<price>|<overweight>" or "hide_cargo_info".
+    void show_cargo_info(bool show, const char* cargo, const char* company, const char* city, const char* price,
+                         bool overweight) override
+    {
+        calls.push_back(show ? std::string("show_cargo_info ") + cargo + "|" + company + "|" + city + "|" + price + "|" +
+                                   (overweight ? "1" : "0")
+                             : std::string("hide_cargo_info"));
+    }
+
     // Cities, driver names and check points.
     bool get_city_position(morva::token_t city, morva::vec3* out) const override
     {

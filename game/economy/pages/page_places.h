@@ -1,0 +1,39 @@
+// page places: the map items of the places where the notebook's pages stand (a company's depot, a hotel)
+#pragma once
+#include <cstdint>
+
+#include "mvcore/math/placement.h"
+#include "mvcore/strings/token.h"
+
+namespace morva {
+
+class kdop_item_u;
+class registrable_item_u;
+
+// Map item types the pages look for among the controller's registered items.
+constexpr uint32_t PLACE_TYPE_COMPANY = 5;
+constexpr uint32_t PLACE_TYPE_SERVICES = 6;
+
+// The depot the truck stands at: its registered map item and the company and city it names.
+struct company_place_t {
+    kdop_item_u* item = nullptr;
+    token_t company = 0;
+    token_t city = 0;
+};
+
+// Reads the company and city tokens of an item of the company type that is not a company
+// map item (a stand-in); false when it names none.
+using company_place_reader_t = bool (*)(const kdop_item_u* item, token_t* company, token_t* city);
+// The reader of such items; null takes it away.
+void set_company_place_reader(company_place_reader_t reader);
+
+// The company item the current game controller has registered last, with its company and
+// city tokens; false without one, or for an item that names no company.
+bool find_company_place(company_place_t* out);
+// The services item registered last, or null.
+registrable_item_u* find_services_place();
+// The placement of a map node of the item: its position, turned to its direction. False
+// for an index the item has no node for.
+bool place_node_placement(const kdop_item_u* item, uint32_t index, placement_t* out);
+
+}  // namespace morva

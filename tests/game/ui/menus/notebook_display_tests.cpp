@@ -1,0 +1,170 @@
+// notebook on a display: the sample notebook over the world showing the bank page, and a loan chosen by an injected click
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "game/control/game_ctrl.h"
+#include "game/economy/economy.h"
+#include "game/game_proc.h"
+#include "game/ui/menus/menu_registration.h"
+#include "game/ui/menus/notebook.h"
+#include "game/ui/views/msgbox.h"
+#include "game/ui/widgets/list.h"
+#include "game/ui/widgets/text.h"
+#include "game/vehicle/vehicle_storage.h"
+#include "mvcore/units/unit_system.h"
+#include "mvshared/bindery/bindery.h"
+#include "mvshared/ui/ui_manager.h"
+#include "tests/game/economy/recording_world.h"
+#include "tests/game/ui/widgets/widget_display_fixture.h"
+
+using namespace morva;
+using display_test::rgb_t;
+
+namespace {
+
+// The loans list of the sample bank page: its left and right edges and the top of its
+// first row; rows are 24 units high.
+constexpr int LOANS_LEFT = 240, LOANS_RIGHT = 600, LOANS_TOP = 644, ROW = 24;
+
+class display_game_ctrl_u : public game_ctrl_u {
+    MV_UNIT_CLASS(display_game_ctrl_u, game_ctrl_u)
+};
+MV_UNIT_DEFINE(display_game_ctrl_u)
+
+// The display host with the menu and career classes, a game process without start-up
+// holding the sample message box, and a game controller with a career of three loans
+// whose notebook is the sample one.
+class notebook_display_test_t : public display_test::display_fixture_t {
+protected:
+    void SetUp() override
+    {
+        display_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        bindery_t bindery(BINDERY_REGISTER);
+        register_menu_units(bindery);
+        register_vehicle_data_units(bindery);
+        register_economy_units(bindery);
+        proc = std::make_unique<game_proc_t>();
+        proc->last_delta = 0.05;
+        proc->message_box_window.set(ui::winsert(string("dialog"), string("msgbox"), 0, string(ui::MSGBOX_WINDOW_FILE)));
+
+        unit_system_t* system = unit_system_t::get_default();
+        game.set(system->create_unit(display_game_ctrl_u::unit_descriptor));
+        ASSERT_TRUE(game);
+        game->economy.set(system->create_unit(economy_u::unit_descriptor));
+        economy_u* economy = game->economy.get();
+        economy->bank.set(system->create_unit(bank_u::unit_descriptor));
+        economy->player.set(system->create_unit(player_u::unit_descriptor));
+        economy->game_log.set(system->create_unit(game_log_u::unit_descriptor));
+        economy->restore_links();
+        economy->set_world(&world);
+        economy->world_state_pending = false;
+        economy->bank->money_account = 250000;
+        for (uint32_t amount : {10000u, 20000u, 30000u}) {
+            bank_loan_u* loan = static_cast<bank_loan_u*>(system->create_unit(bank_loan_u::unit_descriptor));
+            loan->initial_amount = amount;
+            loan->unpaid_amount = amount;
+            loan->interest_rate = 20.0f;
+            loan->length_months = 12;
+            economy->bank->loans.resize(economy->bank->loans.count() + 1);
+            economy->bank->loans.last().set(loan);
+        }
+        game->notebook_window.set(ui::winsert(string("menu"), string("notebook"), 64, string("/ui/notebook.vkt")));
+        ASSERT_TRUE(game->notebook_window) << m_messages.all();
+    }
+    void TearDown() override
+    {
+        if (game) {
+            game->notebook_window.clear();
+            if (economy_u* economy = game->economy.get())
+                economy->set_world(nullptr);
+        }
+        game.clear();
+        if (proc)
+            proc->message_box_window.clear();
+        proc.reset();
+        unit_system_t::clean_garbage();
+        {
+            bindery_t bindery(BINDERY_UNREGISTER);
+            register_economy_units(bindery);
+            register_vehicle_data_units(bindery);
+            register_menu_units(bindery);
+        }
+        display_fixture_t::TearDown();
+    }
+
+    // Frames until the pixel is no longer the background (the X server shows the picture).
+    void frames_until_drawn(int x, int y)
+    {
+        for (int i = 0; i < 100; ++i) {
+            frame();
+            if (!display_test::near(at(x, y), display_test::BACKGROUND))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    // A few frames with pauses, so the X server's events of one step arrive before the next.
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            frame();
+        }
+    }
+    void click(int x, int y)
+    {
+        // The pointer enters the item first: entering gives it the focus a click needs.
+        move_to(x, y);
+        settle();
+        move_to(x + 1, y);
+        settle();
+        button(true);
+        settle();
+        button(false);
+        settle();
+    }
+    // The middle of a loan row.
+    static int row_y(int row) { return LOANS_TOP - row * ROW - ROW / 2; }
+
+    std::unique_ptr<game_proc_t> proc;
+    owner_ptr_t<display_game_ctrl_u> game;
+    recording_world_t world;
+};
+
+}  // namespace
+
+TEST_F(notebook_display_test_t, the_bank_page_shows_over_the_world_and_a_clicked_loan_is_highlighted)
+{
+    game->show_notebook(true);
+    ui::notebook_hdl_u* notebook = static_cast<ui::notebook_hdl_u*>(game->notebook_window->get_handler());
+    ASSERT_NE(notebook, nullptr);
+    notebook->open_page("bank", "");
+    ui::window_u* bank = ui::wget("notebook", "bank", true);
+    ASSERT_NE(bank, nullptr);
+    frames_until_drawn(LOANS_LEFT + 20, row_y(0));
+    frame();
+    // Three loan rows drawn, all alike, and nothing of the page below the last one.
+    // Sampled between a row's texts.
+    const int x = LOANS_LEFT + 250;
+    const rgb_t first = at(x, row_y(0));
+    const rgb_t second = at(x, row_y(1));
+    EXPECT_FALSE(display_test::near(first, display_test::BACKGROUND)) << display_test::text(first);
+    EXPECT_TRUE(display_test::near(first, second, 4)) << display_test::text(first) << " " << display_test::text(second);
+
+    click(LOANS_LEFT + 250, row_y(1));
+    ui::list_u* loans = static_cast<ui::list_u*>(bank->get(100, false));
+    EXPECT_EQ(loans->selected, 1) << m_messages.all();
+    const rgb_t chosen = at(x, row_y(1));
+    const rgb_t other = at(x, row_y(2));
+    // The chosen row takes the highlight's brighter colour on every channel; the others keep theirs.
+    EXPECT_GT(chosen.r, other.r + 20) << display_test::text(chosen) << " " << display_test::text(other);
+    EXPECT_GT(chosen.g, other.g + 20) << display_test::text(chosen) << " " << display_test::text(other);
+    EXPECT_GT(chosen.b, other.b + 20) << display_test::text(chosen) << " " << display_test::text(other);
+    EXPECT_TRUE(display_test::near(other, first, 4)) << display_test::text(other);
+    // The details of the chosen loan.
+    EXPECT_EQ(std::string(static_cast<ui::text_common_u*>(bank->get(120, false))->value.c_str()), "$20,000");
+}

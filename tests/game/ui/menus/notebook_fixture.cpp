@@ -1,0 +1,237 @@
+// notebook test support: the menu fixture with a running career, the sample notebook window files and stand-ins for the depot and hotel map items
+#include "tests/game/ui/menus/notebook_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game/actors/game_actor.h"
+#include "game/actors/game_hud.h"
+#include "game/economy/pages/page_places.h"
+#include "game/management/item/item_data.h"
+#include "game/management/item/kdop_link.h"
+#include "game/management/item/node_item.h"
+#include "game/ui/widgets/button.h"
+#include "game/ui/widgets/text.h"
+#include "game/vehicle/vehicle_storage.h"
+#include "host_api/host_api_binder.h"
+#include "morvane/inp_host.h"
+#include "mvcore/units/unit_system.h"
+#include "mvshared/bindery/bindery.h"
+#include "mvshared/ui/ui_manager.h"
+#include "tests/test_paths.h"
+
+using namespace morva;
+
+namespace notebook_test {
+
+MV_UNIT_DEFINE(test_game_ctrl_u)
+MV_UNIT_DEFINE(test_place_item_u)
+
+int notebook_test_t::exits = 0;
+
+namespace {
+
+int32_t record_exit(const cmd_fn_param_t&)
+{
+    ++notebook_test_t::exits;
+    return CMD_DONE;
+}
+
+bool read_test_place(const kdop_item_u* item, token_t* company, token_t* city)
+{
+    if (!item || !unit_system_t::inherits_from(item->get_descriptor(), &test_place_item_u::unit_descriptor))
+        return false;
+    const test_place_item_u* place = static_cast<const test_place_item_u*>(item);
+    *company = place->company;
+    *city = place->city;
+    return true;
+}
+
+const unit_descriptor_t* const MAP_CLASSES[] = {&kdop_link_u::unit_descriptor, &city_data_u::unit_descriptor,
+                                                &node_item_u::unit_descriptor, &test_place_item_u::unit_descriptor};
+
+std::string read_text(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+void test_place_item_u::destroy()
+{
+    nodes.clear();
+    registrable_item_u::destroy();
+}
+
+node_item_u* test_place_item_u::get_node(uint32_t index) const
+{
+    return index < nodes.count() ? nodes.get(index) : nullptr;
+}
+
+notebook_test_t::notebook_test_t() : m_exit("exit", record_exit) {}
+
+void notebook_test_t::load_sample_templates()
+{
+    // The sample windows name the sample templates: they replace the widget tests' own.
+    const std::filesystem::path data = test_path("MORVA_DATA_DIR");
+    for (const char* kind : {"text", "button", "frame", "slider", "inputline"})
+        write_file(std::string("ui/template/") + kind + ".vkt", read_text(data / "ui/template" / (std::string(kind) + ".vkt")));
+    templates.clear();
+    unit_system_t::clean_garbage();
+    unit_system_t* system = unit_system_t::get_default();
+    templates.set(system->create_unit(ui::template_manager_u::unit_descriptor));
+    ASSERT_TRUE(templates && templates->set_name(ui::template_manager_u::manager_name));
+    templates->load_ui_templates();
+}
+
+void notebook_test_t::SetUp()
+{
+    menu_test_t::SetUp();
+    if (HasFatalFailure())
+        return;
+    load_sample_templates();
+    if (HasFatalFailure())
+        return;
+    const std::filesystem::path data = test_path("MORVA_DATA_DIR");
+    write_file("ui/notebook.vkt", read_text(data / "ui/notebook.vkt"));
+    for (const char* file : {"ui/ghud.vkt", "ui/microsleep.vkt"})
+        write_file(file, read_text(data / file));
+    for (const auto& entry : std::filesystem::directory_iterator(data / "ui/notebook"))
+        write_file("ui/notebook/" + entry.path().filename().string(), read_text(entry.path()));
+
+    unit_system_t* system = unit_system_t::get_default();
+    bindery_t bindery(BINDERY_REGISTER);
+    register_vehicle_data_units(bindery);
+    register_economy_units(bindery);
+    for (const unit_descriptor_t* type : MAP_CLASSES)
+        system->get_bank().register_class(*type);
+    set_company_place_reader(read_test_place);
+
+    m_host_exit = cmd_get(string("exit"));
+    if (m_host_exit) {
+        m_host_queue = m_host_exit->queue_id;
+        cmd_unregister_command(m_host_exit);
+    }
+    _cmd_register_command(&m_exit, CMD_IMMEDIATE);
+    exits = 0;
+
+    game.set(system->create_unit(test_game_ctrl_u::unit_descriptor));
+    ASSERT_TRUE(game);
+    game->economy.set(system->create_unit(economy_u::unit_descriptor));
+    economy = game->economy.get();
+    ASSERT_NE(economy, nullptr);
+    economy->bank.set(system->create_unit(bank_u::unit_descriptor));
+    economy->player.set(system->create_unit(player_u::unit_descriptor));
+    economy->game_log.set(system->create_unit(game_log_u::unit_descriptor));
+    economy->restore_links();
+    economy->set_world(&world);
+    economy->difficulty_level = 1;
+    economy->world_state_pending = false;
+
+    // The player's actor with its heads-up display of data/base's window; the display
+    // names the keys of its impulses, so the host's input bindings are set up.
+    inp_setup();
+    m_input = true;
+    game->actor.set(game->create_actor());
+    ASSERT_TRUE(game->actor && game->actor->get_hud()) << messages.all();
+
+    game->notebook_window.set(ui::winsert(string("menu"), string("notebook"), 64, string("/ui/notebook.vkt")));
+    ASSERT_NE(notebook(), nullptr) << messages.all();
+}
+
+void notebook_test_t::TearDown()
+{
+    if (game) {
+        game->notebook_window.clear();
+        game->actor.clear();
+        if (economy_u* e = game->economy.get())
+            e->set_world(nullptr);
+    }
+    game.clear();
+    held.clear();
+    if (m_input)
+        inp_teardown();
+    m_input = false;
+    unit_system_t::clean_garbage();
+    cmd_unregister_command(&m_exit);
+    if (m_host_exit)
+        _cmd_register_command(m_host_exit, m_host_queue);
+    set_company_place_reader(nullptr);
+    if (unit_system_t* system = unit_system_t::get_default()) {
+        for (const unit_descriptor_t* type : MAP_CLASSES)
+            system->get_bank().unregister_class(*type);
+        bindery_t bindery(BINDERY_UNREGISTER);
+        register_economy_units(bindery);
+        register_vehicle_data_units(bindery);
+    }
+    menu_test_t::TearDown();
+}
+
+ui::notebook_hdl_u* notebook_test_t::notebook() const
+{
+    ui::window_u* w = game ? game->notebook_window.get() : nullptr;
+    ui::handler_u* h = w ? w->get_handler() : nullptr;
+    return h && unit_system_t::inherits_from(h->get_descriptor(), &ui::notebook_hdl_u::unit_descriptor)
+               ? static_cast<ui::notebook_hdl_u*>(h)
+               : nullptr;
+}
+
+ui::window_u* notebook_test_t::page(const char* name) const
+{
+    const int32_t index = ui::notebook_page_index(name);
+    ui::notebook_hdl_u* n = notebook();
+    return n && index >= 0 && unsigned(index) < n->page_windows.count() ? n->page_windows[index].get() : nullptr;
+}
+
+bool notebook_test_t::act(ui::window_u* w, unsigned id, ui::action_type_t code, int value)
+{
+    ui::act_param_t param;
+    param.value = value;
+    param.bytes[0] = uint8_t(value);
+    ui::view_u* view = w ? w->get(id, false) : nullptr;
+    return view && w->action(view, code, &param);
+}
+
+std::string notebook_test_t::text_of(ui::window_u* w, unsigned id) const
+{
+    ui::view_u* view = w ? w->get(id, false) : nullptr;
+    if (!view)
+        return "<missing>";
+    if (unit_system_t::inherits_from(view->get_descriptor(), &ui::text_common_u::unit_descriptor))
+        return static_cast<ui::text_common_u*>(view)->value.c_str();
+    if (unit_system_t::inherits_from(view->get_descriptor(), &ui::button_common_u::unit_descriptor))
+        return static_cast<ui::button_common_u*>(view)->value.c_str();
+    return "<other>";
+}
+
+test_place_item_u* notebook_test_t::add_place(uint32_t type, const std::vector<vec3>& positions, const char* company,
+                                              const char* city)
+{
+    test_place_item_u* item = make<test_place_item_u>();
+    item->type = type;
+    string_to_token(&item->company, string(company));
+    string_to_token(&item->city, string(city));
+    unit_system_t* system = unit_system_t::get_default();
+    for (const vec3& p : positions) {
+        item->nodes.resize(item->nodes.count() + 1);
+        item->nodes.last().set(system->create_unit(node_item_u::unit_descriptor));
+        item->nodes.get(item->nodes.count() - 1)->position = p;
+    }
+    game->register_item(item);
+    return item;
+}
+
+std::vector<std::string> notebook_test_t::log_lines() const
+{
+    std::vector<std::string> lines;
+    if (const game_log_u* log = economy ? economy->game_log.get() : nullptr)
+        for (unsigned i = 0; i < log->messages.count(); ++i)
+            lines.push_back(log->messages[i].c_str());
+    return lines;
+}
+
+}  // namespace notebook_test
