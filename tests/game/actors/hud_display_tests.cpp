@@ -42,11 +42,7 @@ protected:
         ASSERT_NE(hud->microsleep_window(), nullptr) << m_messages.all();
         hud->set_enabled(true);
         // The info strip's background, drawn by the window until the X server shows it.
-        frame();
-        for (int i = 0; i < 100 && display_test::near(at(700, 740), display_test::BACKGROUND); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            frame();
-        }
+        frames_until_drawn(700, 740);
         ASSERT_FALSE(display_test::near(at(700, 740), display_test::BACKGROUND)) << m_messages.all();
     }
     void TearDown() override

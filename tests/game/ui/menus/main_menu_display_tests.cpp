@@ -101,16 +101,6 @@ protected:
         display_fixture_t::TearDown();
     }
 
-    // Frames until the pixel is no longer the background (the X server shows the window).
-    void frames_until_drawn(int x, int y)
-    {
-        for (int i = 0; i < 100; ++i) {
-            frame();
-            if (!display_test::near(at(x, y), display_test::BACKGROUND))
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
     ui::window_u* show(const char* name, const char* file)
     {
         page.clear();

@@ -77,16 +77,6 @@ protected:
         display_fixture_t::TearDown();
     }
 
-    // Frames until the box window shows (its first frames are not yet on the X server).
-    void frames_until_drawn(int x, int y)
-    {
-        for (int i = 0; i < 100; ++i) {
-            frame();
-            if (!display_test::near(at(x, y), display_test::BACKGROUND))
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
     void click(int x, int y)
     {
         move_to(x, y);

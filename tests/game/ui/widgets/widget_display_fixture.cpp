@@ -218,13 +218,18 @@ ui::window_u* display_fixture_t::open_window(const char* file, int probe_x, int 
     if (!shown)
         return nullptr;
     ui::wshow(shown.get(), 0);
+    frames_until_drawn(probe_x, probe_y);
+    return shown.get();
+}
+
+void display_fixture_t::frames_until_drawn(int x, int y)
+{
     for (int i = 0; i < 100; ++i) {
         frame();
-        if (!near(at(probe_x, probe_y), BACKGROUND))
-            break;
+        if (!near(at(x, y), BACKGROUND))
+            return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return shown.get();
 }
 
 }  // namespace display_test
