@@ -93,8 +93,10 @@ TEST(game_start_run, map_restores_the_easy_template_save_on_the_sample_map)
     // The sample cargos are produced and absorbed, and the police controller is read.
     EXPECT_EQ(log.find("[cargo_permanent_u]"), std::string::npos) << log;
     EXPECT_EQ(log.find("Unable to load the police unit file"), std::string::npos) << log;
-    // The player's box truck is set up in the actor, and its camera draws the world.
-    for (const char* fault : {"[Actor]", "[phys] The vehicle 'Box truck' is not put on the ground", "No active camera present"})
+    // The player's box truck is set up in the actor with every part fitted, and its camera
+    // draws the world.
+    for (const char* fault : {"[Actor]", "[phys] The vehicle 'Box truck' is not put on the ground",
+                              "[phys] The vehicle 'Box truck' has no", "No active camera present"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
 }
 

@@ -19,6 +19,7 @@
 #include "mvshared/bindery/bindery.h"
 #include "tests/test_paths.h"
 #include "game/vehicle/vehicle_accessory.h"
+#include "game/vehicle/vehicle_data.h"
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/economy/economy_fixture.h"
 
@@ -475,6 +476,14 @@ TEST_F(economy_sample_data_test_t, the_sample_storages_initial_careers_and_polic
     make<trailer_vehicle_data_u>("trailer.boxtrailer");
     make<driveable_vehicle_data_u>("truck.boxtruck");
     make<driveable_vehicle_data_u>("police.car");
+    // The gear texts and tyre sets that the careers' truck parts name, read by the world
+    // before a career.
+    unit_owner_array_t gears, tyres;
+    ASSERT_TRUE(load_filtered_unit_array(gears, string("/def/economy/transmission_visual.vkt"),
+                                         &transmission_visual_data_u::unit_descriptor))
+        << messages.all();
+    ASSERT_TRUE(load_filtered_unit_array(tyres, string("/def/vehicle/pacejka/pacejka.vkt"), nullptr))
+        << messages.all();
     unit_owner_array_t cargos, companies;
     ASSERT_TRUE(load_filtered_unit_array(cargos, string("/def/economy/cargo_storage.vkt"),
                                          &cargo_permanent_u::unit_descriptor))

@@ -75,9 +75,9 @@ TEST(trailer_run, the_easy_career_starts_with_its_trailer_hitched_and_draws_the_
     EXPECT_GE(dynamic_actors_after(log, info), 8) << log;
     for (const char* fault : {"Wrong trailer model!", "[Actor]", "Unable to restore game state"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
-    // The physics reports nothing but the sample truck's missing parts (its warnings).
-    for (size_t at = log.find("[phys"); at != std::string::npos; at = log.find("[phys", at + 1))
-        EXPECT_EQ(log.compare(at, 34, "[phys] The vehicle 'Box truck' has"), 0) << log.substr(at, 120);
+    // The physics reports nothing: the career's truck has all its parts.
+    const size_t phys = log.find("[phys");
+    EXPECT_EQ(phys, std::string::npos) << log.substr(phys == std::string::npos ? 0 : phys, 120);
 
     const std::string saved = run.home_file("save/2/game.vkt");
     EXPECT_NE(saved.find(" assigned_trailer_connected: true"), std::string::npos) << saved;

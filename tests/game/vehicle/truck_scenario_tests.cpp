@@ -3,8 +3,15 @@
 
 #include <cmath>
 
+#include "game/economy/company.h"
+#include "game/economy/economy.h"
+#include "game/economy/economy_file.h"
+#include "game/economy/player.h"
+#include "game/management/unit_loading.h"
 #include "game/physics/physics_actor.h"
 #include "game/vehicle/vehicle_accessory.h"
+#include "game/vehicle/vehicle_data.h"
+#include "mvshared/bindery/bindery.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
 
 using namespace morva;
@@ -141,6 +148,69 @@ TEST_F(truck_scenario_test_t, steering_left_while_rolling_turns_the_truck_about_
     EXPECT_GT(truck->body->body_get_angular_velocity().y, 0.0f);
     const vec3 heading = truck->body->get_orientation().rotate(vec3(0.0f, 0.0f, -1.0f));
     EXPECT_LT(heading.x, 0.0f) << "the nose turned towards -x, the truck's left";
+}
+
+TEST_F(truck_scenario_test_t, the_truck_of_every_template_career_is_fitted_and_drives_off)
+{
+    {
+        bindery_t bindery(BINDERY_REGISTER);
+        register_economy_units(bindery);
+    }
+    // What the careers name besides the truck: the cargo and company definitions and the
+    // trailer's definition (a stand-in).
+    owner_ptr_t<> trailer;
+    trailer.set(usystem->create_unit(trailer_vehicle_data_u::unit_descriptor));
+    ASSERT_TRUE(trailer && static_cast<unit_t*>(trailer.get())->set_name("trailer.boxtrailer"));
+    unit_owner_array_t cargos, companies;
+    ASSERT_TRUE(load_filtered_unit_array(cargos, string("/def/economy/cargo_storage.vkt"),
+                                         &cargo_permanent_u::unit_descriptor))
+        << messages.all();
+    ASSERT_TRUE(load_filtered_unit_array(companies, string("/def/economy/company_storage.vkt"),
+                                         &company_permanent_u::unit_descriptor))
+        << messages.all();
+    for (const char* level : {"easy", "medium", "hard"}) {
+        SCOPED_TRACE(level);
+        const std::string path = std::string("/def/economy/initial_saves/") + level + "/game.vkt";
+        owner_ptr_t<economy_u> career;
+        career.set(load_economy_file(string(path.c_str())));
+        ASSERT_TRUE(career && career->player) << messages.all();
+        vehicle_u* owned = career->player->assigned_truck.get();
+        ASSERT_NE(owned, nullptr);
+        messages.entries.clear();
+        const unsigned slot = vehicles.count();
+        auto* career_truck = static_cast<physics_vehicle_4wheel_u*>(make_of(physics_vehicle_4wheel_u::unit_descriptor, owned));
+        ASSERT_NE(career_truck, nullptr) << messages.all();
+        EXPECT_FALSE(messages.has("has no", message_t::WARNING)) << messages.all();
+        ASSERT_NE(career_truck->engine.get(), nullptr);
+        ASSERT_NE(career_truck->transmission.get(), nullptr);
+        ASSERT_NE(career_truck->brakes.get(), nullptr);
+        ASSERT_NE(career_truck->wheels.get(), nullptr);
+        EXPECT_NE(career_truck->hood.get(), nullptr);
+        EXPECT_NE(career_truck->wheels->pacejka_longitudinal.get(), nullptr) << "the tyre sets resolve";
+
+        // Away from the fixture's own truck, which waits at the origin.
+        career_truck->set_placement(placement_t(vec3(40.0f, 3.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)));
+        career_truck->put_on_ground();
+        steps(2 * 60);
+        ASSERT_GE(career_truck->air_psi, 45.0f);
+        const vec3 start = career_truck->get_placement().position;
+        career_truck->set_gear(1);
+        career_truck->throttle = 1.0f;
+        steps(5 * 60);
+        EXPECT_GT(career_truck->get_speed(), 2.0f);
+        EXPECT_LT((career_truck->get_placement().position - start).z, -5.0f) << "forward is -z";
+
+        // The physics vehicle holds the owned vehicle: it goes before the career.
+        vehicles[slot].clear();
+        career.clear();
+        unit_system_t::clean_garbage();  // the unit names of this career are free for the next
+    }
+    companies.clear();
+    cargos.clear();
+    trailer.clear();
+    unit_system_t::clean_garbage();
+    bindery_t bindery(BINDERY_UNREGISTER);
+    register_economy_units(bindery);
 }
 
 }  // namespace
