@@ -1,4 +1,4 @@
-// test support: the player's heads-up display on the sample truck of a game controller with the easy career, data/base's windows and a recording notebook
+// test support: the player's heads-up display on the sample truck of a game controller with the easy career, data/base's windows and the game's notebook
 #include "tests/game/actors/hud_fixture.h"
 #include "tests/game/vehicle/trailer_samples.h"
 
@@ -11,6 +11,7 @@
 #include "game/vehicle/vehicle_data.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
+#include "game/ui/menus/menu_registration.h"
 #include "game/ui/widgets/text.h"
 #include "game/ui/widgets/widget_registration.h"
 #include "host_api/host_api_exports.h"
@@ -57,6 +58,7 @@ void hud_fixture_t::SetUp()
     {
         bindery_t bindery(BINDERY_REGISTER);
         ASSERT_TRUE(register_ui_widget_units(bindery));
+        ASSERT_TRUE(register_menu_units(bindery));
         register_economy_units(bindery);
         register_world_object_units(bindery);
     }
@@ -103,10 +105,15 @@ void hud_fixture_t::SetUp()
         << messages.all();
     ASSERT_NE(hud(), nullptr);
     ASSERT_NE(hud()->window(), nullptr) << messages.all();
+    // The notebook as the game inserts it when it starts.
+    ctrl()->notebook_window.set(ui::winsert(string("menu"), string("notebook"), 64, string("/ui/notebook.vkt")));
+    ASSERT_NE(notebook(), nullptr) << messages.all();
 }
 
 void hud_fixture_t::TearDown()
 {
+    if (world)
+        ctrl()->notebook_window.clear();
     if (world && ctrl()->economy)
         ctrl()->economy.clear();
     if (actor)
@@ -124,10 +131,42 @@ void hud_fixture_t::TearDown()
     {
         bindery_t bindery(BINDERY_UNREGISTER);
         register_ui_widget_units(bindery);
+        register_menu_units(bindery);
         register_economy_units(bindery);
         register_world_object_units(bindery);
     }
     actor_fixture_t::TearDown();
+}
+
+ui::notebook_hdl_u* hud_fixture_t::notebook() const
+{
+    ui::window_u* w = ctrl()->notebook_window.get();
+    ui::handler_u* h = w ? w->get_handler() : nullptr;
+    return h && unit_system_t::inherits_from(h->get_descriptor(), &ui::notebook_hdl_u::unit_descriptor)
+               ? static_cast<ui::notebook_hdl_u*>(h)
+               : nullptr;
+}
+
+bool hud_fixture_t::notebook_shown() const
+{
+    ui::window_u* w = ctrl()->notebook_window.get();
+    return w && w->is_visible();
+}
+
+std::vector<std::string> hud_fixture_t::notebook_pages() const
+{
+    std::vector<std::string> pages;
+    if (ui::notebook_hdl_u* n = notebook())
+        for (unsigned i = 0; i < n->page_stack.count(); ++i)
+            pages.push_back(std::string(ui::NOTEBOOK_PAGES[n->page_stack[i].page].name) + "|" +
+                            n->page_stack[i].title.c_str());
+    return pages;
+}
+
+void hud_fixture_t::close_notebook() const
+{
+    if (ui::window_u* w = ctrl()->notebook_window.get())
+        ui::whide(w);
 }
 
 bool hud_fixture_t::shown(unsigned id) const

@@ -1,11 +1,12 @@
-// test support: the player's heads-up display on the sample truck of a game controller with the easy career, data/base's windows and a recording notebook
+// test support: the player's heads-up display on the sample truck of a game controller with the easy career, data/base's windows and the game's notebook
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/actors/game_hud.h"
-#include "game/control/notebook_access.h"
+#include "game/control/game_ctrl.h"
+#include "game/ui/menus/notebook.h"
 #include "game/economy/economy.h"
 #include "game/management/unit_loading.h"
 #include "game/vehicle/vehicle_data.h"
@@ -16,31 +17,19 @@
 
 namespace morva {
 
-// Records what the display asks of the notebook: "show" and "page <name>|<title>".
-class recording_notebook_t : public notebook_access_t {
-public:
-    void show_notebook(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
-    void open_page(const char* name, const char* title) override
-    {
-        calls.push_back(std::string("page ") + name + "|" + title);
-    }
-    std::vector<std::string> calls;
-};
-
-// The game controller with a notebook that answers through the recording double (or,
-// with answer cleared, none as the controller does without its notebook).
+// The game controller whose notebook is the game's own, from data/base's "/ui/notebook.vkt"
+// (or, with answer cleared, none as the controller answers without its notebook window).
 class hud_test_ctrl_u : public game_ctrl_u {
     MV_UNIT_CLASS(hud_test_ctrl_u, game_ctrl_u)
 public:
     explicit hud_test_ctrl_u(unit_system_t* system) : game_ctrl_u(system) {}
-    notebook_access_t* notebook_access() override { return answer ? &notebook : nullptr; }
-    recording_notebook_t notebook;
+    notebook_access_t* notebook_access() override { return answer ? game_ctrl_u::notebook_access() : nullptr; }
     bool answer = true;
 };
 
 }  // namespace morva
 
-// The actor fixture on a game controller whose notebook records, with the interface
+// The actor fixture on a game controller with its notebook window, with the interface
 // manager, the widget classes and the archive's templates, the keys "enter" on `activate`
 // and "t" on `attach`, the easy career's economy as the controller's, a translator of the
 // tests, and a new actor (whose display reads data/base's "/ui/ghud.vkt") at the origin.
@@ -53,6 +42,13 @@ protected:
     morva::game_hud_t* hud() const { return actor->get_hud(); }
     morva::hud_test_ctrl_u* ctrl() const { return static_cast<morva::hud_test_ctrl_u*>(world.get()); }
     morva::economy_u* economy() const { return ctrl()->economy.get(); }
+    // The controller's notebook: whether its window shows, and its open pages as
+    // "<name>|<title>" from the bottom of the stack up.
+    morva::ui::notebook_hdl_u* notebook() const;
+    bool notebook_shown() const;
+    std::vector<std::string> notebook_pages() const;
+    // Hides the notebook as its Close would: the world and the display come back.
+    void close_notebook() const;
     // The view's own visibility; false for none.
     bool shown(unsigned id) const;
     // The text of a text view (the value of a templated one); "<none>" for no text view.

@@ -292,9 +292,13 @@ ui::group : hud_msg {
 
 TEST_F(hud_test_t, the_notebook_key_asks_the_game_controllers_notebook_only)
 {
+    ASSERT_FALSE(notebook_shown());
     press(HUD_IMPULSE_NOTEBOOK);
     hud_frames(2, 0.02f);
-    EXPECT_EQ(ctrl()->notebook.calls, std::vector<std::string>({"show"}));
+    // The notebook shows on its start page: no page opened.
+    EXPECT_TRUE(notebook_shown());
+    EXPECT_TRUE(notebook_pages().empty());
+    close_notebook();
 
     // Without the notebook the display says so once.
     ctrl()->answer = false;
@@ -303,10 +307,10 @@ TEST_F(hud_test_t, the_notebook_key_asks_the_game_controllers_notebook_only)
     press(HUD_IMPULSE_NOTEBOOK);
     hud_frames(1, 0.02f);
     EXPECT_EQ(messages.count_of("The notebook is not there yet: its window"), 1u) << messages.all();
+    EXPECT_FALSE(notebook_shown());
 
     // A display of no owner under a plain world container reaches no notebook.
     ctrl()->answer = true;
-    ctrl()->notebook.calls.clear();
     {
         owner_ptr_t<base_ctrl_u> plain;
         plain.set(usystem->create_unit(base_ctrl_u::unit_descriptor));
@@ -317,7 +321,7 @@ TEST_F(hud_test_t, the_notebook_key_asks_the_game_controllers_notebook_only)
         editor.update(0.02f);
         EXPECT_EQ(editor.get_map_mode(), 0u);
     }
-    EXPECT_TRUE(ctrl()->notebook.calls.empty());
+    EXPECT_FALSE(notebook_shown());
 }
 
 TEST_F(hud_test_t, the_career_shows_its_money_police_bar_and_job_on_the_display)

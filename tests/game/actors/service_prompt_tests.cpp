@@ -73,19 +73,24 @@ TEST_F(service_prompt_test_t, a_hint_names_the_activate_key_and_only_kinds_1_to_
 
 TEST_F(service_prompt_test_t, activate_opens_the_notebook_on_the_page_of_the_stored_kind)
 {
+    // The page opened with the display's title, or the page's own for none.
     const struct {
         uint32_t kind;
         const char* page;
-    } cases[] = {{1, "page service|"},        {2, "page job_offer|"},
-                 {3, "page parking_lot|"},    {4, "page advance_time|@@ui_hotel@@"},
-                 {5, "page parking_lot|@@ui_garage_uc@@"}, {6, "page used_trucks|"},
-                 {9, "page event_log|"}};
+    } cases[] = {{1, "service|@@ui_truck_service@@"},
+                 {2, "job_offer|@@ui_job_offer@@"},
+                 {3, "parking_lot|@@ui_parking_lot@@"},
+                 {4, "advance_time|@@ui_hotel@@"},
+                 {5, "parking_lot|@@ui_garage_uc@@"},
+                 {6, "used_trucks|@@ui_used_truck@@"},
+                 {9, "event_log|@@ui_event_log@@"}};
     for (const auto& c : cases) {
-        ctrl()->notebook.calls.clear();
         hud()->show_service_hint(c.kind);
         press(HUD_IMPULSE_ACTIVATE);
         hud_frames(1, 0.02f);
-        EXPECT_EQ(ctrl()->notebook.calls, std::vector<std::string>({"show", c.page})) << c.kind;
+        EXPECT_TRUE(notebook_shown()) << c.kind;
+        EXPECT_EQ(notebook_pages(), std::vector<std::string>({c.page})) << c.kind;
+        close_notebook();
         hud()->hide_service_hint();
     }
     // Without the notebook each page is reported once by name.
@@ -98,6 +103,7 @@ TEST_F(service_prompt_test_t, activate_opens_the_notebook_on_the_page_of_the_sto
     EXPECT_EQ(messages.count_of("its page \"job_offer\" stays closed"), 1u) << messages.all();
     EXPECT_EQ(messages.count_of("its page \"advance_time\" stays closed"), 1u) << messages.all();
     EXPECT_EQ(messages.count_of("its window stays closed"), 1u) << messages.all();
+    EXPECT_FALSE(notebook_shown());
 }
 
 TEST_F(service_prompt_test_t, a_press_at_a_gas_station_opens_nothing_at_the_next_company)
@@ -108,7 +114,7 @@ TEST_F(service_prompt_test_t, a_press_at_a_gas_station_opens_nothing_at_the_next
     hud()->end_refuelling();
     hud()->show_service_hint(SERVICE_COMPANY);
     hud_frames(3, 0.02f);
-    EXPECT_TRUE(ctrl()->notebook.calls.empty());
+    EXPECT_FALSE(notebook_shown());
 }
 
 TEST_F(service_prompt_test_t, arrival_shows_the_price_and_rings)

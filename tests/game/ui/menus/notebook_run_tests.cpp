@@ -1,0 +1,155 @@
+// notebook host run: a career beside acme's depot takes a job in the notebook and finds it in the event log
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/game/game_run.h"
+#include "tests/morvane/host_run_image.h"
+#include "tests/test_paths.h"
+
+namespace {
+
+void write_text(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Save slot 1 of the run's home: the easy career saved once (no new game), the player's
+// truck standing at the testville headquarters 4.6 m from acme's node 0 (117, 0, 66) and
+// 7.5 m from the headquarters' (120, 0, 62), so that acme's depot is the place it stands at.
+void write_career_beside_acme(const game_run_t& run)
+{
+    std::string economy = host_run_read_file(test_path("MORVA_DATA_DIR") +
+                                             std::string("/def/economy/initial_saves/easy/game.vkt"));
+    ASSERT_FALSE(economy.empty());
+    const std::string was_new = " new_game: true\n";
+    ASSERT_NE(economy.find(was_new), std::string::npos);
+    economy.replace(economy.find(was_new), was_new.size(), " new_game: false\n");
+    const std::string player = "player : _nameless.0000.0003 {\n";
+    ASSERT_NE(economy.find(player), std::string::npos);
+    economy.insert(economy.find(player) + player.size(), " truck_placement: (120, 0, 69.5) (0; 0, 1, 0)\n");
+    const std::string save = run.documents + "/Morva/save/1";
+    write_text(save + "/game.vkt", economy);
+    write_text(save + "/info.vkt", "VktNunit\n{\nsave_container : _nameless.0000.0001 {\n name: \"\"\n"
+                                   " map_path: \"/map/sample.mbd\"\n economy_path: \"/home/save/1/game.vkt\"\n"
+                                   " time: 480\n file_time: 0\n}\n}\n");
+}
+
+// The run's window is 640 x 480 pixels over the interface's 1024 x 768 reference units (y up).
+unsigned pixel_x(float x)
+{
+    return unsigned(x * 640.0f / 1024.0f + 0.5f);
+}
+
+unsigned pixel_y(float y)
+{
+    return unsigned((768.0f - y) * 480.0f / 768.0f + 0.5f);
+}
+
+std::string click_at(unsigned frame, float x, float y)
+{
+    return std::to_string(frame) + " t_click " + std::to_string(pixel_x(x)) + " " + std::to_string(pixel_y(y));
+}
+
+// Places of the sample window files, in reference units: the middle of the first row
+// (rows are 24 units high) of the job offer page's cargo list (240..520 across, top 644)
+// and destination list (240..620, top 368), its Accept button, and the event log page's
+// list (240..976 across, top 660).
+constexpr float ROW = 24;
+constexpr float CARGO_X = 380, CARGO_Y = 644 - ROW / 2;
+constexpr float DEST_X = 430, DEST_Y = 368 - ROW / 2;
+constexpr float ACCEPT_X = 895, ACCEPT_Y = 98;
+constexpr float LOG_LEFT = 240, LOG_RIGHT = 976, LOG_TOP = 660;
+
+bool differ(const unsigned char* p, const unsigned char* q)
+{
+    return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
+}
+
+// Pixels of an event log row (0 the first) that differ from the colour at the row's right
+// end, where no text reaches: the row's text.
+unsigned text_pixels_in_row(const host_run_image_t& image, unsigned row)
+{
+    const unsigned top = pixel_y(LOG_TOP - float(row) * ROW) + 2, bottom = pixel_y(LOG_TOP - float(row + 1) * ROW) - 2;
+    const unsigned left = pixel_x(LOG_LEFT) + 4, right = pixel_x(LOG_RIGHT) - 24;
+    unsigned count = 0;
+    for (unsigned y = top; y < bottom; ++y) {
+        const unsigned char* ground = image.at(right, y);
+        for (unsigned x = left; x < right; ++x)
+            count += differ(image.at(x, y), ground) ? 1 : 0;
+    }
+    return count;
+}
+
+// The state column ("av": inactive and hidden) of a window of the first window list after the
+// position in the log; empty when the list does not name it.
+std::string window_state_after(const std::string& log, size_t from, const char* name, const char* window_class)
+{
+    const size_t end = log.find("window list:", from);
+    if (end == std::string::npos)
+        return "";
+    const std::string prefix = "[__ui::process] ";
+    for (size_t at = log.find(prefix, from); at < end; at = log.find(prefix, at + 1)) {
+        char n[64] = {}, c[64] = {}, state[8] = {};
+        if (sscanf(log.c_str() + at + prefix.size(), "%63s %63s %7s", n, c, state) == 3 && n == std::string(name) &&
+            c == std::string(window_class))
+            return state;
+    }
+    return "";
+}
+
+TEST(notebook_run, a_job_taken_in_the_notebook_beside_acme_heads_the_event_log)
+{
+    game_run_t run("notebook_run");
+    ASSERT_FALSE(run.folder.empty());
+    write_career_beside_acme(run);
+    // The loading window shows through the world's loading and its start countdown; the
+    // script waits for it to go, however slowly the frames come, then leaves the truck a
+    // while to stand and register acme's depot.
+    run.time_limit = 150;
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "200 ui s notebook:menu",
+                "201 ui s job_offer:notebook", "202 t_wait menu notebook", "203 t_wait notebook job_offer",
+                click_at(230, CARGO_X, CARGO_Y), click_at(240, DEST_X, DEST_Y), click_at(250, ACCEPT_X, ACCEPT_Y),
+                "280 ui !ls", "281 save 2", "300 ui s notebook:menu", "301 t_wait menu notebook",
+                "310 ui s event_log:notebook", "311 t_wait notebook event_log", "340 screenshot", "350 quit"});
+    const int status = run.run(true, {"-map", "/home/save/1"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Map successfully loaded ...."), std::string::npos) << log;
+    EXPECT_NE(log.find("t_wait: window 'notebook' of class 'menu' is visible"), std::string::npos) << log;
+    EXPECT_NE(log.find("t_wait: window 'job_offer' of class 'notebook' is visible"), std::string::npos) << log;
+
+    // Accept's close found no page on the stack and hid the whole notebook with its page.
+    const size_t listed = log.find("frame 280: ui !ls");
+    ASSERT_NE(listed, std::string::npos) << log;
+    EXPECT_EQ(window_state_after(log, listed, "notebook", "menu"), "av") << log.substr(listed);
+    EXPECT_EQ(window_state_after(log, listed, "job_offer", "notebook"), "av") << log.substr(listed);
+    // The job is the career's: its line is in the event log of the save taken after it.
+    const std::string saved = run.home_file("save/2/game.vkt");
+    EXPECT_NE(saved.find("@@ui_new_job@@"), std::string::npos) << saved;
+
+    EXPECT_NE(log.find("t_wait: window 'event_log' of class 'notebook' is visible"), std::string::npos) << log;
+    for (const char* fault : {"is not a unit type name", "[job_offer]", "[notebook]"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+    // The only window file still missing from the sample data is the bug report's.
+    const std::string failed = "Failed to load ui script '";
+    for (size_t at = log.find(failed); at != std::string::npos; at = log.find(failed, at + 1))
+        EXPECT_EQ(log.compare(at + failed.size(), 18, "/ui/bugreport.vkt'"), 0) << log.substr(at, 80);
+
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image)) << log;
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 480u);
+    const unsigned first = text_pixels_in_row(image, 0), last = text_pixels_in_row(image, 22);
+    RecordProperty("first_row_text_pixels", int(first));
+    RecordProperty("last_row_text_pixels", int(last));
+    EXPECT_GT(first, 40u) << last;
+    EXPECT_LT(last, 10u) << first;
+}
+
+}  // namespace
