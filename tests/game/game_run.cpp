@@ -88,6 +88,25 @@ void game_run_t::write_career_on_the_road(const std::string& player_lines, const
         << units << "}\n";
 }
 
+bool game_run_t::write_easy_career(int slot, const std::string& truck_placement, const std::string& map_path) const
+{
+    std::string economy = host_run_read_file(test_path("MORVA_DATA_DIR") +
+                                             std::string("/def/economy/initial_saves/easy/game.vkt"));
+    const std::string was_new = " new_game: true\n";
+    const std::string player = "player : _nameless.0000.0003 {\n";
+    if (economy.find(was_new) == std::string::npos || economy.find(player) == std::string::npos)
+        return false;
+    economy.replace(economy.find(was_new), was_new.size(), " new_game: false\n");
+    economy.insert(economy.find(player) + player.size(), " truck_placement: " + truck_placement + "\n");
+    const std::string folder = "/Morva/save/" + std::to_string(slot);
+    std::filesystem::create_directories(documents + folder);
+    std::ofstream(documents + folder + "/game.vkt", std::ios::binary) << economy;
+    std::ofstream(documents + folder + "/info.vkt", std::ios::binary)
+        << "VktNunit\n{\nsave_container : _nameless.0000.0001 {\n name: \"\"\n map_path: \"" << map_path
+        << "\"\n economy_path: \"/home/save/" << slot << "/game.vkt\"\n time: 480\n file_time: 0\n}\n}\n";
+    return true;
+}
+
 std::string game_run_t::home_file(const std::string& name) const
 {
     return host_run_read_file(documents + "/Morva/" + name);

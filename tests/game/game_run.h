@@ -18,6 +18,12 @@ struct game_run_t : host_run_t {
     // it: the wait status, or -1 when it could not be started or did not end within the
     // time limit (it is killed then). Without a display the run gets no DISPLAY.
     int run(bool display, const std::vector<std::string>& extra = {});
+    // Writes save slot `slot` of the home ("/home/save/<slot>" to "-map") on the map of
+    // the path: the easy template career (MORVA_DATA_DIR) saved once, no new game, the
+    // player's truck standing at the placement, written "(x, y, z) (w; x, y, z)". False
+    // when the template cannot be read or is not the one this expects.
+    bool write_easy_career(int slot, const std::string& truck_placement,
+                           const std::string& map_path = "/map/sample.mbd") const;
     // A file of the game's home folder "<documents>/Morva"; empty when missing.
     std::string home_file(const std::string& name) const;
     // Writes save slot 1 of the home ("/home/save/1" to "-map") on the sample map: a saved

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/game/game_run.h"
@@ -21,12 +19,6 @@ std::string at(double seconds, const std::string& command)
     return std::to_string(seconds) + "s " + command;
 }
 
-void write_text(const std::string& path, const std::string& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // Set-1 codes of the game's "notebook" (n) and "activate" (enter) keys.
 const char* const KEY_N = "0x31";
 const char* const KEY_ENTER = "0x1C";
@@ -35,26 +27,6 @@ const char* const KEY_ENTER = "0x1C";
 // 1024 x 768 reference units, in pixels of the run's 640 x 480 window (rows from the top).
 constexpr unsigned PANEL_LEFT = 362 * 640 / 1024, PANEL_RIGHT = 662 * 640 / 1024;
 constexpr unsigned PANEL_TOP = (768 - 380) * 480 / 768, PANEL_BOTTOM = (768 - 300) * 480 / 768;
-
-// Save slot 1 of the run's home: the easy career saved once (no new game), the player's
-// truck standing in acme's yard at the placement, facing into the yard, its trailer behind.
-void write_career_at(const game_run_t& run, const std::string& position)
-{
-    std::string economy = host_run_read_file(test_path("MORVA_DATA_DIR") +
-                                             std::string("/def/economy/initial_saves/easy/game.vkt"));
-    ASSERT_FALSE(economy.empty());
-    const std::string was_new = " new_game: true\n";
-    ASSERT_NE(economy.find(was_new), std::string::npos);
-    economy.replace(economy.find(was_new), was_new.size(), " new_game: false\n");
-    const std::string player = "player : _nameless.0000.0003 {\n";
-    ASSERT_NE(economy.find(player), std::string::npos);
-    economy.insert(economy.find(player) + player.size(), " truck_placement: " + position + " (0; 0, 1, 0)\n");
-    const std::string save = run.documents + "/Morva/save/1";
-    write_text(save + "/game.vkt", economy);
-    write_text(save + "/info.vkt", "VktNunit\n{\nsave_container : _nameless.0000.0001 {\n name: \"\"\n"
-                                   " map_path: \"/map/sample.mbd\"\n economy_path: \"/home/save/1/game.vkt\"\n"
-                                   " time: 480\n file_time: 0\n}\n}\n");
-}
 
 struct hud_run_result_t {
     int status = -1;
@@ -71,7 +43,9 @@ hud_run_result_t run_at(const std::string& position)
     game_run_t run("hud_run");
     if (run.folder.empty())
         return result;
-    write_career_at(run, position);
+    // The truck in acme's yard at the position, facing into the yard, its trailer behind.
+    if (!run.write_easy_career(1, position + " (0; 0, 1, 0)"))
+        return result;
     run.script({at(GAME_SECONDS, "screenshot"), at(GAME_SECONDS + 0.3, std::string("t_key ") + KEY_N),
                 at(GAME_SECONDS + 0.6, std::string("t_key ") + KEY_ENTER), at(GAME_SECONDS + 1.2, "quit")});
     result.status = run.run(true, {"-map", "/home/save/1"});

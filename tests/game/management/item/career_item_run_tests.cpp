@@ -45,28 +45,6 @@ TEST(career_item_run, the_easy_career_on_the_sample_map_finds_every_company_and_
     EXPECT_FALSE(run.home_file("screenshot/kivr_00000.png").empty()) << log;
 }
 
-// A career of the home's save slot: the easy start's economy, saved once (no new game),
-// the player's truck standing on the depot spur 15 m before acme's reporting point and
-// facing it, on the map of the path.
-void write_career_before_acme(const game_run_t& run, int slot, const std::string& map)
-{
-    std::string economy = host_run_read_file(test_path("MORVA_DATA_DIR") +
-                                             std::string("/def/economy/initial_saves/easy/game.vkt"));
-    ASSERT_FALSE(economy.empty());
-    const std::string was_new = " new_game: true\n";
-    ASSERT_NE(economy.find(was_new), std::string::npos);
-    economy.replace(economy.find(was_new), was_new.size(), " new_game: false\n");
-    const std::string player = "player : _nameless.0000.0003 {\n";
-    ASSERT_NE(economy.find(player), std::string::npos);
-    economy.insert(economy.find(player) + player.size(),
-                   " truck_placement: (120, 0, 51.303062) (0.10050896; 0, 0.99493615, 0)\n");
-    const std::string save = run.documents + "/Morva/save/" + std::to_string(slot);
-    write_text(save + "/game.vkt", economy);
-    write_text(save + "/info.vkt", "VktNunit\n{\nsave_container : _nameless.0000.0001 {\n name: \"\"\n map_path: \"" +
-                                       map + "\"\n economy_path: \"/home/save/" + std::to_string(slot) +
-                                       "/game.vkt\"\n time: 480\n file_time: 0\n}\n}\n");
-}
-
 // The sample map without acme's company item, made by mapgen and packed into a mod
 // archive of the run's home, where it lies under "/map/".
 bool write_map_without_acme(const game_run_t& run)
@@ -106,7 +84,9 @@ TEST(career_item_run, the_company_marker_shows_before_the_truck_reaches_the_comp
         if (slot == 2) {
             ASSERT_TRUE(write_map_without_acme(run));
         }
-        write_career_before_acme(run, slot, slot == 1 ? "/map/sample.mbd" : "/map/sample_bare.mbd");
+        // The truck on the depot spur 15 m before acme's reporting point, facing it.
+        ASSERT_TRUE(run.write_easy_career(slot, "(120, 0, 51.303062) (0.10050896; 0, 0.99493615, 0)",
+                                          slot == 1 ? "/map/sample.mbd" : "/map/sample_bare.mbd"));
         run.script({at(GAME_SECONDS, "screenshot"), at(GAME_SECONDS + 0.5, "quit")});
         const int status = run.run(true, {"-map", "/home/save/" + std::to_string(slot)});
         logs[slot - 1] = run.log_text();

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/game/game_run.h"
@@ -12,33 +10,6 @@
 #include "tests/test_paths.h"
 
 namespace {
-
-void write_text(const std::string& path, const std::string& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// Save slot 1 of the run's home: the easy career saved once (no new game), the player's
-// truck standing at the testville headquarters 4.6 m from acme's node 0 (117, 0, 66) and
-// 7.5 m from the headquarters' (120, 0, 62), so that acme's depot is the place it stands at.
-void write_career_beside_acme(const game_run_t& run)
-{
-    std::string economy = host_run_read_file(test_path("MORVA_DATA_DIR") +
-                                             std::string("/def/economy/initial_saves/easy/game.vkt"));
-    ASSERT_FALSE(economy.empty());
-    const std::string was_new = " new_game: true\n";
-    ASSERT_NE(economy.find(was_new), std::string::npos);
-    economy.replace(economy.find(was_new), was_new.size(), " new_game: false\n");
-    const std::string player = "player : _nameless.0000.0003 {\n";
-    ASSERT_NE(economy.find(player), std::string::npos);
-    economy.insert(economy.find(player) + player.size(), " truck_placement: (120, 0, 69.5) (0; 0, 1, 0)\n");
-    const std::string save = run.documents + "/Morva/save/1";
-    write_text(save + "/game.vkt", economy);
-    write_text(save + "/info.vkt", "VktNunit\n{\nsave_container : _nameless.0000.0001 {\n name: \"\"\n"
-                                   " map_path: \"/map/sample.mbd\"\n economy_path: \"/home/save/1/game.vkt\"\n"
-                                   " time: 480\n file_time: 0\n}\n}\n");
-}
 
 // The run's window is 640 x 480 pixels over the interface's 1024 x 768 reference units (y up).
 unsigned pixel_x(float x)
@@ -107,7 +78,9 @@ TEST(notebook_run, a_job_taken_in_the_notebook_beside_acme_heads_the_event_log)
 {
     game_run_t run("notebook_run");
     ASSERT_FALSE(run.folder.empty());
-    write_career_beside_acme(run);
+    // The truck at the testville headquarters 4.6 m from acme's node 0 (117, 0, 66) and
+    // 7.5 m from the headquarters' (120, 0, 62), so that acme's depot is where it stands.
+    ASSERT_TRUE(run.write_easy_career(1, "(120, 0, 69.5) (0; 0, 1, 0)"));
     // The loading window shows through the world's loading and its start countdown; the
     // script waits for it to go, however slowly the frames come, then leaves the truck a
     // while to stand and register acme's depot.
