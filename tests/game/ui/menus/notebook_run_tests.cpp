@@ -7,7 +7,6 @@
 
 #include "tests/game/game_run.h"
 #include "tests/morvane/host_run_image.h"
-#include "tests/test_paths.h"
 
 namespace {
 
