@@ -1,11 +1,8 @@
 // road check tests: city arrival with its greeting, speeding in and out of cities and driving into a crossing against its light, on maps built from map sources
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -19,8 +16,8 @@
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/lcl/localize.h"
 #include "tests/game/actors/hud_fixture.h"
+#include "tests/game/segments/prefab_source.h"
 #include "tools/mapgen/map_build.h"
-#include "tools/prefabgen/prefab_compile.h"
 
 using namespace morva;
 
@@ -178,7 +175,7 @@ protected:
         const char* const sources[] = {CROSSING_3, CROSSING_4, CROSSING_5};
         for (unsigned i = 0; i < 3; ++i) {
             const std::string path = "prefab/cross" + std::to_string(i) + ".zdd";
-            write_file(path, compile(sources[i]));
+            write_file(path, morva_test::compile_prefab_source(sources[i]));
             server->prefabs[i].prefab = obtain_prefab_desc(string(("/" + path).c_str()));
             ASSERT_TRUE(server->prefabs[i].prefab) << messages.all();
         }
@@ -201,26 +198,6 @@ protected:
             register_map_item_units(bindery);
         }
         hud_fixture_t::TearDown();
-    }
-
-    // The descriptor bytes of a prefab source.
-    static std::string compile(const std::string& source)
-    {
-        char name[] = "/tmp/road_check_prefab_XXXXXX";
-        const int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        if (fd < 0)
-            return {};
-        close(fd);
-        {
-            std::ofstream out(name, std::ios::binary);
-            out << source;
-        }
-        std::vector<uint8_t> bytes;
-        const bool ok = prefabgen::compile_prefab(name, bytes);
-        std::filesystem::remove(name);
-        EXPECT_TRUE(ok) << source;
-        return std::string(bytes.begin(), bytes.end());
     }
 
     // The map of map_source built into the world, with the tests' city items.

@@ -1,16 +1,13 @@
 // test support: prefabs and model items in the road fixture's world, their descriptors compiled by the prefab compiler and their models by the model compiler
 #include "tests/game/segments/prefab_fixture.h"
+#include "tests/game/segments/prefab_source.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include "game/management/item/node_item.h"
 #include "game/models/model_resource.h"
 #include "tests/sample_files.h"
 #include "tools/modelc/model_source.h"
-#include "tools/prefabgen/prefab_compile.h"
 
 using namespace morva;
 
@@ -46,21 +43,7 @@ void prefab_fixture_t::TearDown()
 
 std::string prefab_fixture_t::compile(const std::string& source)
 {
-    char name[] = "/tmp/prefab_source_XXXXXX";
-    const int fd = mkstemp(name);
-    EXPECT_GE(fd, 0);
-    if (fd < 0)
-        return {};
-    close(fd);
-    {
-        std::ofstream out(name, std::ios::binary);
-        out << source;
-    }
-    std::vector<uint8_t> bytes;
-    const bool ok = prefabgen::compile_prefab(name, bytes);
-    std::filesystem::remove(name);
-    EXPECT_TRUE(ok) << source;
-    return std::string(bytes.begin(), bytes.end());
+    return morva_test::compile_prefab_source(source);
 }
 
 void prefab_fixture_t::define_prefab(unsigned index, const std::string& name, const std::string& source,
