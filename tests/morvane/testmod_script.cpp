@@ -19,7 +19,8 @@ using namespace morva;
 namespace {
 
 // Lines of the script: "<frame> <command>", or "<seconds>s <command>" for a line that runs
-// at the first frame at which the process's clock has reached that many seconds.
+// at the first frame at which the script's clock (the process's time of the frames that
+// counted) has reached that many seconds.
 constexpr unsigned SCRIPT_LINES_MAX = 64;
 constexpr unsigned SCRIPT_LINE_SIZE = 256;
 constexpr uint64_t SCRIPT_SIZE_MAX = SCRIPT_LINES_MAX * SCRIPT_LINE_SIZE;
@@ -42,13 +43,17 @@ public:
 
     void handler() override
     {
+        // The script's clock runs with its frames: the time of a held frame does not count.
+        const double elapsed = accumulated_time - m_seen_time;
+        m_seen_time = accumulated_time;
         if (m_frame == 0)
             load();
         else if (frame_held())
             return;
         ++m_frame;
+        m_clock += elapsed;
         for (unsigned i = 0; i < m_count; ++i) {
-            if (m_timed[i] ? m_done[i] || accumulated_time < m_seconds[i] : m_frames[i] != m_frame)
+            if (m_timed[i] ? m_done[i] || m_clock < m_seconds[i] : m_frames[i] != m_frame)
                 continue;
             m_done[i] = true;
             message("frame %u: %s", m_frame, m_lines[i]);
@@ -95,6 +100,8 @@ private:
     fs_realm_t m_realm;
     unsigned m_frame = 0;
     unsigned m_count = 0;
+    double m_seen_time = 0;
+    double m_clock = 0;
     unsigned m_frames[SCRIPT_LINES_MAX] = {};
     double m_seconds[SCRIPT_LINES_MAX] = {};
     bool m_timed[SCRIPT_LINES_MAX] = {};
