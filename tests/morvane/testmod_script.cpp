@@ -19,7 +19,9 @@ using namespace morva;
 namespace {
 
 // Lines of the script: "<frame> <command>", or "<seconds>s <command>" for a line that runs
-// at the first frame at which the process's clock has reached that many seconds.
+// at the first frame at which the script's clock (the process's time of the frames that
+// counted) has reached that many seconds, or "+<seconds>s <command>" for a line that runs
+// once the clock has gone that many seconds past the run of the line before it.
 constexpr unsigned SCRIPT_LINES_MAX = 64;
 constexpr unsigned SCRIPT_LINE_SIZE = 256;
 constexpr uint64_t SCRIPT_SIZE_MAX = SCRIPT_LINES_MAX * SCRIPT_LINE_SIZE;
@@ -42,15 +44,22 @@ public:
 
     void handler() override
     {
+        // The script's clock runs with its frames: the time of a held frame does not count.
+        const double elapsed = accumulated_time - m_seen_time;
+        m_seen_time = accumulated_time;
         if (m_frame == 0)
             load();
         else if (frame_held())
             return;
         ++m_frame;
+        m_clock += elapsed;
         for (unsigned i = 0; i < m_count; ++i) {
-            if (m_timed[i] ? m_done[i] || accumulated_time < m_seconds[i] : m_frames[i] != m_frame)
+            if (m_relative[i] ? m_done[i] || !m_done[i - 1] || m_clock < m_ran_at[i - 1] + m_seconds[i]
+                : m_timed[i]  ? m_done[i] || m_clock < m_seconds[i]
+                              : m_frames[i] != m_frame)
                 continue;
             m_done[i] = true;
+            m_ran_at[i] = m_clock;
             message("frame %u: %s", m_frame, m_lines[i]);
             _cmd_execute(string(m_lines[i]), CMD_IMMEDIATE);
         }
@@ -78,10 +87,13 @@ private:
                  line = strtok_r(nullptr, "\r\n", &rest_of_text)) {
                 char* command = nullptr;
                 m_frames[m_count] = unsigned(strtoul(line, &command, 10));
+                // A relative line needs a line before it.
+                const bool relative = line[0] == '+' && m_count > 0;
                 char* after_seconds = nullptr;
-                m_seconds[m_count] = strtod(line, &after_seconds);
+                m_seconds[m_count] = strtod(relative ? line + 1 : line, &after_seconds);
                 if (*after_seconds == 's') {
                     m_timed[m_count] = true;
+                    m_relative[m_count] = relative;
                     command = after_seconds + 1;
                 }
                 while (*command == ' ')
@@ -95,9 +107,13 @@ private:
     fs_realm_t m_realm;
     unsigned m_frame = 0;
     unsigned m_count = 0;
+    double m_seen_time = 0;
+    double m_clock = 0;
     unsigned m_frames[SCRIPT_LINES_MAX] = {};
     double m_seconds[SCRIPT_LINES_MAX] = {};
     bool m_timed[SCRIPT_LINES_MAX] = {};
+    bool m_relative[SCRIPT_LINES_MAX] = {};
+    double m_ran_at[SCRIPT_LINES_MAX] = {};
     bool m_done[SCRIPT_LINES_MAX] = {};
     char m_lines[SCRIPT_LINES_MAX][SCRIPT_LINE_SIZE] = {};
 };

@@ -5,8 +5,10 @@
 namespace testmod {
 
 // Adds a process of the name that runs each line of the script at its frame, or, for a
-// "<seconds>s <command>" line, at the first frame at which the process's clock (the host's
-// frame times, as the game's) has reached those seconds, as a typed command would run (game commands go to the game's queue and run in the game's next
+// "<seconds>s <command>" line, at the first frame at which the script's clock (the host's
+// frame times, as the game's, of the frames that counted: held frames do not) has reached
+// those seconds, or for a "+<seconds>s <command>" line once the clock has gone those
+// seconds past the run of the line before it, as a typed command would run (game commands go to the game's queue and run in the game's next
 // frame); the first frame of the process is 1. The file named by the cvar t_script is
 // opened in realm at the first frame, so that a run's script can lie outside every mounted
 // folder (the system realm) or among the mounted fixtures (the union). False when the

@@ -97,6 +97,38 @@ int32_t cmd_key(const cmd_fn_param_t& param)
     return CMD_DONE;
 }
 
+// "t_key_down <code>" and "t_key_up <code>": the key alone pressed or released, so that a key
+// is held over the frames between the two lines.
+int32_t key_edge(const cmd_fn_param_t& param, bool down)
+{
+    const char* command = down ? "t_key_down" : "t_key_up";
+    char* end = nullptr;
+    const unsigned long key = param.args.count() >= 2 ? strtoul(param.args[1].c_str(), &end, 0) : 0;
+    const int scancode = end && *end == 0 && key < 256 ? plat::keys_to_native(uint8_t(key)) : 0;
+    if (scancode == 0) {
+        error("%s: usage %s <set-1 key code>", command, command);
+        return CMD_FAILED;
+    }
+    void* native = main_window(command);
+    if (!native)
+        return CMD_FAILED;
+    if (!plat::window_inject_key_native(native, scancode, down)) {
+        error("%s: the key event was not queued", command);
+        return CMD_FAILED;
+    }
+    return CMD_DONE;
+}
+
+int32_t cmd_key_down(const cmd_fn_param_t& param)
+{
+    return key_edge(param, true);
+}
+
+int32_t cmd_key_up(const cmd_fn_param_t& param)
+{
+    return key_edge(param, false);
+}
+
 // One character: its key pressed, the character as text input, the key released, with
 // shift around it where the character needs it.
 bool type_character(void* native, const char* character, size_t length)
@@ -204,9 +236,12 @@ int32_t cmd_click(const cmd_fn_param_t& param)
 }
 
 cmd_t key_command("t_key", cmd_key);
+cmd_t key_down_command("t_key_down", cmd_key_down);
+cmd_t key_up_command("t_key_up", cmd_key_up);
 cmd_t text_command("t_text", cmd_text);
 cmd_t click_command("t_click", cmd_click);
-cmd_t* const commands[] = {&key_command, &text_command, &click_command, nullptr};
+cmd_t* const commands[] = {&key_command, &key_down_command, &key_up_command, &text_command, &click_command,
+                           nullptr};
 
 }  // namespace
 

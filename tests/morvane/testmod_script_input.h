@@ -9,6 +9,8 @@ namespace testmod {
 // through the platform's native-window injection, the path a player's input takes:
 //   "t_key <code> [count]"  the key of the set-1 key code is pressed and released, count
 //                           times (1);
+//   "t_key_down <code>", "t_key_up <code>"  the key of the set-1 key code alone is pressed,
+//                           or released: a key held over the frames between the two lines;
 //   "t_text <text ...>"     the words, joined by single spaces, are typed: for each
 //                           character of a US keyboard its key (with shift where needed)
 //                           and the character as text input, other characters as text

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "mvcore/strings/text_cursor.h"
 
@@ -377,6 +378,11 @@ private:
             }
         }
         build(p, &piece);
+        // The primitives wind counter-clockwise seen from the side they face, as the physics
+        // takes a collision mesh. A model's pieces are wound the other way: the renderer's
+        // front faces are clockwise, and the map's collision turns a "coll" piece over.
+        for (size_t i = 0; i + 2 < piece.indices.size(); i += 3)
+            std::swap(piece.indices[i + 1], piece.indices[i + 2]);
         for (vertex_t& v : piece.vertices) {
             v.colour = colour;
             v.colour2 = colour2;

@@ -18,6 +18,8 @@
 //   piece cylinder RADIUS LENGTH     standing along y
 //   piece cone RADIUS HEIGHT         standing along y, tip up
 //   piece quad SX SZ                 in the x-z plane, facing up
+//       a piece's triangles are wound clockwise seen from the side it faces (the engine's
+//       front faces); a mesh shape's counter-clockwise (the physics' front faces)
 //       piece options: at X Y Z, turn YAW PITCH ROLL, slot N, color R G B A, color2 R G B A,
 //       map U V (texture repeats), sides N, bone NAME, tangents
 //   locator NAME [at X Y Z] [turn YAW PITCH ROLL] [hookup "unit.name"]

@@ -139,7 +139,9 @@ bool write_animation(const model_t& model, const anim_t& anim, std::string* out,
 bool write_collision(const model_t& model, std::string* out, std::string* reason);
 
 // Primitive shapes, centred on the origin before the placement (position, then yaw,
-// pitch and roll in degrees) moves them. Boxes face out, or in for an inward box;
+// pitch and roll in degrees) moves them; each triangle is wound counter-clockwise seen
+// from the side it faces (the model source turns a visual piece's triangles over). Boxes
+// face out, or in for an inward box;
 // cylinders and cones stand along y; quads lie in the x-z plane facing +y. uv_scale
 // repeats the texture along both directions.
 struct place_t {

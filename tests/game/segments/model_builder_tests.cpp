@@ -7,6 +7,7 @@
 #include "game/management/item/node_item.h"
 #include "game/management/render_batch.h"
 #include "game/management/scatter_pattern.h"
+#include "game/physics/physics_actor.h"
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_scene_ode.h"
 #include "game/physics/physics_shape.h"
@@ -346,6 +347,37 @@ TEST_F(model_builder_test_t, prefab_collision_needs_coll_and_gathers_the_walls_i
     EXPECT_EQ(s->collision_shapes[3]->get_group(), uint32_t(grass_group));
     EXPECT_EQ(s->collision_shapes[4]->get_group(), 9u);
     EXPECT_TRUE(s->flags & SEG_COLLISION);
+}
+
+TEST_F(model_builder_test_t, a_wheel_dropped_on_the_sample_junction_stands_on_its_collision)
+{
+    world->setup_physics_world();
+    physics_scene_t* scene = world->physics_scene;
+    ASSERT_NE(scene, nullptr);
+    prefab_item_u* junction = add_prefab(0, node({0, 0, 0}));
+    segment_t* s = built_prefab(junction);
+    ASSERT_TRUE(s->build_prefab_collision(junction)) << messages.all();
+    mat4 placement;
+    prefab_get_placement(junction, &placement);
+    const vec3 centre(placement.m[3], placement.m[7], placement.m[11]);
+
+    // A 0.5 m wheel of the player's truck (group 3) let fall from 1 m above the surface.
+    physics_actor_dynamic_t* wheel = scene->create_dynamic_actor();
+    ASSERT_NE(wheel, nullptr);
+    physics_shape_t* tyre = scene->create_shape();
+    tyre->set_group(3);
+    ASSERT_TRUE(tyre->make_sphere(wheel, 0.5f, nullptr));
+    wheel->body_set_mass_sphere(50.0f, 0.5f);
+    wheel->set_auto_sleep(false);
+    wheel->set_sleeping(false);
+    wheel->set_position(scene->to_local(centre + vec3(0, 1.5f, 0)));
+    for (int i = 0; i < 120; ++i)
+        scene->step(1.0f / 60.0f);
+    const float height = scene->to_world(wheel->get_position()).y - centre.y;
+    EXPECT_GT(height, 0.4f) << "the wheel fell through the surface";
+    EXPECT_LT(height, 0.6f);
+    delete tyre;
+    delete wheel;
 }
 
 // A scene that makes no shapes.
