@@ -111,10 +111,9 @@ TEST(notebook_run, a_job_taken_in_the_notebook_beside_acme_heads_the_event_log)
     EXPECT_NE(log.find("t_wait: window 'event_log' of class 'notebook' is visible"), std::string::npos) << log;
     for (const char* fault : {"is not a unit type name", "[job_offer]", "[notebook]"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
-    // The only window file still missing from the sample data is the bug report's.
-    const std::string failed = "Failed to load ui script '";
-    for (size_t at = log.find(failed); at != std::string::npos; at = log.find(failed, at + 1))
-        EXPECT_EQ(log.compare(at + failed.size(), 18, "/ui/bugreport.vkt'"), 0) << log.substr(at, 80);
+    // Every window the game inserts has its file, the bug report's among them.
+    const size_t failed = log.find("Failed to load ui script '");
+    EXPECT_EQ(failed, std::string::npos) << log.substr(failed == std::string::npos ? 0 : failed, 80);
 
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image)) << log;
