@@ -223,11 +223,13 @@ void game_ctrl_u::update()
         held->update_vehicle_model();
 
     // The developer's bug report: the window shown centred on its impulse. The camera's
-    // position goes into the window's handler here once the handler exists.
+    // position goes into the window's handler here once the handler exists. A window without
+    // its handler is never shown: nothing could close it, and being modal it would keep
+    // every click and key from the game.
     const cvar_t* developer = actor::find_cvar("g_developer");
     if (actor::impulse_pressed(IMPULSE_BUGREPORT) && developer && std::strcmp(developer->get_text(), "1") == 0 &&
         live_camera())
-        if (ui::window_u* window = bugreport_window.get())
+        if (ui::window_u* window = bugreport_window.get(); window && window->get_handler())
             ui::wshow(window, BUGREPORT_SHOW_CENTRED);
 }
 

@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "game/actors/game_actor.h"
+#include "game/commands/game_cvars.h"
 #include "game/economy/economy.h"
 #include "game/scene/camera.h"
 #include "game/scene/environment.h"
 #include "game/scene/scene_lights.h"
+#include "host_api/host_api_exports.h"
+#include "mvshared/ui/ui_manager_proc.h"
 #include "tests/game/control/control_fixture.h"
 #include "tests/game/recording_context.h"
 #include "tests/mvshared/render/recording_context.h"
+#include "tests/sample_files.h"
 
 using namespace morva;
 
@@ -240,3 +244,34 @@ TEST_F(game_controller_test_t, the_economy_captures_and_applies_the_actor_switch
 }
 
 }  // namespace
+
+// The sample bug report window loads at the start of a game; until its handler is there
+// the bug report key leaves it hidden, so no window that nothing can close holds the game.
+TEST_F(game_controller_test_t, the_sample_bug_report_window_loads_and_its_key_leaves_it_hidden_without_a_handler)
+{
+    put_file("ui/bugreport.vkt", sample_file("MORVA_DATA_DIR", "ui/bugreport.vkt"));
+    auto interface = std::make_unique<ui::manager_t>();
+    game_ctrl_u* game = make<game_ctrl_u>();
+    game->environment.set(game->create_environment());
+    ASSERT_TRUE(game->environment) << m_messages.all();
+    owner_ptr_t<base_camera> camera;
+    camera.set(unit_system_t::get_default()->create_unit(debug_camera_u::unit_descriptor));
+    ASSERT_TRUE(camera);
+    game->active_camera = camera.get();
+    game->start();
+    ui::window_u* window = game->bugreport_window.get();
+    ASSERT_NE(window, nullptr) << m_messages.all();
+    EXPECT_EQ(m_messages.count_of("Failed to load ui script '/ui/bugreport.vkt'"), 0u) << m_messages.all();
+    EXPECT_FALSE(window->is_visible());
+    frames(game, 24, 0.125);
+    ASSERT_FALSE(game->starting);
+
+    ASSERT_TRUE(game_vars::g_developer.set("1"));
+    _inp_get_impulse_code(90)->activated = 1;
+    frames(game, 1, 0.125);
+    EXPECT_FALSE(window->is_visible());
+    game_vars::g_developer.set("0");
+    _inp_get_impulse_code(90)->activated = 0;
+    held.clear();
+    unit_system_t::clean_garbage();
+}

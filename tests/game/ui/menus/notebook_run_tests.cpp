@@ -28,12 +28,13 @@ std::string click_at(unsigned frame, float x, float y)
 
 // Places of the sample window files, in reference units: the middle of the first row
 // (rows are 24 units high) of the job offer page's cargo list (240..520 across, top 644)
-// and destination list (240..620, top 368), its Accept button, and the event log page's
-// list (240..976 across, top 660).
+// and destination list (240..620, top 368), its Accept button, the notebook's event log
+// button, and the event log page's list (240..976 across, top 660).
 constexpr float ROW = 24;
 constexpr float CARGO_X = 380, CARGO_Y = 644 - ROW / 2;
 constexpr float DEST_X = 430, DEST_Y = 368 - ROW / 2;
 constexpr float ACCEPT_X = 895, ACCEPT_Y = 98;
+constexpr float EVENT_LOG_X = 125, EVENT_LOG_Y = 428;
 constexpr float LOG_LEFT = 240, LOG_RIGHT = 976, LOG_TOP = 660;
 
 bool differ(const unsigned char* p, const unsigned char* q)
@@ -88,7 +89,7 @@ TEST(notebook_run, a_job_taken_in_the_notebook_beside_acme_heads_the_event_log)
                 "201 ui s job_offer:notebook", "202 t_wait menu notebook", "203 t_wait notebook job_offer",
                 click_at(230, CARGO_X, CARGO_Y), click_at(240, DEST_X, DEST_Y), click_at(250, ACCEPT_X, ACCEPT_Y),
                 "280 ui !ls", "281 save 2", "300 ui s notebook:menu", "301 t_wait menu notebook",
-                "310 ui s event_log:notebook", "311 t_wait notebook event_log", "340 screenshot", "350 quit"});
+                click_at(305, EVENT_LOG_X, EVENT_LOG_Y), "311 t_wait notebook event_log", "340 screenshot", "350 quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -105,13 +106,14 @@ TEST(notebook_run, a_job_taken_in_the_notebook_beside_acme_heads_the_event_log)
     const std::string saved = run.home_file("save/2/game.vkt");
     EXPECT_NE(saved.find("@@ui_new_job@@"), std::string::npos) << saved;
 
+    // The notebook shown again with the pointer resting on its panel: the event log button
+    // still answers the click.
     EXPECT_NE(log.find("t_wait: window 'event_log' of class 'notebook' is visible"), std::string::npos) << log;
     for (const char* fault : {"is not a unit type name", "[job_offer]", "[notebook]"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
-    // The only window file still missing from the sample data is the bug report's.
-    const std::string failed = "Failed to load ui script '";
-    for (size_t at = log.find(failed); at != std::string::npos; at = log.find(failed, at + 1))
-        EXPECT_EQ(log.compare(at + failed.size(), 18, "/ui/bugreport.vkt'"), 0) << log.substr(at, 80);
+    // Every window the game inserts has its file, the bug report's among them.
+    const size_t failed = log.find("Failed to load ui script '");
+    EXPECT_EQ(failed, std::string::npos) << log.substr(failed == std::string::npos ? 0 : failed, 80);
 
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image)) << log;

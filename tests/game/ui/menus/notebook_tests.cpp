@@ -198,6 +198,37 @@ TEST_F(notebook_frame_test_t, page_buttons_open_their_pages)
     EXPECT_FALSE(frame_window()->get(ui::NOTEBOOK_ADVANCE_TIME_BUTTON, false)->is_visible());
 }
 
+// The pointer reaches a page button however it came: resting first on the panel behind the
+// buttons (a view under the pointer holds the window's mouse until the pointer leaves it)
+// must not keep the buttons from hearing it.
+TEST_F(notebook_frame_test_t, page_buttons_answer_a_pointer_coming_over_the_panel)
+{
+    const struct {
+        unsigned id;
+        const char* page;
+    } cases[] = {{107, "event_log"}, {109, "bank"}, {100, "company"}};
+    for (const auto& c : cases) {
+        show();
+        ui::window_u* w = frame_window();
+        ui::view_u* button = w->get(c.id, false);
+        ASSERT_TRUE(button);
+        const auto r = button->get_coords();
+        const float x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        for (const ui::event_t::mouse_t m : {ui::event_t::mouse_t{600, 80, 0, false, false, 0},
+                                             ui::event_t::mouse_t{x - 1, y, 0, false, false, 0},
+                                             ui::event_t::mouse_t{x, y, 0, false, false, 0},
+                                             ui::event_t::mouse_t{x, y, 1, true, false, 0},
+                                             ui::event_t::mouse_t{x, y, 1, false, false, 0}}) {
+            ui::event_t e;
+            e.type = ui::EV_MOUSE;
+            e.mouse = m;
+            w->handle_event(&e);
+        }
+        EXPECT_TRUE(visible(page(c.page))) << c.id;
+        game->show_notebook(false);
+    }
+}
+
 TEST_F(notebook_frame_test_t, escape_closes_the_top_page_but_only_starts_the_guard_while_a_box_is_open)
 {
     show();
