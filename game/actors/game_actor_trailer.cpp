@@ -80,8 +80,16 @@ void game_actor_u::restore_trailer(vehicle_u* vehicle, vehicle_u* second)
     create_trailer(vehicle, second, DEFAULT_PLACEMENT);
     trailer_actor_u* held = trailer.get();
     if (player_u* player = economy_player(); player && held) {
-        if (player->trailer_placement.position.length_squared() >= 1.0f)
+        if (player->trailer_placement.position.length_squared() >= 1.0f) {
             held->set_world_placement(player->trailer_placement);
+        } else if (player->assigned_trailer_connected) {
+            // No placement was saved (a template career): a trailer to be hitched takes the
+            // truck's placement, so that the hitch below puts it in line behind the truck.
+            // Left at the default orientation it would face against a truck started turned
+            // away from it, and the trailer watch would let go of it at the first update.
+            if (const physics_vehicle_4wheel_u* t = live_truck())
+                held->set_world_placement(t->get_placement());
+        }
         if (has_double(player)) {
             auto* combination = static_cast<trailer_double_actor_u*>(held);
             if (held->double_flag && combination->second_trailer)

@@ -232,9 +232,15 @@ void game_ctrl_u::finish_world_start(const placement_t& start, const string* pla
     // A new career's truck starts wherever the start placement is, so it goes down onto
     // the ground; a restore of a new career gives the player the name the command chose.
     if (economy_u* career = economy.get(); career && career->new_game) {
-        if (const game_actor_u* held = actor.get())
-            if (physics_vehicle_4wheel_u* vehicle = held->live_truck())
+        if (game_actor_u* held = actor.get())
+            if (physics_vehicle_4wheel_u* vehicle = held->live_truck()) {
                 vehicle->put_on_ground();
+                // A trailer hitched at set-up goes down with the truck: hitching again moves
+                // its hook onto the truck's and joins them there, rather than leaving the
+                // joint to pull the two together in the first physics steps.
+                if (held->is_trailer_attached())
+                    held->attach_trailer(false);
+            }
         if (player_name)
             if (player_u* player = career->player.get())
                 player->name.copy(*player_name);

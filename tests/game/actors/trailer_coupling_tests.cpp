@@ -171,6 +171,50 @@ TEST_F(trailer_coupling_test_t, restoring_keeps_the_default_for_an_origin_placem
     expect_near_vec(actor->trailer->get_world_hook(), truck_hook(), 1e-4f);
 }
 
+// The heading (degrees about the vertical) of a placement's forward axis.
+float heading_of(const placement_t& at)
+{
+    const vec3 forward = at.orientation.rotate(vec3(0.0f, 0.0f, -1.0f));
+    return std::atan2(forward.x, -forward.z) * 57.29578f;
+}
+
+float heading_apart(float a, float b)
+{
+    const float d = std::fmod(std::fabs(a - b), 360.0f);
+    return d > 180.0f ? 360.0f - d : d;
+}
+
+// A template career names its trailer connected but saves no placement for it: the trailer
+// must come hitched in line behind the truck however the truck is turned at the start, and
+// stay hitched while the world runs.
+TEST_F(trailer_coupling_test_t, a_connected_trailer_without_a_saved_placement_is_hitched_in_line_behind_a_turned_truck)
+{
+    economy_u* e = make_economy();
+    player_u* player = e->player.get();
+    player->assigned_trailer_connected = true;
+    for (float degrees : {0.0f, 90.0f, 180.0f, -135.0f}) {
+        const placement_t start(vec3(0.0f, 0.0f, 0.0f), turn_about(vec3(0.0f, 1.0f, 0.0f), degrees));
+        ASSERT_NE(restart_actor(start), nullptr) << messages.all();
+        actor->restore_trailer(owned_trailer(), nullptr);
+        trailer_actor_u* trailer = actor->trailer.get();
+        ASSERT_NE(trailer, nullptr) << messages.all();
+        ASSERT_TRUE(trailer->is_attached()) << degrees;
+        expect_near_vec(trailer->get_world_hook(), truck_hook(), 1e-3f);
+        EXPECT_LT(heading_apart(heading_of(trailer->get_placement()), heading_of(truck()->get_placement())), 0.5f)
+            << degrees;
+        EXPECT_TRUE(trailer->check_hitch()) << degrees;
+
+        // Two seconds of the world: the trailer watch keeps it, and it stays behind the truck.
+        frames(120, 1.0f / 60.0f, true);
+        EXPECT_TRUE(actor->is_trailer_attached()) << degrees;
+        const placement_t truck_at = truck()->get_placement();
+        const placement_t trailer_at = trailer->get_placement();
+        EXPECT_LT(heading_apart(heading_of(trailer_at), heading_of(truck_at)), 3.0f) << degrees;
+        const vec3 back = truck_at.orientation.rotate(vec3(0.0f, 0.0f, 1.0f));
+        EXPECT_GT((trailer_at.position - truck_at.position).dot(back), 4.0f) << degrees;
+    }
+}
+
 TEST_F(trailer_coupling_test_t, the_attach_key_hitches_a_near_trailer_and_lets_go_only_below_five_kmh)
 {
     trailer_actor_u* trailer = trailer_at(placement_t(truck_hook() - definition->hook, NO_TURN));

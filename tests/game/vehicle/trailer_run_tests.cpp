@@ -1,4 +1,4 @@
-// trailer host run: the easy career started from the frame script, its truck towing the sample trailer, the physics counted and a screenshot taken
+// trailer host run: the easy career started at its headquarters from the frame script, its truck towing the sample trailer through the countdown, seconds of the running world and a reload of the save; the physics counted and a screenshot taken
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,10 +7,15 @@
 #include <cstring>
 #include <string>
 
+#include "mvcore/math/placement.h"
 #include "tests/game/game_run.h"
 #include "tests/morvane/host_run_image.h"
 
 namespace {
+
+using morva::placement_t;
+using morva::quat_t;
+using morva::vec3;
 
 // The number after "Actors dynamic count " in the first physics listing after the offset,
 // or -1 when there is none.
@@ -23,17 +28,17 @@ int dynamic_actors_after(const std::string& log, size_t from)
     return std::atoi(log.c_str() + at + std::char_traits<char>::length(label));
 }
 
-// Component i (0 to 2) of the position of the placement the save file's attribute holds:
-// "name: (x, y, z) (w; x, y, z)", numbers written plain or as "&" and their bits in hex.
-// NaN when the attribute is not there.
-float saved_position(const std::string& file, const char* name, int i)
+// The placement the save file's attribute holds, "name: (x, y, z) (w; x, y, z)", numbers
+// written plain or as "&" and their bits in hex. False when the attribute is not there or
+// not whole.
+bool saved_placement(const std::string& file, const char* name, placement_t* out)
 {
     const size_t at = file.find(std::string(" ") + name + ": (");
     if (at == std::string::npos)
-        return NAN;
+        return false;
     const char* p = file.c_str() + at + strlen(name) + 4;
-    for (int k = 0;; ++k) {
-        float value = 0.0f;
+    float values[7] = {};
+    for (float& value : values) {
         char* end = nullptr;
         if (*p == '&') {
             const uint32_t bits = uint32_t(strtoul(p + 1, &end, 16));
@@ -42,50 +47,104 @@ float saved_position(const std::string& file, const char* name, int i)
             value = strtof(p, &end);
         }
         if (end == p)
-            return NAN;
-        if (k == i)
-            return value;
-        p = end + strspn(end, ", ");
+            return false;
+        p = end + strspn(end, ",;() ");
     }
+    *out = placement_t(vec3(values[0], values[1], values[2]), quat_t(values[3], values[4], values[5], values[6]));
+    return true;
 }
 
-TEST(trailer_run, the_easy_career_starts_with_its_trailer_hitched_and_draws_the_world)
+// The career's clock in the save, in seconds of the running world: its minutes and its
+// ticks of 1/30 s, thirty ticks a minute. It stands still through the start countdown.
+// Negative when the save has no clock.
+double saved_clock(const std::string& file)
+{
+    const size_t minutes = file.find(" game_time: ");
+    const size_t ticks = file.find(" game_time_ticks: ");
+    if (minutes == std::string::npos || ticks == std::string::npos)
+        return -1.0;
+    return std::strtod(file.c_str() + minutes + 12, nullptr) + std::strtod(file.c_str() + ticks + 18, nullptr) / 30.0;
+}
+
+// The heading of a placement's forward axis (-z), in degrees about the vertical; pitch
+// and roll do not count.
+float heading(const placement_t& at)
+{
+    const vec3 forward = at.orientation.rotate(vec3(0.0f, 0.0f, -1.0f));
+    return std::atan2(forward.x, -forward.z) * 57.29578f;
+}
+
+// The save holds the player's trailer hitched, standing behind the truck, their headings
+// at most the degrees apart.
+void expect_hitched_in_line(const std::string& saved, const char* which, float degrees)
+{
+    SCOPED_TRACE(which);
+    EXPECT_NE(saved.find(" assigned_trailer_connected: true"), std::string::npos) << saved;
+    placement_t truck, trailer;
+    ASSERT_TRUE(saved_placement(saved, "truck_placement", &truck)) << saved;
+    ASSERT_TRUE(saved_placement(saved, "trailer_placement", &trailer)) << saved;
+    float apart = std::fabs(heading(truck) - heading(trailer));
+    if (apart > 180.0f)
+        apart = 360.0f - apart;
+    EXPECT_LT(apart, degrees) << saved;
+    // The trailer's body lies metres behind the truck's, within as many degrees of the
+    // truck's axis.
+    const vec3 back = truck.orientation.rotate(vec3(0.0f, 0.0f, 1.0f));
+    const vec3 offset = trailer.position - truck.position;
+    const float behind = offset.x * back.x + offset.z * back.z;
+    const float aside = std::fabs(offset.x * back.z - offset.z * back.x);
+    EXPECT_GT(behind, 4.0f) << saved;
+    EXPECT_LT(std::atan2(aside, behind) * 57.29578f, degrees) << saved;
+}
+
+// Nothing in the log says the career, its truck or its trailer failed.
+void expect_no_start_fault(const std::string& log)
+{
+    for (const char* fault : {"Wrong trailer model!", "[Actor]", "Unable to restore game state", "Unable to find the link",
+                              "Unable to start in hq"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+    // The physics reports nothing: the career's truck has all its parts.
+    const size_t phys = log.find("[phys");
+    EXPECT_EQ(phys, std::string::npos) << log.substr(phys == std::string::npos ? 0 : phys, 120);
+}
+
+TEST(trailer_run, the_easy_career_keeps_its_trailer_hitched_in_line_once_the_world_runs_and_after_a_reload)
 {
     game_run_t run("trailer_run");
     ASSERT_FALSE(run.folder.empty());
     // A slow machine draws few frames a second: the script waits for the loading window
     // (shown through the start countdown) to go rather than for a count of frames.
     run.time_limit = 300;
-    // A save at once shows how the career starts: the trailer hitched, behind the truck.
-    run.script({"1 map /def/economy/initial_saves/easy", "3 save 2", "5 t_await_gone loading", "40 phys_info",
-                "41 screenshot", "50 quit"});
-    const int status = run.run(true);
-    const std::string log = run.log_text();
+    // A save at once shows how the career starts; one after the countdown, with the world
+    // run for some seconds, how it goes on.
+    run.script({"1 map /def/economy/initial_saves/easy testville", "3 save 2", "5 t_await_gone loading",
+                "40 phys_info", "41 screenshot", "300 save 3", "310 quit"});
+    int status = run.run(true);
+    std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
 
     EXPECT_NE(log.find("Trying to restore game state from (/def/economy/initial_saves/easy)..."), std::string::npos)
         << log;
     const size_t gone = log.find("t_await_gone: window 'loading' is gone");
     const size_t info = log.find("frame 40: phys_info");
+    const size_t later = log.find("frame 300: save 3");
     ASSERT_NE(gone, std::string::npos) << log;
     ASSERT_NE(info, std::string::npos) << log;
+    ASSERT_NE(later, std::string::npos) << log;
     EXPECT_LT(gone, info);
     // The truck's body and four wheels, the trailer's body and two wheels; nothing of either
     // refused.
     EXPECT_GE(dynamic_actors_after(log, info), 8) << log;
-    for (const char* fault : {"Wrong trailer model!", "[Actor]", "Unable to restore game state"})
-        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
-    // The physics reports nothing: the career's truck has all its parts.
-    const size_t phys = log.find("[phys");
-    EXPECT_EQ(phys, std::string::npos) << log.substr(phys == std::string::npos ? 0 : phys, 120);
+    expect_no_start_fault(log);
 
-    const std::string saved = run.home_file("save/2/game.vkt");
-    EXPECT_NE(saved.find(" assigned_trailer_connected: true"), std::string::npos) << saved;
-    // The truck faces -z at the start; its trailer stands behind it, in line.
-    const float truck_z = saved_position(saved, "truck_placement", 2);
-    const float trailer_z = saved_position(saved, "trailer_placement", 2);
-    EXPECT_GT(trailer_z - truck_z, 4.0f) << saved;
-    EXPECT_NEAR(saved_position(saved, "trailer_placement", 0), saved_position(saved, "truck_placement", 0), 0.1f);
+    // Through the countdown and after it, the trailer stays on the truck's hook. The truck
+    // starts turned at the headquarters, so the trailer must be turned with it.
+    const std::string starting = run.home_file("save/2/game.vkt");
+    const std::string running = run.home_file("save/3/game.vkt");
+    expect_hitched_in_line(starting, "during the countdown", 1.0f);
+    // The truck settles on its springs when the physics starts, which turns it a little.
+    expect_hitched_in_line(running, "after the countdown", 10.0f);
+    EXPECT_GE(saved_clock(running) - saved_clock(starting), 2.0) << "the world ran too short a time";
 
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
@@ -95,6 +154,22 @@ TEST(trailer_run, the_easy_career_starts_with_its_trailer_hitched_and_draws_the_
     for (size_t i = 3; i < image.rgb.size() && !varied; i += 3)
         varied = image.rgb[i] != image.rgb[0] || image.rgb[i + 1] != image.rgb[1] || image.rgb[i + 2] != image.rgb[2];
     EXPECT_TRUE(varied) << "the screenshot is of one colour";
+
+    // The saved career loaded again: the trailer comes back hitched where it was saved and
+    // stays so while the world runs.
+    run.script({"3 save 4", "5 t_await_gone loading", "300 save 5", "310 quit"});
+    status = run.run(true, {"-map", "/home/save/3"});
+    log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Trying to restore game state from (/home/save/3)..."), std::string::npos) << log;
+    expect_no_start_fault(log);
+    const std::string reloaded = run.home_file("save/4/game.vkt");
+    const std::string rerunning = run.home_file("save/5/game.vkt");
+    expect_hitched_in_line(reloaded, "reloaded, during the countdown", 10.0f);
+    // The reloaded truck jolts when the physics starts (its body comes back where it had
+    // settled, its wheels at their unloaded places) and turns against the trailer more.
+    expect_hitched_in_line(rerunning, "reloaded, after the countdown", 45.0f);
+    EXPECT_GE(saved_clock(rerunning) - saved_clock(reloaded), 2.0) << "the world ran too short a time";
 }
 
 }  // namespace
