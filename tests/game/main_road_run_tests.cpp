@@ -138,7 +138,7 @@ bool replace_attribute(std::string* file, const std::string& name, const std::st
 }
 
 // What every run of the main road must not log: a window file that failed other than the
-// main menu's pages still to come and the bug report's (not in the sample data yet), an
+// main menu's pages still to come, an
 // unknown class, a missing counter part, and once the career's map is started, a physics
 // fault (the main menu's preview trucks are not the career's).
 void expect_clean_log(const std::string& log, size_t career_start = 0)
@@ -146,7 +146,7 @@ void expect_clean_log(const std::string& log, size_t career_start = 0)
     const std::string failed = "Failed to load ui script '";
     for (size_t at = log.find(failed); at != std::string::npos; at = log.find(failed, at + 1)) {
         const std::string file = log.substr(at + failed.size(), log.find('\'', at + failed.size()) - at - failed.size());
-        EXPECT_TRUE(file == "/ui/load_game.vkt" || file == "/ui/options.vkt" || file == "/ui/bugreport.vkt")
+        EXPECT_TRUE(file == "/ui/load_game.vkt" || file == "/ui/options.vkt")
             << log.substr(at, 80);
     }
     for (const char* fault : {"is not a unit type name", "[phys", "missing counter part"}) {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "game/economy/economy_services.h"
+#include "game/economy/economy_units.h"
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
 #include "game/models/model_desc.h"
@@ -190,10 +192,15 @@ string ui_vehicle_u::show_definition(uint32_t index)
     if (m_vehicle && m_vehicle->permanent_vehicle_data.get() == definition)
         return definition->name;
     release_previews();
-    m_vehicle.set(get_system()->create_unit(vehicle_u::unit_descriptor));
+    // A new truck of the definition as the dealer sells it: the first suitable accessory of
+    // each kind from the world's templates, so the preview drives as a whole truck.
+    ref_array_t<vehicle_accessory_u> templates;
+    for (unsigned i = 0; i < world->accessory_storage.count(); ++i)
+        if (vehicle_accessory_u* accessory = economy_unit_as<vehicle_accessory_u>(world->accessory_storage[i].get()))
+            templates.append(ref_ptr_t<>(accessory));
+    m_vehicle.set(create_new_vehicle(const_cast<driveable_vehicle_data_u*>(definition), templates).take());
     if (!m_vehicle)
         return definition->name;
-    m_vehicle->permanent_vehicle_data = const_cast<driveable_vehicle_data_u*>(definition);
     if (model_desc_u* model = model_of(definition)) {
         m_vehicle->look = model->get_look_token(0);
         m_vehicle->variant = model->get_variant_token(0);

@@ -37,6 +37,8 @@ public:
     // Exchanges the truck storage with the slot (a world's truck storage); exchanged back
     // before the world goes.
     void swap_trucks(morva::owner_ptr_t<morva::vehicle_storage_u>& slot) { std::swap(m_trucks, slot); }
+    // The accessory templates of the sample data, in file order.
+    const morva::unit_owner_array_t& templates() const { return m_templates; }
     morva::driveable_vehicle_data_u* police() const;
     // A new owned vehicle of the definition (look and variant "default", the colour,
     // a full tank) fitted with clones of the named templates; it lives as long as this.

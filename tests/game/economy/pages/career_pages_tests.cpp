@@ -223,7 +223,9 @@ TEST_F(career_pages_test_t, a_driver_met_at_the_hotel_is_offered_only_in_a_caree
     open("advance_time", "@@ui_hotel@@");
     EXPECT_TRUE(w->get(120, false)->is_visible());
     EXPECT_EQ(text_of(w, 135), "5");
-    ASSERT_TRUE(click(w, 210));
+    // Hire clicked with the pointer coming over the offer's empty space.
+    const auto hire = w->get(210, false)->get_coords();
+    pointer_click(w, 500, 400, (hire.left + hire.right) / 2, (hire.top + hire.bottom) / 2);
     EXPECT_FALSE(w->get(120, false)->is_visible());
     ASSERT_EQ(economy->player->drivers.count(), 1u);
     EXPECT_EQ(economy->player->drivers.get(0), driver);

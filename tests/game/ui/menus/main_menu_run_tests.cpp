@@ -58,6 +58,9 @@ TEST(main_menu_run, the_start_reaches_the_main_menu_and_a_career_begins_from_the
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
     EXPECT_NE(log.find("t_wait: window 'main' of class 'menu' is visible"), std::string::npos) << log;
+    // The menu's preview trucks are whole trucks: no part is missing from any of them.
+    const size_t missing = log.find("[phys] The vehicle '");
+    EXPECT_EQ(missing, std::string::npos) << log.substr(missing == std::string::npos ? 0 : missing, 120);
 
     // The small emblem in its place at the top of the menu: its blue disc.
     host_run_image_t image;

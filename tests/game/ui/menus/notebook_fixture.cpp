@@ -196,6 +196,21 @@ bool notebook_test_t::act(ui::window_u* w, unsigned id, ui::action_type_t code, 
     return view && w->action(view, code, &param);
 }
 
+void notebook_test_t::pointer_click(ui::window_u* w, float rest_x, float rest_y, float x, float y)
+{
+    const ui::event_t::mouse_t steps[] = {{rest_x, rest_y, 0, false, false, 0},
+                                          {x - 1, y, 0, false, false, 0},
+                                          {x, y, 0, false, false, 0},
+                                          {x, y, 1, true, false, 0},
+                                          {x, y, 1, false, false, 0}};
+    for (const ui::event_t::mouse_t& m : steps) {
+        ui::event_t e;
+        e.type = ui::EV_MOUSE;
+        e.mouse = m;
+        w->handle_event(&e);
+    }
+}
+
 std::string notebook_test_t::text_of(ui::window_u* w, unsigned id) const
 {
     ui::view_u* view = w ? w->get(id, false) : nullptr;

@@ -63,6 +63,10 @@ protected:
     // A view's action as its window delivers it.
     bool act(morva::ui::window_u* w, unsigned id, morva::ui::action_type_t code, int value = 0);
     bool click(morva::ui::window_u* w, unsigned id) { return act(w, id, morva::ui::action_type_t(2), 1); }
+    // A click of the first button at x, y routed through the window as the pointer brings it:
+    // the pointer resting at rest_x, rest_y first, then one unit beside the place, onto it,
+    // pressed and released.
+    static void pointer_click(morva::ui::window_u* w, float rest_x, float rest_y, float x, float y);
     // The text shown by a text view or the label of a button.
     std::string text_of(morva::ui::window_u* w, unsigned id) const;
     // A map item of the type at the positions, naming the company and the city (texts of

@@ -213,17 +213,7 @@ TEST_F(notebook_frame_test_t, page_buttons_answer_a_pointer_coming_over_the_pane
         ui::view_u* button = w->get(c.id, false);
         ASSERT_TRUE(button);
         const auto r = button->get_coords();
-        const float x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-        for (const ui::event_t::mouse_t m : {ui::event_t::mouse_t{600, 80, 0, false, false, 0},
-                                             ui::event_t::mouse_t{x - 1, y, 0, false, false, 0},
-                                             ui::event_t::mouse_t{x, y, 0, false, false, 0},
-                                             ui::event_t::mouse_t{x, y, 1, true, false, 0},
-                                             ui::event_t::mouse_t{x, y, 1, false, false, 0}}) {
-            ui::event_t e;
-            e.type = ui::EV_MOUSE;
-            e.mouse = m;
-            w->handle_event(&e);
-        }
+        pointer_click(w, 600, 80, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         EXPECT_TRUE(visible(page(c.page))) << c.id;
         game->show_notebook(false);
     }

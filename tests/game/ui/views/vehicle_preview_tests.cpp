@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/game_proc.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "game/ui/widgets/widget_common.h"
 #include "game/vehicle/trailer.h"
+#include "game/vehicle/vehicle_accessory.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "host_api/host_api_exports.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
@@ -220,3 +223,33 @@ TEST_F(vehicle_preview_test_t, a_trailer_shows_with_the_trailer_camera_blinks_an
 }
 
 }  // namespace
+
+// A definition is previewed as the dealer sells it: the world's first suitable template of
+// each kind fitted, so none of the sample trucks is set up with a part missing.
+TEST_F(vehicle_preview_test_t, a_definition_is_previewed_as_a_new_truck_with_the_first_suitable_parts)
+{
+    samples.swap_trucks(world->vehicle_storages[0]);
+    lent = true;
+    // The world's templates: clones of the samples' (their names are the samples').
+    for (unsigned i = 0; i < samples.templates().count(); ++i) {
+        ASSERT_TRUE(world->accessory_storage.resize(world->accessory_storage.count() + 1));
+        world->accessory_storage.last().set(samples.templates()[i].get()->clone());
+    }
+    ASSERT_GE(world->accessory_storage.count(), 5u) << messages.all();
+    const uint32_t trucks = world->vehicle_storages[0]->count();
+    ASSERT_EQ(trucks, 3u) << messages.all();
+    const std::vector<std::string> parts = {"Diesel 300", "Eight-speed gearbox", "Drum brakes", "Road tyres",
+                                            "Plain hood"};
+    for (uint32_t i = 0; i < trucks; ++i) {
+        const string name = view->show_definition(i);
+        ASSERT_NE(view->truck_preview(), nullptr) << name.c_str() << messages.all();
+        std::vector<std::string> fitted;
+        const vehicle_u* vehicle = view->preview_vehicle();
+        for (unsigned k = 0; k < vehicle->accessories.count(); ++k)
+            fitted.push_back(vehicle->accessories.get(k)->name.c_str());
+        EXPECT_EQ(fitted, parts) << name.c_str();
+        EXPECT_EQ(view->preview_vehicle()->color, PREVIEW_DEFAULT_PAINT);
+        EXPECT_EQ(view->preview_vehicle()->fuel, 1.0f);
+    }
+    EXPECT_EQ(messages.count_of("has no"), 0u) << messages.all();
+}
