@@ -138,9 +138,8 @@ bool replace_attribute(std::string* file, const std::string& name, const std::st
 }
 
 // What every run of the main road must not log: a window file that failed other than the
-// main menu's pages still to come, an
-// unknown class, a missing counter part, and once the career's map is started, a physics
-// fault (the main menu's preview trucks are not the career's).
+// main menu's pages still to come, an unknown class, a missing counter part, and once the
+// career's map is started, a physics fault.
 void expect_clean_log(const std::string& log, size_t career_start = 0)
 {
     const std::string failed = "Failed to load ui script '";
