@@ -177,6 +177,21 @@ unsigned cargo_row_text(const host_run_image_t& image, unsigned row)
     return differing_pixels(image, left, top, right, bottom, right + 10, top);
 }
 
+// Pixels of the rows top to bottom (bottom excluded) in the player's truck's paint, the
+// default dark red (0x8B, 0x0B, 0x0B) in sun or shade: red well above green and blue, these
+// two alike. Nothing else in the view of Testville's depot is that red; a truck not drawn,
+// or drawn black, leaves none.
+unsigned paint_pixels(const host_run_image_t& image, unsigned top, unsigned bottom)
+{
+    unsigned count = 0;
+    for (unsigned y = top; y < bottom; ++y)
+        for (unsigned x = 0; x < image.width; ++x) {
+            const int r = image.at(x, y)[0], g = image.at(x, y)[1], b = image.at(x, y)[2];
+            count += r >= g + 40 && r >= b + 40 && std::abs(g - b) <= 16 ? 1 : 0;
+        }
+    return count;
+}
+
 // A save slot's two files, handed from one run to the next.
 struct save_t {
     std::string info, game;
@@ -240,6 +255,15 @@ void take_a_job_from_the_main_menu(save_t* job_save)
     ASSERT_NE(gone, std::string::npos) << log;
     ASSERT_NE(info, std::string::npos) << log;
     EXPECT_GE(number_after(log, "Actors dynamic count ", info), 8) << log;
+
+    // Seen from behind (camera2), the truck stands ahead across the middle of the picture, its
+    // lower part partly behind the job offers hint: its paint shows below the middle, and
+    // more of it above.
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00001.png", &image)) << log;
+    const unsigned lower_paint = paint_pixels(image, image.height / 2, image.height);
+    testing::Test::RecordProperty("truck_paint_pixels_lower_half", int(lower_paint));
+    EXPECT_GT(lower_paint, 200u);
+    EXPECT_GT(paint_pixels(image, 0, image.height), 2000u);
 
     // The career saved once in the world: the player named, the truck in Testville's garage
     // and the trailer hitched in line behind it.

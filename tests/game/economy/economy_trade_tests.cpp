@@ -519,7 +519,10 @@ TEST_F(economy_sample_data_test_t, the_sample_storages_initial_careers_and_polic
         ASSERT_TRUE(economy) << path << messages.all();
         economy->set_world(&world);
         EXPECT_EQ(economy->difficulty_level, save.difficulty) << path;
-        EXPECT_NE(economy->player->assigned_truck.get(), nullptr) << path;
+        ASSERT_NE(economy->player->assigned_truck.get(), nullptr) << path;
+        // The career's truck wears the default paint, dark red: a truck of colour 0 in its
+        // default look multiplies the sun's light by black and draws as dark as the road.
+        EXPECT_EQ(economy->player->assigned_truck->color, 0xFF0B0B8Bu) << path;
         EXPECT_NE(economy->player->prepared_driver.get(), nullptr) << path;
         ASSERT_NE(economy->base_hq_pound.get(), nullptr) << path;
         EXPECT_STREQ(economy->base_hq_pound->city_name.c_str(), "testville");
