@@ -142,8 +142,9 @@ TEST(trailer_run, the_easy_career_keeps_its_trailer_hitched_in_line_once_the_wor
     const std::string starting = run.home_file("save/2/game.vkt");
     const std::string running = run.home_file("save/3/game.vkt");
     expect_hitched_in_line(starting, "during the countdown", 1.0f);
-    // The truck settles on its springs when the physics starts, which turns it a little.
-    expect_hitched_in_line(running, "after the countdown", 10.0f);
+    // The truck settles on its springs when the physics starts; the yard holds its wheels, so
+    // it stays in line.
+    expect_hitched_in_line(running, "after the countdown", 3.0f);
     EXPECT_GE(saved_clock(running) - saved_clock(starting), 2.0) << "the world ran too short a time";
 
     host_run_image_t image;
@@ -165,10 +166,8 @@ TEST(trailer_run, the_easy_career_keeps_its_trailer_hitched_in_line_once_the_wor
     expect_no_start_fault(log);
     const std::string reloaded = run.home_file("save/4/game.vkt");
     const std::string rerunning = run.home_file("save/5/game.vkt");
-    expect_hitched_in_line(reloaded, "reloaded, during the countdown", 10.0f);
-    // The reloaded truck jolts when the physics starts (its body comes back where it had
-    // settled, its wheels at their unloaded places) and turns against the trailer more.
-    expect_hitched_in_line(rerunning, "reloaded, after the countdown", 45.0f);
+    expect_hitched_in_line(reloaded, "reloaded, during the countdown", 3.0f);
+    expect_hitched_in_line(rerunning, "reloaded, after the countdown", 3.0f);
     EXPECT_GE(saved_clock(rerunning) - saved_clock(reloaded), 2.0) << "the world ran too short a time";
 }
 
