@@ -327,7 +327,8 @@ void deliver_the_cargo(const save_t& job_save, save_t* delivered)
 
     // Driven 1.5 s on and braked, the trailer's middle comes within 5 m of the unload point;
     // unhitched there, the cargo is delivered and the congratulation box closed by a click.
-    run.time_limit = 150;
+    // Software rendering sometimes draws the first frames at Riverton for many seconds.
+    run.time_limit = 300;
     run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+0.5s t_key " + ENGINE_KEY,
                 "+1.5s t_key_down " + FORWARD_KEY, "+1.5s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY,
                 "+2.5s t_key_up " + BACKWARD_KEY, "+1s t_key " + ATTACH_KEY, "+0.5s t_wait dialog msgbox",
@@ -381,7 +382,7 @@ void load_the_delivered_game(const save_t& delivered)
     std::filesystem::create_directories(run.documents + "/Morva/save/1");
     std::ofstream(run.documents + "/Morva/save/1/game.vkt", std::ios::binary) << delivered_save_game;
     std::ofstream(run.documents + "/Morva/save/1/info.vkt", std::ios::binary) << delivered.info;
-    run.time_limit = 150;
+    run.time_limit = 300;
     run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+1s save 2", "+0.5s quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
