@@ -305,15 +305,19 @@ void deliver_the_cargo(const save_t& job_save, save_t* delivered)
     const std::string& job_save_game = job_save.game;
     const std::string job = unit_block(job_save_game, "player_job", attribute(job_save_game, "current_job"));
     ASSERT_EQ(attribute(job, "target_company"), "company.volatile.riverworks") << job;
-    ASSERT_NE(attribute(job, "target_placement").find("(540, "), std::string::npos) << job;
+    ASSERT_NE(attribute(job, "target_placement").find("(2540, "), std::string::npos) << job;
+    // Riverton lies 2 whole km from Testville: the job pays what the offer listed, more than
+    // nothing.
+    const long long offered = std::atoll(attribute(job, "reward").c_str());
+    EXPECT_GT(offered, 0) << job;
 
     // The truck and its trailer brought to Riverton: the truck on the avenue's right lane
-    // 4 m past Riverworks' unload point (540, 62), facing along the avenue (+x), its trailer
+    // 4 m past Riverworks' unload point (2540, 62), facing along the avenue (+x), its trailer
     // hitched in line behind it.
     game_run_t run("main_road_run");
     ASSERT_FALSE(run.folder.empty());
     std::string game = job_save_game;
-    ASSERT_TRUE(replace_attribute(&game, "truck_placement", "(544, 1.2, 62) (0.70710677; 0, -0.70710677, 0)"));
+    ASSERT_TRUE(replace_attribute(&game, "truck_placement", "(2544, 1.2, 62) (0.70710677; 0, -0.70710677, 0)"));
     ASSERT_TRUE(replace_attribute(&game, "assigned_trailer_connected", "true"));
     game.erase(game.find(" trailer_placement: "), game.find('\n', game.find(" trailer_placement: ")) -
                                                       game.find(" trailer_placement: ") + 1);
@@ -360,6 +364,9 @@ void deliver_the_cargo(const save_t& job_save, save_t* delivered)
     const long long penalty = money(penalty_at + std::strlen("@@ui_damage_penalty@@ $"));
     const long long before = std::atoll(attribute(job_save_game, "money_account").c_str());
     testing::Test::RecordProperty("reward", int(reward));
+    testing::Test::RecordProperty("damage_penalty", int(penalty));
+    EXPECT_GT(reward, 0) << saved;
+    EXPECT_EQ(reward, offered) << saved;
     EXPECT_LE(penalty, reward);
     EXPECT_EQ(std::atoll(attribute(saved, "money_account").c_str()), before + reward - penalty) << saved;
     EXPECT_EQ(attribute(saved, "current_job"), "null") << saved;

@@ -1,6 +1,10 @@
 # The sample map (mapgen's language: tools/mapgen/map_source.h): the first roads between
-# the three sample cities and where the player starts. Road names count in id order: 0 is
-# "Route 1", 1 is "Route 2". Road looks, materials and sidewalks are the entries of
+# the three sample cities and where the player starts. Riverton lies 2.5 km east of
+# Testville and Hillcrest 4.2 km (1.7 km beyond Riverton), so that the jobs between them
+# pay: a long country road from the junction east of Testville to Riverton, then another
+# from Riverton's bridge to the foot of Hillcrest's climb, each made of straight pieces of
+# at most 500 m and curves. Road names count in id order: 0 is "Route 1", 1 is "Route 2".
+# Road looks, materials and sidewalks are the entries of
 # /def/world/road.def: look 0 the country road, look 1 the city avenue with its median;
 # material 0 the asphalt, material 1 the lighter city asphalt. The roads keep no terrain
 # strips (quad counts 0) and show no speed signs (0x4000000). Prefab definitions are the
@@ -19,19 +23,44 @@ node junction_stem    120  0    12    dir=0,0,1     flags=0x1000000
 node depot_gate       120  0    60    dir=0,0,1     flags=0x1000000
 node tree_west        40   0    18    dir=1,0,0
 node tree_east        80   0    -16   dir=1,0,0
-node riverton_gate    480  0    60    dir=0.6,0,0.8 road_name=0 flags=0x2
-node riverton_bridge  640  2.5  60    dir=1,0,0     road_name=0
-node hillcrest_foot   900  12   -200  dir=0.8,0,-0.6 road_name=1
-node hillcrest_top    1060 40   -320  dir=0.8,0,-0.6 road_name=1 flags=0x2
+node riverton_gate    2480 0    60    dir=0.6,0,0.8 road_name=0 flags=0x2
+node riverton_bridge  2640 2.5  60    dir=0.3322204,0.0423467,-0.9422507 road_name=0
+node hillcrest_foot   4150 12   -200  dir=0.7157070,-0.0031018,-0.6983938 road_name=1
+node hillcrest_top    4310 40   -320  dir=0.8,0,-0.6 road_name=1 flags=0x2
+# Where the long country roads' pieces meet: every 500 m east of the junction up to the
+# bend before Riverton; beyond Riverton's bridge a curve to hillcrest_1, then straight on
+# to the bend before the foot of Hillcrest's climb.
+# Placing a road turns both its nodes halfway towards its chord (as the map editor does),
+# so a node between two roads ends up turned towards both. The directions of the bends,
+# of hillcrest_1, the bridge and the foot are written so that they end up along the
+# straight pieces (1,0,0), and the bridge and the foot as they were before the long roads
+# (keeping Riverton's avenue and Hillcrest's climb as they were).
+node river_1          632  0    0     dir=1,0,0     road_name=0
+node river_2          1132 0    0     dir=1,0,0     road_name=0
+node river_3          1632 0    0     dir=1,0,0     road_name=0
+node river_bend       2132 0    0     dir=0.9422633,0,-0.3348730 road_name=0
+node hillcrest_1      2990 2.5  0     dir=0.9856223,0,0.1689638 road_name=0
+node hillcrest_2      3490 2.5  0     dir=1,0,0     road_name=0
+node hillcrest_bend   3890 2.5  0     dir=0.2554526,-0.0458723,0.9657327 road_name=0
 
-# A straight country road from the origin, then a curve towards Riverton.
+# A straight country road from the origin; beyond the junction the road to Riverton runs
+# straight for 2 km, then curves into the city.
 item road_item testville_main    nodes=testville_west,junction_west   flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
-item road_item river_road        nodes=junction_east,riverton_gate    flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+item road_item river_road        nodes=junction_east,river_1          flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+item road_item river_road_2      nodes=river_1,river_2                flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+item road_item river_road_3      nodes=river_2,river_3                flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+item road_item river_road_4      nodes=river_3,river_bend             flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+item road_item river_curve       nodes=river_bend,riverton_gate       flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 item road_item depot_spur        nodes=junction_stem,depot_gate       flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 # Riverton's avenue: a city road with median, curbs and sidewalks in the second asphalt;
 # where it meets the country asphalt the surface blends from one to the other.
 item road_item riverton_avenue   nodes=riverton_gate,riverton_bridge  flags=0x4080000 look=1 material=1 centre_material=0 right_sidewalk=0 left_sidewalk=0 right_quad_count=0 left_quad_count=0
-item road_item hillcrest_road    nodes=riverton_bridge,hillcrest_foot flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+# From the bridge the country road curves back to the east, runs straight for 900 m, then
+# curves to the foot of the climb.
+item road_item hillcrest_road    nodes=riverton_bridge,hillcrest_1    flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+item road_item hillcrest_road_2  nodes=hillcrest_1,hillcrest_2        flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+item road_item hillcrest_road_3  nodes=hillcrest_2,hillcrest_bend     flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+item road_item hillcrest_curve   nodes=hillcrest_bend,hillcrest_foot  flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 item road_item hillcrest_climb   nodes=hillcrest_foot,hillcrest_top   flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 
 # The junction joins the three roads (placed after them, so it takes their nodes); the
@@ -44,20 +73,21 @@ item model_item  tree_2          nodes=tree_east model=0 yaw=200 scale_x=1.2 sca
 # A work boat (mover 0 of /def/world/mover.def) runs back and forth past Riverton's bridge
 # on a curved path, waiting 3 s at each end; a barrier (anim_model.barrier) beside the
 # climb to Hillcrest lifts once when the truck nears the top.
-node boat_west        600  0    110   dir=1,0,0
-node boat_mid         640  0    130   dir=1,0,0
-node boat_east        690  0    110   dir=1,0,0
-node barrier_post     1050 40   -300  dir=0.8,0,-0.6
-node barrier_trigger  1045 40   -318  dir=0.8,0,-0.6
+node boat_west        2600 0    110   dir=1,0,0
+node boat_mid         2640 0    130   dir=1,0,0
+node boat_east        2690 0    110   dir=1,0,0
+node barrier_post     4300 40   -300  dir=0.8,0,-0.6
+node barrier_trigger  4295 40   -318  dir=0.8,0,-0.6
 item mover_item          boat    nodes=boat_west,boat_mid,boat_east flags=0x1F definition=0 speed=4 end_delay=3
 item animated_model_item barrier nodes=barrier_post,barrier_trigger model=barrier
 
 # --- The career's places ---------------------------------------------------------------
 # Cities (the city_data units of /def/city) around a node each, width along x and height
-# along z in metres.
+# along z in metres. Jobs are paid by the distance between two cities' nodes in whole
+# kilometres: Testville to Riverton 2, to Hillcrest 4, Riverton to Hillcrest 1.
 node testville_centre  60   0    20    dir=1,0,0
-node riverton_centre   560  1    60    dir=1,0,0
-node hillcrest_centre  1000 30   -280  dir=1,0,0
+node riverton_centre   2560 1    60    dir=1,0,0
+node hillcrest_centre  4250 30   -280  dir=1,0,0
 item city_item testville_area   nodes=testville_centre city=testville width=300 height=200
 item city_item riverton_area    nodes=riverton_centre  city=riverton  width=300 height=200
 item city_item hillcrest_area   nodes=hillcrest_centre city=hillcrest width=300 height=200
@@ -82,12 +112,12 @@ item company_item townstore_testville nodes=townstore_report,townstore_unload co
 # Riverworks on Riverton's avenue (its right lane, the road climbing 2.5 m over 160 m) and
 # Hillmart near the top of Hillcrest's climb: each reports at node 0 and unloads at node 1
 # a short straight drive further on. Each city has a garage for the player.
-node riverworks_report 520  0.6  62    dir=1,0,0
-node riverworks_unload 540  0.9  62    dir=1,0,0
-node riverton_garage   600  1.9  62    dir=1,0,0
-node hillmart_report   1021.2 33 -288.4 dir=0.8,0,-0.6
-node hillmart_unload   1037.2 36.5 -303.4 dir=0.8,0,-0.6
-node hillcrest_garage  1050 38.5 -314  dir=0.8,0,-0.6
+node riverworks_report 2520 0.6  62    dir=1,0,0
+node riverworks_unload 2540 0.9  62    dir=1,0,0
+node riverton_garage   2600 1.9  62    dir=1,0,0
+node hillmart_report   4271.2 33 -288.4 dir=0.8,0,-0.6
+node hillmart_unload   4287.2 36.5 -303.4 dir=0.8,0,-0.6
+node hillcrest_garage  4300 38.5 -314  dir=0.8,0,-0.6
 item company_item riverworks_riverton nodes=riverworks_report,riverworks_unload company=riverworks city=riverton
 item company_item hillmart_hillcrest  nodes=hillmart_report,hillmart_unload company=hillmart city=hillcrest
 item hq_item      hq_riverton         nodes=riverton_garage city=riverton
@@ -106,7 +136,7 @@ item parking_item testville_parking nodes=parking_anchor,parking_place_1,parking
 # end and a scales station at the end of Riverton's avenue.
 node gas_station       90   0    -3    dir=1,0,0
 node service_station   15   0    3     dir=1,0,0
-node scales_station    620  2.2  56    dir=1,0,0
+node scales_station    2620 2.2  56    dir=1,0,0
 item services_item gas_testville      nodes=gas_station     kind=0
 item services_item service_testville  nodes=service_station kind=1
 item services_item scales_riverton    nodes=scales_station  kind=3

@@ -400,17 +400,22 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
         ASSERT_TRUE(file);
         EXPECT_TRUE(world->load_map(*file)) << messages.all();
     }
-    // Sixteen nodes: the cities' roads, the junction east of Testville with its spur to
-    // the depot, the two trees, the boat's path and the barrier's two; then 24 of the
-    // career's places (cities, companies, garages, the parking, the service points and the
-    // no-weather area over the gas station), which follow as 15 items.
-    ASSERT_EQ(world->nodes.count(), 40u);
-    ASSERT_EQ(world->items.count(), 27u);
+    // 23 nodes: the cities' roads (the joints of the long country roads after the first
+    // eleven), the junction east of Testville with its spur to the depot, the two trees, the
+    // boat's path and the barrier's two; then 24 of the career's places (cities, companies,
+    // garages, the parking, the service points and the no-weather area over the gas
+    // station), which follow as 15 items.
+    ASSERT_EQ(world->nodes.count(), 47u);
+    ASSERT_EQ(world->items.count(), 34u);
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
+    // Thirteen roads: Testville's main road, the road to Riverton in five pieces, the
+    // spur, Riverton's avenue, the road to Hillcrest in four pieces and its climb.
     const struct {
         unsigned from, to;
-    } roads[] = {{0, 1}, {2, 7}, {3, 4}, {7, 8}, {8, 9}, {9, 10}};
-    for (unsigned i = 0; i < 6; ++i) {
+    } roads[] = {{0, 1}, {2, 11}, {11, 12}, {12, 13}, {13, 14}, {14, 7}, {3, 4},
+                 {7, 8}, {8, 15}, {15, 16}, {16, 17}, {17, 9},  {9, 10}};
+    constexpr unsigned ROADS = sizeof roads / sizeof roads[0];
+    for (unsigned i = 0; i < ROADS; ++i) {
         const road_item_u* road = as_road(world->items.get(i));
         ASSERT_NE(road, nullptr) << i;
         EXPECT_EQ(road->nodes[0].get(), world->nodes.get(roads[i].from)) << i;
@@ -421,32 +426,65 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
         road->get_middle_point(&middle, nullptr);
         EXPECT_LT(road->bounds.minimum[0], middle.x) << i;
         EXPECT_GT(road->bounds.maximum[0], middle.x) << i;
+        // A piece of a long road follows the one before it.
+        if (i > 0 && roads[i].from == roads[i - 1].to) {
+            EXPECT_EQ(road->nodes[0]->backward_item.get(), world->items.get(i - 1)) << i;
+        }
     }
-    EXPECT_EQ(as_road(world->items.get(3))->flags & ROAD_CITY, uint32_t(ROAD_CITY));
-    EXPECT_EQ(as_road(world->items.get(3))->material, 1u);
+    EXPECT_EQ(as_road(world->items.get(7))->flags & ROAD_CITY, uint32_t(ROAD_CITY));
+    EXPECT_EQ(as_road(world->items.get(7))->material, 1u);
     // The junction joins the first three roads at their nodes; the depot ends the spur.
-    const prefab_item_u* junction = as_prefab(world->items.get(6));
+    const prefab_item_u* junction = as_prefab(world->items.get(ROADS));
     ASSERT_NE(junction, nullptr);
     ASSERT_EQ(junction->get_node_count(), 3u);
     for (unsigned i = 0; i < 3; ++i)
         EXPECT_EQ(junction->nodes[i].get(), world->nodes.get(i + 1)) << i;
     EXPECT_EQ(world->nodes.get(2)->backward_item.get(), junction);
     EXPECT_EQ(world->nodes.get(2)->forward_item.get(), world->items.get(1));
-    const prefab_item_u* depot = as_prefab(world->items.get(7));
+    const prefab_item_u* depot = as_prefab(world->items.get(ROADS + 1));
     ASSERT_NE(depot, nullptr);
     EXPECT_EQ(depot->get_node_count(), 1u);
     EXPECT_EQ(depot->rot_y, 180);
-    for (unsigned i : {8u, 9u}) {
+    for (unsigned i : {ROADS + 2, ROADS + 3}) {
         ASSERT_NE(world->items.get(i), nullptr);
         EXPECT_EQ(world->items.get(i)->get_type(), uint32_t(KIT_model)) << i;
     }
     // The boat runs on three nodes; the barrier stands on one with a trigger node.
-    ASSERT_NE(world->items.get(10), nullptr);
-    EXPECT_EQ(world->items.get(10)->get_type(), uint32_t(KIT_mover));
-    EXPECT_EQ(world->items.get(10)->get_node_count(), 3u);
-    ASSERT_NE(world->items.get(11), nullptr);
-    EXPECT_EQ(world->items.get(11)->get_type(), uint32_t(KIT_animated_model));
-    EXPECT_EQ(world->items.get(11)->get_node_count(), 2u);
+    ASSERT_NE(world->items.get(ROADS + 4), nullptr);
+    EXPECT_EQ(world->items.get(ROADS + 4)->get_type(), uint32_t(KIT_mover));
+    EXPECT_EQ(world->items.get(ROADS + 4)->get_node_count(), 3u);
+    ASSERT_NE(world->items.get(ROADS + 5), nullptr);
+    EXPECT_EQ(world->items.get(ROADS + 5)->get_type(), uint32_t(KIT_animated_model));
+    EXPECT_EQ(world->items.get(ROADS + 5)->get_node_count(), 2u);
+    // The cities Testville, Riverton and Hillcrest follow. Jobs are paid by the whole
+    // kilometres between their nodes: 2 to Riverton and 4 to Hillcrest from Testville, 1
+    // between those two, so that every job pays and each city pays its own.
+    vec3 cities[3];
+    for (unsigned i = 0; i < 3; ++i) {
+        kdop_item_u* item = world->items.get(ROADS + 6 + i);
+        ASSERT_NE(item, nullptr) << i;
+        ASSERT_EQ(item->get_type(), uint32_t(KIT_city)) << i;
+        ASSERT_NE(item->get_node(0), nullptr) << i;
+        cities[i] = item->get_node(0)->position;
+    }
+    EXPECT_EQ(cities[0], vec3(60, 0, 20));
+    auto km = [&](unsigned a, unsigned b) { return int((cities[a] - cities[b]).length() / 1000.0f); };
+    EXPECT_EQ(km(0, 1), 2);
+    EXPECT_EQ(km(0, 2), 4);
+    EXPECT_EQ(km(1, 2), 1);
+    // The long roads' straight pieces are straight: the nodes between them keep their
+    // direction along +x once every road is placed, though placing a road turns its nodes
+    // towards its chord.
+    for (unsigned i : {1u, 2u, 3u, 4u, 9u, 10u}) {
+        const road_item_u* road = as_road(world->items.get(i));
+        const float z = road->nodes[0]->position.z, y = road->nodes[0]->position.y;
+        for (float t = 0.0f; t <= 1.0f; t += 0.125f) {
+            vec3 p;
+            road->curve_point(t, &p, nullptr);
+            EXPECT_NEAR(p.z, z, 0.01f) << i << " at " << t;
+            EXPECT_NEAR(p.y, y, 0.01f) << i << " at " << t;
+        }
+    }
     EXPECT_EQ(world->nodes.get(0)->position, vec3(0, 0, 0));
     EXPECT_EQ(world->nodes.get(10)->road_name_index, 1u);
     EXPECT_EQ(world->start_position, vec3(12, 0, -4));

@@ -24,10 +24,13 @@ namespace morva_display {
 using namespace morva;
 
 constexpr float PI = 3.14159265f;
-// The sample map's roads come first; the country road to Riverton, then its avenue.
-constexpr unsigned ROADS = 6;
-constexpr unsigned RIVER_ROAD = 1;
-constexpr unsigned AVENUE = 3;
+// The sample map's roads come first: Testville's main road, the country road to Riverton
+// in five pieces (the last one curving into the city), the depot spur, Riverton's avenue,
+// the road to Hillcrest in four pieces and its climb. RIVER_ROAD is the piece before the
+// avenue.
+constexpr unsigned ROADS = 13;
+constexpr unsigned RIVER_ROAD = 5;
+constexpr unsigned AVENUE = 7;
 
 // The display host with the scene, the map item and segment classes, and a world holding
 // the sample definitions of roads and terrain and the sample map, every road built into
@@ -55,8 +58,8 @@ protected:
             ASSERT_TRUE(map);
             ASSERT_TRUE(world->load_map(*map)) << m_messages.all();
         }
-        ASSERT_EQ(world->items.count(), 27u)
-            << "six roads, two prefabs, two trees, a mover, an animated model, then the career's places";
+        ASSERT_EQ(world->items.count(), ROADS + 21)
+            << "the roads, two prefabs, two trees, a mover, an animated model, then the career's places";
         for (unsigned i = 0; i < ROADS; ++i) {
             road_item_u* road = as_road(world->items.get(i));
             ASSERT_NE(road, nullptr);

@@ -32,7 +32,7 @@ protected:
 TEST_F(prefab_display_test_t, the_junction_shows_asphalt_at_its_centre_on_its_arms_and_at_the_road_joints)
 {
     ASSERT_TRUE(use_path(5));
-    const prefab_item_u* junction = as_prefab(world->items.get(6));
+    const prefab_item_u* junction = as_prefab(world->items.get(morva_display::ROADS));
     ASSERT_NE(junction, nullptr);
     ASSERT_NE(junction->segment, nullptr);
     const struct {
@@ -59,7 +59,7 @@ TEST_F(prefab_display_test_t, the_junction_shows_asphalt_at_its_centre_on_its_ar
 TEST_F(prefab_display_test_t, the_trees_are_drawn_with_their_green_crowns)
 {
     ASSERT_TRUE(use_path(5));
-    for (unsigned index : {8u, 9u}) {
+    for (unsigned index : {morva_display::ROADS + 2, morva_display::ROADS + 3}) {
         SCOPED_TRACE(index);
         const model_item_u* tree = as_model_item(world->items.get(index));
         ASSERT_NE(tree, nullptr);
