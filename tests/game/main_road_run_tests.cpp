@@ -1,4 +1,4 @@
-// main road host runs: a career begun from the main menu, a job taken at acme's depot by keys and clicks, the cargo delivered and paid, the game saved and loaded again
+// main road host runs: a career begun from the main menu, a job taken at acme's depot by keys and clicks, its trailer hitched, brought to riverworks and the cargo delivered and paid, the game saved and loaded again
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -126,17 +126,6 @@ float saved_position(const std::string& file, const char* name, int i)
     }
 }
 
-// Replaces the first line " name: ..." of the file by " name: value"; false without one.
-bool replace_attribute(std::string* file, const std::string& name, const std::string& value)
-{
-    const size_t at = file->find("\n " + name + ": ");
-    if (at == std::string::npos)
-        return false;
-    const size_t end = file->find_first_of("\r\n", at + 1);
-    file->replace(at + 1, end - at - 1, " " + name + ": " + value);
-    return true;
-}
-
 // What every run of the main road must not log: a window file that failed other than the
 // main menu's pages still to come, an unknown class, a missing counter part, and once the
 // career's map is started, a physics fault.
@@ -197,9 +186,62 @@ struct save_t {
     std::string info, game;
 };
 
+// The delivery of the first run: at Riverworks the unhitched trailer's cargo is paid; the
+// save after it.
+void expect_delivered(const game_run_t& run, const std::string& log, const std::string& job_save_game,
+                      save_t* delivered)
+{
+    // The job goes to Riverworks' unload point in Riverton, 2 whole km from Testville: it pays
+    // what the offer listed, more than nothing.
+    const std::string job = unit_block(job_save_game, "player_job", attribute(job_save_game, "current_job"));
+    ASSERT_EQ(attribute(job, "target_company"), "company.volatile.riverworks") << job;
+    ASSERT_NE(attribute(job, "target_placement").find("(2540, 1, 95)"), std::string::npos) << job;
+    const long long offered = std::atoll(attribute(job, "reward").c_str());
+    EXPECT_GT(offered, 0) << job;
+    EXPECT_NE(log.find("Teleporting to company Riverworks, branch riverton."), std::string::npos) << log;
+
+    // The congratulation box showed and the click on its Close hid it.
+    EXPECT_NE(log.find("t_wait: window 'msgbox' of class 'dialog' is visible"), std::string::npos) << log;
+    const size_t listed = log.find(": ui !ls");
+    ASSERT_NE(listed, std::string::npos) << log;
+    const size_t box = log.find("msgbox ", listed);
+    ASSERT_NE(box, std::string::npos) << log.substr(listed);
+    EXPECT_EQ(log.compare(log.find_first_not_of(' ', log.find("dialog", box) + 6), 3, "av "), 0)
+        << log.substr(box, 80);
+
+    // Paid: the delivery's line in the event log names the reward and the trailer's damage
+    // penalty, and the bank holds the balance before plus the one less the other.
+    const std::string saved = run.home_file("save/1/game.vkt");
+    const size_t line = saved.find("@@ui_job_reward@@ $");
+    ASSERT_NE(line, std::string::npos) << saved;
+    auto money = [&](size_t at) {
+        std::string digits;
+        for (const char* p = saved.c_str() + at; std::isdigit(static_cast<unsigned char>(*p)) || *p == ','; ++p)
+            if (*p != ',')
+                digits += *p;
+        return std::atoll(digits.c_str());
+    };
+    const long long reward = money(line + std::strlen("@@ui_job_reward@@ $"));
+    const size_t penalty_at = saved.find("@@ui_damage_penalty@@ $", line);
+    ASSERT_NE(penalty_at, std::string::npos) << saved;
+    const long long penalty = money(penalty_at + std::strlen("@@ui_damage_penalty@@ $"));
+    const long long before = std::atoll(attribute(job_save_game, "money_account").c_str());
+    testing::Test::RecordProperty("reward", int(reward));
+    testing::Test::RecordProperty("damage_penalty", int(penalty));
+    EXPECT_GT(reward, 0) << saved;
+    EXPECT_EQ(reward, offered) << saved;
+    EXPECT_LE(penalty, reward);
+    EXPECT_EQ(std::atoll(attribute(saved, "money_account").c_str()), before + reward - penalty) << saved;
+    EXPECT_EQ(attribute(saved, "current_job"), "null") << saved;
+    // The career's event log holds the job taken and its delivery.
+    EXPECT_NE(saved.find("@@ui_new_job@@ Acme(Testville) -> "), std::string::npos) << saved;
+    *delivered = {run.home_file("save/1/info.vkt"), saved};
+}
+
 // The first run: a career begun from the main menu takes a job at acme's depot by keys and
-// clicks; the save it leaves with the job.
-void take_a_job_from_the_main_menu(save_t* job_save)
+// clicks, hitches the job's trailer, is brought to Riverworks by the developer's teleport and
+// delivers the cargo there; the saves it leaves with the job (2) and after the delivery (1).
+void take_and_deliver_a_job(save_t* delivered)
 {
     game_run_t run("main_road_run");
     ASSERT_FALSE(run.folder.empty());
@@ -225,7 +267,17 @@ void take_a_job_from_the_main_menu(save_t* job_save)
                 // offers; the first cargo and destination are taken.
                 "+2s t_key " + ACTIVATE_KEY, "+0.5s t_wait notebook job_offer", "+0.5s screenshot",
                 click_at("+1s", CARGO_X, CARGO_Y), click_at("+1s", DEST_X, DEST_Y),
-                click_at("+1s", ACCEPT_X, ACCEPT_Y), "+1.5s save 2", "+0.5s quit"});
+                click_at("+1s", ACCEPT_X, ACCEPT_Y), "+1.5s save 2",
+                // The job's trailer stands ready in line behind the truck: the attach key
+                // hitches it. The developer's teleport brings truck and trailer to Riverworks'
+                // yard, heading as they were; the cab's view again, the parking brake let go,
+                // 1.5 s on and braked to a stop, the attach key unhitches the trailer with its
+                // wheels near the unload point, and the congratulation box is closed by a click.
+                "+0.5s t_key " + ATTACH_KEY, "+1s uset g_developer 1", "+0.1s cheat company 1 0",
+                "+0.5s t_key " + CAB_VIEW_KEY, "+0.1s t_key " + PARKING_BRAKE_KEY, "+0.5s t_key_down " + FORWARD_KEY,
+                "+1.5s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY, "+2.5s t_key_up " + BACKWARD_KEY,
+                "+0.5s t_key " + ATTACH_KEY, "+0.5s t_wait dialog msgbox", "+0.5s screenshot",
+                click_at("+0.5s", BOX_CLOSE_X, BOX_CLOSE_Y), "+1s ui !ls", "+0.5s save 1", "+0.5s quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -295,85 +347,10 @@ void take_a_job_from_the_main_menu(save_t* job_save)
     const std::string job = unit_block(saved, "player_job", attribute(saved, "current_job"));
     const std::string city = attribute(job, "target_city");
     EXPECT_TRUE(city == "Riverton" || city == "Hillcrest") << saved;
-    *job_save = {run.home_file("save/2/info.vkt"), saved};
+    expect_delivered(run, log, saved, delivered);
 }
 
-// The second run: the cargo driven onto Riverworks' unload point and unhitched is paid; the
-// save it leaves after the delivery.
-void deliver_the_cargo(const save_t& job_save, save_t* delivered)
-{
-    const std::string& job_save_game = job_save.game;
-    const std::string job = unit_block(job_save_game, "player_job", attribute(job_save_game, "current_job"));
-    ASSERT_EQ(attribute(job, "target_company"), "company.volatile.riverworks") << job;
-    ASSERT_NE(attribute(job, "target_placement").find("(2540, "), std::string::npos) << job;
-    // Riverton lies 2 whole km from Testville: the job pays what the offer listed, more than
-    // nothing.
-    const long long offered = std::atoll(attribute(job, "reward").c_str());
-    EXPECT_GT(offered, 0) << job;
-
-    // The truck and its trailer brought to Riverton: the truck on the avenue's right lane
-    // 4 m past Riverworks' unload point (2540, 62), facing along the avenue (+x), its trailer
-    // hitched in line behind it.
-    game_run_t run("main_road_run");
-    ASSERT_FALSE(run.folder.empty());
-    std::string game = job_save_game;
-    ASSERT_TRUE(replace_attribute(&game, "truck_placement", "(2544, 1.2, 62) (0.70710677; 0, -0.70710677, 0)"));
-    ASSERT_TRUE(replace_attribute(&game, "assigned_trailer_connected", "true"));
-    game.erase(game.find(" trailer_placement: "), game.find('\n', game.find(" trailer_placement: ")) -
-                                                      game.find(" trailer_placement: ") + 1);
-    std::filesystem::create_directories(run.documents + "/Morva/save/2");
-    std::ofstream(run.documents + "/Morva/save/2/game.vkt", std::ios::binary) << game;
-    std::ofstream(run.documents + "/Morva/save/2/info.vkt", std::ios::binary) << job_save.info;
-
-    // Driven 1.5 s on and braked, the trailer's middle comes within 5 m of the unload point;
-    // unhitched there, the cargo is delivered and the congratulation box closed by a click.
-    // Software rendering sometimes draws the first frames at Riverton for many seconds.
-    run.time_limit = 300;
-    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+0.5s t_key " + ENGINE_KEY,
-                "+1.5s t_key_down " + FORWARD_KEY, "+1.5s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY,
-                "+2.5s t_key_up " + BACKWARD_KEY, "+1s t_key " + ATTACH_KEY, "+0.5s t_wait dialog msgbox",
-                "+0.5s screenshot", click_at("+0.5s", BOX_CLOSE_X, BOX_CLOSE_Y), "+1s ui !ls", "+0.5s save 1",
-                "+0.5s quit"});
-    const int status = run.run(true, {"-map", "/home/save/2"});
-    const std::string log = run.log_text();
-    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
-    expect_clean_log(log);
-    EXPECT_NE(log.find("t_wait: window 'msgbox' of class 'dialog' is visible"), std::string::npos) << log;
-    const size_t listed = log.find(": ui !ls");
-    ASSERT_NE(listed, std::string::npos) << log;
-    const size_t box = log.find("msgbox ", listed);
-    ASSERT_NE(box, std::string::npos) << log.substr(listed);
-    EXPECT_EQ(log.compare(log.find_first_not_of(' ', log.find("dialog", box) + 6), 3, "av "), 0)
-        << log.substr(box, 80);
-
-    // Paid: the delivery's line in the event log names the reward and the trailer's damage
-    // penalty, and the bank holds the balance before plus the one less the other.
-    const std::string saved = run.home_file("save/1/game.vkt");
-    const size_t line = saved.find("@@ui_job_reward@@ $");
-    ASSERT_NE(line, std::string::npos) << saved;
-    auto money = [&](size_t at) {
-        std::string digits;
-        for (const char* p = saved.c_str() + at; std::isdigit(static_cast<unsigned char>(*p)) || *p == ','; ++p)
-            if (*p != ',')
-                digits += *p;
-        return std::atoll(digits.c_str());
-    };
-    const long long reward = money(line + std::strlen("@@ui_job_reward@@ $"));
-    const size_t penalty_at = saved.find("@@ui_damage_penalty@@ $", line);
-    ASSERT_NE(penalty_at, std::string::npos) << saved;
-    const long long penalty = money(penalty_at + std::strlen("@@ui_damage_penalty@@ $"));
-    const long long before = std::atoll(attribute(job_save_game, "money_account").c_str());
-    testing::Test::RecordProperty("reward", int(reward));
-    testing::Test::RecordProperty("damage_penalty", int(penalty));
-    EXPECT_GT(reward, 0) << saved;
-    EXPECT_EQ(reward, offered) << saved;
-    EXPECT_LE(penalty, reward);
-    EXPECT_EQ(std::atoll(attribute(saved, "money_account").c_str()), before + reward - penalty) << saved;
-    EXPECT_EQ(attribute(saved, "current_job"), "null") << saved;
-    *delivered = {run.home_file("save/1/info.vkt"), saved};
-}
-
-// The third run: the game saved after the delivery loads with the same bank and no job.
+// The second run: the game saved after the delivery loads with the same bank and no job.
 void load_the_delivered_game(const save_t& delivered)
 {
     const std::string& delivered_save_game = delivered.game;
@@ -399,17 +376,13 @@ void load_the_delivered_game(const save_t& delivered)
     EXPECT_EQ(attribute(saved, "current_job"), "null");
 }
 
-// Three runs, each starting from the save the one before leaves.
+// Two runs, the second starting from the save the first leaves.
 TEST(main_road_run, from_the_main_menu_a_job_taken_delivered_and_paid_is_saved_and_loaded_again)
 {
-    save_t job, delivered;
+    save_t delivered;
     {
-        SCOPED_TRACE("the career begun from the main menu takes a job at acme");
-        ASSERT_NO_FATAL_FAILURE(take_a_job_from_the_main_menu(&job));
-    }
-    {
-        SCOPED_TRACE("the cargo driven onto Riverworks' unload point and unhitched is paid");
-        ASSERT_NO_FATAL_FAILURE(deliver_the_cargo(job, &delivered));
+        SCOPED_TRACE("the career begun from the main menu takes a job at acme and delivers it at Riverworks");
+        ASSERT_NO_FATAL_FAILURE(take_and_deliver_a_job(&delivered));
     }
     SCOPED_TRACE("the game saved after the delivery loads with the same bank and no job");
     load_the_delivered_game(delivered);

@@ -42,6 +42,10 @@ node river_bend       2132 0    0     dir=0.9422633,0,-0.3348730 road_name=0
 node hillcrest_1      2990 2.5  0     dir=0.9856223,0,0.1689638 road_name=0
 node hillcrest_2      3490 2.5  0     dir=1,0,0     road_name=0
 node hillcrest_bend   3890 2.5  0     dir=0.2554526,-0.0458723,0.9657327 road_name=0
+# Riverworks' yard north of Riverton's avenue (its company nodes come with the career's
+# places below).
+node riverworks_gate   2540 1    80    dir=0,0,1
+node riverworks_end    2540 1    150   dir=0,0,1
 
 # A straight country road from the origin; beyond the junction the road to Riverton runs
 # straight for 2 km, then curves into the city.
@@ -62,6 +66,8 @@ item road_item hillcrest_road_2  nodes=hillcrest_1,hillcrest_2        flags=0x40
 item road_item hillcrest_road_3  nodes=hillcrest_2,hillcrest_bend     flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 item road_item hillcrest_curve   nodes=hillcrest_bend,hillcrest_foot  flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 item road_item hillcrest_climb   nodes=hillcrest_foot,hillcrest_top   flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+# Riverworks' yard: a straight road of its own, facing north.
+item road_item riverworks_yard   nodes=riverworks_gate,riverworks_end flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 
 # The junction joins the three roads (placed after them, so it takes their nodes); the
 # depot stands at the spur's end, turned to face along it. Two trees beside the road.
@@ -94,13 +100,14 @@ item city_item hillcrest_area   nodes=hillcrest_centre city=hillcrest width=300 
 
 # Acme's depot in the depot yard (x 110 to 130, z 60 to 80; the shed stands at x 116 to
 # 124, z 73.5 to 78.5): node 0 where the truck reports, left of the truck's way in; node 1
-# the unload point and node 2 a trailer spot right of the shed. The garage in Testville
-# starts the truck in the gate facing into the yard (a trailer behind it on the spur), 5 m
-# from acme's node 0; driving on 7.5 m stops 4.6 m from that node and 7.5 m from the
-# garage's, with the truck's front 4 m short of the shed.
+# the unload point right of the shed; node 2 the trailer spot in the gate, facing into the
+# yard, where a job's trailer stands ready in line behind a truck stopped at the shed. The
+# garage in Testville starts the truck in the gate facing into the yard (a trailer behind it
+# on the spur), 5 m from acme's node 0; driving on 7.5 m stops 4.6 m from that node and 7.5 m
+# from the garage's, with the truck's front 4 m short of the shed.
 node acme_report       117  0    66    dir=0,0,1
-node acme_unload       126  0    66    dir=0,0,1
-node acme_spot         126  0    72    dir=0,0,1
+node acme_unload       126  0    76    dir=0,0,1
+node acme_spot         120  0    55.4  dir=0,0,1
 node testville_garage  120  0    62    dir=0,0,1
 item company_item acme_testville     nodes=acme_report,acme_unload,acme_spot company=acme city=testville
 item hq_item      hq_testville       nodes=testville_garage city=testville
@@ -109,11 +116,13 @@ node townstore_report  100  0    3     dir=1,0,0
 node townstore_unload  104  0    -3    dir=1,0,0
 item company_item townstore_testville nodes=townstore_report,townstore_unload company=townstore city=testville
 
-# Riverworks on Riverton's avenue (its right lane, the road climbing 2.5 m over 160 m) and
-# Hillmart near the top of Hillcrest's climb: each reports at node 0 and unloads at node 1
-# a short straight drive further on. Each city has a garage for the player.
-node riverworks_report 2520 0.6  62    dir=1,0,0
-node riverworks_unload 2540 0.9  62    dir=1,0,0
+# Riverworks' yard is the straight road north of Riverton's avenue, facing north like Acme's
+# yard, so that a truck brought from one depot to the other keeps its heading along it; the
+# truck reports at node 0 and leaves the trailer at node 1, where the trailer's wheels stand
+# after a short drive on. Hillmart lies near the top of Hillcrest's climb and unloads a short
+# straight drive past its node 0. Each city has a garage for the player.
+node riverworks_report 2540 1    100   dir=0,0,1
+node riverworks_unload 2540 1    95    dir=0,0,1
 node riverton_garage   2600 1.9  62    dir=1,0,0
 node hillmart_report   4271.2 33 -288.4 dir=0.8,0,-0.6
 node hillmart_unload   4287.2 36.5 -303.4 dir=0.8,0,-0.6

@@ -400,20 +400,21 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
         ASSERT_TRUE(file);
         EXPECT_TRUE(world->load_map(*file)) << messages.all();
     }
-    // 23 nodes: the cities' roads (the joints of the long country roads after the first
-    // eleven), the junction east of Testville with its spur to the depot, the two trees, the
-    // boat's path and the barrier's two; then 24 of the career's places (cities, companies,
-    // garages, the parking, the service points and the no-weather area over the gas
-    // station), which follow as 15 items.
-    ASSERT_EQ(world->nodes.count(), 47u);
-    ASSERT_EQ(world->items.count(), 34u);
+    // 25 nodes: the cities' roads (the joints of the long country roads after the first
+    // eleven, then Riverworks' yard road), the junction east of Testville with its spur to
+    // the depot, the two trees, the boat's path and the barrier's two; then 24 of the
+    // career's places (cities, companies, garages, the parking, the service points and the
+    // no-weather area over the gas station), which follow as 15 items.
+    ASSERT_EQ(world->nodes.count(), 49u);
+    ASSERT_EQ(world->items.count(), 35u);
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
-    // Thirteen roads: Testville's main road, the road to Riverton in five pieces, the
-    // spur, Riverton's avenue, the road to Hillcrest in four pieces and its climb.
+    // Fourteen roads: Testville's main road, the road to Riverton in five pieces, the
+    // spur, Riverton's avenue, the road to Hillcrest in four pieces, its climb and
+    // Riverworks' yard road.
     const struct {
         unsigned from, to;
-    } roads[] = {{0, 1}, {2, 11}, {11, 12}, {12, 13}, {13, 14}, {14, 7}, {3, 4},
-                 {7, 8}, {8, 15}, {15, 16}, {16, 17}, {17, 9},  {9, 10}};
+    } roads[] = {{0, 1},  {2, 11},  {11, 12}, {12, 13}, {13, 14}, {14, 7}, {3, 4},
+                 {7, 8},  {8, 15},  {15, 16}, {16, 17}, {17, 9},  {9, 10}, {18, 19}};
     constexpr unsigned ROADS = sizeof roads / sizeof roads[0];
     for (unsigned i = 0; i < ROADS; ++i) {
         const road_item_u* road = as_road(world->items.get(i));
