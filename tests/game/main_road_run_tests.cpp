@@ -276,8 +276,7 @@ void take_and_deliver_a_job(save_t* delivered)
                 "+0.5s t_key " + ATTACH_KEY, "+1s uset g_developer 1", "+0.1s cheat company 1 0",
                 "+0.5s t_key " + CAB_VIEW_KEY, "+0.1s t_key " + PARKING_BRAKE_KEY, "+0.5s t_key_down " + FORWARD_KEY,
                 "+1.5s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY, "+2.5s t_key_up " + BACKWARD_KEY,
-                "+0.5s t_key " + ATTACH_KEY, "+0.5s t_wait dialog msgbox", "+0.5s screenshot",
-                click_at("+0.5s", BOX_CLOSE_X, BOX_CLOSE_Y), "+1s ui !ls", "+0.5s save 1", "+0.5s quit"});
+                "+0.5s t_key " + ATTACH_KEY, "+0.5s t_wait dialog msgbox", click_at("+1s", BOX_CLOSE_X, BOX_CLOSE_Y), "+1s ui !ls", "+0.5s save 1", "+0.5s quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -359,7 +358,7 @@ void load_the_delivered_game(const save_t& delivered)
     std::filesystem::create_directories(run.documents + "/Morva/save/1");
     std::ofstream(run.documents + "/Morva/save/1/game.vkt", std::ios::binary) << delivered_save_game;
     std::ofstream(run.documents + "/Morva/save/1/info.vkt", std::ios::binary) << delivered.info;
-    run.time_limit = 300;
+    run.time_limit = 150;
     run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+1s save 2", "+0.5s quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
