@@ -24,7 +24,7 @@
 #include "mvshared/resource/resource_loader.h"
 #include "platform/dl/dl.h"
 #include "game/scene/shaderlib.h"
-#include "tests/game/game_host_binding.h"
+#include "tests/game/module/game_host_binding.h"
 #include "tests/mvshared/resource_test_host.h"
 
 namespace morva_bench {

@@ -31,8 +31,8 @@
 #include "mvshared/resource/resource_loader.h"
 #include "mvshared/resource/resource_ptr.h"
 #include "platform/dl/dl.h"
-#include "tests/game/game_host_binding.h"
-#include "tests/game/recording_context.h"
+#include "tests/game/module/game_host_binding.h"
+#include "tests/game/scene/recording_context.h"
 #include "tests/mvshared/resource_test_host.h"
 #include "tools/modelc/model_writer.h"
 

@@ -55,8 +55,8 @@
 #include "mvshared/render/t_state.h"
 #include "mvshared/resource/resource_loader.h"
 #include "platform/dl/dl.h"
-#include "tests/game/game_host_binding.h"
-#include "tests/game/recording_context.h"
+#include "tests/game/module/game_host_binding.h"
+#include "tests/game/scene/recording_context.h"
 #include "tests/mvshared/resource_test_host.h"
 
 namespace morva {

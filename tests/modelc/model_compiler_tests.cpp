@@ -14,7 +14,7 @@
 #include "mvcore/mvutils/ufs/dir_device.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/strings/token.h"
-#include "tests/game/model_test_fixture.h"
+#include "tests/game/models/model_test_fixture.h"
 #include "tests/test_paths.h"
 #include "tools/modelc/model_source.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/game/game_run.h"
+#include "tests/game/host_run/game_run.h"
 #include "tests/morvane/host_run_image.h"
 
 namespace {

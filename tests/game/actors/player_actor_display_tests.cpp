@@ -20,7 +20,7 @@
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/render/r_view.h"
 #include "platform/dl/dl.h"
-#include "tests/game/gl_display_fixture.h"
+#include "tests/game/scene/gl_display_fixture.h"
 #include "tests/game/vehicle/vehicle_samples.h"
 
 using namespace morva;

@@ -10,7 +10,7 @@
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/kdop_link.h"
 #include "mvshared/ui/view.h"
-#include "tests/game/game_host_test.h"
+#include "tests/game/module/game_host_test.h"
 
 namespace morva {
 

@@ -10,7 +10,7 @@
 #include "host_api/host_api_exports.h"
 #include "mvshared/ui/ui_manager_proc.h"
 #include "tests/game/control/control_fixture.h"
-#include "tests/game/recording_context.h"
+#include "tests/game/scene/recording_context.h"
 #include "tests/mvshared/render/recording_context.h"
 #include "tests/sample_files.h"
 

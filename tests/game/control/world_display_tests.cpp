@@ -19,7 +19,7 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/render/r_view.h"
-#include "tests/game/scene_display_fixture.h"
+#include "tests/game/scene/scene_display_fixture.h"
 
 using namespace morva;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tests/game/game_run.h"
+#include "tests/game/host_run/game_run.h"
 #include "tests/morvane/host_run_image.h"
 
 namespace {

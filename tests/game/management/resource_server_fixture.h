@@ -4,7 +4,7 @@
 
 #include "game/management/resource_server.h"
 #include "mvshared/resource/resource_loader.h"
-#include "tests/game/map_item_fixture.h"
+#include "tests/game/management/item/map_item_fixture.h"
 
 // The map item fixture (models, materials, the map item classes and a world) with the
 // definition and texture object loaders, a not-found material and a fresh server.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/game_run.h"
+#include "tests/game/host_run/game_run.h"
 
 namespace {
 

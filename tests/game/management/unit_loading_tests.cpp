@@ -9,7 +9,7 @@
 #include "game/management/unit_loading.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/app/common_usystem.h"
-#include "tests/game/game_host_test.h"
+#include "tests/game/module/game_host_test.h"
 
 using namespace morva;
 

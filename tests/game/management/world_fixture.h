@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/game/map_item_fixture.h"
+#include "tests/game/management/item/map_item_fixture.h"
 
 namespace morva {
 

@@ -12,7 +12,7 @@
 #include "mvcore/spatial/kdop.h"
 #include "mvshared/render/r_packet.h"
 #include "mvshared/render/r_proto.h"
-#include "tests/game/game_host_binding.h"
+#include "tests/game/module/game_host_binding.h"
 
 using namespace morva;
 

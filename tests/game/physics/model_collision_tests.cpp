@@ -9,8 +9,8 @@
 #include "game/physics/physics_server.h"
 #include "game/physics/physics_shape.h"
 #include "mvcore/strings/token.h"
-#include "tests/game/game_host_binding.h"
-#include "tests/game/model_test_fixture.h"
+#include "tests/game/module/game_host_binding.h"
+#include "tests/game/models/model_test_fixture.h"
 
 using namespace morva;
 using namespace morva::modelc;

@@ -9,7 +9,7 @@
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_server.h"
 #include "game/physics/physics_shape.h"
-#include "tests/game/game_host_binding.h"
+#include "tests/game/module/game_host_binding.h"
 #include "tests/mvcore/message_capture.h"
 
 // The scene the game controller makes: scale 1 at the world origin, 60 steps per second,

@@ -6,7 +6,7 @@
 #include "game/render/debug_lines.h"
 #include "mvcore/matrix_c/matrix_functions.h"
 #include "mvshared/render/r_matrix.h"
-#include "tests/game/game_host_binding.h"
+#include "tests/game/module/game_host_binding.h"
 #include "tests/mvshared/render/recording_context.h"
 
 using namespace morva;

@@ -10,7 +10,7 @@
 #include "game/scene/shaderlib.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/render/r_view.h"
-#include "tests/game/gl_display_fixture.h"
+#include "tests/game/scene/gl_display_fixture.h"
 
 using namespace morva;
 

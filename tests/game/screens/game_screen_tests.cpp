@@ -23,7 +23,7 @@
 #include "mvshared/render/r_texobj.h"
 #include "mvshared/render/r_view.h"
 #include "mvshared/ui/ui_manager.h"
-#include "tests/game/game_display_test.h"
+#include "tests/game/module/game_display_test.h"
 #include "tests/gfxcommon/recording_driver.h"
 #include "tests/sample_files.h"
 

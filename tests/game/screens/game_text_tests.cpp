@@ -16,7 +16,7 @@
 #include "morvane/inp_host.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/def/def_obj.h"
-#include "tests/game/game_host_test.h"
+#include "tests/game/module/game_host_test.h"
 
 using namespace morva;
 

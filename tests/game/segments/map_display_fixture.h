@@ -17,7 +17,7 @@
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvshared/render/r_view.h"
-#include "tests/game/scene_display_fixture.h"
+#include "tests/game/scene/scene_display_fixture.h"
 
 namespace morva_display {
 

@@ -10,7 +10,7 @@
 #include "game/management/item/node_item.h"
 #include "game/segments/segment.h"
 #include "game/segments/segment_cache.h"
-#include "tests/game/model_scene_fixture.h"
+#include "tests/game/models/model_scene_fixture.h"
 #include "tests/gfxcommon/recording_driver.h"
 
 namespace morva {

@@ -16,7 +16,7 @@
 #include "mvshared/render/effect_manager.h"
 #include "mvshared/render/material.h"
 #include "mvshared/render/r_proto.h"
-#include "tests/game/map_item_fixture.h"
+#include "tests/game/management/item/map_item_fixture.h"
 #include "tests/game/segments/segment_fixture.h"
 
 using namespace morva;

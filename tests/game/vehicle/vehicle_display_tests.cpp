@@ -27,7 +27,7 @@
 #include "mvshared/render/r_queue.h"
 #include "mvshared/render/r_view.h"
 #include "platform/dl/dl.h"
-#include "tests/game/game_host_binding.h"
+#include "tests/game/module/game_host_binding.h"
 #include "tests/game/vehicle/vehicle_samples.h"
 #include "tests/gfxcommon/gfx_test_support.h"
 #include "tests/test_paths.h"

@@ -5,7 +5,7 @@
 #include "morvane/snd_host.h"
 #include "mvshared/bindery/bindery.h"
 #include "platform/dl/dl.h"
-#include "tests/game/game_host_binding.h"
+#include "tests/game/module/game_host_binding.h"
 #include "tests/test_paths.h"
 
 using namespace morva;

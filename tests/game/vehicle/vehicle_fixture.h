@@ -5,7 +5,7 @@
 
 #include "game/vehicle/vehicle_storage.h"
 #include "mvcore/mvutils/ufs/fs_mount.h"
-#include "tests/game/model_test_fixture.h"
+#include "tests/game/models/model_test_fixture.h"
 
 // The model fixture with the game's copy of the host interface, the host's sound front end
 // without a device, the vehicle definition classes registered, and the run folder's

@@ -7,7 +7,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/physics/physics_scene.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
-#include "tests/game/recording_context.h"
+#include "tests/game/scene/recording_context.h"
 #include "tests/game/vehicle/vehicle_fixture.h"
 #include "tests/game/vehicle/vehicle_samples.h"
 

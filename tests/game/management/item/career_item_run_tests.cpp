@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/game/game_run.h"
+#include "tests/game/host_run/game_run.h"
 #include "tests/morvane/host_run_image.h"
 #include "tests/test_paths.h"
 

@@ -25,7 +25,7 @@
 #include "platform/window/window.h"
 #include "platform/window/window_events.h"
 #include "platform/window/window_inject.h"
-#include "tests/game/game_host_binding.h"
+#include "tests/game/module/game_host_binding.h"
 #include "tests/test_paths.h"
 
 using namespace morva;

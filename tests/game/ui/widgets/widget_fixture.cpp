@@ -12,7 +12,7 @@
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/ui/ui_manager.h"
 #include "platform/dl/dl.h"
-#include "tests/game/game_host_binding.h"
+#include "tests/game/module/game_host_binding.h"
 
 using namespace morva;
 

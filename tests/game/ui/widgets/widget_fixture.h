@@ -8,7 +8,7 @@
 #include "mvshared/ui/ui_manager_proc.h"
 #include "mvshared/ui/ui_template.h"
 #include "mvshared/ui/window.h"
-#include "tests/game/recording_context.h"
+#include "tests/game/scene/recording_context.h"
 #include "tests/mvshared/ui/ui_text_fixture.h"
 
 namespace widget_test {

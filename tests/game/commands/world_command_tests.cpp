@@ -1,0 +1,259 @@
+// world command tests: a game process without start-up, its queue run frame by frame with the garbage emptied between
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "game/commands/game_bindings.h"
+#include "game/commands/game_cvars.h"
+#include "game/game_proc.h"
+#include "host_api/host_api_exports.h"
+#include "mvcore/units/unit_system.h"
+#include "mvshared/app/common_usystem.h"
+#include "mvshared/bindery/bindery.h"
+#include "tests/game/control/controller_doubles.h"
+#include "tests/game/module/game_host_test.h"
+
+using namespace morva;
+
+namespace {
+
+class world_command_test_t : public game_host_test_t {
+protected:
+    void SetUp() override
+    {
+        game_host_test_t::SetUp();
+        common_create_usystem();
+        register_controller_doubles();
+        bindery_t bindery(BINDERY_REGISTER);
+        register_game_bindings(bindery);
+        proc = std::make_unique<game_proc_t>();
+        ASSERT_TRUE(cmd_register_queue(&proc->command_queue, GAME_CMD_QUEUE));
+    }
+
+    void TearDown() override
+    {
+        proc->controller.clear();
+        unit_system_t::clean_garbage();
+        cmd_unregister_queue(&proc->command_queue);
+        proc.reset();
+        bindery_t bindery(BINDERY_UNREGISTER);
+        register_game_bindings(bindery);
+        unregister_controller_doubles();
+        common_destroy_usystem();
+        game_host_test_t::TearDown();
+    }
+
+    // One frame of the game's queue, then the garbage emptied as the host does after a frame.
+    void frame()
+    {
+        cmd_process_queue(GAME_CMD_QUEUE);
+        unit_system_t::clean_garbage();
+    }
+    void queue(const char* line) { _cmd_execute(string(line), CMD_IMMEDIATE); }
+    // A handler called directly with the words and a state.
+    int32_t call(game_cmd_handler_t handler, std::initializer_list<const char*> words, int32_t state = CMD_FIRST_CALL)
+    {
+        cmd_fn_param_t param;
+        param.cmd = nullptr;
+        param.state = state;
+        param.args.resize(unsigned(words.size()));
+        unsigned i = 0;
+        for (const char* word : words)
+            param.args[i++] = string(word);
+        return (proc.get()->*handler)(param);
+    }
+    // The menu as the first world: "exit" with no world yet makes it at once.
+    test_controller_u* start_menu()
+    {
+        queue("exit");
+        frame();
+        return static_cast<test_controller_u*>(proc->controller.get());
+    }
+    std::string head() const { return proc->command_queue.peek().c_str(); }
+
+    std::unique_ptr<game_proc_t> proc;
+};
+
+TEST_F(world_command_test_t, map_needs_a_save_name)
+{
+    EXPECT_EQ(call(&game_proc_t::cmd_map, {"map"}), CMD_FAILED);
+    EXPECT_TRUE(m_messages.has("Unexpected parameter count. Usage map save_game_name hq_name player_name"));
+    EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_NONE));
+}
+
+TEST_F(world_command_test_t, map_waits_while_the_old_world_lives_and_holds_the_lines_behind_it)
+{
+    test_controller_u* menu = start_menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_MENU));
+    // A holder of the menu's own keeps it from being freed after it is dropped.
+    ref_ptr_t<test_controller_u> holder(menu);
+    queue("map a");
+    queue("warp 2");
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        EXPECT_EQ(head(), "map a");
+        EXPECT_EQ(proc->command_queue.resume, 2);
+        EXPECT_EQ(current_controller, menu);
+        EXPECT_EQ(proc->time_scale, 1.0f) << "the line behind waits";
+    }
+    EXPECT_EQ(proc->controller.get(), nullptr);
+    holder.clear();
+    frame();  // the menu is freed after this frame
+    frame();
+    EXPECT_TRUE(proc->command_queue.is_empty());
+    EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_GAME));
+    ASSERT_NE(proc->controller.get(), nullptr);
+    EXPECT_TRUE(unit_is_a(proc->controller.get(), "game_ctrl"));
+    EXPECT_FALSE(unit_is_a(proc->controller.get(), "menu_ctrl"));
+    EXPECT_EQ(current_controller, proc->controller.get());
+    EXPECT_EQ(proc->time_scale, 2.0f);
+    EXPECT_EQ(call(&game_proc_t::cmd_map, {"map", "a"}, 5), CMD_FAILED);
+}
+
+TEST_F(world_command_test_t, edit_with_two_names_opens_an_empty_map)
+{
+    start_menu();
+    queue("edit a b");
+    frame();
+    frame();
+    ASSERT_NE(proc->controller.get(), nullptr);
+    EXPECT_TRUE(unit_is_a(proc->controller.get(), "edit_ctrl"));
+    EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_EDITOR));
+    EXPECT_STREQ(proc->get_map_file_name().c_str(), "");
+    EXPECT_EQ(static_cast<test_controller_u*>(proc->controller.get())->starts, 1u);
+
+    queue("edit town");
+    frame();
+    frame();
+    EXPECT_STREQ(proc->get_map_file_name().c_str(), "/map/town.mbd");
+}
+
+TEST_F(world_command_test_t, exit_makes_the_menu_at_once_without_a_world_and_returns_from_a_preview_to_the_editor)
+{
+    test_controller_u* menu = start_menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(unit_is_a(menu, "menu_ctrl"));
+    EXPECT_EQ(menu->starts, 1u);
+    EXPECT_TRUE(proc->command_queue.is_empty());
+
+    queue("preview old.town");
+    frame();
+    frame();
+    ASSERT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_PREVIEW));
+    EXPECT_STREQ(proc->get_map_file_name().c_str(), "/map/old.town.mbd");
+    queue("exit");
+    frame();
+    EXPECT_TRUE(m_messages.has("edit \"old.town\"", message_t::MESSAGE)) << m_messages.all();
+    frame();
+    EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_EDITOR));
+    EXPECT_STREQ(proc->get_map_file_name().c_str(), "/map/old.town.mbd");
+    EXPECT_TRUE(unit_is_a(proc->controller.get(), "edit_ctrl"));
+
+    EXPECT_EQ(call(&game_proc_t::cmd_exit, {"exit"}, 7), CMD_FAILED);
+}
+
+TEST_F(world_command_test_t, a_controller_class_that_is_not_registered_keeps_the_world)
+{
+    test_controller_u* menu = start_menu();
+    ASSERT_NE(menu, nullptr);
+    unit_system_t::get_default()->get_bank().unregister_class(test_edit_ctrl_u::unit_descriptor);
+    EXPECT_EQ(call(&game_proc_t::cmd_edit, {"edit", "town"}), CMD_FAILED);
+    EXPECT_TRUE(m_messages.has("There is no controller class 'edit_ctrl'")) << m_messages.all();
+    frame();
+    EXPECT_EQ(proc->controller.get(), menu);
+    EXPECT_EQ(current_controller, menu);
+    EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_MENU));
+
+    // So does a map name that is not one plain file name.
+    EXPECT_EQ(call(&game_proc_t::cmd_preview, {"preview", "../secret"}), CMD_FAILED);
+    EXPECT_TRUE(m_messages.has("The map name '../secret' is not a plain file name."));
+    EXPECT_EQ(proc->controller.get(), menu);
+}
+
+TEST_F(world_command_test_t, map_file_names_and_colour_words)
+{
+    const struct {
+        const char* name;
+        bool made;
+        const char* file;
+    } names[] = {{"/a/b", true, "/a/b.mbd"}, {"/map/y.mbd", true, "/map/y.mbd"}, {"/m.x/y", true, "/m.x/y.mbd"},
+                 {"x", true, "/map/x.mbd"}, {"", true, ""},
+                 {"../x", false, ""},       {"a b", false, ""},          {"a/b", false, ""}};
+    for (const auto& row : names) {
+        string_dyn_t<> out;
+        EXPECT_EQ(game_proc_t::map_file_name_of(&out, string(row.name)), row.made) << row.name;
+        EXPECT_STREQ(out.c_str(), row.file) << row.name;
+    }
+    EXPECT_EQ(game_proc_t::map_colour_word("0x00FF00"), 0xFF00FF00u);
+    EXPECT_EQ(game_proc_t::map_colour_word("0x80FF0000"), 0xFFFF0000u);
+    EXPECT_EQ(game_proc_t::map_colour_word("0xFFFFFFFF"), 0xFFFFFFFFu);
+}
+
+TEST_F(world_command_test_t, warp_is_kept_between_its_limits_and_shown_alone)
+{
+    EXPECT_EQ(call(&game_proc_t::cmd_warp, {"warp"}), CMD_DONE);
+    EXPECT_TRUE(m_messages.has("Warp is:  1.00", message_t::MESSAGE)) << m_messages.all();
+    EXPECT_EQ(call(&game_proc_t::cmd_warp, {"warp", "0"}), CMD_DONE);
+    EXPECT_EQ(proc->time_scale, 0.0001f);
+    EXPECT_EQ(call(&game_proc_t::cmd_warp, {"warp", "100"}), CMD_DONE);
+    EXPECT_EQ(proc->time_scale, 60.0f);
+    EXPECT_EQ(call(&game_proc_t::cmd_warp, {"warp", "nan"}), CMD_DONE);
+    EXPECT_EQ(proc->time_scale, 0.0001f);
+    EXPECT_EQ(call(&game_proc_t::cmd_warp, {"warp", "2.5"}), CMD_DONE);
+    EXPECT_EQ(proc->time_scale, 2.5f);
+}
+
+TEST_F(world_command_test_t, pause_twice_gives_the_suspend_counts_back)
+{
+    proc->render_suspend = 1;
+    EXPECT_EQ(call(&game_proc_t::cmd_pause, {"pause"}), CMD_DONE);
+    EXPECT_EQ(proc->paused, 1);
+    EXPECT_EQ(proc->update_suspend, 1u);
+    EXPECT_EQ(proc->physics_suspend, 1u);
+    EXPECT_EQ(proc->visibility_suspend, 1u);
+    EXPECT_EQ(call(&game_proc_t::cmd_pause, {"pause"}), CMD_DONE);
+    EXPECT_EQ(proc->paused, 0);
+    EXPECT_EQ(proc->update_suspend, 0u);
+    EXPECT_EQ(proc->physics_suspend, 0u);
+    EXPECT_EQ(proc->visibility_suspend, 0u);
+    EXPECT_EQ(proc->render_suspend, 1u);
+}
+
+TEST_F(world_command_test_t, settings_commands_refuse_wrong_word_counts)
+{
+    EXPECT_EQ(call(&game_proc_t::cmd_g_mode, {"g_mode", "ogldrv", "ogldrv", "640x480x32"}), CMD_FAILED);
+    EXPECT_EQ(call(&game_proc_t::cmd_g_mode, {"g_mode", "ogldrv", "ogldrv", "640x480x32", "0", "x"}), CMD_FAILED);
+    EXPECT_EQ(m_messages.count_of("Unable to change mode - not enough params."), 2u);
+    EXPECT_EQ(call(&game_proc_t::cmd_g_path, {"g_path"}), CMD_FAILED);
+    EXPECT_TRUE(m_messages.has("Unable to change path - not enough parameters - usage: g_path path"));
+    EXPECT_EQ(call(&game_proc_t::cmd_profiler, {"profiler"}), CMD_FAILED);
+}
+
+TEST_F(world_command_test_t, cheats_without_developer_mode_and_saves_outside_a_game_are_silent)
+{
+    start_menu();
+    ASSERT_TRUE(game_vars::g_developer.set("0"));
+    const size_t before = m_messages.entries.size();
+    EXPECT_EQ(call(&game_proc_t::cmd_cheat, {"cheat", "money"}), CMD_DONE);
+    EXPECT_EQ(call(&game_proc_t::cmd_save, {"save"}), CMD_FAILED);
+    EXPECT_EQ(m_messages.entries.size(), before) << m_messages.all();
+
+    // In developer mode a cheat needs a game controller with a player actor: this one has
+    // none, so every cheat is refused without touching anything.
+    queue("map a");
+    frame();
+    frame();
+    ASSERT_TRUE(unit_is_a(proc->controller.get(), "game_ctrl"));
+    ASSERT_TRUE(game_vars::g_developer.set("1"));
+    EXPECT_EQ(call(&game_proc_t::cmd_cheat, {"cheat", "money"}), CMD_FAILED);
+    EXPECT_EQ(call(&game_proc_t::cmd_cheat, {"cheat", "nothing"}), CMD_FAILED);
+    EXPECT_EQ(call(&game_proc_t::cmd_cheat, {"cheat"}), CMD_FAILED);
+    EXPECT_EQ(call(&game_proc_t::cmd_save, {"save", "3"}), CMD_FAILED);
+    EXPECT_TRUE(m_messages.has("This world cannot be saved."));
+    game_vars::g_developer.set("0");
+}
+
+}  // namespace

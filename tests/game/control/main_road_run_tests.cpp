@@ -1,0 +1,390 @@
+// main road host runs: a career begun from the main menu, a job taken at acme's depot by keys and clicks, its trailer hitched, brought to riverworks and the cargo delivered and paid, the game saved and loaded again
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/game/host_run/game_run.h"
+#include "tests/morvane/host_run_image.h"
+
+namespace {
+
+// The run's window is 640 x 480 pixels over the interface's 1024 x 768 reference units (y up).
+unsigned pixel_x(float x)
+{
+    return unsigned(x * 640.0f / 1024.0f + 0.5f);
+}
+
+unsigned pixel_y(float y)
+{
+    return unsigned((768.0f - y) * 480.0f / 768.0f + 0.5f);
+}
+
+// A click line of the script: at a frame ("110") or a time ("+1s").
+std::string click_at(const std::string& when, float x, float y)
+{
+    return when + " t_click " + std::to_string(pixel_x(x)) + " " + std::to_string(pixel_y(y));
+}
+
+std::string click_at(unsigned frame, float x, float y)
+{
+    return click_at(std::to_string(frame), x, y);
+}
+
+// Places of the sample window files: the main menu's "New game" button, the new game page's
+// "Easy" button, Testville's dot on its map (220, 620, 700, 437; Testville at 620, 520 of
+// 2041 x 1342), the name field and "Start"; the middle of the first row (rows are 24 units
+// high) of the job offer page's cargo list (240..520 across, top 644) and destination list
+// (240..620, top 368), its Accept button; the message box's Close button.
+constexpr float NEW_GAME_X = 155, NEW_GAME_Y = 546;
+constexpr float EASY_X = 95, EASY_Y = 586;
+constexpr float TESTVILLE_X = 220.0f + 620.0f / 2041.0f * 400.0f, TESTVILLE_Y = 700.0f - 520.0f / 1342.0f * 263.0f;
+constexpr float NAME_X = 770, NAME_Y = 492;
+constexpr float START_X = 929, START_Y = 46;
+constexpr float ROW = 24;
+constexpr float CARGO_LEFT = 240, CARGO_RIGHT = 520, CARGO_TOP = 644;
+constexpr float CARGO_X = 380, CARGO_Y = CARGO_TOP - ROW / 2;
+constexpr float DEST_X = 430, DEST_Y = 368 - ROW / 2;
+constexpr float ACCEPT_X = 895, ACCEPT_Y = 98;
+constexpr float BOX_CLOSE_X = 512, BOX_CLOSE_Y = 317;
+
+// Places of the sample map (x, z): Testville's garage node, where the career's truck starts
+// facing into the depot yard, and acme's node 0, where the truck reports. Each has a 6 m
+// circle; the yard's shed stops a truck driven in 8 m past the garage node.
+constexpr float GARAGE_X = 120.0f, GARAGE_Z = 62.0f;
+constexpr float ACME_X = 117.0f, ACME_Z = 66.0f;
+constexpr float CIRCLE = 6.0f;
+
+// Set-1 codes of the keys the default bindings give the cameras (1 the cab, 2 behind the
+// truck) and the driving: e starts the engine,
+// w and s are forward and backward (the brake, and the throttle in reverse), space the
+// parking brake, enter the activate key, t the hitch.
+const std::string CAB_VIEW_KEY = "0x02", BEHIND_VIEW_KEY = "0x03", ENGINE_KEY = "0x12", FORWARD_KEY = "0x11", BACKWARD_KEY = "0x1F", PARKING_BRAKE_KEY = "0x39",
+                  ACTIVATE_KEY = "0x1C", ATTACH_KEY = "0x14";
+
+// The number after the label in the first line at or after the offset that has it, or -1.
+int number_after(const std::string& text, const char* label, size_t from = 0)
+{
+    const size_t at = text.find(label, from);
+    if (at == std::string::npos)
+        return -1;
+    return std::atoi(text.c_str() + at + std::strlen(label));
+}
+
+// The value of a save file's attribute line " name: value" (the first one), or "" when
+// there is none.
+std::string attribute(const std::string& file, const std::string& name)
+{
+    const size_t at = file.find("\n " + name + ": ");
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + name.size() + 4;
+    std::string value = file.substr(from, file.find('\n', from) - from);
+    if (!value.empty() && value.back() == '\r')
+        value.pop_back();
+    return value;
+}
+
+// The unit block "<type> : <name> {...}" of a save file named by the attribute's value.
+std::string unit_block(const std::string& file, const std::string& type, const std::string& name)
+{
+    const size_t at = file.find("\n" + type + " : " + name + " {");
+    if (at == std::string::npos)
+        return "";
+    return file.substr(at + 1, file.find("\n}", at) - at);
+}
+
+// Component i (0 to 2) of the position of the placement the save file's attribute holds:
+// "name: (x, y, z) (w; x, y, z)", numbers written plain or as "&" and their bits in hex.
+// NaN when the attribute is not there.
+float saved_position(const std::string& file, const char* name, int i)
+{
+    const size_t at = file.find(std::string(" ") + name + ": (");
+    if (at == std::string::npos)
+        return NAN;
+    const char* p = file.c_str() + at + std::strlen(name) + 4;
+    for (int k = 0;; ++k) {
+        float value = 0.0f;
+        char* end = nullptr;
+        if (*p == '&') {
+            const uint32_t bits = uint32_t(std::strtoul(p + 1, &end, 16));
+            std::memcpy(&value, &bits, sizeof value);
+        } else {
+            value = std::strtof(p, &end);
+        }
+        if (end == p)
+            return NAN;
+        if (k == i)
+            return value;
+        p = end + std::strspn(end, ", ");
+    }
+}
+
+// What every run of the main road must not log: a window file that failed other than the
+// main menu's pages still to come, an unknown class, a missing counter part, and once the
+// career's map is started, a physics fault.
+void expect_clean_log(const std::string& log, size_t career_start = 0)
+{
+    const std::string failed = "Failed to load ui script '";
+    for (size_t at = log.find(failed); at != std::string::npos; at = log.find(failed, at + 1)) {
+        const std::string file = log.substr(at + failed.size(), log.find('\'', at + failed.size()) - at - failed.size());
+        EXPECT_TRUE(file == "/ui/load_game.vkt" || file == "/ui/options.vkt")
+            << log.substr(at, 80);
+    }
+    for (const char* fault : {"is not a unit type name", "[phys", "missing counter part"}) {
+        const size_t at = log.find(fault, fault[0] == '[' ? career_start : 0);
+        EXPECT_EQ(at, std::string::npos) << log.substr(at == std::string::npos ? 0 : at, 160);
+    }
+}
+
+// Pixels of the rectangle (pixels, right and bottom excluded) that differ from the colour
+// at (ground_x, ground_y) by more than a little: text or paint over a plain ground.
+unsigned differing_pixels(const host_run_image_t& image, unsigned left, unsigned top, unsigned right, unsigned bottom,
+                          unsigned ground_x, unsigned ground_y)
+{
+    const unsigned char* ground = image.at(ground_x, ground_y);
+    unsigned count = 0;
+    for (unsigned y = top; y < bottom; ++y)
+        for (unsigned x = left; x < right; ++x) {
+            const unsigned char* p = image.at(x, y);
+            count += std::abs(p[0] - ground[0]) + std::abs(p[1] - ground[1]) + std::abs(p[2] - ground[2]) > 24 ? 1 : 0;
+        }
+    return count;
+}
+
+// Text pixels of a row (0 the first) of the job offer page's cargo list.
+unsigned cargo_row_text(const host_run_image_t& image, unsigned row)
+{
+    const unsigned top = pixel_y(CARGO_TOP - float(row) * ROW) + 2, bottom = pixel_y(CARGO_TOP - float(row + 1) * ROW) - 2;
+    const unsigned left = pixel_x(CARGO_LEFT) + 2, right = pixel_x(CARGO_RIGHT) - 40;
+    return differing_pixels(image, left, top, right, bottom, right + 10, top);
+}
+
+// Pixels of the rows top to bottom (bottom excluded) in the player's truck's paint, the
+// default dark red (0x8B, 0x0B, 0x0B) in sun or shade: red well above green and blue, these
+// two alike. Nothing else in the view of Testville's depot is that red; a truck not drawn,
+// or drawn black, leaves none.
+unsigned paint_pixels(const host_run_image_t& image, unsigned top, unsigned bottom)
+{
+    unsigned count = 0;
+    for (unsigned y = top; y < bottom; ++y)
+        for (unsigned x = 0; x < image.width; ++x) {
+            const int r = image.at(x, y)[0], g = image.at(x, y)[1], b = image.at(x, y)[2];
+            count += r >= g + 40 && r >= b + 40 && std::abs(g - b) <= 16 ? 1 : 0;
+        }
+    return count;
+}
+
+// A save slot's two files, handed from one run to the next.
+struct save_t {
+    std::string info, game;
+};
+
+// The delivery of the first run: at Riverworks the unhitched trailer's cargo is paid; the
+// save after it.
+void expect_delivered(const game_run_t& run, const std::string& log, const std::string& job_save_game,
+                      save_t* delivered)
+{
+    // The job goes to Riverworks' unload point in Riverton, 2 whole km from Testville: it pays
+    // what the offer listed, more than nothing.
+    const std::string job = unit_block(job_save_game, "player_job", attribute(job_save_game, "current_job"));
+    ASSERT_EQ(attribute(job, "target_company"), "company.volatile.riverworks") << job;
+    ASSERT_NE(attribute(job, "target_placement").find("(2540, 1, 95)"), std::string::npos) << job;
+    const long long offered = std::atoll(attribute(job, "reward").c_str());
+    EXPECT_GT(offered, 0) << job;
+    EXPECT_NE(log.find("Teleporting to company Riverworks, branch riverton."), std::string::npos) << log;
+
+    // The congratulation box showed and the click on its Close hid it.
+    EXPECT_NE(log.find("t_wait: window 'msgbox' of class 'dialog' is visible"), std::string::npos) << log;
+    const size_t listed = log.find(": ui !ls");
+    ASSERT_NE(listed, std::string::npos) << log;
+    const size_t box = log.find("msgbox ", listed);
+    ASSERT_NE(box, std::string::npos) << log.substr(listed);
+    EXPECT_EQ(log.compare(log.find_first_not_of(' ', log.find("dialog", box) + 6), 3, "av "), 0)
+        << log.substr(box, 80);
+
+    // Paid: the delivery's line in the event log names the reward and the trailer's damage
+    // penalty, and the bank holds the balance before plus the one less the other.
+    const std::string saved = run.home_file("save/1/game.vkt");
+    const size_t line = saved.find("@@ui_job_reward@@ $");
+    ASSERT_NE(line, std::string::npos) << saved;
+    auto money = [&](size_t at) {
+        std::string digits;
+        for (const char* p = saved.c_str() + at; std::isdigit(static_cast<unsigned char>(*p)) || *p == ','; ++p)
+            if (*p != ',')
+                digits += *p;
+        return std::atoll(digits.c_str());
+    };
+    const long long reward = money(line + std::strlen("@@ui_job_reward@@ $"));
+    const size_t penalty_at = saved.find("@@ui_damage_penalty@@ $", line);
+    ASSERT_NE(penalty_at, std::string::npos) << saved;
+    const long long penalty = money(penalty_at + std::strlen("@@ui_damage_penalty@@ $"));
+    const long long before = std::atoll(attribute(job_save_game, "money_account").c_str());
+    testing::Test::RecordProperty("reward", int(reward));
+    testing::Test::RecordProperty("damage_penalty", int(penalty));
+    EXPECT_GT(reward, 0) << saved;
+    EXPECT_EQ(reward, offered) << saved;
+    EXPECT_LE(penalty, reward);
+    EXPECT_EQ(std::atoll(attribute(saved, "money_account").c_str()), before + reward - penalty) << saved;
+    EXPECT_EQ(attribute(saved, "current_job"), "null") << saved;
+    // The career's event log holds the job taken and its delivery.
+    EXPECT_NE(saved.find("@@ui_new_job@@ Acme(Testville) -> "), std::string::npos) << saved;
+    *delivered = {run.home_file("save/1/info.vkt"), saved};
+}
+
+// The first run: a career begun from the main menu takes a job at acme's depot by keys and
+// clicks, hitches the job's trailer, is brought to Riverworks by the developer's teleport and
+// delivers the cargo there; the saves it leaves with the job (2) and after the delivery (1).
+void take_and_deliver_a_job(save_t* delivered)
+{
+    game_run_t run("main_road_run");
+    ASSERT_FALSE(run.folder.empty());
+    // Frames count again once each wait is over, so a slow machine takes no more frames
+    // than it can draw. The career's loading window shows through the world's loading and
+    // its start countdown; the world's part comes once it is gone, timed on the script's
+    // clock (the game's time), so that the truck drives as far on any machine.
+    run.time_limit = 300;
+    run.script({"1 t_wait menu main main_menu_hdl", "100 screenshot", click_at(110, NEW_GAME_X, NEW_GAME_Y),
+                "111 t_wait menu new_game new_game_hdl", click_at(140, EASY_X, EASY_Y),
+                click_at(150, TESTVILLE_X, TESTVILLE_Y), click_at(160, NAME_X, NAME_Y), "170 t_key 0xCF",
+                "171 t_key 14 40", "172 t_text Ann Lee", click_at(180, START_X, START_Y),
+                "181 t_wait splash loading", "182 t_await_gone loading", "+0.5s phys_info", "+0.1s save 3",
+                // The view from behind the truck (camera2) in a picture, then the cab's again.
+                "+0.1s t_key " + BEHIND_VIEW_KEY, "+0.5s screenshot", "+0.1s t_key " + CAB_VIEW_KEY,
+                // The engine started, 2 s backwards down the spur out of both circles, braked
+                // to a stop; then forwards into the yard until the shed stops the truck, the
+                // parking brake set: 8 m past the garage node, within acme's circle.
+                "+0.3s t_key " + ENGINE_KEY, "+1.5s t_key_down " + BACKWARD_KEY, "+2s t_key_up " + BACKWARD_KEY,
+                "+0s t_key_down " + FORWARD_KEY, "+2.5s t_key_up " + FORWARD_KEY, "+0.5s t_key_down " + FORWARD_KEY,
+                "+3.3s t_key_up " + FORWARD_KEY, "+0s t_key " + PARKING_BRAKE_KEY,
+                // Standing there, acme's hint is the display's: the activate key opens its job
+                // offers; the first cargo and destination are taken.
+                "+2s t_key " + ACTIVATE_KEY, "+0.5s t_wait notebook job_offer", "+0.5s screenshot",
+                click_at("+1s", CARGO_X, CARGO_Y), click_at("+1s", DEST_X, DEST_Y),
+                click_at("+1s", ACCEPT_X, ACCEPT_Y), "+1.5s save 2",
+                // The job's trailer stands ready in line behind the truck: the attach key
+                // hitches it. The developer's teleport brings truck and trailer to Riverworks'
+                // yard, heading as they were; the cab's view again, the parking brake let go,
+                // 1.5 s on and braked to a stop, the attach key unhitches the trailer with its
+                // wheels near the unload point, and the congratulation box is closed by a click.
+                "+0.5s t_key " + ATTACH_KEY, "+1s uset g_developer 1", "+0.1s cheat company 1 0",
+                "+0.5s t_key " + CAB_VIEW_KEY, "+0.1s t_key " + PARKING_BRAKE_KEY, "+0.5s t_key_down " + FORWARD_KEY,
+                "+1.5s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY, "+2.5s t_key_up " + BACKWARD_KEY,
+                "+0.5s t_key " + ATTACH_KEY, "+0.5s t_wait dialog msgbox", click_at("+1s", BOX_CLOSE_X, BOX_CLOSE_Y), "+1s ui !ls", "+0.5s save 1", "+0.5s quit"});
+    const int status = run.run(true);
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    const size_t started = log.find("map /def/economy/initial_saves/easy");
+    ASSERT_NE(started, std::string::npos) << log;
+    expect_clean_log(log, started);
+
+    // The main menu with the small emblem in its place at the top: its blue disc.
+    EXPECT_NE(log.find("t_wait: window 'main' of class 'menu' is visible"), std::string::npos) << log;
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
+    ASSERT_EQ(image.width, 640u);
+    const unsigned char* disc = image.at(271, 83);
+    EXPECT_GT(int(disc[2]), int(disc[0]) + 60) << int(disc[0]) << " " << int(disc[1]) << " " << int(disc[2]);
+
+    // The new game page's easy difficulty, Testville and the typed name start the career.
+    EXPECT_NE(log.find("map /def/economy/initial_saves/easy testville \"Ann Lee\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Trying to restore game state from (/def/economy/initial_saves/easy)..."), std::string::npos)
+        << log;
+    for (const char* fault : {"Unable to find the link to hq", "[game] The world could not be started",
+                              "Unable to restore game state", "[Actor]"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+
+    // In the world: the truck's body and four wheels and the trailer's body and two wheels.
+    const size_t gone = log.find("t_await_gone: window 'loading' is gone");
+    const size_t info = log.find(": phys_info", gone == std::string::npos ? 0 : gone);
+    ASSERT_NE(gone, std::string::npos) << log;
+    ASSERT_NE(info, std::string::npos) << log;
+    EXPECT_GE(number_after(log, "Actors dynamic count ", info), 8) << log;
+
+    // Seen from behind (camera2), the truck stands ahead across the middle of the picture, its
+    // lower part partly behind the job offers hint: its paint shows below the middle, and
+    // more of it above.
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00001.png", &image)) << log;
+    const unsigned lower_paint = paint_pixels(image, image.height / 2, image.height);
+    testing::Test::RecordProperty("truck_paint_pixels_lower_half", int(lower_paint));
+    EXPECT_GT(lower_paint, 200u);
+    EXPECT_GT(paint_pixels(image, 0, image.height), 2000u);
+
+    // The career saved once in the world: the player named, the truck in Testville's garage
+    // and the trailer hitched in line behind it.
+    const std::string start = run.home_file("save/3/game.vkt");
+    EXPECT_NE(start.find(" name: \"Ann Lee\""), std::string::npos) << start;
+    const float truck_x = saved_position(start, "truck_placement", 0);
+    const float truck_z = saved_position(start, "truck_placement", 2);
+    EXPECT_LT(std::hypot(truck_x - GARAGE_X, truck_z - GARAGE_Z), 1.0f) << start;
+    EXPECT_NEAR(saved_position(start, "trailer_placement", 0), truck_x, 0.1f) << start;
+    EXPECT_LT(saved_position(start, "trailer_placement", 2), truck_z - 4.0f) << start;
+    EXPECT_EQ(attribute(start, "assigned_trailer_connected"), "true") << start;
+
+    // The activate key, with the truck standing in acme's circle only, opened the notebook on
+    // acme's job offers: the first cargo row is filled, a row far below is empty.
+    EXPECT_NE(log.find("t_wait: window 'job_offer' of class 'notebook' is visible"), std::string::npos) << log;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00002.png", &image)) << log;
+    const unsigned first = cargo_row_text(image, 0), far_below = cargo_row_text(image, 12);
+    testing::Test::RecordProperty("first_cargo_row_pixels", int(first));
+    EXPECT_GT(first, 40u) << far_below;
+    EXPECT_LT(far_below, 10u) << first;
+
+    // The job is the career's, from acme in Testville to another city, and the truck stands
+    // where it took it.
+    const std::string saved = run.home_file("save/2/game.vkt");
+    const float x = saved_position(saved, "truck_placement", 0), z = saved_position(saved, "truck_placement", 2);
+    EXPECT_LT(std::hypot(x - ACME_X, z - ACME_Z), CIRCLE) << x << " " << z;
+    EXPECT_GT(std::hypot(x - GARAGE_X, z - GARAGE_Z), CIRCLE) << x << " " << z;
+    EXPECT_NE(saved.find("@@ui_new_job@@ Acme(Testville) -> "), std::string::npos) << saved;
+    const std::string job = unit_block(saved, "player_job", attribute(saved, "current_job"));
+    const std::string city = attribute(job, "target_city");
+    EXPECT_TRUE(city == "Riverton" || city == "Hillcrest") << saved;
+    expect_delivered(run, log, saved, delivered);
+}
+
+// The second run: the game saved after the delivery loads with the same bank and no job.
+void load_the_delivered_game(const save_t& delivered)
+{
+    const std::string& delivered_save_game = delivered.game;
+    game_run_t run("main_road_run");
+    ASSERT_FALSE(run.folder.empty());
+    std::filesystem::create_directories(run.documents + "/Morva/save/1");
+    std::ofstream(run.documents + "/Morva/save/1/game.vkt", std::ios::binary) << delivered_save_game;
+    std::ofstream(run.documents + "/Morva/save/1/info.vkt", std::ios::binary) << delivered.info;
+    run.time_limit = 150;
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+1s save 2", "+0.5s quit"});
+    const int status = run.run(true, {"-map", "/home/save/1"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    expect_clean_log(log);
+    EXPECT_NE(log.find("t_await_gone: window 'loading' is gone"), std::string::npos) << log;
+
+    const std::string saved = run.home_file("save/2/game.vkt");
+    const std::string bank = unit_block(saved, "bank", attribute(saved, "bank"));
+    EXPECT_FALSE(bank.empty()) << saved;
+    EXPECT_EQ(bank, unit_block(delivered_save_game, "bank", attribute(delivered_save_game, "bank")));
+    for (const char* name : {"money_account", "current_job", "assigned_trailer", "assigned_trailer_connected"})
+        EXPECT_EQ(attribute(saved, name), attribute(delivered_save_game, name)) << name;
+    EXPECT_EQ(attribute(saved, "current_job"), "null");
+}
+
+// Two runs, the second starting from the save the first leaves.
+TEST(main_road_run, from_the_main_menu_a_job_taken_delivered_and_paid_is_saved_and_loaded_again)
+{
+    save_t delivered;
+    {
+        SCOPED_TRACE("the career begun from the main menu takes a job at acme and delivers it at Riverworks");
+        ASSERT_NO_FATAL_FAILURE(take_and_deliver_a_job(&delivered));
+    }
+    SCOPED_TRACE("the game saved after the delivery loads with the same bank and no job");
+    load_the_delivered_game(delivered);
+}
+
+}  // namespace

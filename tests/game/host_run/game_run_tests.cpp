@@ -1,0 +1,144 @@
+// game host runs: the program started as the launcher starts it, timed by the frame script, with and without a display
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include <sstream>
+#include <string>
+
+#include "tests/game/host_run/game_run.h"
+#include "tests/morvane/host_run_image.h"
+
+namespace {
+
+TEST(game_run, the_game_starts_in_a_window_and_quits_by_its_command_writing_the_config)
+{
+    game_run_t run("game_run");
+    ASSERT_FALSE(run.folder.empty());
+    run.script({"30 quit"});
+    const int status = run.run(true);
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("[game] Morva init ver.1.02\t(rev. 19323)"), std::string::npos) << log;
+    EXPECT_NE(log.find("frame 30: quit"), std::string::npos) << log;
+    const std::string config = run.home_file("config.cfg");
+    EXPECT_NE(config.find("uset r_mode \"640x480x32x0\""), std::string::npos) << config;
+    EXPECT_NE(config.find("uset r_fullscreen \"0\""), std::string::npos) << config;
+}
+
+TEST(game_run, the_screenshot_command_writes_the_next_frame_as_a_png_in_the_home_folder)
+{
+    game_run_t run("game_run_shot");
+    ASSERT_FALSE(run.folder.empty());
+    // The first logo of the start has faded in by half a second and holds for two.
+    run.script({"1.5s screenshot", "2s quit"});
+    const int status = run.run(true);
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Screenshot written: '/home/screenshot/kivr_00000.png'."), std::string::npos) << log;
+
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 480u);
+    // No world yet: the idle grey around the splash's logo (pixels 160 to 480 across, 120
+    // to 360 down), whose middle is the light bar of the first mark.
+    const unsigned points[][2] = {{0, 0}, {639, 0}, {0, 479}, {639, 479}, {100, 240}};
+    for (const auto& point : points) {
+        const unsigned char* pixel = image.at(point[0], point[1]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(pixel[c], 46) << point[0] << "," << point[1] << " channel " << c;
+    }
+    EXPECT_TRUE(host_run_near(image.at(320, 240), 0xF0, 0xF0, 0xF0))
+        << int(image.at(320, 240)[0]) << " " << int(image.at(320, 240)[1]) << " " << int(image.at(320, 240)[2]);
+}
+
+TEST(game_run, without_a_display_the_game_reports_it_shows_no_dialog_and_ends_by_itself)
+{
+    game_run_t run("game_run_nodisplay");
+    ASSERT_FALSE(run.folder.empty());
+    run.script({});
+    const int status = run.run(false);
+    const std::string log = run.log_text();
+    ASSERT_NE(status, -1) << "the program did not end by itself\n" << log;
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("[game] Morva could not start its graphics."), std::string::npos) << log;
+    EXPECT_NE(log.find("[game] No display for the message box 'Morva'"), std::string::npos) << log;
+    // The game shutdown ran: the configuration was written.
+    EXPECT_NE(run.home_file("config.cfg").find("uset r_mode \"640x480x32x0\""), std::string::npos) << log;
+}
+
+// The interface's test window opened through the game, a panel over it drawn with the
+// interface material (the game's dry effect) in orange, a screenshot, then "quit".
+struct window_run_t {
+    game_run_t run{"game_run_ui"};
+    std::string shot, log;
+    int status = -1;
+
+    window_run_t()
+    {
+        if (run.folder.empty())
+            return;
+        shot = run.folder + "/shot.png";
+        run.script({"5 ui i w:test \"/ui/test.vkt\"", "6 ui s:c w:test",
+                    "7 t_panel w \"<img src=/system/ui/default/uidefault.mat xscale=stretch yscale=stretch "
+                    "color=ff2080e0>\"",
+                    "8 ui !ls", "10 t_shot " + shot, "14 quit"});
+        status = run.run(true);
+        log = run.log_text();
+    }
+};
+
+// Lines of the log that report a shader binding the driver or an effect pass did not find.
+std::string missing_bindings(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::string line, found;
+    while (std::getline(lines, line))
+        if (line.find("not found") != std::string::npos &&
+            (line.find("binding") != std::string::npos || line.find("uniform") != std::string::npos))
+            found += line + "\n";
+    return found;
+}
+
+TEST(game_run, the_interface_test_window_opens_through_the_game_without_effect_or_binding_failures)
+{
+    window_run_t window;
+    ASSERT_FALSE(window.run.folder.empty());
+    const std::string& log = window.log;
+    EXPECT_TRUE(host_run_clean(window.status)) << window.status << "\n" << log;
+    EXPECT_NE(log.find("[__ui::process]  w               test             AV     ......  [no handler]"),
+              std::string::npos)
+        << log;
+    // Beside it the menu's splash window, which shows the logos of the first start, and the
+    // message box the game keeps hidden.
+    EXPECT_NE(log.find("[__ui::process]  main            menu             AV"), std::string::npos) << log;
+    EXPECT_NE(log.find("[__ui::process] window list: 2 visible 1 hidden 0 self managed"), std::string::npos) << log;
+    EXPECT_NE(log.find("screenshot 640x480 saved"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[r_effect"), std::string::npos) << log;
+    EXPECT_EQ(missing_bindings(log), "");
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(window.shot, &image));
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 480u);
+}
+
+// The video set-up starts the effects on the chosen render path, so the interface draws.
+TEST(game_run, the_interface_test_window_shows_in_the_game_s_screenshot)
+{
+    window_run_t window;
+    ASSERT_FALSE(window.run.folder.empty());
+    ASSERT_TRUE(host_run_clean(window.status)) << window.log;
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(window.shot, &image));
+    // The panel fills the window in orange (pixels 195 to 445 across, 146 to 334 down) over
+    // the world's grey, away from the splash's logo fading in behind it.
+    for (auto [x, y] : {std::pair{320u, 240u}, std::pair{200u, 150u}, std::pair{440u, 330u}})
+        EXPECT_TRUE(host_run_near(image.at(x, y), 0xE0, 0x80, 0x20)) << x << "," << y;
+    for (auto [x, y] : {std::pair{10u, 10u}, std::pair{100u, 240u}, std::pair{320u, 400u}})
+        EXPECT_TRUE(host_run_near(image.at(x, y), 46, 46, 46))
+            << x << "," << y << ": " << int(image.at(x, y)[0]) << " " << int(image.at(x, y)[1]) << " "
+            << int(image.at(x, y)[2]);
+}
+
+}  // namespace
