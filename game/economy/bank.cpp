@@ -311,6 +311,10 @@ void bank_u::collect_instalment(bank_loan_u* loan, uint32_t amount)
 
 void bank_u::tick(uint32_t ticks)
 {
+    // A career that has ended collects nothing more: its loans stay as they are.
+    const economy_u* economy = m_economy.get();
+    if (economy && economy->is_career_ended())
+        return;
     const double months = double(ticks) / double(TICKS_PER_MINUTE) * (1.0 / double(BANK_MONTH_MINUTES));
     for (unsigned i = 0; i < loans.count();) {
         bank_loan_u* loan = loans.get(i);

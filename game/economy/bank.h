@@ -77,6 +77,7 @@ public:
     static uint64_t loan_full_amount(uint32_t amount, float rate, uint32_t months);
     // The bank's periodic step, with four times the economy's ticks: the loans age and
     // pay their instalments; a loan whose term is over pays everything it still owes.
+    // Nothing happens once the career has ended.
     void tick(uint32_t ticks);
     // Sells garages, then trailers, then trucks (never the assigned ones) until the missing
     // amount is raised; true when it was.

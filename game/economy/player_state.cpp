@@ -10,6 +10,7 @@ namespace {
 
 const char* const UNLOAD_MODEL = "/model/point/unload.zmd";
 const char* const UNLOAD_ANIMATION = "/model/point/unload.zma";
+// The unload marker's light in the engine's packed colour (red in the low byte): red.
 constexpr uint32_t UNLOAD_COLOUR = 0xFF0000FFu;
 
 }  // namespace

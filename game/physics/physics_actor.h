@@ -116,7 +116,9 @@ public:
     virtual void body_set_mass_capsule(float total, float length, float radius) = 0;
     virtual void body_set_linear_velocity(const vec3& v) = 0;
     virtual void body_set_angular_velocity(const vec3& w) = 0;
-    // Forces and torques gather in the body until the next engine step.
+    // Forces and torques gather in the body until the next engine step. A relative
+    // position is in the actor's own axes from its reference point, which lies the centre
+    // offset away from the body's centre of mass.
     virtual void body_add_force(const vec3& f) = 0;
     virtual void body_add_relative_force(const vec3& f) = 0;
     virtual void body_add_force_at_position(const vec3& f, const vec3& p) = 0;

@@ -260,7 +260,7 @@ void physics_actor_dynamic_ode_t::body_add_force_at_relative_position(const vec3
 {
     if (!m_body)
         return;
-    const vec3 point = p + m_centre_offset;
+    const vec3 point = p - m_centre_offset;
     dBodyAddForceAtRelPos(m_body, f.x, f.y, f.z, point.x, point.y, point.z);
 }
 
@@ -274,7 +274,7 @@ void physics_actor_dynamic_ode_t::body_add_relative_force_at_relative_position(c
 {
     if (!m_body)
         return;
-    const vec3 point = p + m_centre_offset;
+    const vec3 point = p - m_centre_offset;
     dBodyAddRelForceAtRelPos(m_body, f.x, f.y, f.z, point.x, point.y, point.z);
 }
 

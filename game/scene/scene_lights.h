@@ -109,8 +109,9 @@ private:
     mat4 m_projection;
 };
 
-// Turns a packed colour into the light of a painted object: the light leaves any master;
-// its ambient colour is the colour's four bytes, the lowest first, each over 255 and
+// Turns a packed colour (red in the low byte, alpha in the high one) into the light of a
+// painted object: the light leaves any master; its ambient colour (red, green, blue,
+// alpha) is the colour's four bytes, the lowest first, each over 255 and
 // halved; diffuse (0, 0, 0, 0), specular (0.5, 0.5, 0.5, 1), environment (1, 1, 1, 1);
 // the direction straight down.
 void color_to_parameters(pp_scene_light_u* light, uint32_t colour);

@@ -28,6 +28,26 @@ namespace {
 
 const char MAGIC[8] = {'V', 'k', 't', 'N', 'u', 'n', 'i', 't'};
 
+// Why a name the scanner let through is no path of tokens, as a sentence for its report:
+// the first part longer than a token holds (naming the limit), or no part at all.
+void describe_name_refusal(mstring_t* out, const char* text, size_t length)
+{
+    const char* e = text + length;
+    for (const char* p = text; p < e;) {
+        const char* part = p;
+        while (p < e && *p != '.')
+            ++p;
+        const int n = int(p - part);
+        if (size_t(n) > TOKEN_LENGTH_MAX) {
+            out->printf("Its part '%.*s' has %d characters; a part holds at most %u.", n, part, n, TOKEN_LENGTH_MAX);
+            return;
+        }
+        if (p < e)
+            ++p;
+    }
+    out->copy(string("A name needs at least one part."));
+}
+
 }  // namespace
 
 unit_load_t::unit_load_t(file_t& file, unit_system_t& system) : m_file(file), m_system(system) {}
@@ -272,8 +292,13 @@ unit_base_t* unit_load_t::bind_name(const text_view_t& name, unit_base_t* define
         valid = path.split(name.data, name.length);
     }
     if (!valid || path.count == 0) {
+        // One line that says what is wrong and where, after the usual location lines.
         m_scanner->report_location();
-        error("[unit] The unit name '%s' is in wrong format.", name_text(name));
+        string_dyn_t<> why, where;
+        const char* text = name_text(name);
+        describe_name_refusal(&why, text, m_name.length());
+        m_scanner->location_text(&where);
+        error("[unit] The unit name '%s' is in wrong format. %s (%s)", text, why.c_str(), where.c_str());
         return nullptr;
     }
     unit_t* found = unit_name_t::find_unit(path);

@@ -48,6 +48,14 @@ void unit_scanner_t::report_location() const
         error("Included at '%s', line %u:", s->parent->name.c_str(), s->include_line);
 }
 
+void unit_scanner_t::location_text(mstring_t* out) const
+{
+    if (!m_top || m_closed)
+        out->printf("file '%s'", m_file_name.c_str());
+    else
+        out->printf("file '%s', line %u", m_top->name.c_str(), m_top->line);
+}
+
 // The text the report shows as found: a quoted text, a word, or one character.
 void unit_scanner_t::found_text(mstring_t* out) const
 {

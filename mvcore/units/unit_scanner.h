@@ -74,6 +74,9 @@ public:
     // Error lines naming the file and line being read and every include that led there;
     // without an open file, the top file's name alone.
     void report_location() const;
+    // The same place in words for a message of its own: "file 'name', line n" of the file
+    // being read, or "file 'name'" of the top file once none is open.
+    void location_text(mstring_t* out) const;
     // The bytes of the top file and of every file it included so far.
     uint64_t bytes_scanned() const { return m_bytes; }
     // The file name and realm the scanner was created with.

@@ -1,4 +1,4 @@
-// mapgen tests: sources made into maps that load back, items placed by kinds, and bad sources refused with their line
+// mapgen tests: sources made into maps that load back, the sample map made clean, broken data and bad sources refused, items placed by kinds
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -35,7 +35,9 @@ struct run_t {
     std::string errors;
 };
 
-run_t run_mapgen(const std::string& source, const std::string& out, const std::string& scratch)
+// The data folders are the sample data's, below the folder `top` when one is given.
+run_t run_mapgen(const std::string& source, const std::string& out, const std::string& scratch,
+                 const std::string& top = "")
 {
     const std::string errors_path = scratch + "/mapgen.err";
     posix_spawn_file_actions_t actions;
@@ -44,11 +46,14 @@ run_t run_mapgen(const std::string& source, const std::string& out, const std::s
     const char* program = test_path("MAPGEN_PROGRAM");
     const std::string data = test_path("MORVA_DATA_DIR");
     const std::string gen = test_path("MORVA_GEN_DIR");
-    char* argv[] = {const_cast<char*>(program), const_cast<char*>(source.c_str()), const_cast<char*>(out.c_str()),
-                    const_cast<char*>(data.c_str()), const_cast<char*>(gen.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(program), const_cast<char*>(source.c_str()),
+                               const_cast<char*>(out.c_str())};
+    if (!top.empty())
+        argv.push_back(const_cast<char*>(top.c_str()));
+    argv.insert(argv.end(), {const_cast<char*>(data.c_str()), const_cast<char*>(gen.c_str()), nullptr});
     pid_t pid;
     run_t run;
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0) {
+    if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
             run.code = WEXITSTATUS(status);
@@ -190,6 +195,52 @@ TEST_F(mapgen_test_t, a_bad_source_gives_one_located_message_and_leaves_the_outp
     // No temporary file is left behind either.
     for (const auto& entry : fs::directory_iterator(scratch))
         EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
+TEST_F(mapgen_test_t, the_sample_map_is_made_with_no_line_but_the_notices_of_what_is_not_built_yet)
+{
+    const std::string scratch = m_dir + "/mapgen";
+    fs::create_directories(scratch);
+    const run_t run = run_mapgen(test_path("MORVA_MAP_SOURCE"), scratch + "/sample.mbd", scratch);
+    EXPECT_EQ(run.code, 0) << run.errors;
+    EXPECT_FALSE(file_text(scratch + "/sample.mbd").empty());
+    std::istringstream lines(run.errors);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.find(" not built yet"), std::string::npos) << line;
+}
+
+TEST_F(mapgen_test_t, data_that_fails_to_load_makes_no_map_and_fails_the_run)
+{
+    // Each case lays one broken file over the sample data.
+    const struct {
+        const char* path;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"/def/economy/company_storage.vkt",
+         "VktNunit\n{\ncompany_permanent : company.permanent.acme {\n name: \"Acme\"\n out_cargo: 1\n"
+         " out_cargo[0]: cargo.permanent.gravel\n in_cargo: 0\n}\n}\n",
+         "has dangling pointer (to 'cargo.permanent.gravel') in the attribute named 'out_cargo'"},
+        {"/def/city/riverton.vkt",
+         "VktNunit\n{\ncity_data : city.riverton_east {\n city_name: \"Riverton East\"\n}\n}\n",
+         "Its part 'riverton_east' has 13 characters; a part holds at most 12."},
+    };
+    const std::string scratch = m_dir + "/mapgen";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string top = scratch + "/top";
+        fs::remove_all(top);
+        fs::create_directories(fs::path(top + c.path).parent_path());
+        std::ofstream(top + c.path) << c.text;
+        std::ofstream(scratch + "/sample.mbd") << "the old map";
+        const run_t run = run_mapgen(test_path("MORVA_MAP_SOURCE"), scratch + "/sample.mbd", scratch, top);
+        EXPECT_EQ(run.code, 1) << run.errors;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("mapgen: the data folders could not be loaded without errors (above); no map is made"),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_EQ(file_text(scratch + "/sample.mbd"), "the old map");
+    }
 }
 
 TEST_F(mapgen_test_t, items_of_a_known_kind_are_placed_on_their_nodes_and_saved)

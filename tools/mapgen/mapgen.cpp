@@ -14,7 +14,9 @@ using namespace morva::mapgen;
 
 namespace {
 
-// Builds the world in the running host and saves it into bytes.
+// Builds the world in the running host and saves it into bytes. The definitions are read
+// as a game reads them before its map (vehicles first: the cargoes name their trailers);
+// data that reports an error while it loads makes no map.
 bool make_map(const map_source_t& source, std::vector<uint8_t>& bytes)
 {
     unit_system_t* system = unit_system_t::get_default();
@@ -23,9 +25,14 @@ bool make_map(const map_source_t& source, std::vector<uint8_t>& bytes)
         fprintf(stderr, "mapgen: no world could be made\n");
         return false;
     }
-    // The items find their definitions in the world definitions.
+    const unsigned errors_before = host_errors();
+    world->load_definitions();
+    world->load_vehicle_storages();
     world->load_resource_server(true);
-    const bool made = build_map(source, *world.get()) && save_map_bytes(*world.get(), bytes);
+    bool made = host_errors() == errors_before;
+    if (!made)
+        fprintf(stderr, "mapgen: the data folders could not be loaded without errors (above); no map is made\n");
+    made = made && build_map(source, *world.get()) && save_map_bytes(*world.get(), bytes);
     world.clear();
     unit_system_t::clean_garbage();
     return made;

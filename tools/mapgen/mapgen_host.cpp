@@ -28,13 +28,17 @@ constexpr unsigned STOP_FRAMES = 200;
 // The top mount's priority; each further folder one lower.
 constexpr int FIRST_PRIORITY = 100;
 
-// The host's errors and warnings on the standard error; its other messages are dropped.
+// The host's errors and warnings on the standard error, the errors counted; its other
+// messages are dropped.
 struct report_t : message_handler_t {
     void process_message(const string& text, message_t::type_t type) override
     {
+        if (type == message_t::ERROR)
+            ++errors;
         if (type == message_t::ERROR || type == message_t::WARNING)
             fprintf(stderr, "mapgen: %s\n", text.c_str());
     }
+    unsigned errors = 0;
 };
 
 struct host_t {
@@ -91,6 +95,11 @@ bool host_start(const std::vector<std::string>& data_folders)
     substance_db_request();
     running->substances_held = true;
     return true;
+}
+
+unsigned host_errors()
+{
+    return running && running->report ? running->report->errors : 0;
 }
 
 void host_stop()

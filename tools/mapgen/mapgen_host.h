@@ -13,5 +13,7 @@ namespace morva::mapgen {
 bool host_start(const std::vector<std::string>& data_folders);
 // Ends every process, unregisters the game library and takes the host down again.
 void host_stop();
+// The errors the host has reported since it started.
+unsigned host_errors();
 
 }  // namespace morva::mapgen

@@ -23,11 +23,14 @@ void registrable_item_u::destroy()
 
 void registrable_item_u::create_marker(const string& model_path, const string& animation_path, uint32_t paint_colour)
 {
-    create_marker_object(&marker, &marker_light, model_path, animation_path, paint_colour);
+    // Items write their paint 0xAARRGGBB; the light takes the engine's packed colour,
+    // red in the low byte: red and blue change places.
+    const uint32_t packed = (paint_colour & 0xFF00FF00u) | ((paint_colour >> 16) & 0xFFu) | ((paint_colour & 0xFFu) << 16);
+    create_marker_object(&marker, &marker_light, model_path, animation_path, packed);
 }
 
 void create_marker_object(owner_ptr_t<model_object_u>* marker, owner_ptr_t<pp_scene_light_u>* marker_light,
-                          const string& model_path, const string& animation_path, uint32_t paint_colour)
+                          const string& model_path, const string& animation_path, uint32_t colour)
 {
     // The descriptor stays held while the marker is made.
     resource_tie_t<model_desc_u> descriptor = obtain_model_desc(model_path);
@@ -45,7 +48,7 @@ void create_marker_object(owner_ptr_t<model_object_u>* marker, owner_ptr_t<pp_sc
     }
     owner_ptr_ret_t<kivqpp_model_u> model_packet = pp_array_attach_model_packet(packets);
     marker_light->set(pp_array_attach_scene_light(packets));
-    color_to_parameters(marker_light->get(), paint_colour);
+    color_to_parameters(marker_light->get(), colour);
     set_fifth_unit_ref(packets, scene_truck_light());
 
     model_object_u* object = marker->get();

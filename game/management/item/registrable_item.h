@@ -36,9 +36,10 @@ public:
     owner_ptr_t<pp_scene_light_u> marker_light;
 };
 
-// A marker object of the model, tinted by a light packet of the paint colour, its animation
-// started in a loop; earlier ones released. A model that cannot be had leaves no marker.
+// A marker object of the model, tinted by a light packet of the colour (the engine's packed
+// colour, red in the low byte), its animation started in a loop; earlier ones released. A
+// model that cannot be had leaves no marker.
 void create_marker_object(owner_ptr_t<model_object_u>* marker, owner_ptr_t<pp_scene_light_u>* marker_light,
-                          const string& model_path, const string& animation_path, uint32_t paint_colour);
+                          const string& model_path, const string& animation_path, uint32_t colour);
 
 }  // namespace morva

@@ -1,7 +1,6 @@
 // bank tests: loan totals and rates, instalments over time, deposits and withdrawals, forced sales, game over and the credit limit
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -46,12 +45,18 @@ protected:
 
 }  // namespace
 
+// The total owed is trunc(amount x (1 + rate / 1200)^12), worked out by hand:
+//   20 %: 1 + 20/1200 = 61/60 = 1.0166667; squared 1.0336111, to the 4th 1.0683520,
+//         to the 8th 1.1413758, to the 12th (8th x 4th) 1.2193911;
+//         10,000 x 1.2193911 = 12,193.91 -> 12,193; 1,000,000 x 1.2193911 = 1,219,391.08
+//         -> 1,219,391 (the figure needs double precision: a float sum lands a dollar short).
+//   30 %: 1 + 30/1200 = 1.025; squared 1.050625, to the 4th 1.1038129, to the 8th
+//         1.2184029, to the 12th 1.3448888; 1,000 x 1.3448888 = 1,344.89 -> 1,344.
 TEST_F(economy_bank_test_t, a_loan_owes_its_interest_compounded_monthly_and_each_running_loan_raises_the_next_rate)
 {
     EXPECT_EQ(bank_u::loan_full_amount(10000, 20.0f, 12), 12193u);
     EXPECT_EQ(bank_u::loan_full_amount(1000000, 20.0f, 12), 1219391u);
-    // In single precision the same sum comes out a dollar short.
-    EXPECT_EQ(uint32_t(1000000.0f * std::pow(1.0f + 20.0f / 1200.0f, 12.0f)), 1219390u);
+    EXPECT_EQ(bank_u::loan_full_amount(1000, 30.0f, 12), 1344u);
     EXPECT_EQ(bank_u::loan_full_amount(0, 20.0f, 12), 0u);
     EXPECT_GT(bank_u::loan_full_amount(UINT32_MAX, 20.0f, 12), uint64_t(UINT32_MAX));
 
@@ -70,7 +75,7 @@ TEST_F(economy_bank_test_t, a_loan_owes_its_interest_compounded_monthly_and_each
     EXPECT_EQ(first->paid_amount, 0u);
     EXPECT_EQ(first->length_months, 12u);
     EXPECT_EQ(second->interest_rate, 30.0f);
-    EXPECT_EQ(second->full_initial_amount, bank_u::loan_full_amount(1000, 30.0f, 12));
+    EXPECT_EQ(second->full_initial_amount, 1344u);
     EXPECT_EQ(bank->money_account, 11000u);
     const std::vector<std::string> lines = log_lines();
     ASSERT_GE(lines.size(), 2u);
@@ -78,6 +83,11 @@ TEST_F(economy_bank_test_t, a_loan_owes_its_interest_compounded_monthly_and_each
     EXPECT_EQ(lines[1], "<color value=ffff2020>@@ui_bank@@ @@ui_bank_deposit@@ $10,000. @@ui_bank_current_balance@@ $10,000");
 }
 
+// A bank month is 28 days, 40,320 minutes; the bank's turn comes once in four economy
+// ticks, so a payment falls within 4 minutes of its month's end. The loan of 10,000 owes
+// 12,193 (above); after the first month it owes 12,193 - trunc(12,193 x 1/12) = 12,193 -
+// 1,016, so the first payment is 1,016. Twelve months end at 483,840 minutes, when the rest
+// is paid: 12,193 in all, leaving 10,000 + 5,000 - 12,193 = 2,807 in the account.
 TEST_F(economy_bank_test_t, a_loan_pays_a_twelfth_every_bank_month_and_the_rest_when_its_term_is_over)
 {
     add_garage(100000);
@@ -106,7 +116,7 @@ TEST_F(economy_bank_test_t, a_loan_pays_a_twelfth_every_bank_month_and_the_rest_
     EXPECT_EQ(loan->unpaid_amount, 0u);
     EXPECT_LE(economy->game_time, 483844u);
     EXPECT_GE(payments, 12u);
-    EXPECT_EQ(bank->money_account, 15000u - 12193u);
+    EXPECT_EQ(bank->money_account, 2807u);
     EXPECT_FALSE(world->is_career_ended());
     // Paid off, the loan goes at the bank's next turn.
     economy->advance_time(4, TIME_DRIVING);
@@ -197,14 +207,15 @@ TEST_F(economy_bank_test_t, an_instalment_nothing_covers_ends_the_game_once_and_
                                "<color value=ff2020ff>@@ui_bank@@ @@ui_bank_execution_failed@@",
                                "<color value=ff2020ff>@@ui_game_over_title@@",
                            }));
-    // The next turn tries again, but the game ends only once.
-    bank->tick(4);
+    // With the career over the bank's turns collect nothing more: no shortfall, no sale,
+    // no second game over, and the loan stays as it was.
+    const float age = loan->age_months;
+    for (int turn = 0; turn < 3; ++turn)
+        bank->tick(4);
     EXPECT_FALSE(world->notebook_forced) << "no second game-over step";
-    unsigned game_over_lines = 0;
-    for (const std::string& line : log_lines())
-        game_over_lines += line.find("@@ui_game_over_title@@") != std::string::npos;
-    EXPECT_EQ(game_over_lines, 1u);
+    EXPECT_EQ(log_lines().size(), 3u) << "nothing logged after the game over";
     EXPECT_EQ(loan->unpaid_amount, 5000u);
+    EXPECT_EQ(loan->age_months, age);
 }
 
 TEST_F(economy_bank_test_t, deposits_stop_at_what_the_account_holds_and_a_single_delivery_moves_no_money)

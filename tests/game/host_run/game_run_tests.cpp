@@ -1,10 +1,14 @@
 // game host runs: the program started as the launcher starts it, timed by the frame script, with and without a display
 #include <gtest/gtest.h>
 
-#include <utility>
-
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "tests/game/host_run/game_run.h"
 #include "tests/morvane/host_run_image.h"
@@ -139,6 +143,67 @@ TEST(game_run, the_interface_test_window_shows_in_the_game_s_screenshot)
         EXPECT_TRUE(host_run_near(image.at(x, y), 46, 46, 46))
             << x << "," << y << ": " << int(image.at(x, y)[0]) << " " << int(image.at(x, y)[1]) << " "
             << int(image.at(x, y)[2]);
+}
+
+// The lines a start to the main menu and on into a career may log with "failed", "Unable"
+// or "not found" in them, by their exact text: each is there because a part of the game is
+// not built yet. Every other such line is a fault.
+const char* const NOT_YET_BUILT[] = {
+    // The patch installer, which brings the patch archive mounted above base.qvz.
+    "[fs] file open failed! (patch.qvz:0)",
+    "[ufs] Unable to mount required device! (patch.qvz)",
+    // The main menu's load game and options menus, whose window files come with them.
+    "[fs] file open failed! (/ui/load_game.vkt:0)",
+    "load_unit_tree() - Failed to open file (/ui/load_game.vkt)",
+    "[__ui::process] Failed to load ui script '/ui/load_game.vkt'",
+    "[fs] file open failed! (/ui/options.vkt:0)",
+    "load_unit_tree() - Failed to open file (/ui/options.vkt)",
+    "[__ui::process] Failed to load ui script '/ui/options.vkt'",
+};
+
+// The log's lines (without their "hh:mm:ss : " time) that say something failed, could
+// not be done or was not found, apart from those of NOT_YET_BUILT.
+std::string faults_of(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::string line, faults;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t text_at = line.find(" : ");
+        const std::string text = text_at == std::string::npos ? line : line.substr(text_at + 3);
+        std::string lower;
+        std::transform(text.begin(), text.end(), std::back_inserter(lower),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (lower.find("failed") == std::string::npos && lower.find("unable") == std::string::npos &&
+            lower.find("not found") == std::string::npos)
+            continue;
+        if (std::find(std::begin(NOT_YET_BUILT), std::end(NOT_YET_BUILT), text) == std::end(NOT_YET_BUILT))
+            faults += text + "\n";
+    }
+    return faults;
+}
+
+// A player's start after the first (a configuration kept from before) through the logos to
+// the main menu, then into a medium career at Testville as the new game page starts one,
+// some seconds of it driven by nobody, and "quit".
+TEST(game_run, a_start_to_the_main_menu_and_into_a_career_logs_no_fault_beside_what_is_not_built_yet)
+{
+    game_run_t run("game_run_clean");
+    ASSERT_FALSE(run.folder.empty());
+    std::filesystem::create_directories(run.documents + "/Morva");
+    std::ofstream(run.documents + "/Morva/config.cfg") << "# morvane variable config data\n";
+    // The logos take about 12.4 s of the game's clock; the career's start countdown 3 s.
+    run.script({"20s ui !ls", "20.5s map /def/economy/initial_saves/medium testville Tester", "30s quit"});
+    const int status = run.run(true);
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("[__ui::process]  main            menu             AV     ......  main_menu_hdl"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Map successfully loaded ...."), std::string::npos) << log;
+    EXPECT_NE(log.find(": quit"), std::string::npos) << log;
+    EXPECT_EQ(faults_of(log), "") << log;
 }
 
 }  // namespace

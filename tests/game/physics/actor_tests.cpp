@@ -90,6 +90,40 @@ TEST_F(physics_actor_test_t, the_body_centre_lies_at_the_turned_centre_offset_fr
     expect_vec(body->get_position(), vec3(5.0f, 0.0f, 0.0f));
 }
 
+TEST_F(physics_actor_test_t, a_force_at_a_relative_position_turns_the_body_about_its_centre_not_its_reference_point)
+{
+    // The centre of mass lies 1 m up the body's z axis from the reference point; the body
+    // is turned a quarter about y, so its z axis points along world x.
+    body->set_centre_offset(vec3(0.0f, 0.0f, 1.0f));
+    quat_t quarter;
+    quarter.set_axis_angle(vec3(0.0f, 1.0f, 0.0f), float(M_PI / 2));
+    body->set_orientation(quarter);
+    struct case_t {
+        bool relative_force;
+        vec3 force, point, torque;
+        const char* what;
+    } cases[] = {
+        // At the centre itself (reference + offset): a push without a turn.
+        {false, vec3(0, 10, 0), vec3(0, 0, 1), vec3(0, 0, 0), "world force at the centre"},
+        {true, vec3(0, 10, 0), vec3(0, 0, 1), vec3(0, 0, 0), "body force at the centre"},
+        // At the reference point, 1 m behind the centre along world x: the arm is (-1, 0, 0),
+        // and (-1, 0, 0) x (0, 10, 0) = (0, 0, -10).
+        {false, vec3(0, 10, 0), vec3(0, 0, 0), vec3(0, 0, -10), "world force at the reference point"},
+        // A body force along body x is world -z: (-1, 0, 0) x (0, 0, -10) = (0, -10, 0).
+        {true, vec3(10, 0, 0), vec3(0, 0, 0), vec3(0, -10, 0), "body force at the reference point"},
+    };
+    for (const case_t& c : cases) {
+        body->body_set_force(vec3(0, 0, 0));
+        body->body_set_torque(vec3(0, 0, 0));
+        if (c.relative_force)
+            body->body_add_relative_force_at_relative_position(c.force, c.point);
+        else
+            body->body_add_force_at_relative_position(c.force, c.point);
+        SCOPED_TRACE(c.what);
+        expect_vec(body->body_get_torque(), c.torque, 1e-4f);
+    }
+}
+
 TEST_F(physics_actor_test_t, set_mass_replaces_the_total_and_keeps_the_box_inertia)
 {
     body->body_set_mass_box(100.0f, vec3(1.0f, 2.0f, 3.0f));

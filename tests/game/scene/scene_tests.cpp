@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/management/item/registrable_item.h"
+#include "game/management/item/services_item.h"
 #include "game/scene/scene.h"
 #include "mvcore/matrix_c/matrix_functions.h"
 #include "mvshared/render/r_matrix.h"
@@ -284,7 +285,8 @@ TEST_F(scene_test_t, a_marker_loops_its_animation_and_takes_its_light_from_the_p
     EXPECT_EQ(packets->get(3), light);
     EXPECT_EQ(packets->get(4), scene_truck_light());
     EXPECT_EQ(light->get_master(), nullptr);
-    expect_vec(light->ambient, vec4(0xC0 / 510.0f, 0x40 / 510.0f, 0x20 / 510.0f, 0.5f), "the paint colour, halved");
+    expect_vec(light->ambient, vec4(0x20 / 510.0f, 0x40 / 510.0f, 0xC0 / 510.0f, 0.5f),
+               "the paint colour 0xAARRGGBB, halved");
     EXPECT_EQ(marker->get_proto(0)->params, packets);
 
     ASSERT_EQ(marker->get_channel_count(), 1u);
@@ -303,6 +305,43 @@ TEST_F(scene_test_t, a_marker_loops_its_animation_and_takes_its_light_from_the_p
     EXPECT_NE(item->marker.get(), nullptr);
     item->create_marker(string("/model/marker/none.zmd"), string("/model/marker/spin.zma"), 0xFFFFFFFFu);
     EXPECT_EQ(item->marker.get(), nullptr);
+    item.clear();
+    unit_system_t::clean_garbage();
+}
+
+TEST_F(scene_test_t, service_markers_and_the_unload_marker_are_lit_in_the_colours_they_name)
+{
+    model_t model = skinned_model();
+    model.anims = {turn_anim("spin", {0, 90}, 0.5f)};
+    load("marker", model);
+    owner_ptr_t<test_logic_item_u> item(
+        owner_ptr_ret_t<test_logic_item_u>(static_cast<test_logic_item_u*>(usystem->create_unit(test_logic_item_u::unit_descriptor))));
+    // Service kinds paint 0xAARRGGBB: the gas station (0xFF4080FF) blue, the hotel
+    // (0xFFB02020) red, the truck dealer (0xFF102080) dark blue; each byte halved over 255.
+    const struct {
+        uint32_t kind;
+        vec4 ambient;
+        const char* what;
+    } kinds[] = {
+        {0, vec4(0x40, 0x80, 0xFF, 0xFF) * (1.0f / 510.0f), "gas station: blue"},
+        {4, vec4(0x10, 0x20, 0x80, 0xFF) * (1.0f / 510.0f), "truck dealer: dark blue"},
+        {5, vec4(0xB0, 0x20, 0x20, 0xFF) * (1.0f / 510.0f), "hotel: red"},
+    };
+    for (const auto& k : kinds) {
+        item->create_marker(string("/model/marker/marker.zmd"), string("/model/marker/spin.zma"),
+                            service_kind_look(k.kind).paint);
+        ASSERT_TRUE(item->marker_light.get()) << k.what;
+        expect_vec(item->marker_light->ambient, k.ambient, k.what);
+    }
+    // The unload marker names its colour as the engine packs it, red in the low byte: red.
+    owner_ptr_t<model_object_u> unload;
+    owner_ptr_t<pp_scene_light_u> unload_light;
+    create_marker_object(&unload, &unload_light, string("/model/marker/marker.zmd"), string("/model/marker/spin.zma"),
+                         0xFF0000FFu);
+    ASSERT_TRUE(unload_light.get());
+    expect_vec(unload_light->ambient, vec4(0.5f, 0.0f, 0.0f, 0.5f), "unload marker: red");
+    unload.clear();
+    unload_light.clear();
     item.clear();
     unit_system_t::clean_garbage();
 }

@@ -112,9 +112,15 @@ TEST_F(unit_load_test_t, failures_destroy_every_unit_of_the_file)
         {"kinds : a { child: k }\nkinds : k { }\n}", "[unit] The requested value 'k' of the attribute 'child' of unit 'a' (of type 'kinds') is out of the attribute domain."},
         {"node : a..b. { }\nnode : c { value: x }\n}", "Expecting integral value, found 'x'"},
         {"node : bad-name { }\n}", "Expecting '{', found '-name'"},
-        {"node : abcdefghijklm { }\n}", "[unit] The unit name 'abcdefghijklm' is in wrong format."},
-        {"node : \"\" { }\n}", "[unit] The unit name '' is in wrong format."},
-        {"node : a { owned: \"\" }\n}", "[unit] The unit name '' is in wrong format."},
+        // A name that no token path holds: why, and where (the body starts on line 3).
+        {"node : abcdefghijklm { }\n}",
+         "[unit] The unit name 'abcdefghijklm' is in wrong format. Its part 'abcdefghijklm' has 13 characters; a part "
+         "holds at most 12. (file 't.vkt', line 3)"},
+        {"node : a { }\nnode : b {\n ref: kdop_link.hq.riverton_east }\n}",
+         "[unit] The unit name 'kdop_link.hq.riverton_east' is in wrong format. Its part 'riverton_east' has 13 "
+         "characters; a part holds at most 12. (file 't.vkt', line 5)"},
+        {"node : \"\" { }\n}", "[unit] The unit name '' is in wrong format. A name needs at least one part. (file 't.vkt', line 3)"},
+        {"node : a { owned: \"\" }\n}", "[unit] The unit name '' is in wrong format. A name needs at least one part."},
     };
     for (const case_t& c : cases) {
         message_capture_t local;
