@@ -26,6 +26,7 @@
 #include "mvshared/cvar/cvar.h"
 #include "mvshared/def/def_unit.h"
 #include "mvshared/resource/resource_loader.h"
+#include "tests/game/management/saved_career.h"
 #include "tests/game/vehicle/route_driver.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
 #include "tests/sample_files.h"
@@ -117,13 +118,10 @@ protected:
     // truck and hitched trailer.
     bool start(const std::string& placement)
     {
-        std::string economy = sample_file("MORVA_DATA_DIR", "def/economy/initial_saves/easy/game.vkt");
-        const std::string was_new = " new_game: true\n";
-        const std::string player = "player : _nameless.0000.0003 {\n";
-        if (economy.find(was_new) == std::string::npos || economy.find(player) == std::string::npos)
+        const std::string economy = morva_test::saved_career_economy(
+            sample_file("MORVA_DATA_DIR", "def/economy/initial_saves/easy/game.vkt"), placement);
+        if (economy.empty())
             return false;
-        economy.replace(economy.find(was_new), was_new.size(), " new_game: false\n");
-        economy.insert(economy.find(player) + player.size(), " truck_placement: " + placement + "\n");
         write_file("save/1/game.vkt", economy);
         write_file("save/1/info.vkt", "VktNunit\n{\nsave_container : _nameless.0000.0001 {\n name: \"\"\n"
                                       " map_path: \"/map/sample.mbd\"\n economy_path: \"/save/1/game.vkt\"\n"
@@ -319,10 +317,12 @@ TEST_F(route_drive_test_t, the_front_wheels_meet_the_next_items_ground_as_they_r
     route_t route;
     route.add_road(*spur, 1.0f, 0.0f);
     route.add(vec3(120.0f, 0.0f, 0.0f));
-    // The trailer's axle stops 10 m short of the junction, the truck's front axle 2 m on it.
+    // The trailer's axle stops 10 m short of the junction, with the truck's front wheels on it.
     const drive_log_t log = drive(route, route.nearest(vec3(120.0f, 0.0f, 22.0f), 0.0f, 100.0f, nullptr), 60.0f);
     EXPECT_TRUE(log.stopped);
-    EXPECT_LT(game->actor->live_truck()->get_placement().position.z, 9.0f);
+    for (unsigned wheel = 0; wheel < 2; ++wheel)
+        EXPECT_LT(game->actor->live_truck()->wheel_actors[wheel]->get_world_placement().position.z, 11.0f)
+            << "front wheel " << wheel << " a metre or more onto the junction";
     EXPECT_EQ(log.over_nothing, 0u) << "first at (" << log.first_over_nothing.x << ", " << log.first_over_nothing.y
                                     << ", " << log.first_over_nothing.z << ")";
     EXPECT_LT(log.deepest, 0.05f);
