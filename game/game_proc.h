@@ -114,6 +114,12 @@ public:
     // The data check: false, after "Game data corrupted !" and telling every process to
     // terminate, when the current language's localisation file is larger than the limit.
     bool check_game_data();
+    // The collision group ("col_group" of "/def/material/<name>.def") of every substance of
+    // "/material/material.db" that has a material, set as the substance's data, which the
+    // collision builders read; release lets go of them. The start-up loads them, before
+    // any world.
+    void load_substance_groups();
+    void release_substance_groups();
 
     // The command handlers (queue 1).
     int32_t cmd_quit(const cmd_fn_param_t& param);
@@ -179,14 +185,12 @@ private:
     void start_home();
     void mount_mods();
     void queue_first_command();
-    void load_substance_groups();
     // Frame pieces.
     void make_preview();
     void draw_frame();
     void report_frame_statistics();
     // Shutdown pieces.
     void game_shutdown();
-    void release_substance_groups();
     void unmount_mods();
 
     // World commands: whether a controller class of that type name is registered

@@ -201,8 +201,16 @@ void game_ctrl_u::update()
         law->update(dt);
 
     if (held) {
-        if (physics_vehicle_4wheel_u* truck = held->live_truck())
-            visit_items_near(truck->get_placement().position, truck->get_size());
+        if (physics_vehicle_4wheel_u* truck = held->live_truck()) {
+            // The visit reaches half the smallest extent it is given to each side: the
+            // truck's own size would give a cube as wide as the truck around its middle,
+            // which ends short of its axles, and its wheels would roll onto the next road
+            // or prefab before that item has its collision (at walking pace they fall
+            // through the seam). A cube as long as the truck covers every wheel.
+            const vec3 size = truck->get_size();
+            const float reach = std::fmax(size.x, std::fmax(size.y, size.z));
+            visit_items_near(truck->get_placement().position, vec3(reach, reach, reach));
+        }
         // The trailers' surroundings are visited here (half-extent 15, 5, 15 m) once the
         // actor has trailers; the police car's (5, 5, 5 m) once the game has police.
     }

@@ -1,5 +1,6 @@
 // host runs of the game: the home folders, the environment, the launcher's words and the frame script
 #include "tests/game/host_run/game_run.h"
+#include "tests/game/management/saved_career.h"
 #include "tests/test_paths.h"
 
 #include <cstdlib>
@@ -93,14 +94,11 @@ void game_run_t::write_career_on_the_road(const std::string& player_lines, const
 
 bool game_run_t::write_easy_career(int slot, const std::string& truck_placement, const std::string& map_path) const
 {
-    std::string economy = host_run_read_file(test_path("MORVA_DATA_DIR") +
-                                             std::string("/def/economy/initial_saves/easy/game.vkt"));
-    const std::string was_new = " new_game: true\n";
-    const std::string player = "player : _nameless.0000.0003 {\n";
-    if (economy.find(was_new) == std::string::npos || economy.find(player) == std::string::npos)
+    const std::string economy = morva_test::saved_career_economy(
+        host_run_read_file(test_path("MORVA_DATA_DIR") + std::string("/def/economy/initial_saves/easy/game.vkt")),
+        truck_placement);
+    if (economy.empty())
         return false;
-    economy.replace(economy.find(was_new), was_new.size(), " new_game: false\n");
-    economy.insert(economy.find(player) + player.size(), " truck_placement: " + truck_placement + "\n");
     const std::string folder = "/Morva/save/" + std::to_string(slot);
     std::filesystem::create_directories(documents + folder);
     std::ofstream(documents + folder + "/game.vkt", std::ios::binary) << economy;

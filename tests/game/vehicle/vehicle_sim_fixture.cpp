@@ -23,7 +23,7 @@ resource_loader_t ts_loader(".ts", &t_state_u::unit_descriptor);
 
 }  // namespace
 
-void vehicle_sim_fixture_t::SetUp()
+void game_scene_fixture_t::SetUp()
 {
     vehicle_fixture_t::SetUp();
     for (resource_loader_t* loader : {&tobj_loader, &rfx_loader, &ts_loader})
@@ -34,6 +34,26 @@ void vehicle_sim_fixture_t::SetUp()
     r_effect_rescan();
     r_effect_init(&rc, 5);
     ASSERT_TRUE(scene_setup()) << messages.all();
+}
+
+void game_scene_fixture_t::TearDown()
+{
+    for (unsigned i = 0; i < shaderlib_queue_count(); ++i)
+        if (r_queue_t* queue = shaderlib_queue(i))
+            gfx_queue_flush(queue);
+    scene_teardown();
+    unit_system_t::clean_garbage();
+    r_effect_shutdown();
+    shaderlib_unregister_units();
+    shaderlib_free_queues();
+    vehicle_fixture_t::TearDown();
+}
+
+void vehicle_sim_fixture_t::SetUp()
+{
+    game_scene_fixture_t::SetUp();
+    if (HasFatalFailure())
+        return;
     morva_test::vehicle_samples_t::register_classes(true);
     std::string why;
     ASSERT_TRUE(samples.load(&why)) << why << messages.all();
@@ -84,16 +104,8 @@ void vehicle_sim_fixture_t::TearDown()
     samples.clear();
     world.clear();
     unit_system_t::clean_garbage();
-    for (unsigned i = 0; i < shaderlib_queue_count(); ++i)
-        if (r_queue_t* queue = shaderlib_queue(i))
-            gfx_queue_flush(queue);
-    scene_teardown();
-    unit_system_t::clean_garbage();
     morva_test::vehicle_samples_t::register_classes(false);
-    r_effect_shutdown();
-    shaderlib_unregister_units();
-    shaderlib_free_queues();
-    vehicle_fixture_t::TearDown();
+    game_scene_fixture_t::TearDown();
 }
 
 physics_vehicle_u* vehicle_sim_fixture_t::make_of(const unit_descriptor_t& type, vehicle_u* owned)

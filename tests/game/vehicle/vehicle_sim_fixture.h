@@ -26,12 +26,22 @@ struct actor_slot_t {
     bool set(morva::unit_base_t* unit) { return held && held->set(unit); }
 };
 
-// The vehicle fixture (the sample archive mounted) with the shader library, the game's
-// effects on a recording context and the scene set up, the owned vehicle and vehicle
-// classes registered, the sample definitions loaded, a world container (the current
-// controller) with the game's physics world, and the player's actor: its truck (a sample
-// truck) waits asleep far from the tests' vehicles, its ignition is on.
-class vehicle_sim_fixture_t : public vehicle_fixture_t {
+// The vehicle fixture (the sample archive mounted) with the shader library and the game's
+// effects on a recording context and the scene set up: what vehicles and models of the
+// sample data need to be made and to draw.
+class game_scene_fixture_t : public vehicle_fixture_t {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    morva_test::game_recording_context_t rc;
+};
+
+// The game scene fixture with the owned vehicle and vehicle classes registered, the sample
+// definitions loaded, a world container (the current controller) with the game's physics
+// world, and the player's actor: its truck (a sample truck) waits asleep far from the
+// tests' vehicles, its ignition is on.
+class vehicle_sim_fixture_t : public game_scene_fixture_t {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -62,7 +72,6 @@ protected:
     void build_air(morva::physics_vehicle_u* vehicle);
     morva::physics_scene_t* scene() const { return world->physics_scene; }
 
-    morva_test::game_recording_context_t rc;
     morva_test::vehicle_samples_t samples;
     morva::owner_ptr_t<morva::base_ctrl_u> world;
     actor_slot_t actor;
