@@ -14,6 +14,15 @@ if(MORVA_FUZZ)
   target_link_options(morva_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
+# Links go through lld where the compiler can use it: the test programs are many and large
+# (sanitizers, debug information, the whole host library), and lld links each in a fraction
+# of the default linker's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld MORVA_LINKER_LLD)
+if(MORVA_LINKER_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Options for test code: the engine builds without exceptions, GoogleTest needs them.
 add_library(morva_test_options INTERFACE)
 target_compile_options(morva_test_options INTERFACE -Wall -Wextra)
@@ -22,6 +31,14 @@ if(MORVA_SANITIZE)
   target_compile_options(morva_test_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(morva_test_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Test programs and test plug-ins compile without optimisation: their sources (GoogleTest's
+# macros, fixtures) are most of the build's compile time and take several times longer at
+# -O1, while the engine code they drive keeps the preset's optimisation. Benchmarks keep the
+# preset's optimisation too (morva_test_options alone).
+add_library(morva_test_code INTERFACE)
+target_link_libraries(morva_test_code INTERFACE morva_test_options)
+target_compile_options(morva_test_code INTERFACE -O0)
 
 # A shared library beside the host (mvcore, mvshared, gfxcommon ...).
 function(morva_shared_library name)
@@ -48,17 +65,6 @@ function(morva_program name)
     BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN" ENABLE_EXPORTS ON)
 endfunction()
 
-# Test code compiles at -O1: test sources are most of the build's compile time and need
-# no more; the engine's own sources keep the preset's optimisation.
-function(morva_test_sources_o1)
-  foreach(source ${ARGN})
-    get_filename_component(path ${source} ABSOLUTE)
-    if(path MATCHES "^${PROJECT_SOURCE_DIR}/tests/")
-      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -O1)
-    endif()
-  endforeach()
-endfunction()
-
 # A GoogleTest program: its cases are found by gtest_discover_tests and carry
 # the program's name as their CTest label, so "ctest -L <name>" runs it alone.
 # Pass DISPLAY to label the cases "display" as well (they need an X server), and SERIAL
@@ -69,8 +75,7 @@ endfunction()
 function(morva_test name)
   cmake_parse_arguments(T "DISPLAY;SERIAL" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:mvcore_alloc_ops>)
-  morva_test_sources_o1(${T_SOURCES})
-  target_link_libraries(${name} PRIVATE morva_test_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE morva_test_code ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${MORVA_RUN_DIR}" ENABLE_EXPORTS ON)
@@ -128,7 +133,7 @@ function(morva_test_plugin name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
   add_library(${name} MODULE ${P_SOURCES} $<TARGET_OBJECTS:mvcore_alloc_ops>)
   target_link_libraries(${name} PRIVATE morva_options ${P_LIBS})
-  morva_test_sources_o1(${P_SOURCES})
+  target_compile_options(${name} PRIVATE -O0)
   target_compile_definitions(${name} PRIVATE ${P_DEFINITIONS})
   set_target_properties(${name} PROPERTIES
     PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/lib
