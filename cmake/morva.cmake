@@ -140,10 +140,21 @@ endfunction()
 # A GoogleTest program: its cases are found by gtest_discover_tests and carry
 # the program's name as their CTest label, so "ctest -L <name>" runs it alone.
 # Pass DISPLAY to label the cases "display" as well (they need an X server), and SERIAL
-# for cases that move the X server's one pointer or focus: they run while no other test does.
+# for cases that move the X server's one pointer or focus.
 # ENVIRONMENT takes "NAME=value" entries the cases see (paths of programs, plug-ins and
 # folders of the checkout or the build, which stay out of the compile command lines so the
 # compiler cache serves a checkout in another folder).
+#
+# Display cases start through tests/on_x_server, and where they run is settled when CTest
+# reads the list of cases:
+# - ./test starts a private X server for each test that may run at a time and names them
+#   in MORVA_X_SERVERS; CTest hands each display case a server of its own (a resource
+#   group), so display cases run side by side;
+# - on one shared DISPLAY (a desktop, or ctest under xvfb-run) the cases never overlap: a
+#   window read back while another test's window covers it gives undefined pixels (the
+#   pixel ownership of X windows), so they take turns on one lock while tests without a
+#   display run beside them, and SERIAL cases run while no other test does;
+# - without either, each case starts an X server of its own for its run.
 function(morva_test name)
   cmake_parse_arguments(T "DISPLAY;SERIAL" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} $<TARGET_OBJECTS:mvcore_alloc_ops>)
@@ -153,13 +164,20 @@ function(morva_test name)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${MORVA_RUN_DIR}" ENABLE_EXPORTS ON)
   set(labels ${name})
-  set(locks "")
+  set(display_properties "")
   if(T_DISPLAY)
     list(APPEND labels display)
-    # Cases on the display never overlap: a window read back while another test's window
-    # covers it gives undefined pixels (the pixel ownership of X windows), so they take
-    # turns on one lock while tests without a display run beside them.
-    set(locks x_display)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/on_x_server)
+    set(serial FALSE)
+    if(T_SERIAL)
+      set(serial TRUE)
+    endif()
+    set(display_properties "
+  if(NOT \"\$ENV{MORVA_X_SERVERS}\" STREQUAL \"\")
+    set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_GROUPS x_servers:1)
+  elseif(NOT \"\$ENV{DISPLAY}\" STREQUAL \"\")
+    set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK x_display RUN_SERIAL ${serial})
+  endif()")
     # The software rasteriser draws on one thread: its worker threads, started and stopped
     # with render targets, now and then crashed the leak checker's scan of the threads at exit.
     list(APPEND T_ENVIRONMENT "LP_NUM_THREADS=0")
@@ -171,22 +189,16 @@ function(morva_test name)
     # every time. Those blocks are not tracked.
     list(APPEND T_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0")
   endif()
-  set(serial FALSE)
-  if(T_SERIAL)
-    set(serial TRUE)
-  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES RUN_SERIAL ${serial}
     DISCOVERY_TIMEOUT 60)
   # The discovery passes its PROPERTIES as one flat list, which would split a list value
-  # (two labels, two variables) into separate words; the labels and the environment are
-  # set on the found cases by a script CTest reads after their list.
+  # (two labels, two variables) into separate words; the labels, the environment and the
+  # display's terms are set on the found cases by a script CTest reads after their list.
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(GENERATE OUTPUT ${script} CONTENT
 "if(${name}_TESTS)
-  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${T_ENVIRONMENT}]==]
-    RESOURCE_LOCK [==[${locks}]==])
+  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${T_ENVIRONMENT}]==])${display_properties}
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
