@@ -14,6 +14,15 @@ if(MORVA_FUZZ)
   target_link_options(morva_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
+# Links go through lld where the compiler can use it: the test programs are many and large
+# (sanitizers, debug information, the whole host library), and lld links each in a fraction
+# of the default linker's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld MORVA_LINKER_LLD)
+if(MORVA_LINKER_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Options for test code: the engine builds without exceptions, GoogleTest needs them.
 add_library(morva_test_options INTERFACE)
 target_compile_options(morva_test_options INTERFACE -Wall -Wextra)
@@ -22,6 +31,14 @@ if(MORVA_SANITIZE)
   target_compile_options(morva_test_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(morva_test_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Test programs and test plug-ins compile without optimisation: their sources (GoogleTest's
+# macros, fixtures) are most of the build's compile time and take several times longer at
+# -O1, while the engine code they drive keeps the preset's optimisation. Benchmarks keep the
+# preset's optimisation too (morva_test_options alone).
+add_library(morva_test_code INTERFACE)
+target_link_libraries(morva_test_code INTERFACE morva_test_options)
+target_compile_options(morva_test_code INTERFACE -O0)
 
 # A shared library beside the host (mvcore, mvshared, gfxcommon ...).
 function(morva_shared_library name)
@@ -48,40 +65,119 @@ function(morva_program name)
     BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN" ENABLE_EXPORTS ON)
 endfunction()
 
-# Test code compiles at -O1: test sources are most of the build's compile time and need
-# no more; the engine's own sources keep the preset's optimisation.
-function(morva_test_sources_o1)
+# The sources of test programs are attached once every program is declared: a source that
+# several programs list (host bindings, resource hosts, the fixtures of the game's tests)
+# compiles once into an object library whose objects each of them links, instead of once
+# in every program. It compiles with the flags of the first program that lists it; programs
+# that set their own definitions, options or include folders share only among themselves.
+function(morva_test_sources name)
+  set(paths "")
   foreach(source ${ARGN})
     get_filename_component(path ${source} ABSOLUTE)
-    if(path MATCHES "^${PROJECT_SOURCE_DIR}/tests/")
-      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -O1)
+    list(APPEND paths ${path})
+  endforeach()
+  list(REMOVE_DUPLICATES paths)
+  set_property(TARGET ${name} PROPERTY MORVA_TEST_SOURCES ${paths})
+  set_property(GLOBAL APPEND PROPERTY MORVA_TEST_PROGRAMS ${name})
+  get_property(waiting GLOBAL PROPERTY MORVA_TEST_SOURCES_WAITING)
+  if(NOT waiting)
+    set_property(GLOBAL PROPERTY MORVA_TEST_SOURCES_WAITING TRUE)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL morva_test_attach_sources)
+  endif()
+endfunction()
+
+function(morva_test_attach_sources)
+  get_property(programs GLOBAL PROPERTY MORVA_TEST_PROGRAMS)
+  # Programs that share a source: the source's path and the program's own flags name them.
+  set(keys "")
+  foreach(program ${programs})
+    set(own "")
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+      get_target_property(value ${program} ${property})
+      string(APPEND own "${value}|")
+    endforeach()
+    string(MD5 own "${own}")
+    get_target_property(paths ${program} MORVA_TEST_SOURCES)
+    foreach(path ${paths})
+      set(key "${path}|${own}")
+      get_property(users GLOBAL PROPERTY "MORVA_TEST_USERS ${key}")
+      if(NOT users)
+        list(APPEND keys ${key})
+      endif()
+      set_property(GLOBAL APPEND PROPERTY "MORVA_TEST_USERS ${key}" ${program})
+    endforeach()
+  endforeach()
+  foreach(key ${keys})
+    get_property(users GLOBAL PROPERTY "MORVA_TEST_USERS ${key}")
+    string(REGEX REPLACE "\\|.*" "" path "${key}")
+    list(LENGTH users count)
+    if(count EQUAL 1)
+      target_sources(${users} PRIVATE ${path})
+      continue()
     endif()
+    # One object library per source and flag set: tests/game/module/game_host_binding.cpp
+    # becomes morva_test_objects.tests_game_module_game_host_binding.
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${path})
+    string(REGEX REPLACE "\\.[^.]*$" "" name "${name}")
+    string(REGEX REPLACE "[^A-Za-z0-9_]" "_" name "${name}")
+    set(library morva_test_objects.${name})
+    set(number 1)
+    while(TARGET ${library})
+      math(EXPR number "${number} + 1")
+      set(library morva_test_objects.${name}.${number})
+    endwhile()
+    list(GET users 0 first)
+    add_library(${library} OBJECT ${path})
+    target_include_directories(${library} PRIVATE $<TARGET_PROPERTY:${first},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${library} PRIVATE $<TARGET_PROPERTY:${first},COMPILE_DEFINITIONS>)
+    target_compile_options(${library} PRIVATE $<TARGET_PROPERTY:${first},COMPILE_OPTIONS>)
+    foreach(user ${users})
+      target_sources(${user} PRIVATE $<TARGET_OBJECTS:${library}>)
+    endforeach()
   endforeach()
 endfunction()
 
 # A GoogleTest program: its cases are found by gtest_discover_tests and carry
 # the program's name as their CTest label, so "ctest -L <name>" runs it alone.
 # Pass DISPLAY to label the cases "display" as well (they need an X server), and SERIAL
-# for cases that move the X server's one pointer or focus: they run while no other test does.
+# for cases that move the X server's one pointer or focus.
 # ENVIRONMENT takes "NAME=value" entries the cases see (paths of programs, plug-ins and
 # folders of the checkout or the build, which stay out of the compile command lines so the
 # compiler cache serves a checkout in another folder).
+#
+# Display cases start through tests/on_x_server, and where they run is settled when CTest
+# reads the list of cases:
+# - ./test starts a private X server for each test that may run at a time and names them
+#   in MORVA_X_SERVERS; CTest hands each display case a server of its own (a resource
+#   group), so display cases run side by side;
+# - on one shared DISPLAY (a desktop, or ctest under xvfb-run) the cases never overlap: a
+#   window read back while another test's window covers it gives undefined pixels (the
+#   pixel ownership of X windows), so they take turns on one lock while tests without a
+#   display run beside them, and SERIAL cases run while no other test does;
+# - without either, each case starts an X server of its own for its run.
 function(morva_test name)
   cmake_parse_arguments(T "DISPLAY;SERIAL" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
-  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:mvcore_alloc_ops>)
-  morva_test_sources_o1(${T_SOURCES})
-  target_link_libraries(${name} PRIVATE morva_test_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(${name} $<TARGET_OBJECTS:mvcore_alloc_ops>)
+  morva_test_sources(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE morva_test_code ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${MORVA_RUN_DIR}" ENABLE_EXPORTS ON)
   set(labels ${name})
-  set(locks "")
+  set(display_properties "")
   if(T_DISPLAY)
     list(APPEND labels display)
-    # Cases on the display never overlap: a window read back while another test's window
-    # covers it gives undefined pixels (the pixel ownership of X windows), so they take
-    # turns on one lock while tests without a display run beside them.
-    set(locks x_display)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/on_x_server)
+    set(serial FALSE)
+    if(T_SERIAL)
+      set(serial TRUE)
+    endif()
+    set(display_properties "
+  if(NOT \"\$ENV{MORVA_X_SERVERS}\" STREQUAL \"\")
+    set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_GROUPS x_servers:1)
+  elseif(NOT \"\$ENV{DISPLAY}\" STREQUAL \"\")
+    set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK x_display RUN_SERIAL ${serial})
+  endif()")
     # The software rasteriser draws on one thread: its worker threads, started and stopped
     # with render targets, now and then crashed the leak checker's scan of the threads at exit.
     list(APPEND T_ENVIRONMENT "LP_NUM_THREADS=0")
@@ -93,22 +189,16 @@ function(morva_test name)
     # every time. Those blocks are not tracked.
     list(APPEND T_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0")
   endif()
-  set(serial FALSE)
-  if(T_SERIAL)
-    set(serial TRUE)
-  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES RUN_SERIAL ${serial}
     DISCOVERY_TIMEOUT 60)
   # The discovery passes its PROPERTIES as one flat list, which would split a list value
-  # (two labels, two variables) into separate words; the labels and the environment are
-  # set on the found cases by a script CTest reads after their list.
+  # (two labels, two variables) into separate words; the labels, the environment and the
+  # display's terms are set on the found cases by a script CTest reads after their list.
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(GENERATE OUTPUT ${script} CONTENT
 "if(${name}_TESTS)
-  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${T_ENVIRONMENT}]==]
-    RESOURCE_LOCK [==[${locks}]==])
+  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${T_ENVIRONMENT}]==])${display_properties}
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
@@ -128,7 +218,7 @@ function(morva_test_plugin name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
   add_library(${name} MODULE ${P_SOURCES} $<TARGET_OBJECTS:mvcore_alloc_ops>)
   target_link_libraries(${name} PRIVATE morva_options ${P_LIBS})
-  morva_test_sources_o1(${P_SOURCES})
+  target_compile_options(${name} PRIVATE -O0)
   target_compile_definitions(${name} PRIVATE ${P_DEFINITIONS})
   set_target_properties(${name} PROPERTIES
     PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/lib
