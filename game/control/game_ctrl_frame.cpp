@@ -1,4 +1,5 @@
 // game controller frame: the start countdown, the game step, the main view, the mirror views and the reflection cubes
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -201,8 +202,16 @@ void game_ctrl_u::update()
         law->update(dt);
 
     if (held) {
-        if (physics_vehicle_4wheel_u* truck = held->live_truck())
-            visit_items_near(truck->get_placement().position, truck->get_size());
+        // The items under the whole truck build their collision: a visit with the truck's
+        // size reaches half its narrowest side around its placement, so a truck standing
+        // across two items, its placement over one, drops the wheels on the other through
+        // the ground. The visit reaches the truck's longest side to every side of the
+        // placement, wherever on the truck the model puts it.
+        if (physics_vehicle_4wheel_u* truck = held->live_truck()) {
+            const vec3& size = truck->get_size();
+            const float reach = 2.0f * std::max(size.x, std::max(size.y, size.z));
+            visit_items_near(truck->get_placement().position, vec3(reach, reach, reach));
+        }
         // The trailers' surroundings are visited here (half-extent 15, 5, 15 m) once the
         // actor has trailers; the police car's (5, 5, 5 m) once the game has police.
     }
