@@ -47,6 +47,9 @@ constexpr float LANE_CURVE_DIVISOR = 4.5f;
 // The refresh periods of the water and the generic reflection cube, in seconds.
 constexpr float WATER_CUBE_PERIOD = 2.0f;
 constexpr float GENERIC_CUBE_PERIOD = 5.0f;
+// How far beyond the box of its items and nodes a position still counts as on the map, in
+// metres.
+constexpr float MAP_MARGIN = 100.0f;
 
 // The controller of a running career: the world container filled with the career's
 // units (the player's truck actor, the economy and the radio; AI traffic and the police
@@ -88,10 +91,12 @@ public:
 
     // --- world starts ---
     // A career from a save folder: the container's map (or the override) and economy,
-    // the start at the headquarters of the city (the origin without one). False when the
-    // start was abandoned (container, economy or headquarters link missing): the caller
-    // goes back to the menu. A missing or unreadable map is not abandoned: true, with the
-    // controller left without a world.
+    // the start at the headquarters of the city; without a city at the garage the career
+    // names, else the map's first garage, else the map's start position. A saved truck
+    // placement that is no place on the map starts the truck there too (reported). False
+    // when the start was abandoned (container, economy or the named city's headquarters
+    // link missing): the caller goes back to the menu. A missing or unreadable map is not
+    // abandoned: true, with the controller left without a world.
     bool restore_game(const string& map_override, const string& folder, const string& hq_city,
                       const string& player_name);
     // A single delivery on a template save: the truck of the definition in the colour and
@@ -106,6 +111,13 @@ public:
     bool load_map_file(const string& path);
     // The live link "kdop_link.hq." + city, or null.
     kdop_link_u* find_hq_link(const string& city) const;
+    // Where a career starts when no city is named: the link of the career's headquarters
+    // garage when the map has its place, else the map's first garage in item order; null
+    // when the map has no garage.
+    kdop_link_u* default_hq_link() const;
+    // Whether the position lies on the map: inside the box around its items and nodes,
+    // widened by MAP_MARGIN on every side. An empty map holds no position.
+    bool position_on_map(const vec3& position) const;
     // The truck definition of the world's truck storage whose name ends in the token, or
     // null ("Unable to find vehicle %s .").
     unit_base_t* find_truck_data(token_t name) const;
@@ -252,9 +264,15 @@ protected:
     // The actor takes the player's assigned truck, trailer and second trailer, at the start
     // placement for a new career, else at the player's saved truck placement.
     void setup_player_actor(const placement_t& start);
-    // The steps after the start placement: reflections, police, visibility, a new career's
-    // truck on the ground and the player's name, the last step.
-    void finish_world_start(const placement_t& start, const string* player_name);
+    // A saved career's truck and trailer placements that are not numbers, have no
+    // orientation or lie off the map are refused, each reported with the save's folder: the
+    // truck takes the start placement, the trailer is hitched behind it. True when the
+    // truck's was refused. A new career keeps its placements: it starts at the start.
+    bool refuse_broken_placements(const string& folder, const placement_t& start);
+    // The steps after the start placement: reflections, police, visibility, the truck of a
+    // new career or of a refused placement on the ground, a new career's player name, the
+    // last step.
+    void finish_world_start(const placement_t& start, const string* player_name, bool truck_to_ground = false);
     // The sun glow: the segments along the line of sight to the sun made sure of, then a
     // ray towards the sun fades the glow out when something hides it and in otherwise.
     void update_sun_glow(float dt);

@@ -1,4 +1,5 @@
 // game controller frame: the start countdown, the game step, the main view, the mirror views and the reflection cubes
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -201,14 +202,14 @@ void game_ctrl_u::update()
         law->update(dt);
 
     if (held) {
+        // The items under the whole truck build their collision: a visit with the truck's
+        // size reaches half its narrowest side around its placement, so a truck standing
+        // across two items, its placement over one, drops the wheels on the other through
+        // the ground. The visit reaches the truck's longest side to every side of the
+        // placement, wherever on the truck the model puts it.
         if (physics_vehicle_4wheel_u* truck = held->live_truck()) {
-            // The visit reaches half the smallest extent it is given to each side: the
-            // truck's own size would give a cube as wide as the truck around its middle,
-            // which ends short of its axles, and its wheels would roll onto the next road
-            // or prefab before that item has its collision (at walking pace they fall
-            // through the seam). A cube as long as the truck covers every wheel.
-            const vec3 size = truck->get_size();
-            const float reach = std::fmax(size.x, std::fmax(size.y, size.z));
+            const vec3& size = truck->get_size();
+            const float reach = 2.0f * std::max(size.x, std::max(size.y, size.z));
             visit_items_near(truck->get_placement().position, vec3(reach, reach, reach));
         }
         // The trailers' surroundings are visited here (half-extent 15, 5, 15 m) once the

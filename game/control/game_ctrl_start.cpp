@@ -10,9 +10,13 @@
 #include "game/economy/player.h"
 #include "game/economy/vehicle_pound.h"
 #include "game/game_proc.h"
+#include "game/management/item/company_item.h"
+#include "game/management/item/kdop_bounds.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/kdop_link.h"
+#include "game/management/item/node_item.h"
 #include "game/management/resource_server.h"
+#include "game/physics/ode_values.h"
 #include "game/scene/environment.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/vehicle.h"
@@ -90,6 +94,42 @@ kdop_link_u* game_ctrl_u::find_hq_link(const string& city) const
     string_dyn_t<> name;
     name.printf("kdop_link.hq.%s", city.c_str());
     return unit_of<kdop_link_u>(unit_system_t::find_unit(name));
+}
+
+kdop_link_u* game_ctrl_u::default_hq_link() const
+{
+    if (const economy_u* career = economy.get())
+        if (const vehicle_pound_u* base = career->base_hq_pound.get())
+            if (kdop_link_u* link = base->get_link(); link && link->is_alive() && link->item.get())
+                return link;
+    for (unsigned i = 0; i < items.count(); ++i)
+        if (hq_item_u* hq = as_hq_item(items.get(i)); hq && hq->link.get() && hq->link->is_alive())
+            return hq->link.get();
+    return nullptr;
+}
+
+bool game_ctrl_u::position_on_map(const vec3& position) const
+{
+    kdop_node_t box = kdop_empty();
+    bool any = false;
+    for (const kdop_tree_t& tree : item_trees)
+        if (const kdop_node_t* root = tree.root) {
+            kdop_add_point(&box, vec3(root->minimum[0], root->minimum[1], root->minimum[2]));
+            kdop_add_point(&box, vec3(root->maximum[0], root->maximum[1], root->maximum[2]));
+            any = true;
+        }
+    for (unsigned i = 0; i < nodes.count(); ++i)
+        if (const node_item_u* node = nodes.get(i)) {
+            kdop_add_point(&box, node->position);
+            any = true;
+        }
+    if (!any || !is_finite(position))
+        return false;
+    const float at[3] = {position.x, position.y, position.z};
+    for (unsigned k = 0; k < 3; ++k)
+        if (at[k] < box.minimum[k] - MAP_MARGIN || at[k] > box.maximum[k] + MAP_MARGIN)
+            return false;
+    return true;
 }
 
 bool game_ctrl_u::load_economy(const string& path)
@@ -217,7 +257,39 @@ void game_ctrl_u::setup_player_actor(const placement_t& start)
                 at);
 }
 
-void game_ctrl_u::finish_world_start(const placement_t& start, const string* player_name)
+bool game_ctrl_u::refuse_broken_placements(const string& folder, const placement_t& start)
+{
+    economy_u* career = economy.get();
+    player_u* player = career ? career->player.get() : nullptr;
+    if (!player || career->new_game)
+        return false;
+    auto usable = [this](const placement_t& at) {
+        return is_usable_quat(at.orientation) && position_on_map(at.position);
+    };
+    auto report = [&folder](const char* what, const placement_t& at, const char* instead) {
+        const vec3& p = at.position;
+        const quat_t& q = at.orientation;
+        error("The save %s places the %s at (%g, %g, %g) (%g; %g, %g, %g), which is no place on the map; %s.",
+              folder.c_str(), what, double(p.x), double(p.y), double(p.z), double(q.w), double(q.x), double(q.y),
+              double(q.z), instead);
+    };
+    const bool truck_refused = !usable(player->truck_placement);
+    if (truck_refused) {
+        report("truck", player->truck_placement, "the truck starts at its garage");
+        player->truck_placement = start;
+    }
+    // A trailer placement under a metre from the origin is none: the trailer follows the
+    // truck. Anything else, a number or not, is checked.
+    const bool trailer_saved = !(player->trailer_placement.position.length_squared() < 1.0f);
+    if (player->assigned_trailer.get() && trailer_saved && !usable(player->trailer_placement)) {
+        report("trailer", player->trailer_placement, "the trailer is hitched behind the truck");
+        player->trailer_placement = placement_t(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+        player->assigned_trailer_connected = true;
+    }
+    return truck_refused;
+}
+
+void game_ctrl_u::finish_world_start(const placement_t& start, const string* player_name, bool truck_to_ground)
 {
     reflections_on = game_vars::g_reflection.get_int() != 0;
     if (game_proc_t* process = game_proc_t::get())
@@ -230,8 +302,10 @@ void game_ctrl_u::finish_world_start(const placement_t& start, const string* pla
             truck = vehicle->get_placement().position;
     prime_visibility(truck);
     // A new career's truck starts wherever the start placement is, so it goes down onto
-    // the ground; a restore of a new career gives the player the name the command chose.
-    if (economy_u* career = economy.get(); career && career->new_game) {
+    // the ground, as does a truck whose saved placement was refused; a restore of a new
+    // career gives the player the name the command chose.
+    economy_u* career = economy.get();
+    if (career && (career->new_game || truck_to_ground))
         if (game_actor_u* held = actor.get())
             if (physics_vehicle_4wheel_u* vehicle = held->live_truck()) {
                 vehicle->put_on_ground();
@@ -241,10 +315,9 @@ void game_ctrl_u::finish_world_start(const placement_t& start, const string* pla
                 if (held->is_trailer_attached())
                     held->attach_trailer(false);
             }
-        if (player_name)
-            if (player_u* player = career->player.get())
-                player->name.copy(*player_name);
-    }
+    if (career && career->new_game && player_name)
+        if (player_u* player = career->player.get())
+            player->name.copy(*player_name);
     advance_loading();
 }
 
@@ -259,14 +332,18 @@ bool game_ctrl_u::restore_game(const string& map_override, const string& folder,
     if (without_world)
         return true;
 
-    placement_t start(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
-    if (!hq_city.is_empty()) {
-        kdop_link_u* link = find_hq_link(hq_city);
-        if (!link) {
-            error("Unable to find the link to hq %s", hq_city.c_str());
-            error("Unable to start in hq");
-            return false;
-        }
+    // Without a city the career starts at its own garage, or the map's first; a map with no
+    // garage at all starts it at the map's start position, never off the map.
+    placement_t start(start_position, quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+    kdop_link_u* link = hq_city.is_empty() ? default_hq_link() : find_hq_link(hq_city);
+    if (!hq_city.is_empty() && !link) {
+        error("Unable to find the link to hq %s", hq_city.c_str());
+        error("Unable to start in hq");
+        return false;
+    }
+    if (!link) {
+        warning("The map has no garage: the career starts at the map's start position.");
+    } else {
         vec3 position, direction;
         if (kdop_item_u* item = link->item.get(); item && item->get_placement(0, &position, &direction)) {
             start.position = position;
@@ -283,8 +360,9 @@ bool game_ctrl_u::restore_game(const string& map_override, const string& folder,
             }
     }
     start_placement = start;
+    const bool refused = refuse_broken_placements(folder, start);
     setup_player_actor(start);
-    finish_world_start(start, &player_name);
+    finish_world_start(start, &player_name, refused);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "mvcore/math/rotations.h"
 #include "mvcore/math/vec_names.h"
+#include "mvcore/messages.h"
 
 namespace morva {
 
@@ -46,6 +47,18 @@ inline bool is_finite(const vec3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// The farthest from the origin, in metres on any axis, that a body is placed: the
+// collision space counts its grid cells in integers and stops the process on a body beyond
+// them (from about 10^8 m); maps span kilometres.
+constexpr float PHYSICS_POSITION_LIMIT = 1.0e6f;
+
+// A finite position within the limit on every axis.
+inline bool is_usable_position(const vec3& v)
+{
+    return is_finite(v) && std::fabs(v.x) <= PHYSICS_POSITION_LIMIT && std::fabs(v.y) <= PHYSICS_POSITION_LIMIT &&
+           std::fabs(v.z) <= PHYSICS_POSITION_LIMIT;
+}
+
 // The library normalises axes and quaternions and stops the process on a zero one; these
 // tell a usable value from one it would stop on. The length is taken in double, as the
 // library takes it.
@@ -59,6 +72,18 @@ inline bool is_usable_quat(const quat_t& q)
 {
     const double l = double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z;
     return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && l > 0.0;
+}
+
+// The reports of a placement refused before it reaches the library.
+inline void refuse_orientation(const quat_t& q)
+{
+    error("[phys] Refusing an actor orientation (%g, %g, %g, %g)", double(q.w), double(q.x), double(q.y),
+          double(q.z));
+}
+
+inline void refuse_position(const vec3& p)
+{
+    error("[phys] Refusing an actor position (%g, %g, %g)", double(p.x), double(p.y), double(p.z));
 }
 
 // A positive, finite mass or mass dimension.

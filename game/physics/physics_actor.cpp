@@ -81,6 +81,10 @@ void physics_actor_t::set_world_placement(const placement_t& placement)
 // its own offset inside its geometry transform, so they move and turn as one.
 void physics_actor_static_t::set_position(const vec3& position)
 {
+    if (!is_usable_position(position)) {
+        refuse_position(position);
+        return;
+    }
     m_previous.position = m_current.position = m_render.position = position;
     if (!m_scene)
         return;
@@ -95,8 +99,7 @@ void physics_actor_static_t::set_position(const vec3& position)
 void physics_actor_static_t::set_orientation(const quat_t& orientation)
 {
     if (!is_usable_quat(orientation)) {
-        error("[phys] Refusing an actor orientation (%g, %g, %g, %g)", double(orientation.w), double(orientation.x),
-              double(orientation.y), double(orientation.z));
+        refuse_orientation(orientation);
         return;
     }
     m_previous.orientation = m_current.orientation = m_render.orientation = orientation;
@@ -112,8 +115,11 @@ void physics_actor_static_t::set_orientation(const quat_t& orientation)
 void physics_actor_static_t::set_placement(const placement_t& placement)
 {
     if (!is_usable_quat(placement.orientation)) {
-        error("[phys] Refusing an actor orientation (%g, %g, %g, %g)", double(placement.orientation.w),
-              double(placement.orientation.x), double(placement.orientation.y), double(placement.orientation.z));
+        refuse_orientation(placement.orientation);
+        return;
+    }
+    if (!is_usable_position(placement.position)) {
+        refuse_position(placement.position);
         return;
     }
     m_previous = m_current = m_render = placement;

@@ -11,12 +11,6 @@ namespace morva {
 
 namespace {
 
-void refuse_orientation(const quat_t& q)
-{
-    error("[phys] Refusing an actor orientation (%g, %g, %g, %g)", double(q.w), double(q.x), double(q.y),
-          double(q.z));
-}
-
 // Puts the body's centre of mass at centre, turned to orientation.
 void place_body(dBodyID body, const vec3& centre, const quat_t& orientation)
 {
@@ -117,6 +111,10 @@ void physics_actor_dynamic_ode_t::set_centre_offset(const vec3& offset)
 
 void physics_actor_dynamic_ode_t::set_position(const vec3& position)
 {
+    if (!is_usable_position(position)) {
+        refuse_position(position);
+        return;
+    }
     m_previous.position = m_current.position = m_render.position = position;
     if (!m_body)
         return;
@@ -143,6 +141,10 @@ void physics_actor_dynamic_ode_t::set_placement(const placement_t& placement)
 {
     if (!is_usable_quat(placement.orientation)) {
         refuse_orientation(placement.orientation);
+        return;
+    }
+    if (!is_usable_position(placement.position)) {
+        refuse_position(placement.position);
         return;
     }
     m_previous = m_current = m_render = placement;

@@ -101,14 +101,14 @@ item city_item hillcrest_area   nodes=hillcrest_centre city=hillcrest width=300 
 # Acme's depot in the depot yard (x 110 to 130, z 60 to 80; the shed stands at x 116 to
 # 124, z 73.5 to 78.5): node 0 where the truck reports, left of the truck's way in; node 1
 # the unload point right of the shed; node 2 the trailer spot in the gate, facing into the
-# yard, where a job's trailer stands ready in line behind a truck stopped at the shed. The
-# garage in Testville starts the truck in the gate facing into the yard (a trailer behind it
-# on the spur), 5 m from acme's node 0; driving on 7.5 m stops 4.6 m from that node and 7.5 m
-# from the garage's, with the truck's front 4 m short of the shed.
+# yard, where a job's trailer stands ready in line behind a truck stopped at the shed, 4.6 m
+# from acme's node 0. The garage in Testville starts the truck on the spur 20 m before the
+# gate, facing into the yard, so that its driver sees the yard and the shed ahead (a
+# trailer behind it on the spur); driving on 30 m brings it to the shed.
 node acme_report       117  0    66    dir=0,0,1
 node acme_unload       126  0    76    dir=0,0,1
 node acme_spot         120  0    55.4  dir=0,0,1
-node testville_garage  120  0    62    dir=0,0,1
+node testville_garage  120  0    40    dir=0,0,1
 item company_item acme_testville     nodes=acme_report,acme_unload,acme_spot company=acme city=testville
 item hq_item      hq_testville       nodes=testville_garage city=testville
 # Townstore takes its furniture beside Testville's main road.

@@ -79,27 +79,33 @@ void control_fixture_t::write_save(const std::string& name, const std::string& m
                  " game_time: 777\n}\nvehicle_garage : _nameless.0000.0002 {\n city_name: testville\n}\n}\n");
 }
 
+void control_fixture_t::add_hq(base_ctrl_u* world, const char* city, const vec3& spot, const vec3& heading)
+{
+    unit_system_t* system = unit_system_t::get_default();
+    ASSERT_TRUE(world->nodes.resize(world->nodes.count() + 1));
+    world->nodes.last().set(system->create_unit(node_item_u::unit_descriptor));
+    node_item_u* node = world->nodes.get(world->nodes.count() - 1);
+    ASSERT_NE(node, nullptr);
+    node->position = spot;
+    node->direction = heading;
+    ASSERT_TRUE(world->items.resize(world->items.count() + 1));
+    world->items.last().set(system->create_unit(hq_item_u::unit_descriptor));
+    hq_item_u* hq = static_cast<hq_item_u*>(world->items.get(world->items.count() - 1));
+    ASSERT_NE(hq, nullptr);
+    ASSERT_TRUE(string_to_token(&hq->city_token, string(city)));
+    hq->link_nodes(node, nullptr);
+    kdop_set_empty(&hq->bounds);
+    kdop_add_point(&hq->bounds, spot - vec3(15.0f, 15.0f, 15.0f));
+    kdop_add_point(&hq->bounds, spot + vec3(15.0f, 15.0f, 15.0f));
+}
+
 void control_fixture_t::write_map(const std::string& path, const std::function<void(base_ctrl_u*)>& fill)
 {
     unit_system_t* system = unit_system_t::get_default();
     owner_ptr_t<base_ctrl_u> world;
     world.set(system->create_unit(base_ctrl_u::unit_descriptor));
     ASSERT_TRUE(world);
-    ASSERT_TRUE(world->nodes.resize(1));
-    world->nodes.last().set(system->create_unit(node_item_u::unit_descriptor));
-    node_item_u* node = world->nodes.get(0);
-    ASSERT_NE(node, nullptr);
-    node->position = test_hq_t::spot;
-    node->direction = test_hq_t::heading;
-    ASSERT_TRUE(world->items.resize(1));
-    world->items.last().set(system->create_unit(hq_item_u::unit_descriptor));
-    hq_item_u* hq = static_cast<hq_item_u*>(world->items.get(0));
-    ASSERT_NE(hq, nullptr);
-    ASSERT_TRUE(string_to_token(&hq->city_token, string("testville")));
-    hq->link_nodes(node, nullptr);
-    kdop_set_empty(&hq->bounds);
-    kdop_add_point(&hq->bounds, test_hq_t::spot - vec3(15.0f, 15.0f, 15.0f));
-    kdop_add_point(&hq->bounds, test_hq_t::spot + vec3(15.0f, 15.0f, 15.0f));
+    add_hq(world.get(), "testville", test_hq_t::spot, test_hq_t::heading);
     if (fill)
         fill(world.get());
     put_file(path.substr(1), "");

@@ -62,6 +62,10 @@ protected:
     // Saves a map holding the headquarters "testville" on its node as the union path
     // through a bare world container; fill adds further items and nodes before it is saved.
     void write_map(const std::string& path, const std::function<void(morva::base_ctrl_u*)>& fill = nullptr);
+    // Appends to the world a node at the spot facing the heading and a headquarters of the
+    // city on it, its bounds 15 m around the spot.
+    static void add_hq(morva::base_ctrl_u* world, const char* city, const morva::vec3& spot,
+                       const morva::vec3& heading);
 
     std::unique_ptr<morva::game_proc_t> proc;
     morva::owner_ptr_t<morva::unit_base_t> held;

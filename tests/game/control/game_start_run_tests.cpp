@@ -1,9 +1,11 @@
-// game start host runs: the plain start to the main menu, and "-map" restoring a save folder of the home into a world
+// game start host runs: the plain start to the main menu, "-map" restoring a save folder into a world at a garage, careers begun on the new game page driven on their keys, and damaged saves refused
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/game/host_run/game_run.h"
 #include "tests/morvane/host_run_image.h"
@@ -78,11 +80,36 @@ TEST(game_start_run, map_restores_a_save_folder_of_the_home_and_hides_the_loadin
     EXPECT_EQ(log.find(" loading ", log.find("ui !ls")), std::string::npos) << "the loading window is gone\n" << log;
 }
 
-TEST(game_start_run, map_restores_the_easy_template_save_on_the_sample_map)
+// Testville's garage node on the sample map, where a career's truck starts (x, z), facing
+// along +z into the depot yard.
+constexpr float GARAGE_X = 120.0f, GARAGE_Z = 40.0f;
+
+// The truck's placement saved in the save slot of the run's home; the test fails without it.
+morva::placement_t saved_truck(const game_run_t& run, int slot)
+{
+    morva::placement_t at;
+    const std::string saved = run.home_file("save/" + std::to_string(slot) + "/game.vkt");
+    EXPECT_TRUE(run_script::saved_placement(saved, "truck_placement", &at)) << slot << "\n" << saved;
+    return at;
+}
+
+// The truck stands on the ground at Testville's garage: within a metre of its node, its
+// wheels on the asphalt, upright.
+void expect_at_the_garage(const morva::placement_t& at)
+{
+    EXPECT_LT(std::hypot(at.position.x - GARAGE_X, at.position.z - GARAGE_Z), 1.0f)
+        << at.position.x << " " << at.position.z;
+    EXPECT_LT(std::fabs(at.position.y), 0.3f) << at.position.y;
+    EXPECT_GT(at.orientation.rotate(morva::vec3(0.0f, 1.0f, 0.0f)).y, 0.99f);
+}
+
+TEST(game_start_run, the_easy_template_without_a_city_starts_its_truck_on_the_ground_at_the_garage)
 {
     game_run_t run("game_start_easy");
     ASSERT_FALSE(run.folder.empty());
-    run.script({"100 quit"});
+    // The save once the countdown is over, then the view from behind the truck.
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+0.5s save 3",
+                "+0.1s t_key " + run_script::BEHIND_VIEW_KEY, "+0.5s screenshot", "+0.5s quit"});
     const int status = run.run(true, {"-map", "/def/economy/initial_saves/easy"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -95,9 +122,121 @@ TEST(game_start_run, map_restores_the_easy_template_save_on_the_sample_map)
     EXPECT_EQ(log.find("Unable to load the police unit file"), std::string::npos) << log;
     // The player's box truck is set up in the actor with every part fitted, and its camera
     // draws the world.
-    for (const char* fault : {"[Actor]", "[phys] The vehicle 'Box truck' is not put on the ground",
-                              "[phys] The vehicle 'Box truck' has no", "No active camera present"})
+    for (const char* fault : {"[Actor]", "[phys", "The map has no garage", "No active camera present"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+
+    // The career names no city: its truck starts at its own garage in Testville.
+    expect_at_the_garage(saved_truck(run, 3));
+    // Seen from behind, the truck's paint stands in the middle of the picture, the sky above
+    // and the ground below the horizon: a truck off the map would fall out of the view.
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image)) << log;
+    ASSERT_EQ(image.width, 640u);
+    const unsigned paint = run_picture::count(image, run_picture::truck_paint, 0, image.height, 213, 427);
+    RecordProperty("truck_paint_pixels", int(paint));
+    EXPECT_GT(paint, 1500u);
+    EXPECT_GT(run_picture::share(image, run_picture::sky, 0, 120), 0.9);
+    EXPECT_GT(run_picture::share(image, run_picture::ground, 360, 480), 0.75);
+}
+
+// A career begun from the new game page at Testville, of each difficulty.
+class new_career_run_t : public testing::TestWithParam<const char*> {};
+
+// The career's cab view at the start looks up the depot spur at the yard (its shed small in
+// the distance, sky above, the spur's asphalt below); the engine key, then 4 s of the
+// forward key drive the truck on forward, at least 10 m, on its wheels.
+TEST_P(new_career_run_t, starts_facing_the_yard_and_drives_forward_on_the_forward_key)
+{
+    const std::string difficulty = GetParam();
+    const run_script::place_t button = difficulty == "easy"     ? run_script::EASY
+                                       : difficulty == "medium" ? run_script::MEDIUM
+                                                                : run_script::HARD;
+    game_run_t run("game_start_drive");
+    ASSERT_FALSE(run.folder.empty());
+    run.time_limit = 240;
+    std::vector<std::string> lines = run_script::new_career(button, "Ann Lee");
+    lines.insert(lines.end(), {"+0.5s screenshot", "+0.1s save 3", "+0.3s t_key " + run_script::ENGINE_KEY,
+                               "+1.5s t_key_down " + run_script::FORWARD_KEY,
+                               "+4s t_key_up " + run_script::FORWARD_KEY, "+1s save 4", "+0.5s quit"});
+    run.script(lines);
+    const int status = run.run(true);
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("map /def/economy/initial_saves/" + difficulty + " testville \"Ann Lee\""), std::string::npos)
+        << log;
+    for (const char* fault : {"[Actor]", "[phys", "Unable to restore game state"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image)) << log;
+    ASSERT_EQ(image.width, 640u);
+    const double wall = run_picture::share(image, run_picture::shed_wall, 0, image.height);
+    RecordProperty("shed_wall_percent", int(wall * 100));
+    EXPECT_LT(wall, 0.1);
+    EXPECT_GT(run_picture::share(image, run_picture::sky, 0, 120), 0.9);
+    EXPECT_GT(run_picture::share(image, run_picture::ground, 360, 480), 0.9);
+
+    const morva::placement_t start = saved_truck(run, 3), moved = saved_truck(run, 4);
+    expect_at_the_garage(start);
+    const morva::vec3 ahead = start.orientation.get_cartes();
+    const float forward = (moved.position.x - start.position.x) * ahead.x + (moved.position.z - start.position.z) * ahead.z;
+    RecordProperty("metres_forward", int(forward));
+    EXPECT_GT(forward, 10.0f) << moved.position.x << " " << moved.position.z;
+    EXPECT_LT(std::fabs(moved.position.y), 0.3f) << moved.position.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(game_start_run, new_career_run_t, testing::Values("easy", "medium", "hard"));
+
+// Saves loaded one after the other: a truck placement that is no number, lies far off the
+// map or has no orientation is refused with the save's name and the truck starts at its
+// garage, on the ground; nothing stops the program. A placement on the map stays: there the
+// truck stands across the depot spur's end and the yard, its front wheels on the yard and
+// the rest on the spur, and stands level on both.
+TEST(game_start_run, saved_placements_off_the_map_or_without_numbers_start_the_truck_at_its_garage)
+{
+    game_run_t run("game_start_damaged");
+    ASSERT_FALSE(run.folder.empty());
+    run.time_limit = 240;
+    const struct {
+        const char* placement;
+        bool refused;
+    } saves[] = {
+        {"(&7FC00000, 0, 62) (1; 0, 0, 0)", true},
+        {"(1e30, 0, 0) (1; 0, 0, 0)", true},
+        {"(120, 0, 62) (0; 0, 0, 0)", true},
+        {"(120, 0, 58) (0; 0, 1, 0)", false},
+    };
+    std::vector<std::string> lines = {"1 t_wait splash loading", "2 t_await_gone loading", "+2s save 11"};
+    for (int slot = 1; slot <= 4; ++slot) {
+        ASSERT_TRUE(run.write_easy_career(slot, saves[slot - 1].placement));
+        if (slot > 1)
+            lines.insert(lines.end(), {"+0.1s map /home/save/" + std::to_string(slot), "+0s t_wait splash loading",
+                                       "+0s t_await_gone loading", "+2s save " + std::to_string(10 + slot)});
+    }
+    lines.push_back("+0.5s quit");
+    run.script(lines);
+    const int status = run.run(true, {"-map", "/home/save/1"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_EQ(log.find("ODE internal error"), std::string::npos) << log;
+    for (int slot = 1; slot <= 4; ++slot) {
+        SCOPED_TRACE(saves[slot - 1].placement);
+        const std::string refused = "The save /home/save/" + std::to_string(slot) + " places the truck at (";
+        const size_t said = log.find(refused);
+        const morva::placement_t at = saved_truck(run, 10 + slot);
+        if (!saves[slot - 1].refused) {
+            EXPECT_EQ(said, std::string::npos) << log.substr(said == std::string::npos ? 0 : said, 200);
+            EXPECT_LT(std::hypot(at.position.x - 120.0f, at.position.z - 58.0f), 0.5f)
+                << at.position.x << " " << at.position.z;
+            EXPECT_LT(std::fabs(at.position.y), 0.3f) << at.position.y;
+            EXPECT_GT(at.orientation.rotate(morva::vec3(0.0f, 1.0f, 0.0f)).y, 0.99f);
+            continue;
+        }
+        ASSERT_NE(said, std::string::npos) << log;
+        EXPECT_NE(log.find("which is no place on the map; the truck starts at its garage.", said), std::string::npos)
+            << log.substr(said, 200);
+        expect_at_the_garage(at);
+    }
 }
 
 }  // namespace

@@ -15,38 +15,13 @@
 
 namespace {
 
-// The run's window is 640 x 480 pixels over the interface's 1024 x 768 reference units (y up).
-unsigned pixel_x(float x)
-{
-    return unsigned(x * 640.0f / 1024.0f + 0.5f);
-}
+using run_script::click;
+using run_script::pixel_x;
+using run_script::pixel_y;
 
-unsigned pixel_y(float y)
-{
-    return unsigned((768.0f - y) * 480.0f / 768.0f + 0.5f);
-}
-
-// A click line of the script: at a frame ("110") or a time ("+1s").
-std::string click_at(const std::string& when, float x, float y)
-{
-    return when + " t_click " + std::to_string(pixel_x(x)) + " " + std::to_string(pixel_y(y));
-}
-
-std::string click_at(unsigned frame, float x, float y)
-{
-    return click_at(std::to_string(frame), x, y);
-}
-
-// Places of the sample window files: the main menu's "New game" button, the new game page's
-// "Easy" button, Testville's dot on its map (220, 620, 700, 437; Testville at 620, 520 of
-// 2041 x 1342), the name field and "Start"; the middle of the first row (rows are 24 units
+// Places of the sample window files: the middle of the first row (rows are 24 units
 // high) of the job offer page's cargo list (240..520 across, top 644) and destination list
 // (240..620, top 368), its Accept button; the message box's Close button.
-constexpr float NEW_GAME_X = 155, NEW_GAME_Y = 546;
-constexpr float EASY_X = 95, EASY_Y = 586;
-constexpr float TESTVILLE_X = 220.0f + 620.0f / 2041.0f * 400.0f, TESTVILLE_Y = 700.0f - 520.0f / 1342.0f * 263.0f;
-constexpr float NAME_X = 770, NAME_Y = 492;
-constexpr float START_X = 929, START_Y = 46;
 constexpr float ROW = 24;
 constexpr float CARGO_LEFT = 240, CARGO_RIGHT = 520, CARGO_TOP = 644;
 constexpr float CARGO_X = 380, CARGO_Y = CARGO_TOP - ROW / 2;
@@ -55,18 +30,20 @@ constexpr float ACCEPT_X = 895, ACCEPT_Y = 98;
 constexpr float BOX_CLOSE_X = 512, BOX_CLOSE_Y = 317;
 
 // Places of the sample map (x, z): Testville's garage node, where the career's truck starts
-// facing into the depot yard, and acme's node 0, where the truck reports. Each has a 6 m
-// circle; the yard's shed stops a truck driven in 8 m past the garage node.
-constexpr float GARAGE_X = 120.0f, GARAGE_Z = 62.0f;
+// on the depot spur facing into the yard, and acme's node 0, where the truck reports. Each
+// has a 6 m circle; the yard's shed stops a truck driven in 30 m past the garage node.
+constexpr float GARAGE_X = 120.0f, GARAGE_Z = 40.0f;
 constexpr float ACME_X = 117.0f, ACME_Z = 66.0f;
 constexpr float CIRCLE = 6.0f;
 
-// Set-1 codes of the keys the default bindings give the cameras (1 the cab, 2 behind the
-// truck) and the driving: e starts the engine,
-// w and s are forward and backward (the brake, and the throttle in reverse), space the
-// parking brake, enter the activate key, t the hitch.
-const std::string CAB_VIEW_KEY = "0x02", BEHIND_VIEW_KEY = "0x03", ENGINE_KEY = "0x12", FORWARD_KEY = "0x11", BACKWARD_KEY = "0x1F", PARKING_BRAKE_KEY = "0x39",
-                  ACTIVATE_KEY = "0x1C", ATTACH_KEY = "0x14";
+using run_script::ACTIVATE_KEY;
+using run_script::ATTACH_KEY;
+using run_script::BACKWARD_KEY;
+using run_script::BEHIND_VIEW_KEY;
+using run_script::CAB_VIEW_KEY;
+using run_script::ENGINE_KEY;
+using run_script::FORWARD_KEY;
+using run_script::PARKING_BRAKE_KEY;
 
 // The number after the label in the first line at or after the offset that has it, or -1.
 int number_after(const std::string& text, const char* label, size_t from = 0)
@@ -100,30 +77,14 @@ std::string unit_block(const std::string& file, const std::string& type, const s
     return file.substr(at + 1, file.find("\n}", at) - at);
 }
 
-// Component i (0 to 2) of the position of the placement the save file's attribute holds:
-// "name: (x, y, z) (w; x, y, z)", numbers written plain or as "&" and their bits in hex.
+// Component i (0 to 2) of the position of the placement the save file's attribute holds;
 // NaN when the attribute is not there.
 float saved_position(const std::string& file, const char* name, int i)
 {
-    const size_t at = file.find(std::string(" ") + name + ": (");
-    if (at == std::string::npos)
+    morva::placement_t at;
+    if (!run_script::saved_placement(file, name, &at))
         return NAN;
-    const char* p = file.c_str() + at + std::strlen(name) + 4;
-    for (int k = 0;; ++k) {
-        float value = 0.0f;
-        char* end = nullptr;
-        if (*p == '&') {
-            const uint32_t bits = uint32_t(std::strtoul(p + 1, &end, 16));
-            std::memcpy(&value, &bits, sizeof value);
-        } else {
-            value = std::strtof(p, &end);
-        }
-        if (end == p)
-            return NAN;
-        if (k == i)
-            return value;
-        p = end + std::strspn(end, ", ");
-    }
+    return i == 0 ? at.position.x : i == 1 ? at.position.y : at.position.z;
 }
 
 // What every run of the main road must not log: a window file that failed other than the
@@ -166,19 +127,12 @@ unsigned cargo_row_text(const host_run_image_t& image, unsigned row)
     return differing_pixels(image, left, top, right, bottom, right + 10, top);
 }
 
-// Pixels of the rows top to bottom (bottom excluded) in the player's truck's paint, the
-// default dark red (0x8B, 0x0B, 0x0B) in sun or shade: red well above green and blue, these
-// two alike. Nothing else in the view of Testville's depot is that red; a truck not drawn,
-// or drawn black, leaves none.
+// Pixels of the rows top to bottom (bottom excluded) in the player's truck's paint. Nothing
+// else in the view of Testville's depot is that red; a truck not drawn, or drawn black,
+// leaves none.
 unsigned paint_pixels(const host_run_image_t& image, unsigned top, unsigned bottom)
 {
-    unsigned count = 0;
-    for (unsigned y = top; y < bottom; ++y)
-        for (unsigned x = 0; x < image.width; ++x) {
-            const int r = image.at(x, y)[0], g = image.at(x, y)[1], b = image.at(x, y)[2];
-            count += r >= g + 40 && r >= b + 40 && std::abs(g - b) <= 16 ? 1 : 0;
-        }
-    return count;
+    return run_picture::count(image, run_picture::truck_paint, top, bottom);
 }
 
 // A save slot's two files, handed from one run to the next.
@@ -250,33 +204,33 @@ void take_and_deliver_a_job(save_t* delivered)
     // its start countdown; the world's part comes once it is gone, timed on the script's
     // clock (the game's time), so that the truck drives as far on any machine.
     run.time_limit = 300;
-    run.script({"1 t_wait menu main main_menu_hdl", "100 screenshot", click_at(110, NEW_GAME_X, NEW_GAME_Y),
-                "111 t_wait menu new_game new_game_hdl", click_at(140, EASY_X, EASY_Y),
-                click_at(150, TESTVILLE_X, TESTVILLE_Y), click_at(160, NAME_X, NAME_Y), "170 t_key 0xCF",
-                "171 t_key 14 40", "172 t_text Ann Lee", click_at(180, START_X, START_Y),
-                "181 t_wait splash loading", "182 t_await_gone loading", "+0.5s phys_info", "+0.1s save 3",
-                // The view from behind the truck (camera2) in a picture, then the cab's again.
-                "+0.1s t_key " + BEHIND_VIEW_KEY, "+0.5s screenshot", "+0.1s t_key " + CAB_VIEW_KEY,
-                // The engine started, 2 s backwards down the spur out of both circles, braked
-                // to a stop; then forwards into the yard until the shed stops the truck, the
-                // parking brake set: 8 m past the garage node, within acme's circle.
-                "+0.3s t_key " + ENGINE_KEY, "+1.5s t_key_down " + BACKWARD_KEY, "+2s t_key_up " + BACKWARD_KEY,
-                "+0s t_key_down " + FORWARD_KEY, "+2.5s t_key_up " + FORWARD_KEY, "+0.5s t_key_down " + FORWARD_KEY,
-                "+3.3s t_key_up " + FORWARD_KEY, "+0s t_key " + PARKING_BRAKE_KEY,
-                // Standing there, acme's hint is the display's: the activate key opens its job
-                // offers; the first cargo and destination are taken.
-                "+2s t_key " + ACTIVATE_KEY, "+0.5s t_wait notebook job_offer", "+0.5s screenshot",
-                click_at("+1s", CARGO_X, CARGO_Y), click_at("+1s", DEST_X, DEST_Y),
-                click_at("+1s", ACCEPT_X, ACCEPT_Y), "+1.5s save 2",
-                // The job's trailer stands ready in line behind the truck: the attach key
-                // hitches it. The developer's teleport brings truck and trailer to Riverworks'
-                // yard, heading as they were; the cab's view again, the parking brake let go,
-                // 1.5 s on and braked to a stop, the attach key unhitches the trailer with its
-                // wheels near the unload point, and the congratulation box is closed by a click.
-                "+0.5s t_key " + ATTACH_KEY, "+1s uset g_developer 1", "+0.1s cheat company 1 0",
-                "+0.5s t_key " + CAB_VIEW_KEY, "+0.1s t_key " + PARKING_BRAKE_KEY, "+0.5s t_key_down " + FORWARD_KEY,
-                "+1.5s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY, "+2.5s t_key_up " + BACKWARD_KEY,
-                "+0.5s t_key " + ATTACH_KEY, "+0.5s t_wait dialog msgbox", click_at("+1s", BOX_CLOSE_X, BOX_CLOSE_Y), "+1s ui !ls", "+0.5s save 1", "+0.5s quit"});
+    // The main menu in a picture, then the career begun on the New game page.
+    std::vector<std::string> lines = run_script::new_career(run_script::EASY, "Ann Lee");
+    lines.insert(lines.begin() + 1, "100 screenshot");
+    lines.insert(lines.end(), {
+        "+0.5s phys_info", "+0.1s save 3",
+        // The view from behind the truck (camera2) in a picture, then the cab's again.
+        "+0.1s t_key " + BEHIND_VIEW_KEY, "+0.5s screenshot", "+0.1s t_key " + CAB_VIEW_KEY,
+        // The engine started, forwards up the spur into the yard until the shed stops the
+        // truck, the parking brake set: 30 m past the garage node, within acme's circle.
+        "+0.3s t_key " + ENGINE_KEY, "+1.5s t_key_down " + FORWARD_KEY, "+7s t_key_up " + FORWARD_KEY,
+        "+0s t_key " + PARKING_BRAKE_KEY,
+        // Standing there, acme's hint is the display's: the activate key opens its job
+        // offers; the first cargo and destination are taken.
+        "+2s t_key " + ACTIVATE_KEY, "+0.5s t_wait notebook job_offer", "+0.5s screenshot",
+        click("+1s", CARGO_X, CARGO_Y), click("+1s", DEST_X, DEST_Y), click("+1s", ACCEPT_X, ACCEPT_Y),
+        "+1.5s save 2",
+        // The job's trailer stands ready in line behind the truck: the attach key hitches
+        // it. The developer's teleport brings truck and trailer to Riverworks' yard, heading
+        // as they were; the cab's view again, the parking brake let go, 1.5 s on and braked
+        // to a stop, the attach key unhitches the trailer with its wheels near the unload
+        // point, and the congratulation box is closed by a click.
+        "+0.5s t_key " + ATTACH_KEY, "+1s uset g_developer 1", "+0.1s cheat company 1 0",
+        "+0.5s t_key " + CAB_VIEW_KEY, "+0.1s t_key " + PARKING_BRAKE_KEY, "+0.5s t_key_down " + FORWARD_KEY,
+        "+1.5s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY, "+2.5s t_key_up " + BACKWARD_KEY,
+        "+0.5s t_key " + ATTACH_KEY, "+0.5s t_wait dialog msgbox", click("+1s", BOX_CLOSE_X, BOX_CLOSE_Y),
+        "+1s ui !ls", "+0.5s save 1", "+0.5s quit"});
+    run.script(lines);
     const int status = run.run(true);
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;

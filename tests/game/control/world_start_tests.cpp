@@ -3,6 +3,7 @@
 
 #include "game/economy/economy.h"
 #include "game/actors/game_actor.h"
+#include "game/economy/player.h"
 #include "game/economy/vehicle_pound.h"
 #include "game/commands/game_bindings.h"
 #include "game/control/save_container.h"
@@ -17,7 +18,7 @@ namespace {
 
 using world_start_test_t = control_fixture_t;
 
-TEST_F(world_start_test_t, a_restore_starts_at_the_origin_without_a_city_and_at_the_headquarters_with_one)
+TEST_F(world_start_test_t, a_restore_starts_at_the_headquarters_of_the_city_or_without_one_at_the_map_garage)
 {
     write_map("/map/test.mbd");
     write_save("1", "/map/test.mbd", "/save/1/game.vkt");
@@ -36,17 +37,128 @@ TEST_F(world_start_test_t, a_restore_starts_at_the_origin_without_a_city_and_at_
         EXPECT_STREQ(proc->get_map_file_name().c_str(), "/map/test.mbd");
         vehicle_pound_u* garage = game->economy->vehicle_pounds.get(0);
         ASSERT_NE(garage, nullptr);
-        if (*city == 0) {
-            EXPECT_EQ(game->start_placement.position, vec3(0.0f, 0.0f, 0.0f));
-            EXPECT_FALSE(garage->open);
-            EXPECT_EQ(game->economy->base_hq_pound.get(), nullptr);
+        EXPECT_EQ(game->start_placement.position, test_hq_t::spot);
+        quat_t facing;
+        facing.set_cartes(test_hq_t::heading);
+        EXPECT_EQ(game->start_placement.orientation, facing);
+        EXPECT_TRUE(garage->open);
+        EXPECT_EQ(game->economy->base_hq_pound.get(), garage);
+        held.clear();
+        unit_system_t::clean_garbage();
+    }
+}
+
+// Without a city a career starts at the garage it names as its headquarters, else at the
+// map's first garage; a map without any garage starts it at the map's start position.
+TEST_F(world_start_test_t, a_restore_without_a_city_starts_at_the_career_garage_else_the_first_else_the_map_start)
+{
+    const vec3 riverton(900.0f, 5.0f, 300.0f), north(0.0f, 0.0f, -1.0f), map_start(7.0f, 1.0f, -3.0f);
+    write_map("/map/two.mbd", [&](base_ctrl_u* world) { add_hq(world, "riverton", riverton, north); });
+    write_map("/map/none.mbd", [&](base_ctrl_u* world) {
+        world->items.clear();
+        world->start_position = map_start;
+    });
+    const std::string garages = " vehicle_pounds: 2\n vehicle_pounds[0]: _nameless.0000.0002\n"
+                                " vehicle_pounds[1]: _nameless.0000.0003\n";
+    const std::string pounds = "vehicle_garage : _nameless.0000.0002 {\n city_name: testville\n}\n"
+                               "vehicle_garage : _nameless.0000.0003 {\n city_name: riverton\n}\n";
+    const struct {
+        const char* name;
+        const char* map;
+        const char* base;  // the economy's headquarters pound, or empty
+        vec3 spot;
+        vec3 heading;
+        int opened;  // the pound opened and made the base, -1 for none
+    } cases[] = {
+        {"the garage the career names", "/map/two.mbd", "_nameless.0000.0003", riverton, north, 1},
+        {"the map's first garage", "/map/two.mbd", "", test_hq_t::spot, test_hq_t::heading, 0},
+        {"the map's start position", "/map/none.mbd", "", map_start, vec3(0.0f, 0.0f, -1.0f), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.entries.clear();
+        write_save("1", c.map, "/save/1/game.vkt", false);
+        put_file("save/1/game.vkt", "VktNunit\n{\neconomy : _nameless.0000.0001 {\n" + garages +
+                                        (*c.base ? std::string(" base_hq_pound: ") + c.base + "\n" : "") +
+                                        " new_game: true\n}\n" + pounds + "}\n");
+        game_ctrl_u* game = make<game_ctrl_u>();
+        ASSERT_TRUE(game->restore_game(string::EMPTY, string("/save/1"), string::EMPTY, string::EMPTY))
+            << m_messages.all();
+        ASSERT_TRUE(game->economy);
+        EXPECT_EQ(game->start_placement.position, c.spot);
+        EXPECT_NEAR(game->start_placement.orientation.get_cartes().x, c.heading.x, 1e-5f);
+        EXPECT_NEAR(game->start_placement.orientation.get_cartes().z, c.heading.z, 1e-5f);
+        for (int i = 0; i < 2; ++i) {
+            const vehicle_pound_u* pound = game->economy->vehicle_pounds.get(unsigned(i));
+            ASSERT_NE(pound, nullptr);
+            EXPECT_EQ(pound->open, i == c.opened) << i;
+        }
+        if (c.opened >= 0) {
+            EXPECT_EQ(game->economy->base_hq_pound.get(), game->economy->vehicle_pounds.get(unsigned(c.opened)));
+        }
+        EXPECT_EQ(m_messages.has("The map has no garage: the career starts at the map's start position.",
+                                 message_t::WARNING),
+                  c.opened < 0)
+            << m_messages.all();
+        held.clear();
+        unit_system_t::clean_garbage();
+    }
+}
+
+// A saved truck placement that is no number, has no orientation or lies off the map is
+// refused with the save's name, and the truck starts at its garage; one on the map stays.
+// The map holds its garage 15 m around (40, 2, -70); 100 m beyond still count as on it.
+TEST_F(world_start_test_t, a_saved_placement_off_the_map_or_without_numbers_is_refused_and_the_truck_starts_at_its_garage)
+{
+    write_map("/map/test.mbd");
+    const struct {
+        const char* truck;
+        const char* trailer;  // the trailer's saved placement, or empty for none
+        bool truck_refused;
+        bool trailer_refused;
+    } cases[] = {
+        {"(&7FC00000, 2, -70) (1; 0, 0, 0)", "", true, false},
+        {"(1e30, 2, -70) (1; 0, 0, 0)", "", true, false},
+        {"(40, &7F800000, -70) (1; 0, 0, 0)", "", true, false},
+        {"(40, 2, -70) (0; 0, 0, 0)", "", true, false},
+        {"(40, 2, 46) (1; 0, 0, 0)", "", true, false},
+        {"(154, -112, -184) (0.70710677; 0, -0.70710677, 0)", "", false, false},
+        {"(50, 2, -70) (1; 0, 0, 0)", "(50, 2, &FFC00000) (1; 0, 0, 0)", false, true},
+        {"(50, 2, -70) (1; 0, 0, 0)", "(50, 2, -78) (0; 0, 0, 0)", false, true},
+        {"(50, 2, -70) (1; 0, 0, 0)", "(50, 2, -78) (1; 0, 0, 0)", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.truck) + " " + c.trailer);
+        m_messages.entries.clear();
+        write_save("1", "/map/test.mbd", "/save/1/game.vkt", false);
+        const std::string trailer =
+            *c.trailer ? std::string(" trailers: 1\n trailers[0]: _nameless.0000.0004\n assigned_trailer: _nameless.0000.0004\n"
+                                    " trailer_placement: ") + c.trailer + "\n"
+                       : std::string();
+        const std::string trailer_unit = *c.trailer ? "vehicle : _nameless.0000.0004 {\n}\n" : "";
+        put_file("save/1/game.vkt", "VktNunit\n{\neconomy : _nameless.0000.0001 {\n player: _nameless.0000.0003\n"
+                                    " vehicle_pounds: 1\n vehicle_pounds[0]: _nameless.0000.0002\n"
+                                    " base_hq_pound: _nameless.0000.0002\n}\n"
+                                    "vehicle_garage : _nameless.0000.0002 {\n city_name: testville\n}\n"
+                                    "player : _nameless.0000.0003 {\n truck_placement: " +
+                                        std::string(c.truck) + "\n" + trailer + "}\n" + trailer_unit + "}\n");
+        game_ctrl_u* game = make<game_ctrl_u>();
+        ASSERT_TRUE(game->restore_game(string::EMPTY, string("/save/1"), string::EMPTY, string::EMPTY))
+            << m_messages.all();
+        ASSERT_TRUE(game->economy && game->economy->player);
+        const player_u* player = game->economy->player.get();
+        EXPECT_EQ(m_messages.has("The save /save/1 places the truck at ("), c.truck_refused) << m_messages.all();
+        EXPECT_EQ(m_messages.has("which is no place on the map; the truck starts at its garage."), c.truck_refused);
+        if (c.truck_refused) {
+            EXPECT_EQ(player->truck_placement.position, test_hq_t::spot);
+            EXPECT_EQ(player->truck_placement.orientation, game->start_placement.orientation);
         } else {
-            EXPECT_EQ(game->start_placement.position, test_hq_t::spot);
-            quat_t facing;
-            facing.set_cartes(test_hq_t::heading);
-            EXPECT_EQ(game->start_placement.orientation, facing);
-            EXPECT_TRUE(garage->open);
-            EXPECT_EQ(game->economy->base_hq_pound.get(), garage);
+            EXPECT_NE(player->truck_placement.position, test_hq_t::spot);
+        }
+        EXPECT_EQ(m_messages.has("The save /save/1 places the trailer at ("), c.trailer_refused) << m_messages.all();
+        EXPECT_EQ(player->assigned_trailer_connected, c.trailer_refused);
+        if (c.trailer_refused) {
+            EXPECT_EQ(player->trailer_placement.position, vec3(0.0f, 0.0f, 0.0f));
         }
         held.clear();
         unit_system_t::clean_garbage();

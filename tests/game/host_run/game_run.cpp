@@ -3,6 +3,7 @@
 #include "tests/game/management/saved_career.h"
 #include "tests/test_paths.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -112,3 +113,118 @@ std::string game_run_t::home_file(const std::string& name) const
 {
     return host_run_read_file(documents + "/Morva/" + name);
 }
+
+namespace run_script {
+
+namespace {
+
+// Places of the sample window files: the main menu's "New game" button, Testville's dot on
+// the new game page's map (220, 620, 700, 437; Testville at 620, 520 of 2041 x 1342), the
+// name field and "Start".
+constexpr float NEW_GAME_X = 155, NEW_GAME_Y = 546;
+constexpr float TESTVILLE_X = 220.0f + 620.0f / 2041.0f * 400.0f, TESTVILLE_Y = 700.0f - 520.0f / 1342.0f * 263.0f;
+constexpr float NAME_X = 770, NAME_Y = 492;
+constexpr float START_X = 929, START_Y = 46;
+
+}  // namespace
+
+unsigned pixel_x(float x)
+{
+    return unsigned(x * 640.0f / 1024.0f + 0.5f);
+}
+
+unsigned pixel_y(float y)
+{
+    return unsigned((768.0f - y) * 480.0f / 768.0f + 0.5f);
+}
+
+std::string click(const std::string& when, float x, float y)
+{
+    return when + " t_click " + std::to_string(pixel_x(x)) + " " + std::to_string(pixel_y(y));
+}
+
+std::vector<std::string> new_career(place_t difficulty, const std::string& name)
+{
+    // The End key and 40 backspaces clear the field.
+    return {"1 t_wait menu main main_menu_hdl", click("110", NEW_GAME_X, NEW_GAME_Y),
+            "111 t_wait menu new_game new_game_hdl", click("140", difficulty.x, difficulty.y),
+            click("150", TESTVILLE_X, TESTVILLE_Y), click("160", NAME_X, NAME_Y), "170 t_key 0xCF", "171 t_key 14 40",
+            "172 t_text " + name, click("180", START_X, START_Y), "181 t_wait splash loading",
+            "182 t_await_gone loading"};
+}
+
+bool saved_placement(const std::string& file, const char* name, morva::placement_t* out)
+{
+    const size_t at = file.find(std::string(" ") + name + ": (");
+    if (at == std::string::npos)
+        return false;
+    const char* p = file.c_str() + at + strlen(name) + 4;
+    float values[7] = {};
+    for (float& value : values) {
+        char* end = nullptr;
+        if (*p == '&') {
+            const uint32_t bits = uint32_t(strtoul(p + 1, &end, 16));
+            memcpy(&value, &bits, sizeof value);
+        } else {
+            value = strtof(p, &end);
+        }
+        if (end == p)
+            return false;
+        p = end + strspn(end, ",;() ");
+    }
+    *out = morva::placement_t(morva::vec3(values[0], values[1], values[2]),
+                              morva::quat_t(values[3], values[4], values[5], values[6]));
+    return true;
+}
+
+}  // namespace run_script
+
+namespace run_picture {
+
+bool truck_paint(const unsigned char* pixel)
+{
+    const int r = pixel[0], g = pixel[1], b = pixel[2];
+    return r >= g + 40 && r >= b + 40 && std::abs(g - b) <= 16;
+}
+
+bool sky(const unsigned char* pixel)
+{
+    return pixel[2] >= pixel[0] + 30;
+}
+
+bool ground(const unsigned char* pixel)
+{
+    const int r = pixel[0], g = pixel[1], b = pixel[2];
+    return r < 80 && g < 100 && b < 80 && b <= r + 10;
+}
+
+bool shed_wall(const unsigned char* pixel)
+{
+    const int r = pixel[0], g = pixel[1], b = pixel[2];
+    return r >= 60 && r <= 150 && std::abs(r - g) <= 8 && b >= r && b <= r + 16;
+}
+
+unsigned count(const host_run_image_t& image, bool (*kind)(const unsigned char*), unsigned top, unsigned bottom,
+               unsigned left, unsigned right)
+{
+    if (right == 0 || right > image.width)
+        right = image.width;
+    bottom = bottom > image.height ? image.height : bottom;
+    unsigned n = 0;
+    for (unsigned y = top; y < bottom; ++y)
+        for (unsigned x = left; x < right; ++x)
+            n += kind(image.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+double share(const host_run_image_t& image, bool (*kind)(const unsigned char*), unsigned top, unsigned bottom,
+             unsigned left, unsigned right)
+{
+    if (right == 0 || right > image.width)
+        right = image.width;
+    bottom = bottom > image.height ? image.height : bottom;
+    const double area = double(bottom > top ? bottom - top : 0) * double(right > left ? right - left : 0);
+    return area > 0.0 ? count(image, kind, top, bottom, left, right) / area : 0.0;
+}
+
+}  // namespace run_picture

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "mvcore/math/placement.h"
 #include "tests/morvane/host_run.h"
+#include "tests/morvane/host_run_image.h"
 
 // One run's temporary folder: its home and documents, the log, and the frame script that
 // the test plug-in "game_script" plays. Removed with the object; a run may take two
@@ -35,3 +37,62 @@ struct game_run_t : host_run_t {
     std::string documents;
     std::string script_path;
 };
+
+// Pieces of frame scripts that several host runs share.
+namespace run_script {
+
+// Set-1 codes of keys the default bindings give: 1 the cab camera, 2 the camera behind the
+// truck; e starts the engine, w and s are forward and backward (the brake, and the throttle
+// in reverse), space the parking brake, enter the activate key, t the hitch.
+inline const std::string CAB_VIEW_KEY = "0x02", BEHIND_VIEW_KEY = "0x03", ENGINE_KEY = "0x12",
+                         FORWARD_KEY = "0x11", BACKWARD_KEY = "0x1F", PARKING_BRAKE_KEY = "0x39",
+                         ACTIVATE_KEY = "0x1C", ATTACH_KEY = "0x14";
+
+// The new game page's difficulty buttons, as reference points of the interface.
+struct place_t {
+    float x, y;
+};
+constexpr place_t EASY{95, 586}, MEDIUM{95, 552}, HARD{95, 518};
+
+// The run's window is 640 x 480 pixels over the interface's 1024 x 768 reference units
+// (y up): the pixel of a reference point.
+unsigned pixel_x(float x);
+unsigned pixel_y(float y);
+// A line that clicks the reference point: at a frame ("110") or a time ("+1s").
+std::string click(const std::string& when, float x, float y);
+// The lines that begin a career from the main menu: the New game page, the difficulty
+// button, Testville's dot, the name field cleared and the name typed, Start; they end once
+// the career's loading window (shown through the world's loading and the start countdown)
+// is gone, at frame 182 or later. The frames count again after each wait, so a slow machine
+// takes no more frames than it can draw.
+std::vector<std::string> new_career(place_t difficulty, const std::string& name);
+
+// The placement the save file's attribute holds, "name: (x, y, z) (w; x, y, z)", numbers
+// written plain or as "&" and their bits in hex. False when the attribute is not there or
+// not whole.
+bool saved_placement(const std::string& file, const char* name, morva::placement_t* out);
+
+}  // namespace run_script
+
+// What the pixels of a world's screenshot show on the sample map.
+namespace run_picture {
+
+// The player's truck's paint, the default dark red (0x8B, 0x0B, 0x0B) in sun or shade: red
+// well above green and blue, these two alike. Nothing else of the sample map is that red.
+bool truck_paint(const unsigned char* pixel);
+// The sky: blue well above red.
+bool sky(const unsigned char* pixel);
+// The ground: the asphalt's dark grey or the verges' dark green; not the heads-up display's
+// blue-grey panels.
+bool ground(const unsigned char* pixel);
+// The depot shed's grey wall in the light of day.
+bool shed_wall(const unsigned char* pixel);
+// How many pixels of the rows top to bottom (bottom excluded) and the columns left to right
+// (right excluded; 0 for the whole width) are of the kind.
+unsigned count(const host_run_image_t& image, bool (*kind)(const unsigned char*), unsigned top, unsigned bottom,
+               unsigned left = 0, unsigned right = 0);
+// The same as a share of the rectangle, 0 to 1.
+double share(const host_run_image_t& image, bool (*kind)(const unsigned char*), unsigned top, unsigned bottom,
+             unsigned left = 0, unsigned right = 0);
+
+}  // namespace run_picture

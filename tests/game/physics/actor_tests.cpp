@@ -182,6 +182,40 @@ TEST_F(physics_actor_test_t, orientations_the_library_would_stop_on_are_refused_
     expect_vec(body_position(body), vec3(1.0f, 2.0f, 3.0f));
 }
 
+// A body placed out of every map, or at no number, would stop the process in the
+// collision space's next pass; a static actor's shapes likewise.
+TEST_F(physics_actor_test_t, positions_the_collision_would_stop_on_are_refused_and_the_placement_stays)
+{
+    physics_actor_t* post = scene->create_static_actor();
+    physics_shape_t* post_box = scene->create_shape();
+    physics_shape_t* body_box = scene->create_shape();
+    ASSERT_TRUE(post_box->make_box(post, vec3(1.0f, 1.0f, 1.0f), nullptr));
+    ASSERT_TRUE(body_box->make_box(body, vec3(1.0f, 1.0f, 1.0f), nullptr));
+    const quat_t level(1.0f, 0.0f, 0.0f, 0.0f);
+    body->set_placement(placement_t(vec3(1.0f, 2.0f, 3.0f), level));
+    post->set_placement(placement_t(vec3(4.0f, 5.0f, 6.0f), level));
+    const vec3 refused[] = {vec3(std::nanf(""), 0.0f, 0.0f), vec3(0.0f, INFINITY, 0.0f), vec3(0.0f, 0.0f, 1e30f),
+                            vec3(-2e6f, 0.0f, 0.0f)};
+    for (const vec3& at : refused)
+        for (physics_actor_t* actor : {static_cast<physics_actor_t*>(body), post}) {
+            actor->set_placement(placement_t(at, level));
+            actor->set_position(at);
+        }
+    EXPECT_EQ(messages.count_of("[phys] Refusing an actor position"), 16u) << messages.all();
+    expect_vec(body->get_position(), vec3(1.0f, 2.0f, 3.0f));
+    expect_vec(body_position(body), vec3(1.0f, 2.0f, 3.0f));
+    expect_vec(post->get_position(), vec3(4.0f, 5.0f, 6.0f));
+    // A map some kilometres wide lies well inside the limit; the collision passes run.
+    body->set_position(vec3(-9000.0f, 40.0f, 12000.0f));
+    expect_vec(body_position(body), vec3(-9000.0f, 40.0f, 12000.0f));
+    body->add_force(vec3(1.0f, 0.0f, 0.0f));
+    scene->step(0.05f);
+    EXPECT_NEAR(body_position(body).x, -9000.0f, 0.1f);
+    delete body_box;
+    delete post_box;
+    delete post;
+}
+
 TEST_F(physics_actor_test_t, world_units_go_through_the_scene)
 {
     body->set_world_placement(placement_t(vec3(1.0f, 2.0f, 3.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)));

@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "mvcore/math/placement.h"
@@ -28,31 +26,7 @@ int dynamic_actors_after(const std::string& log, size_t from)
     return std::atoi(log.c_str() + at + std::char_traits<char>::length(label));
 }
 
-// The placement the save file's attribute holds, "name: (x, y, z) (w; x, y, z)", numbers
-// written plain or as "&" and their bits in hex. False when the attribute is not there or
-// not whole.
-bool saved_placement(const std::string& file, const char* name, placement_t* out)
-{
-    const size_t at = file.find(std::string(" ") + name + ": (");
-    if (at == std::string::npos)
-        return false;
-    const char* p = file.c_str() + at + strlen(name) + 4;
-    float values[7] = {};
-    for (float& value : values) {
-        char* end = nullptr;
-        if (*p == '&') {
-            const uint32_t bits = uint32_t(strtoul(p + 1, &end, 16));
-            memcpy(&value, &bits, sizeof value);
-        } else {
-            value = strtof(p, &end);
-        }
-        if (end == p)
-            return false;
-        p = end + strspn(end, ",;() ");
-    }
-    *out = placement_t(vec3(values[0], values[1], values[2]), quat_t(values[3], values[4], values[5], values[6]));
-    return true;
-}
+using run_script::saved_placement;
 
 // The career's clock in the save, in seconds of the running world: its minutes and its
 // ticks of 1/30 s, thirty ticks a minute. It stands still through the start countdown.

@@ -78,8 +78,8 @@ TEST(notebook_run, a_job_taken_in_the_notebook_beside_acme_heads_the_event_log)
 {
     game_run_t run("notebook_run");
     ASSERT_FALSE(run.folder.empty());
-    // The truck at the testville headquarters 4.6 m from acme's node 0 (117, 0, 66) and
-    // 7.5 m from the headquarters' (120, 0, 62), so that acme's depot is where it stands.
+    // The truck at acme's shed in Testville, 4.6 m from acme's node 0 (117, 0, 66) and far
+    // from the headquarters' (120, 0, 40), so that acme's depot is where it stands.
     ASSERT_TRUE(run.write_easy_career(1, "(120, 0, 69.5) (0; 0, 1, 0)"));
     // The loading window shows through the world's loading and its start countdown; the
     // script waits for it to go, however slowly the frames come, then leaves the truck a
