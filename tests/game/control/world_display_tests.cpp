@@ -25,6 +25,9 @@ using namespace morva;
 
 namespace {
 
+// The frames the game view may take to build the segments in view.
+constexpr unsigned SETTLING_FRAMES = 100;
+
 class world_display_test_t : public scene_display_test_t {
 protected:
     world_display_test_t() : scene_display_test_t("world display tests") {}
@@ -87,8 +90,20 @@ TEST_F(world_display_test_t, the_game_view_from_above_the_first_road_shows_road_
     camera->attitude = attitude_t(-1.5707964f, 0.0f, 0.0f);
     game->active_camera = camera.get();
 
-    frame(game);  // the first frame builds the segments of the roads in view
-    const std::vector<uint8_t> pixels = frame(game);
+    // The game spreads the building of segments over its frames: the item work of a frame
+    // has a budget that the world's update renews, so on a loaded machine the first frame
+    // may build no road at all. Frames run as the game runs them (update, then render)
+    // until one does its item work within the budget and builds no further segment: every
+    // road in view then has its segment, and that frame draws them all.
+    std::vector<uint8_t> pixels;
+    bool settled = false;
+    for (unsigned i = 0; i < SETTLING_FRAMES && !settled; ++i) {
+        const unsigned built = game->segment_pool.count();
+        game->update();
+        pixels = frame(game);
+        settled = game->time_used_ms <= game->time_budget_ms && game->segment_pool.count() == built;
+    }
+    ASSERT_TRUE(settled) << "the segments in view are still being built after " << SETTLING_FRAMES << " frames";
     EXPECT_FALSE(m_messages.has("No active camera present")) << m_messages.all();
     EXPECT_GT(game->segment_pool.count(), 0u);
     const colour_t road = at(pixels, SIZE / 2, SIZE * 3 / 4), sky = at(pixels, 1, 1);
