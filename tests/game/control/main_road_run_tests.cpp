@@ -166,19 +166,12 @@ unsigned cargo_row_text(const host_run_image_t& image, unsigned row)
     return differing_pixels(image, left, top, right, bottom, right + 10, top);
 }
 
-// Pixels of the rows top to bottom (bottom excluded) in the player's truck's paint, the
-// default dark red (0x8B, 0x0B, 0x0B) in sun or shade: red well above green and blue, these
-// two alike. Nothing else in the view of Testville's depot is that red; a truck not drawn,
-// or drawn black, leaves none.
+// Pixels of the rows top to bottom (bottom excluded) in the player's truck's paint. Nothing
+// else in the view of Testville's depot is that red; a truck not drawn, or drawn black,
+// leaves none.
 unsigned paint_pixels(const host_run_image_t& image, unsigned top, unsigned bottom)
 {
-    unsigned count = 0;
-    for (unsigned y = top; y < bottom; ++y)
-        for (unsigned x = 0; x < image.width; ++x) {
-            const int r = image.at(x, y)[0], g = image.at(x, y)[1], b = image.at(x, y)[2];
-            count += r >= g + 40 && r >= b + 40 && std::abs(g - b) <= 16 ? 1 : 0;
-        }
-    return count;
+    return host_run_count_pixels(image, 0, top, image.width, bottom, host_run_truck_paint);
 }
 
 // A save slot's two files, handed from one run to the next.
