@@ -1,6 +1,4 @@
 // building definitions: prefab.def, building.def with its schemes, vegetation.def with its schemes, and stamp.def with the stamp data files
-#include <cstdio>
-
 #include "game/management/resource_server.h"
 #include "game/management/world_def_file.h"
 #include "game/management/world_def_resources.h"
@@ -46,13 +44,6 @@ constexpr unsigned VEGETATION_SCHEME_FIELDS = 9;
 constexpr unsigned STAMP_FIELDS = 2;
 // A stamp data file: a width byte, a height byte, then one byte per cell.
 constexpr unsigned STAMP_HEADER_SIZE = 2;
-
-bool split_entry(def_fields_t& fields, const world_def_file_t& file, const char* format, unsigned i, char (&key)[32],
-                 char separator)
-{
-    snprintf(key, sizeof key, format, i);
-    return fields.split_entry(file, key, file.value(key), separator);
-}
 
 // Appends every '-' part of a view as an index; false (reported) when the list cannot grow.
 bool read_indices(array_dyn_t<uint32_t>& indices, const text_view_t& text, const world_def_file_t& file,
@@ -117,6 +108,80 @@ void read_stamp_cells(stamp_def_t& stamp, const text_view_t& path_view, const ch
     stamp.cells.reset(values);
 }
 
+// Building entries: the type (1 single part, 2 alternate), the model with its look joined
+// by '-', the width and the depth.
+void read_building(building_def_t& building, const def_record_entry_t& entry)
+{
+    const def_fields_t& fields = entry.fields;
+    if (fields.count() == 0)
+        return;
+    const int32_t type = fields.integer(0);
+    building.alternate = type == 2;
+    building.single_part = type == 1;
+    if (fields.count() > 1) {
+        def_fields_t parts;
+        parts.split(fields.trimmed(1), '-');
+        building.model = def_model_desc(parts.trimmed(0));
+        if (parts.count() >= 2) {
+            building.look = parts.integer(1);
+            building.has_look = true;
+        }
+    }
+    if (fields.count() > 2)
+        building.width = fields.real(2);
+    if (fields.count() > 3)
+        building.depth = fields.real(3);
+}
+
+// Building scheme entries: the name, then the indices of its models among the
+// building models.
+void read_building_scheme(building_scheme_t& scheme, const def_record_entry_t& entry, unsigned buildings)
+{
+    const def_fields_t& fields = entry.fields;
+    if (fields.count() == 0)
+        return;
+    fields.copy_trimmed(0, &scheme.name);
+    if (fields.count() < 2 || !read_indices(scheme.model_indices, view_of(fields.raw(1)), entry.file, entry.key))
+        return;
+    // A wrong index is kept as read; get_building_def answers null for it.
+    for (uint32_t index : scheme.model_indices)
+        if (index >= buildings)
+            warning("wrong building index (scheme%u) points to invalid building model", entry.index);
+}
+
+// Vegetation scheme entries: the name, the model indices, three reals and four flags.
+void read_vegetation_scheme(vegetation_scheme_t& scheme, const def_record_entry_t& entry)
+{
+    const def_fields_t& fields = entry.fields;
+    const unsigned n = fields.count();
+    if (n < VEGETATION_SCHEME_FIELDS)
+        error("[game] Vegetation scheme '%s' defined in file '%s' has %u of %u attribute fields; the missing ones "
+              "keep their defaults.",
+              entry.key, entry.file.path(), n, VEGETATION_SCHEME_FIELDS);
+    if (n > 0)
+        fields.copy_trimmed(0, &scheme.name);
+    for (unsigned k = 0; k < 3; ++k)
+        if (n > 2 + k)
+            scheme.reals[k] = fields.real(2 + k);
+    for (unsigned k = 0; k < 4; ++k)
+        if (n > 5 + k && fields.flag(5 + k))
+            scheme.flags |= uint8_t(1u << k);
+    if (n > 1)
+        read_indices(scheme.model_indices, fields.trimmed(1), entry.file, entry.key);
+}
+
+// Stamp entries: the name and the stamp data file.
+void read_stamp(stamp_def_t& stamp, const def_record_entry_t& entry)
+{
+    if (entry.fields.count() != STAMP_FIELDS) {
+        error("[game] Stamp '%s' defined in file '%s' does not have 2 attribute fields; skipping.", entry.key,
+              entry.file.path());
+        return;
+    }
+    entry.fields.copy_trimmed(0, &stamp.name);
+    read_stamp_cells(stamp, entry.fields.trimmed(1), entry.key, entry.file);
+}
+
 }  // namespace
 
 void resource_server_u::load_prefabs()
@@ -144,49 +209,12 @@ void resource_server_u::load_buildings()
     if (!file.block())
         return;
     const unsigned count = file.count_signed("model_count");
-    if (!size_records(buildings, count, file, "building models"))
+    if (!read_def_records(buildings, count, file, "building models", "model%u", ':', read_building))
         return;
-    for (unsigned i = 0; i < count; ++i) {
-        def_fields_t fields;
-        char key[32];
-        if (!split_entry(fields, file, "model%u", i, key, ':') || fields.count() == 0)
-            continue;
-        building_def_t& building = buildings[i];
-        const int32_t type = fields.integer(0);
-        building.alternate = type == 2;
-        building.single_part = type == 1;
-        if (fields.count() > 1) {
-            def_fields_t parts;
-            parts.split(fields.trimmed(1), '-');
-            building.model = def_model_desc(parts.trimmed(0));
-            if (parts.count() >= 2) {
-                building.look = parts.integer(1);
-                building.has_look = true;
-            }
-        }
-        if (fields.count() > 2)
-            building.width = fields.real(2);
-        if (fields.count() > 3)
-            building.depth = fields.real(3);
-    }
-
-    const unsigned scheme_count = file.count_signed("scheme_count");
-    if (!size_records(building_schemes, scheme_count, file, "building schemes"))
-        return;
-    for (unsigned i = 0; i < scheme_count; ++i) {
-        def_fields_t fields;
-        char key[32];
-        if (!split_entry(fields, file, "scheme%u", i, key, ':') || fields.count() == 0)
-            continue;
-        building_scheme_t& scheme = building_schemes[i];
-        fields.copy_trimmed(0, &scheme.name);
-        if (fields.count() < 2 || !read_indices(scheme.model_indices, view_of(fields.raw(1)), file, key))
-            continue;
-        // A wrong index is kept as read; get_building_def answers null for it.
-        for (uint32_t index : scheme.model_indices)
-            if (index >= count)
-                warning("wrong building index (scheme%u) points to invalid building model", i);
-    }
+    read_def_records(building_schemes, file.count_signed("scheme_count"), file, "building schemes", "scheme%u", ':',
+                     [count](building_scheme_t& scheme, const def_record_entry_t& entry) {
+                         read_building_scheme(scheme, entry, count);
+                     });
 }
 
 void resource_server_u::load_vegetation()
@@ -199,56 +227,15 @@ void resource_server_u::load_vegetation()
         return;
     for (unsigned i = 0; i < count; ++i)
         vegetation_models[i].model = def_model_desc(trim_view(view_of(file.entry("model%u", i))));
-
-    const unsigned scheme_count = file.count_unsigned("scheme_count");
-    if (!size_records(vegetation_schemes, scheme_count, file, "vegetation schemes"))
-        return;
-    for (unsigned i = 0; i < scheme_count; ++i) {
-        def_fields_t fields;
-        char key[32];
-        if (!split_entry(fields, file, "scheme%u", i, key, '|'))
-            continue;
-        const unsigned n = fields.count();
-        if (n < VEGETATION_SCHEME_FIELDS)
-            error("[game] Vegetation scheme '%s' defined in file '%s' has %u of %u attribute fields; the missing ones "
-                  "keep their defaults.",
-                  key, file.path(), n, VEGETATION_SCHEME_FIELDS);
-        vegetation_scheme_t& scheme = vegetation_schemes[i];
-        if (n > 0)
-            fields.copy_trimmed(0, &scheme.name);
-        for (unsigned k = 0; k < 3; ++k)
-            if (n > 2 + k)
-                scheme.reals[k] = fields.real(2 + k);
-        for (unsigned k = 0; k < 4; ++k)
-            if (n > 5 + k && fields.flag(5 + k))
-                scheme.flags |= uint8_t(1u << k);
-        if (n > 1)
-            read_indices(scheme.model_indices, fields.trimmed(1), file, key);
-    }
+    read_def_records(vegetation_schemes, file.count_unsigned("scheme_count"), file, "vegetation schemes", "scheme%u",
+                     '|', read_vegetation_scheme);
 }
 
 void resource_server_u::load_stamps()
 {
     const world_def_file_t file(STAMP_FILE);
-    if (!file.block())
-        return;
-    const unsigned count = file.count_signed("stamp_count");
-    if (!size_records(stamps, count, file, "stamps"))
-        return;
-    for (unsigned i = 0; i < count; ++i) {
-        def_fields_t fields;
-        char key[32];
-        if (!split_entry(fields, file, "stamp%u", i, key, ';'))
-            continue;
-        if (fields.count() != STAMP_FIELDS) {
-            error("[game] Stamp 'stamp%u' defined in file '%s' does not have 2 attribute fields; skipping.", i,
-                  file.path());
-            continue;
-        }
-        stamp_def_t& stamp = stamps[i];
-        fields.copy_trimmed(0, &stamp.name);
-        read_stamp_cells(stamp, fields.trimmed(1), key, file);
-    }
+    if (file.block())
+        read_def_records(stamps, file.count_signed("stamp_count"), file, "stamps", "stamp%u", ';', read_stamp);
 }
 
 }  // namespace morva

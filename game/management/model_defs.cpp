@@ -1,6 +1,4 @@
 // model definitions: railing.def, model.def, sign.def with its random signs, tr_light.def and mover.def
-#include <cstdio>
-
 #include "game/management/resource_server.h"
 #include "game/management/world_def_file.h"
 #include "game/management/world_def_resources.h"
@@ -49,26 +47,20 @@ constexpr unsigned SIGN_FIELDS = 7;
 constexpr unsigned TR_LIGHT_FIELDS = 3;
 constexpr unsigned MOVER_FIELDS = 3;
 
-// Splits entry i of the file (key made from the format) into fields; the key is left in key.
-bool split_entry(def_fields_t& fields, const world_def_file_t& file, const char* format, unsigned i, char (&key)[32],
-                 char separator)
-{
-    snprintf(key, sizeof key, format, i);
-    return fields.split_entry(file, key, file.value(key), separator);
-}
-
-void report_short_entry(const char* what, const char* key, const world_def_file_t& file, unsigned count,
-                        unsigned expected)
+void report_short_entry(const char* what, const def_record_entry_t& entry, unsigned expected)
 {
     error("[game] %s '%s' defined in file '%s' has %u of %u attribute fields; the missing ones keep their defaults.",
-          what, key, file.path(), count, expected);
+          what, entry.key, entry.file.path(), entry.fields.count(), expected);
 }
 
 // The sign fields in their order: kind, the two flags, the decal material, the decal's
 // half extents and offset, the model with its collision and look.
-void fill_sign(sign_def_t& sign, const def_fields_t& fields)
+void read_sign(sign_def_t& sign, const def_record_entry_t& entry)
 {
+    const def_fields_t& fields = entry.fields;
     const unsigned n = fields.count();
+    if (n < SIGN_FIELDS)
+        report_short_entry("Sign", entry, SIGN_FIELDS);
     if (n > 0)
         sign.kind = fields.integer(0);
     if (n > 1)
@@ -108,67 +100,93 @@ void fill_sign(sign_def_t& sign, const def_fields_t& fields)
     }
 }
 
+// Railing entries: the model, then a value.
+void read_railing(railing_def_t& railing, const def_record_entry_t& entry)
+{
+    const def_fields_t& fields = entry.fields;
+    if (fields.count() == 0)
+        return;
+    railing.model = def_model_desc(fields.trimmed(0));
+    if (fields.count() == 2)
+        railing.value = fields.integer(1);
+}
+
+// Model entries: the flag, the model, a value.
+void read_model(model_def_t& model, const def_record_entry_t& entry)
+{
+    const def_fields_t& fields = entry.fields;
+    if (fields.count() == 0)
+        return;
+    model.flags = fields.flag(0) ? 1 : 0;
+    if (fields.count() > 1)
+        model.model = def_model_desc(fields.trimmed(1));
+    if (fields.count() == 3)
+        model.value = fields.integer(2);
+}
+
+// Traffic light entries: the name, the flag, then the models of its states joined by '-',
+// each with its collision.
+void read_tr_light(tr_light_def_t& light, const def_record_entry_t& entry)
+{
+    const def_fields_t& fields = entry.fields;
+    if (fields.count() < TR_LIGHT_FIELDS)
+        report_short_entry("Traffic light", entry, TR_LIGHT_FIELDS);
+    if (fields.count() > 0)
+        fields.copy_trimmed(0, &light.name);
+    if (fields.count() > 1)
+        light.flags = fields.flag(1);
+    if (fields.count() < 3)
+        return;
+    def_fields_t parts;
+    parts.split(fields.raw(2), '-');
+    if (parts.count() < TR_LIGHT_MODELS)
+        error("[game] Traffic light '%s' defined in file '%s' names %u of %u models; the others stay empty.",
+              entry.key, entry.file.path(), parts.count(), TR_LIGHT_MODELS);
+    // Every collision is asked for, whether its file exists or not.
+    for (unsigned k = 0; k < TR_LIGHT_MODELS && k < parts.count(); ++k) {
+        light.models[k] = def_model_desc(parts.trimmed(k));
+        light.collisions[k] = def_model_coll(parts.trimmed(k), false);
+    }
+}
+
+// Mover entries: the model with its collision, the animation and the sound ("-" for none).
+void read_mover(mover_def_t& mover, const def_record_entry_t& entry)
+{
+    const def_fields_t& fields = entry.fields;
+    if (fields.count() == 0)
+        return;
+    if (fields.count() < MOVER_FIELDS)
+        report_short_entry("Mover", entry, MOVER_FIELDS);
+    mover.model = def_model_desc(fields.trimmed(0));
+    mover.collision = def_model_coll(fields.trimmed(0), true);
+    if (fields.count() > 1 && !fields.is_none(1))
+        mover.animation = def_model_anim(fields.trimmed(1));
+    if (fields.count() > 2 && !fields.is_none(2))
+        fields.copy_trimmed(2, &mover.sound);
+}
+
 }  // namespace
 
 void resource_server_u::load_railings()
 {
     const world_def_file_t file(RAILING_FILE);
-    if (!file.block())
-        return;
-    const unsigned count = file.count_signed("model_count");
-    if (!size_records(railings, count, file, "railings"))
-        return;
-    for (unsigned i = 0; i < count; ++i) {
-        def_fields_t fields;
-        char key[32];
-        if (!split_entry(fields, file, "model%u", i, key, '|') || fields.count() == 0)
-            continue;
-        railing_def_t& railing = railings[i];
-        railing.model = def_model_desc(fields.trimmed(0));
-        if (fields.count() == 2)
-            railing.value = fields.integer(1);
-    }
+    if (file.block())
+        read_def_records(railings, file.count_signed("model_count"), file, "railings", "model%u", '|', read_railing);
 }
 
 void resource_server_u::load_models()
 {
     const world_def_file_t file(MODEL_FILE);
-    if (!file.block())
-        return;
-    const unsigned count = file.count_unsigned("model_count");
-    if (!size_records(models, count, file, "models"))
-        return;
-    for (unsigned i = 0; i < count; ++i) {
-        def_fields_t fields;
-        char key[32];
-        if (!split_entry(fields, file, "model%u", i, key, '|') || fields.count() == 0)
-            continue;
-        model_def_t& model = models[i];
-        model.flags = fields.flag(0) ? 1 : 0;
-        if (fields.count() > 1)
-            model.model = def_model_desc(fields.trimmed(1));
-        if (fields.count() == 3)
-            model.value = fields.integer(2);
-    }
+    if (file.block())
+        read_def_records(models, file.count_unsigned("model_count"), file, "models", "model%u", '|', read_model);
 }
 
 void resource_server_u::load_signs()
 {
     const world_def_file_t file(SIGN_FILE);
-    if (!file.block())
+    if (!file.block() ||
+        !read_def_records(signs, file.count_unsigned("sign_count"), file, "signs", "sign%u", '|', read_sign))
         return;
-    const unsigned count = file.count_unsigned("sign_count");
-    if (!size_records(signs, count, file, "signs"))
-        return;
-    for (unsigned i = 0; i < count; ++i) {
-        def_fields_t fields;
-        char key[32];
-        if (!split_entry(fields, file, "sign%u", i, key, '|'))
-            continue;
-        if (fields.count() < SIGN_FIELDS)
-            report_short_entry("Sign", key, file, fields.count(), SIGN_FIELDS);
-        fill_sign(signs[i], fields);
-    }
 
     random_signs.clear();
     def_fields_t parts;
@@ -189,61 +207,16 @@ void resource_server_u::load_signs()
 void resource_server_u::load_tr_lights()
 {
     const world_def_file_t file(TR_LIGHT_FILE);
-    if (!file.block())
-        return;
-    const unsigned count = file.count_unsigned("tr_light_count");
-    if (!size_records(tr_lights, count, file, "traffic lights"))
-        return;
-    for (unsigned i = 0; i < count; ++i) {
-        def_fields_t fields;
-        char key[32];
-        if (!split_entry(fields, file, "tr_light%u", i, key, '|'))
-            continue;
-        if (fields.count() < TR_LIGHT_FIELDS)
-            report_short_entry("Traffic light", key, file, fields.count(), TR_LIGHT_FIELDS);
-        tr_light_def_t& light = tr_lights[i];
-        if (fields.count() > 0)
-            fields.copy_trimmed(0, &light.name);
-        if (fields.count() > 1)
-            light.flags = fields.flag(1);
-        if (fields.count() < 3)
-            continue;
-        def_fields_t parts;
-        parts.split(fields.raw(2), '-');
-        if (parts.count() < TR_LIGHT_MODELS)
-            error("[game] Traffic light '%s' defined in file '%s' names %u of %u models; the others stay empty.", key,
-                  file.path(), parts.count(), TR_LIGHT_MODELS);
-        // Every collision is asked for, whether its file exists or not.
-        for (unsigned k = 0; k < TR_LIGHT_MODELS && k < parts.count(); ++k) {
-            light.models[k] = def_model_desc(parts.trimmed(k));
-            light.collisions[k] = def_model_coll(parts.trimmed(k), false);
-        }
-    }
+    if (file.block())
+        read_def_records(tr_lights, file.count_unsigned("tr_light_count"), file, "traffic lights", "tr_light%u", '|',
+                         read_tr_light);
 }
 
 void resource_server_u::load_movers()
 {
     const world_def_file_t file(MOVER_FILE);
-    if (!file.block())
-        return;
-    const unsigned count = file.count_unsigned("mover_count");
-    if (!size_records(movers, count, file, "movers"))
-        return;
-    for (unsigned i = 0; i < count; ++i) {
-        def_fields_t fields;
-        char key[32];
-        if (!split_entry(fields, file, "mover%u", i, key, '|') || fields.count() == 0)
-            continue;
-        if (fields.count() < MOVER_FIELDS)
-            report_short_entry("Mover", key, file, fields.count(), MOVER_FIELDS);
-        mover_def_t& mover = movers[i];
-        mover.model = def_model_desc(fields.trimmed(0));
-        mover.collision = def_model_coll(fields.trimmed(0), true);
-        if (fields.count() > 1 && !fields.is_none(1))
-            mover.animation = def_model_anim(fields.trimmed(1));
-        if (fields.count() > 2 && !fields.is_none(2))
-            fields.copy_trimmed(2, &mover.sound);
-    }
+    if (file.block())
+        read_def_records(movers, file.count_unsigned("mover_count"), file, "movers", "mover%u", '|', read_mover);
 }
 
 }  // namespace morva

@@ -137,10 +137,8 @@ private:
     // The units of a storage file of that class; false when the class is not registered
     // or the file cannot be read.
     bool load_storage(owner_array_t<>& array, const char* type_name, const char* path);
-    // The material lists of road.def and terrain.def.
+    // The material lists of road.def.
     void read_road_materials(const world_def_file_t& file);
-    void read_road_looks(const world_def_file_t& file);
-    void read_road_decals(const world_def_file_t& file);
 };
 
 }  // namespace morva

@@ -60,6 +60,43 @@ void read_material_list(material_list_t& list, const world_def_file_t& file, uns
     put_not_found(list);
 }
 
+// Road look entries: ten reals, the two centre styles, five integers, the one-way word and
+// the name.
+void read_road_look(road_look_t& look, const def_record_entry_t& entry)
+{
+    const def_fields_t& fields = entry.fields;
+    if (fields.count() != ROAD_LOOK_FIELDS) {
+        error("[game] Road look 'road_look_data%u' defined in file '%s' does not have 19 attribute fields; skipping.",
+              entry.index, entry.file.path());
+        return;
+    }
+    for (unsigned f = 0; f < 10; ++f)
+        look.reals[f] = fields.real(f);
+    look.center_styles[0] = fields.integer(10);
+    look.center_styles[1] = fields.integer(11);
+    for (unsigned f = 0; f < 5; ++f)
+        look.ints[f] = fields.integer(12 + f);
+    // The one-way word is the only flag of the files read without regard to case.
+    look.flags = fields.left_trimmed(17).equals_nocase("true") ? ROAD_LOOK_ONE_WAY : 0;
+    fields.copy_trimmed(18, &look.name);
+    if (look.center_styles[0] != 0 && look.center_styles[1] == 0)
+        warning("Wrong center styles for road look #%u", entry.index);
+}
+
+// Road decal entries: four reals and the material.
+void read_road_decal(road_decal_t& decal, const def_record_entry_t& entry)
+{
+    const def_fields_t& fields = entry.fields;
+    if (fields.count() != ROAD_DECAL_FIELDS) {
+        error("[game] Road decal '%s' defined in file '%s' does not have 5 attribute fields; skipping.", entry.key,
+              entry.file.path());
+        return;
+    }
+    for (unsigned f = 0; f < 4; ++f)
+        decal.reals[f] = fields.real(f);
+    decal.material = def_material(fields.left_trimmed(4));
+}
+
 }  // namespace
 
 void resource_server_u::load_roads()
@@ -71,8 +108,10 @@ void resource_server_u::load_roads()
     read_material_list(sidewalk_materials, file, file.count_unsigned("sidewalk_material_count"), "sidewalk%d",
                        "sidewalk materials");
     acc_material = def_material(view_of(file.value("acc_material0")));
-    read_road_looks(file);
-    read_road_decals(file);
+    read_def_records(road_looks, file.count_unsigned("road_look_count"), file, "road looks", "rl%u", ';',
+                     read_road_look);
+    read_def_records(road_decals, file.count_unsigned("decal_count"), file, "road decals", "decal%u", ';',
+                     read_road_decal);
 
     road_transitions.clear();
     if (road_transitions.resize(ROAD_TRANSITIONS)) {
@@ -111,61 +150,6 @@ void resource_server_u::read_road_materials(const world_def_file_t& file)
     }
     put_not_found(road_materials);
     put_not_found(road_materials_2);
-}
-
-void resource_server_u::read_road_looks(const world_def_file_t& file)
-{
-    const unsigned count = file.count_unsigned("road_look_count");
-    if (!size_records(road_looks, count, file, "road looks"))
-        return;
-    for (unsigned i = 0; i < count; ++i) {
-        char key[32];
-        snprintf(key, sizeof key, "rl%u", i);
-        def_fields_t fields;
-        if (!fields.split_entry(file, key, file.value(key), ';'))
-            continue;
-        if (fields.count() != ROAD_LOOK_FIELDS) {
-            error("[game] Road look 'road_look_data%u' defined in file '%s' does not have 19 attribute fields; "
-                  "skipping.",
-                  i, file.path());
-            continue;
-        }
-        road_look_t& look = road_looks[i];
-        for (unsigned f = 0; f < 10; ++f)
-            look.reals[f] = fields.real(f);
-        look.center_styles[0] = fields.integer(10);
-        look.center_styles[1] = fields.integer(11);
-        for (unsigned f = 0; f < 5; ++f)
-            look.ints[f] = fields.integer(12 + f);
-        // The one-way word is the only flag of the files read without regard to case.
-        look.flags = fields.left_trimmed(17).equals_nocase("true") ? ROAD_LOOK_ONE_WAY : 0;
-        fields.copy_trimmed(18, &look.name);
-        if (look.center_styles[0] != 0 && look.center_styles[1] == 0)
-            warning("Wrong center styles for road look #%u", i);
-    }
-}
-
-void resource_server_u::read_road_decals(const world_def_file_t& file)
-{
-    const unsigned count = file.count_unsigned("decal_count");
-    if (!size_records(road_decals, count, file, "road decals"))
-        return;
-    for (unsigned i = 0; i < count; ++i) {
-        char key[32];
-        snprintf(key, sizeof key, "decal%u", i);
-        def_fields_t fields;
-        if (!fields.split_entry(file, key, file.value(key), ';'))
-            continue;
-        if (fields.count() != ROAD_DECAL_FIELDS) {
-            error("[game] Road decal 'decal%u' defined in file '%s' does not have 5 attribute fields; skipping.", i,
-                  file.path());
-            continue;
-        }
-        road_decal_t& decal = road_decals[i];
-        for (unsigned f = 0; f < 4; ++f)
-            decal.reals[f] = fields.real(f);
-        decal.material = def_material(fields.left_trimmed(4));
-    }
 }
 
 void resource_server_u::load_terrains()

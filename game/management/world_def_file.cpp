@@ -118,6 +118,13 @@ bool def_fields_t::split_entry(const world_def_file_t& file, const char* key, co
     return false;
 }
 
+bool def_record_entry_t::split(const char* format, unsigned i, char separator)
+{
+    index = i;
+    snprintf(key, sizeof key, format, i);
+    return fields.split_entry(file, key, file.value(key), separator);
+}
+
 text_view_t trim_left_view(const text_view_t& view)
 {
     text_cursor_t cursor(view.data, view.length, 0);

@@ -93,6 +93,20 @@ private:
     unsigned m_count = 0;
 };
 
+// One entry of a record list while it is read: its file, its number, its key and its fields.
+struct def_record_entry_t {
+    explicit def_record_entry_t(const world_def_file_t& from) : file(from) {}
+
+    // The entry whose key the format makes of the number ("model%u"), split at the
+    // separator; false (reported by split_entry) when it does not fit the splitter.
+    bool split(const char* format, unsigned i, char separator);
+
+    const world_def_file_t& file;
+    unsigned index = 0;
+    char key[32] = {};
+    def_fields_t fields;
+};
+
 // Copies a view into a string; false when it did not fit.
 bool copy_view(const text_view_t& view, mstring_t* out);
 // The whole of a terminated text as a view.
@@ -113,6 +127,24 @@ bool size_records(array_t<T>& records, unsigned count, const world_def_file_t& f
         return true;
     report_no_room(file, count, what);
     return false;
+}
+
+// The step every record list of a definition file takes: the records sized to the count
+// (false, reported, when there is no room), then each entry i, keyed by the format, split
+// at the separator and handed with record i to read(record, entry). An entry that does not
+// fit the splitter is reported and leaves its record new.
+template <class T, class F>
+bool read_def_records(array_t<T>& records, unsigned count, const world_def_file_t& file, const char* what,
+                      const char* format, char separator, F&& read)
+{
+    if (!size_records(records, count, file, what))
+        return false;
+    for (unsigned i = 0; i < count; ++i) {
+        def_record_entry_t entry(file);
+        if (entry.split(format, i, separator))
+            read(records[i], entry);
+    }
+    return true;
 }
 
 }  // namespace morva

@@ -10,18 +10,6 @@
 
 namespace morva {
 
-namespace {
-
-// The reader of items of the company type that are not company map items (tests' stand-ins).
-company_place_reader_t g_company_reader = nullptr;
-
-}  // namespace
-
-void set_company_place_reader(company_place_reader_t reader)
-{
-    g_company_reader = reader;
-}
-
 bool find_company_place(company_place_t* out)
 {
     base_ctrl_u* world = base_ctrl_current();
@@ -34,7 +22,8 @@ bool find_company_place(company_place_t* out)
         const company_item_u* company = static_cast<const company_item_u*>(item);
         place.company = company->company;
         place.city = company->city_token;
-    } else if (!g_company_reader || !g_company_reader(item, &place.company, &place.city)) {
+    }
+    if (!place.company) {
         // An item of the company type that names no company: said once.
         static bool reported = false;
         if (!reported)

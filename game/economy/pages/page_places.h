@@ -21,14 +21,8 @@ struct company_place_t {
     token_t city = 0;
 };
 
-// Reads the company and city tokens of an item of the company type that is not a company
-// map item (a stand-in); false when it names none.
-using company_place_reader_t = bool (*)(const kdop_item_u* item, token_t* company, token_t* city);
-// The reader of such items; null takes it away.
-void set_company_place_reader(company_place_reader_t reader);
-
 // The company item the current game controller has registered last, with its company and
-// city tokens; false without one, or for an item that names no company.
+// city tokens; false without one, or for an item that names no company (said once).
 bool find_company_place(company_place_t* out);
 // The services item registered last, or null.
 registrable_item_u* find_services_place();

@@ -24,11 +24,9 @@ MV_UNIT_DEFINE(animated_model_item_u)
 namespace {
 
 constexpr float NODE_MARGIN = 5.0f;
-constexpr float NEW_NODE_STEP = 10.0f;
 constexpr float DIRECTION_LINE = 10.0f;
 // add_animation: nothing set; new, fade-in and fade-out-at-target cleared.
 constexpr uint32_t ANIMATION_CLEAR_FLAGS = 35;
-constexpr uint32_t MIN_NODES_TO_REMOVE = 3;
 
 float frame_time()
 {
@@ -59,8 +57,7 @@ void animated_model_item_u::destroy()
     model.clear();
     light.clear();
     data.clear();
-    nodes.clear();
-    kdop_item_u::destroy();
+    node_list_kdop_t::destroy();
 }
 
 bool animated_model_item_u::save(file_t& file)
@@ -70,9 +67,7 @@ bool animated_model_item_u::save(file_t& file)
     bool ok = record_write_u32(file, get_type());
     ok = kdop_item_u::save(file) && ok;
     ok = record_write_token(file, token) && ok;
-    ok = record_write_u32(file, nodes.count()) && ok;
-    for (unsigned i = 0; i < nodes.count(); ++i)
-        ok = record_write_i32(file, item_record_node_index(nodes.get(i))) && ok;
+    ok = write_nodes(file) && ok;
     return ok;
 }
 
@@ -93,65 +88,7 @@ bool animated_model_item_u::load(file_t& file, uint32_t node_base)
     } else {
         ok = false;
     }
-    uint32_t count = 0;
-    if (!record_read_u32(file, &count) || !item_record_count_fits(file, count, 4, "Animated model", *this))
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        int32_t index = -1;
-        ref_ptr_t<node_item_u> node;
-        if (!record_read_i32(file, &index) || !item_record_node(&node, "Animated model", *this, index, node_base)) {
-            ok = false;
-            continue;
-        }
-        // A negative index adds no node.
-        if (node && !nodes.append(ref_ptr_t<>(node.get())))
-            ok = false;
-    }
-    return ok;
-}
-
-node_item_u* animated_model_item_u::get_node(uint32_t index) const
-{
-    return index < nodes.count() ? nodes.get(index) : nullptr;
-}
-
-void animated_model_item_u::set_node(uint32_t index, node_item_u* node)
-{
-    if (index >= nodes.count() && !nodes.resize(index + 1)) {
-        error("[game] No room for node %u of animated model item %u.", index, get_item_index());
-        return;
-    }
-    nodes[index] = node;
-}
-
-void animated_model_item_u::link_nodes(node_item_u* a, node_item_u*)
-{
-    if (!a)
-        return;
-    set_node(nodes.count(), a);
-    if (node_item_u* first = get_node(0)) {
-        item_mark_start_node(this, first);
-    }
-    append_node();
-}
-
-void animated_model_item_u::append_node()
-{
-    const node_item_u* last = nodes.count() ? nodes.get(nodes.count() - 1) : nullptr;
-    const vec3 at = last ? last->position + vec3(NEW_NODE_STEP, 0.0f, 0.0f) : vec3(0.0f, 0.0f, 0.0f);
-    if (node_item_u* node = item_new_node(this, at))
-        set_node(nodes.count(), node);
-}
-
-void animated_model_item_u::remove_last_node()
-{
-    if (nodes.count() < MIN_NODES_TO_REMOVE)
-        return;
-    node_item_u* last = nodes.get(nodes.count() - 1);
-    base_ctrl_u* world = base_ctrl_current();
-    nodes.resize(nodes.count() - 1);
-    if (world && last)
-        world->remove_node(last);
+    return read_nodes(file, node_base) && ok;
 }
 
 int32_t animated_model_item_u::edit_properties(uint32_t mode)
@@ -161,19 +98,6 @@ int32_t animated_model_item_u::edit_properties(uint32_t mode)
     // The "Animated Model Item Properties" dialog (the definition, "Append node", "Remove
     // last node") joins here with the map editor's dialogs.
     return -1;
-}
-
-void animated_model_item_u::rotate(const vec3& delta, node_item_u* node)
-{
-    for (unsigned i = 0; i < nodes.count(); ++i) {
-        if (!node || nodes.get(i) != node)
-            continue;
-        ypr_t angles;
-        angles.set_direction(node->direction);
-        angles.yaw += delta.x;
-        node->direction = angles.get_direction();
-        return;
-    }
 }
 
 void animated_model_item_u::place_model()

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/management/item/kdop_item.h"
+#include "game/management/item/node_list_item.h"
 #include "game/models/model_object.h"
 #include "game/scene/scene_lights.h"
 #include "mvcore/units/unit_ptr.h"
@@ -15,12 +15,13 @@ class animated_model_data_u;
 constexpr uint32_t ANIMATED_MODEL_COLOUR = 0xFF77F77Fu;
 
 // A model of an animated model definition ("anim_model." and its token) placed at node 0
-// and facing along its direction, its animation held at frame 0. When the player's truck
+// and facing along its direction, its animation held at frame 0; the editor's new item is
+// node 0 and a trigger node 10 m along +x. When the player's truck
 // comes within the definition's trigger distance of node 1 or a later node, the animation
 // plays once to its end; a one-shot definition plays it only the first time. The model
 // exists while the item is in view.
-class animated_model_item_u : public kdop_item_u {
-    MV_UNIT_CLASS_CORE(animated_model_item_u, kdop_item_u)
+class animated_model_item_u : public node_list_kdop_t {
+    MV_UNIT_CLASS_CORE(animated_model_item_u, node_list_kdop_t)
 public:
     void destroy() override;
 
@@ -29,15 +30,8 @@ public:
     uint32_t get_type() const override { return KIT_animated_model; }
     string get_type_name() const override { return "Animated Model"; }
     uint32_t get_tree_index() const override { return 1; }
-    uint32_t get_node_count() const override { return nodes.count(); }
-    node_item_u* get_node(uint32_t index) const override;
-    void set_node(uint32_t index, node_item_u* node) override;
-    // Appends a as node 0 (the model's place) and a trigger node 10 m along +x.
-    void link_nodes(node_item_u* a, node_item_u* b) override;
     // The editor's "Animated Model Item Properties" dialog; -1 at once for a non-zero mode.
     int32_t edit_properties(uint32_t mode) override;
-    // A listed node turns by delta.x degrees of yaw.
-    void rotate(const vec3& delta, node_item_u* node) override;
     void update_bounds() override;
     void debug_draw() override;
     void set_node_selected(bool selected, node_item_u* node) override;
@@ -50,10 +44,6 @@ public:
     void draw_extras() override;
     void copy_settings_from(kdop_item_u* item) override;
 
-    // A new node 10 m along +x from the last, with this item as its forward item.
-    void append_node();
-    // Takes the last node out of the list and the map; only with three nodes or more.
-    void remove_last_node();
     // Makes the model of the definition at node 0, its animation held at frame 0.
     void create_model();
     // Starts the animation when the truck at the position is near a trigger node.
@@ -61,7 +51,6 @@ public:
     // The model stands at node 0 facing along its direction.
     void place_model();
 
-    ref_array_t<node_item_u> nodes;
     ref_ptr_t<animated_model_data_u> data;
     owner_ptr_t<model_object_u> model;
     owner_ptr_t<pp_scene_light_u> light;

@@ -68,43 +68,6 @@ float career_frame_time()
     return process ? float(process->get_frame_time()) : 0.0f;
 }
 
-bool read_node_list(file_t& file, ref_array_t<node_item_u>* nodes, uint32_t node_base, const char* kind,
-                    uint32_t item_index)
-{
-    uint32_t count = 0;
-    if (!record_read_u32(file, &count))
-        return false;
-    const uint64_t size = file.size(), at = file.get_position();
-    const uint64_t left = size > at ? size - at : 0;
-    if (uint64_t(count) * 4 > left) {
-        error("[game] %s item %u lists %u nodes, more than its map file holds.", kind, item_index, count);
-        return false;
-    }
-    nodes->clear();
-    bool ok = true;
-    for (uint32_t i = 0; i < count; ++i) {
-        int32_t index = -1;
-        if (!record_read_i32(file, &index)) {
-            ok = false;
-            continue;
-        }
-        ref_ptr_t<node_item_u> node;
-        ok = item_resolve_node(&node, index, node_base) && ok;
-        if (node.get())
-            nodes->append(ref_ptr_t<>(node.get()));
-    }
-    return ok;
-}
-
-bool write_node_list(file_t& file, const ref_array_t<node_item_u>& nodes)
-{
-    base_ctrl_u* world = base_ctrl_current();
-    bool ok = record_write_u32(file, nodes.count());
-    for (unsigned i = 0; i < nodes.count(); ++i)
-        ok = record_write_i32(file, world ? world->get_node_index(nodes.get(i)) : -1) && ok;
-    return ok;
-}
-
 float distance_sq(const vec3& a, const vec3& b)
 {
     const vec3 d = a - b;

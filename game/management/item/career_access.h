@@ -10,7 +10,6 @@
 namespace morva {
 
 class economy_u;
-class file_t;
 class game_actor_u;
 class game_ctrl_u;
 class model_object_u;
@@ -46,14 +45,6 @@ float career_frame_time();
 
 // Name tokens in item records are record_write_token / record_read_token of
 // world_item_nodes.h.
-
-// A node list in an item record: the u32 count, then the node indices (negative: none,
-// nothing added). A count the rest of the file cannot hold is refused (reported with the
-// item's kind and index) before anything is read; the answer is the AND of the reads and
-// the node look-ups.
-bool read_node_list(file_t& file, ref_array_t<node_item_u>* nodes, uint32_t node_base, const char* kind,
-                    uint32_t item_index);
-bool write_node_list(file_t& file, const ref_array_t<node_item_u>& nodes);
 
 // The squared distance between the points.
 float distance_sq(const vec3& a, const vec3& b);

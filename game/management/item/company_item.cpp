@@ -26,10 +26,6 @@ namespace {
 constexpr uint32_t UNLOAD_LINE_COLOUR = 0xFF777777u;
 constexpr uint32_t SPOT_LINE_COLOUR = 0xFF77FF77u;
 constexpr uint32_t DIRECTION_LINE_COLOUR = 0xFF77F77Fu;
-// A point far outside every map, so that asking for a node there never finds one.
-const vec3 FAR_AWAY(6666666496.0f, 666666663936.0f, 666666663936.0f);
-// New company nodes follow each other this far along +x.
-constexpr float NODE_STEP = 10.0f;
 
 void widen(kdop_node_t* bounds, float margin)
 {
@@ -94,17 +90,6 @@ void show_depot(registrable_item_u& item, const vec3& at)
     }
 }
 
-bool node_placement(const node_item_u* node, vec3* position, vec3* direction)
-{
-    if (!node)
-        return false;
-    if (position)
-        *position = node->position;
-    if (direction)
-        *direction = node->direction;
-    return true;
-}
-
 }  // namespace
 
 owner_ptr_ret_t<kdop_link_u> create_item_link(kdop_item_u* item, const string& name, const char* make_failure,
@@ -142,8 +127,7 @@ hq_item_u* as_hq_item(kdop_item_u* item)
 void company_item_u::destroy()
 {
     link.clear();
-    nodes.clear();
-    registrable_item_u::destroy();
+    node_list_registrable_t::destroy();
 }
 
 bool company_item_u::save(file_t& file)
@@ -152,7 +136,7 @@ bool company_item_u::save(file_t& file)
     ok = kdop_item_u::save(file) && ok;
     ok = record_write_token(file, company) && ok;
     ok = record_write_token(file, city_token) && ok;
-    ok = write_node_list(file, nodes) && ok;
+    ok = write_nodes(file) && ok;
     return ok;
 }
 
@@ -168,71 +152,13 @@ bool company_item_u::load(file_t& file, uint32_t node_base)
         name.printf("kdop_link.%s.%s", company_name.c_str(), city_name.c_str());
         link.set(create_item_link(this, name, "Cannot create company kdop link !", "Unable to set the company link name: %s"));
     }
-    ok = read_node_list(file, &nodes, node_base, "Company", get_item_index()) && ok;
+    ok = read_nodes(file, node_base) && ok;
     return ok;
-}
-
-node_item_u* company_item_u::get_node(uint32_t index) const
-{
-    return index < nodes.count() ? nodes.get(index) : nullptr;
-}
-
-void company_item_u::set_node(uint32_t index, node_item_u* node)
-{
-    if (index >= nodes.count() && !nodes.resize(index + 1)) {
-        error("[game] No memory for the nodes of company item %u.", get_item_index());
-        return;
-    }
-    nodes[index].set(node);
-}
-
-void company_item_u::link_nodes(node_item_u* a, node_item_u*)
-{
-    if (!a)
-        return;
-    nodes.append(ref_ptr_t<>(a));
-    item_mark_start_node(this, a);
-    append_node();
 }
 
 int32_t company_item_u::edit_properties(uint32_t mode)
 {
     return mode ? -1 : 0;
-}
-
-void company_item_u::append_node()
-{
-    base_ctrl_u* world = base_ctrl_current();
-    if (!world)
-        return;
-    ref_ptr_t<node_item_u> node = world->find_or_create_node(FAR_AWAY);
-    if (!node.get())
-        return;
-    const node_item_u* last = nodes.count() ? nodes.get(nodes.count() - 1) : nullptr;
-    const vec3 from = last ? last->position : vec3(0.0f, 0.0f, 0.0f);
-    node->position = vec3(from.x + NODE_STEP, from.y, from.z);
-    node->forward_item = this;
-    nodes.append(ref_ptr_t<>(node.get()));
-}
-
-void company_item_u::remove_last_node()
-{
-    base_ctrl_u* world = base_ctrl_current();
-    if (nodes.count() < 3 || !world)
-        return;
-    node_item_u* last = nodes.get(nodes.count() - 1);
-    nodes.remove(nodes.count() - 1);
-    if (last)
-        world->remove_node(last);
-}
-
-void company_item_u::rotate(const vec3& delta, node_item_u* node)
-{
-    for (unsigned i = 0; i < nodes.count(); ++i)
-        if (node && nodes.get(i) == node) {
-            turn_node_yaw(node, delta.x);
-            return;
-        }
 }
 
 void company_item_u::update_bounds()

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/management/item/node_list_item.h"
 #include "game/management/item/registrable_item.h"
 #include "mvcore/math/placement.h"
 #include "mvcore/strings/token.h"
@@ -32,13 +33,14 @@ owner_ptr_ret_t<kdop_link_u> create_item_link(kdop_item_u* item, const string& n
                                               const char* name_failure);
 
 // A company's depot in a city: node 0 is where the truck reports and the marker stands,
-// node 1 the unload point, further nodes are trailer spots. Loading names the link
+// node 1 the unload point, further nodes are trailer spots; the editor's new company is
+// node 0 and one node 10 m along +x. Loading names the link
 // "kdop_link." + company + "." + city, through which the economy finds it. While the truck
 // is away the generic marker turns over node 0; a truck that stops within 6 m registers the
 // item and gets the company's hint until it leaves again. In a single-delivery game it does
 // nothing.
-class company_item_u : public registrable_item_u {
-    MV_UNIT_CLASS_CORE(company_item_u, registrable_item_u)
+class company_item_u : public node_list_registrable_t {
+    MV_UNIT_CLASS_CORE(company_item_u, node_list_registrable_t)
 public:
     void destroy() override;
 
@@ -47,36 +49,33 @@ public:
     uint32_t get_type() const override { return KIT_company; }
     string get_type_name() const override { return "Company"; }
     uint32_t get_tree_index() const override { return 1; }
-    uint32_t get_node_count() const override { return nodes.count(); }
-    node_item_u* get_node(uint32_t index) const override;
-    // Grows the list to index + 1 when needed.
-    void set_node(uint32_t index, node_item_u* node) override;
-    // The editor's new company at a: a as node 0, then one node appended 10 m along +x.
-    void link_nodes(node_item_u* a, node_item_u* b) override;
     // -1 with a non-zero mode; the "Company Properties" dialog joins here with the map
     // editor, 0 until then.
     int32_t edit_properties(uint32_t mode) override;
-    void rotate(const vec3& delta, node_item_u* node) override;
+    // The k-DOP of the nodes widened by 5 m; outside a single delivery the marker, made
+    // when missing, stands at node 0.
     void update_bounds() override;
+    // Lines from node 0 to the unload point and to the trailer spots, and every node's
+    // direction.
     void debug_draw() override;
+    // The marker turns; a truck standing within 6 m of node 0 registers the item and gets
+    // the company's hint.
     void update() override;
+    // Outside a single delivery: asks for an update, and a missing marker is made.
     void update_visibility(bool over_budget) override;
+    // The marker goes with the view.
     void release_segment() override;
+    // The marker, while no truck stands at the depot.
     void draw_extras() override;
+    // The company and city of another company item.
     void copy_settings_from(kdop_item_u* item) override;
+    // The marker's place is node 0.
     void post_load() override;
     // Node index: its position and direction, false past the list.
     bool get_placement(uint32_t index, vec3* position, vec3* direction) const override;
     // True while the truck stays within 6 m of node 0; otherwise the hint goes and false.
     bool tick() override;
 
-    // A new node 10 m along +x from the last one (at the origin for an empty list), its
-    // forward item this company, appended.
-    void append_node();
-    // With three nodes or more the last one leaves the list and the world.
-    void remove_last_node();
-
-    ref_array_t<node_item_u> nodes;
     token_t company = 0;
     token_t city_token = 0;
     owner_ptr_t<kdop_link_u> link;
@@ -103,17 +102,29 @@ public:
     void link_nodes(node_item_u* a, node_item_u* b) override;
     // No dialog: -1.
     int32_t edit_properties(uint32_t mode) override { (void)mode; return -1; }
+    // The node turns by delta.x degrees of yaw.
     void rotate(const vec3& delta, node_item_u* node) override;
+    // The node's point widened by 15 m; outside a single delivery the marker, made when
+    // missing, stands at the node.
     void update_bounds() override;
+    // The node's direction.
     void debug_draw() override;
+    // The marker turns; a truck standing within 6 m of the node registers the item and gets
+    // the headquarters' hint.
     void update() override;
+    // Outside a single delivery: asks for an update, and a missing marker is made.
     void update_visibility(bool over_budget) override;
+    // The marker goes with the view.
     void release_segment() override;
+    // The marker, while no truck stands at the garage.
     void draw_extras() override;
+    // The city of another headquarters item.
     void copy_settings_from(kdop_item_u* item) override;
+    // The marker's place is the node.
     void post_load() override;
     // Placement 0: the node's position and direction.
     bool get_placement(uint32_t index, vec3* position, vec3* direction) const override;
+    // True while the truck stays within 6 m of the node; otherwise the hint goes and false.
     bool tick() override;
 
     ref_ptr_t<node_item_u> node;

@@ -30,7 +30,6 @@ namespace {
 
 constexpr float NEW_SEGMENT_LENGTH = 10.0f;
 constexpr float NODE_MARGIN = 5.0f;
-constexpr uint32_t MIN_NODES_TO_REMOVE = 3;
 // add_animation: nothing set; new, fade-in and fade-out-at-target cleared.
 constexpr uint32_t ANIMATION_CLEAR_FLAGS = 0x23;
 // The mover's sound: 3D and looping, its tag, and where it is heard.
@@ -68,9 +67,8 @@ quat_t facing(const vec3& direction, const quat_t& otherwise)
 void mover_item_u::destroy()
 {
     release_objects();
-    nodes.clear();
     segment_lengths.clear();
-    registrable_item_u::destroy();
+    node_list_registrable_t::destroy();
 }
 
 bool mover_item_u::save(file_t& file)
@@ -83,9 +81,7 @@ bool mover_item_u::save(file_t& file)
     ok = record_write_u32(file, segment_lengths.count()) && ok;
     for (unsigned i = 0; i < segment_lengths.count(); ++i)
         ok = record_write_f32(file, segment_lengths[i]) && ok;
-    ok = record_write_u32(file, nodes.count()) && ok;
-    for (unsigned i = 0; i < nodes.count(); ++i)
-        ok = record_write_i32(file, item_record_node_index(nodes.get(i))) && ok;
+    ok = write_nodes(file) && ok;
     return ok;
 }
 
@@ -102,19 +98,8 @@ bool mover_item_u::load(file_t& file, uint32_t node_base)
     for (uint32_t i = 0; i < count; ++i)
         ok = record_read_f32(file, &segment_lengths[i]) && ok;
     const uint32_t length_count = count;
-    if (!record_read_u32(file, &count) || !item_record_count_fits(file, count, 4, "Mover", *this))
+    if (!read_nodes(file, node_base))
         return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        int32_t index = -1;
-        ref_ptr_t<node_item_u> node;
-        if (!record_read_i32(file, &index) || !item_record_node(&node, "Mover", *this, index, node_base)) {
-            ok = false;
-            continue;
-        }
-        // A negative index adds no node.
-        if (node)
-            set_node(nodes.count(), node.get());
-    }
     const uint32_t segments = nodes.count() ? nodes.count() - 1 : 0;
     if (length_count != segments)
         warning("[game] Mover item %u keeps %u segment lengths for its %u segments; they are measured again.",
@@ -122,52 +107,21 @@ bool mover_item_u::load(file_t& file, uint32_t node_base)
     return ok;
 }
 
-node_item_u* mover_item_u::get_node(uint32_t index) const
+node_item_u* mover_item_u::append_node()
 {
-    return index < nodes.count() ? nodes.get(index) : nullptr;
-}
-
-void mover_item_u::set_node(uint32_t index, node_item_u* node)
-{
-    if (index >= nodes.count() && !nodes.resize(index + 1)) {
-        error("[game] No room for node %u of mover item %u.", index, get_item_index());
-        return;
-    }
-    nodes[index] = node;
-}
-
-void mover_item_u::link_nodes(node_item_u* a, node_item_u*)
-{
-    if (!a)
-        return;
-    item_mark_start_node(this, a);
-    set_node(nodes.count(), a);
-    append_node();
-}
-
-void mover_item_u::append_node()
-{
-    const node_item_u* last = nodes.count() ? nodes.get(nodes.count() - 1) : nullptr;
-    const vec3 at = last ? last->position + vec3(NEW_SEGMENT_LENGTH, 0.0f, 0.0f) : vec3(0.0f, 0.0f, 0.0f);
-    node_item_u* node = item_new_node(this, at);
-    if (!node)
-        return;
-    set_node(nodes.count(), node);
-    if (!segment_lengths.append(NEW_SEGMENT_LENGTH))
+    node_item_u* node = node_list_registrable_t::append_node();
+    if (node && !segment_lengths.append(NEW_SEGMENT_LENGTH))
         error("[game] No room for a segment of mover item %u.", get_item_index());
+    return node;
 }
 
-void mover_item_u::remove_last_node()
+bool mover_item_u::remove_last_node()
 {
-    if (nodes.count() < MIN_NODES_TO_REMOVE)
-        return;
-    node_item_u* last = nodes.get(nodes.count() - 1);
-    nodes.resize(nodes.count() - 1);
+    if (!node_list_registrable_t::remove_last_node())
+        return false;
     if (segment_lengths.count())
         segment_lengths.resize(segment_lengths.count() - 1);
-    base_ctrl_u* world = base_ctrl_current();
-    if (world && last)
-        world->remove_node(last);
+    return true;
 }
 
 int32_t mover_item_u::edit_properties(uint32_t mode)

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/management/item/registrable_item.h"
+#include "game/management/item/node_list_item.h"
 #include "game/models/ptr_map.h"
 #include "game/physics/collision_shapes.h"
 #include "game/physics/physics_shape.h"
@@ -43,10 +43,10 @@ constexpr uint32_t MOVER_DIRECTION_COLOUR = 0xFFFFFFFFu;
 // way when asked, with its looping animation and its sound heard from 30 to 300 m. With
 // speed 0 it stands at node 0 as a static object with collision. Within 300 m of the view
 // it registers with the controller and moves every frame.
-class mover_item_u : public registrable_item_u {
-    MV_UNIT_CLASS_CORE(mover_item_u, registrable_item_u)
+class mover_item_u : public node_list_registrable_t {
+    MV_UNIT_CLASS_CORE(mover_item_u, node_list_registrable_t)
 public:
-    explicit mover_item_u(unit_system_t* system) : registrable_item_u(system) { flags = MOVER_DEFAULT_FLAGS; }
+    explicit mover_item_u(unit_system_t* system) : node_list_registrable_t(system) { flags = MOVER_DEFAULT_FLAGS; }
     // Releases the static actor, the model, the sound and the nodes.
     void destroy() override;
 
@@ -55,13 +55,10 @@ public:
     uint32_t get_type() const override { return KIT_mover; }
     string get_type_name() const override { return "Mover"; }
     uint32_t get_tree_index() const override { return 1; }
-    uint32_t get_node_count() const override { return nodes.count(); }
-    node_item_u* get_node(uint32_t index) const override;
-    void set_node(uint32_t index, node_item_u* node) override;
-    // Appends the node (the mover its forward item), then a further node 10 m along +x.
-    void link_nodes(node_item_u* a, node_item_u* b) override;
     // The editor's "Mover Properties" dialog; -1 at once for a non-zero mode.
     int32_t edit_properties(uint32_t mode) override;
+    // The editor's turn leaves a mover's nodes as they are.
+    void rotate(const vec3&, node_item_u*) override {}
     void update_bounds() override;
     void debug_draw() override;
     // Registration within 300 m, the model's animation and the motion of one frame.
@@ -80,9 +77,11 @@ public:
     // True while the view is within 300 m.
     bool tick() override;
 
-    void append_node();
-    // Only with three nodes or more: the last node leaves the mover and the map.
-    void remove_last_node();
+    // A node appended as every list item appends one, and a segment of 10 m with it.
+    node_item_u* append_node() override;
+    // Only with three nodes or more: the last node leaves the mover and the map, and its
+    // segment length goes.
+    bool remove_last_node() override;
 
     // The mover definition, or null (reported once) for an index outside mover.def.
     const mover_def_t* definition_record();
@@ -99,7 +98,6 @@ public:
     // Every segment's length measured from its nodes.
     void measure_segments();
 
-    ref_array_t<node_item_u> nodes;
     array_dyn_t<float> segment_lengths;
     uint16_t definition = 0;
     float speed = 1.0f;

@@ -49,8 +49,7 @@ void parking_item_u::destroy()
 {
     release_parked_vehicles();
     link.clear();
-    nodes.clear();
-    registrable_item_u::destroy();
+    node_list_registrable_t::destroy();
 }
 
 bool parking_item_u::save(file_t& file)
@@ -58,7 +57,7 @@ bool parking_item_u::save(file_t& file)
     bool ok = record_write_u32(file, get_type());
     ok = kdop_item_u::save(file) && ok;
     ok = record_write_token(file, token) && ok;
-    ok = write_node_list(file, nodes) && ok;
+    ok = write_nodes(file) && ok;
     return ok;
 }
 
@@ -72,58 +71,32 @@ bool parking_item_u::load(file_t& file, uint32_t node_base)
         name.printf("kdop_link.parking.%s", text.c_str());
         link.set(create_item_link(this, name, "Cannot create parking kdop link !", "Unable to set the parking link name: %s"));
     }
-    ok = read_node_list(file, &nodes, node_base, "Parking", get_item_index()) && ok;
+    ok = read_nodes(file, node_base) && ok;
     return ok;
-}
-
-node_item_u* parking_item_u::get_node(uint32_t index) const
-{
-    return index < nodes.count() ? nodes.get(index) : nullptr;
-}
-
-void parking_item_u::set_node(uint32_t index, node_item_u* node)
-{
-    if (index >= nodes.count() && !nodes.resize(index + 1)) {
-        error("[game] No memory for the nodes of parking item %u.", get_item_index());
-        return;
-    }
-    nodes[index].set(node);
 }
 
 void parking_item_u::link_nodes(node_item_u* a, node_item_u*)
 {
     if (!a)
         return;
-    nodes.append(ref_ptr_t<>(a));
+    set_node(nodes.count(), a);
     item_mark_start_node(this, a);
-    base_ctrl_u* world = base_ctrl_current();
-    if (!world)
+    if (!base_ctrl_current())
         return;
     for (uint32_t i = 0; i < PARKING_NEW_PLACES; ++i) {
-        const node_item_u* last = nodes.get(nodes.count() - 1);
-        ref_ptr_t<node_item_u> node = world->find_or_create_node(vec3(6666666496.0f, 666666663936.0f, 666666663936.0f));
-        if (!node.get() || !last)
+        node_item_u* place = append_node();
+        if (!place)
             return;
-        node->position = vec3(last->position.x + 10.0f, last->position.y, last->position.z);
-        node->forward_item = this;
-        nodes.append(ref_ptr_t<>(node.get()));
+        // The first place lies 35 m to the anchor's -x side and 10 m to its -z side; the
+        // others follow it 10 m apart.
         if (i == 0)
-            node->position += vec3(-45.0f, 0.0f, -10.0f);
+            place->position += vec3(-45.0f, 0.0f, -10.0f);
     }
 }
 
 int32_t parking_item_u::edit_properties(uint32_t mode)
 {
     return (mode & 0xFF) ? -1 : 0;
-}
-
-void parking_item_u::rotate(const vec3& delta, node_item_u* node)
-{
-    for (unsigned i = 0; i < nodes.count(); ++i)
-        if (node && nodes.get(i) == node) {
-            turn_node_yaw(node, delta.x);
-            return;
-        }
 }
 
 void parking_item_u::update_bounds()
@@ -240,14 +213,7 @@ void parking_item_u::post_load()
 
 bool parking_item_u::get_placement(uint32_t index, vec3* position, vec3* direction) const
 {
-    const node_item_u* node = get_node(index);
-    if (!node)
-        return false;
-    if (position)
-        *position = node->position;
-    if (direction)
-        *direction = node->direction;
-    return true;
+    return node_placement(get_node(index), position, direction);
 }
 
 bool parking_item_u::tick()

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/management/item/registrable_item.h"
+#include "game/management/item/node_list_item.h"
 #include "mvcore/math/placement.h"
 #include "mvcore/strings/token.h"
 #include "mvcore/units/unit_ptr.h"
@@ -32,8 +32,8 @@ constexpr uint32_t PARKING_NEW_PLACES = 10;
 // "kdop_link.parking." + its token, through which the career's storage of that name finds
 // it; the storage's idle vehicles stand on the places as physical vehicles (stored vehicle
 // k on node k + 1). Registered while the view is within 250 m.
-class parking_item_u : public registrable_item_u {
-    MV_UNIT_CLASS_CORE(parking_item_u, registrable_item_u)
+class parking_item_u : public node_list_registrable_t {
+    MV_UNIT_CLASS_CORE(parking_item_u, node_list_registrable_t)
 public:
     // The parked vehicles, the link and the nodes go, then the marker.
     void destroy() override;
@@ -43,26 +43,37 @@ public:
     uint32_t get_type() const override { return KIT_parking; }
     string get_type_name() const override { return "Parking"; }
     uint32_t get_tree_index() const override { return 1; }
-    uint32_t get_node_count() const override { return nodes.count(); }
-    node_item_u* get_node(uint32_t index) const override;
-    void set_node(uint32_t index, node_item_u* node) override;
     // The editor's new parking at a: the anchor, then ten places 10 m apart starting 35 m
     // to the anchor's -x side and 10 m to its -z side.
     void link_nodes(node_item_u* a, node_item_u* b) override;
     // -1 with a non-zero low byte; the "Parking Place Properties" dialog joins here with the
     // map editor, 0 until then.
     int32_t edit_properties(uint32_t mode) override;
-    void rotate(const vec3& delta, node_item_u* node) override;
+    // The k-DOP of the nodes widened by 5 m; the marker, made when missing, stands at the
+    // anchor.
     void update_bounds() override;
+    // Lines from the anchor to every place, and each place's heading.
     void debug_draw() override;
+    // The parked vehicles keep the items around them in view and the marker turns; every
+    // 5 s the storage is compared with the parked vehicles. Within 250 m of the view the
+    // item registers; registered, a truck standing within 6 m of the anchor gets the
+    // parking's hint.
     void update() override;
+    // Outside a single delivery: asks for an update; a missing marker is made, and then the
+    // parked vehicles are rebuilt unless both trucks and trailers stand there.
     void update_visibility(bool over_budget) override;
+    // The marker and the parked vehicles go with the view.
     void release_segment() override;
+    // The marker unless the hint shows, and the parked vehicles.
     void draw_extras() override;
+    // The token of another parking item.
     void copy_settings_from(kdop_item_u* item) override;
+    // The marker's place is the anchor.
     void post_load() override;
     // Node index: its position and direction, false past the list.
     bool get_placement(uint32_t index, vec3* position, vec3* direction) const override;
+    // The hint goes when the truck leaves the anchor's 6 m; true while the view stays
+    // within 250 m.
     bool tick() override;
 
     // The parked vehicles rebuilt from the linked storage's idle vehicles. Vehicles of the
@@ -73,7 +84,6 @@ public:
     // Every parked vehicle released.
     void release_parked_vehicles();
 
-    ref_array_t<node_item_u> nodes;
     token_t token = 0;
     owner_ptr_t<kdop_link_u> link;
     placement_t placement{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)};

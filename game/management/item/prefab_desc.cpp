@@ -121,71 +121,93 @@ bool prefab_desc_u::load_memory()
     return true;
 }
 
-uint64_t prefab_desc_u::record(uint32_t table_word, uint32_t count, uint32_t size, uint32_t i) const
+namespace {
+
+const vec3 ZERO_VECTOR(0.0f, 0.0f, 0.0f);
+const placement_t NO_PLACEMENT(ZERO_VECTOR, quat_t::zero);
+// A locator's rotation follows its position.
+static_assert(SIGN_ROTATION == SIGN_POSITION + 12 && LIGHT_ROTATION == LIGHT_POSITION + 12);
+
+// One little-endian value at the offset; bytes past the file read as zeros.
+void read_value(const model_bytes_t& f, uint64_t at, uint8_t* out)
 {
-    if (i >= count)
+    *out = f.u8(at);
+}
+void read_value(const model_bytes_t& f, uint64_t at, uint32_t* out)
+{
+    *out = f.u32(at);
+}
+void read_value(const model_bytes_t& f, uint64_t at, float* out)
+{
+    *out = f.f32(at);
+}
+void read_value(const model_bytes_t& f, uint64_t at, vec3* out)
+{
+    *out = vec3(f.f32(at), f.f32(at + 4), f.f32(at + 8));
+}
+// A position, then the rotation as w, x, y, z.
+void read_value(const model_bytes_t& f, uint64_t at, placement_t* out)
+{
+    read_value(f, at, &out->position);
+    out->orientation = quat_t(f.f32(at + 12), f.f32(at + 16), f.f32(at + 20), f.f32(at + 24));
+}
+
+}  // namespace
+
+uint64_t prefab_desc_u::record(const table_t& table, uint32_t i) const
+{
+    if (i >= word(table.count_word))
         return 0;
-    return uint64_t(word(table_word)) + uint64_t(i) * size;
+    return uint64_t(word(table.offset_word)) + uint64_t(i) * table.record_size;
 }
 
-vec3 prefab_desc_u::read_vec3(uint64_t offset) const
+template <class T>
+T prefab_desc_u::field(const table_t& table, uint32_t i, uint32_t offset, T none) const
 {
-    if (!offset)
-        return vec3(0.0f, 0.0f, 0.0f);
+    const uint64_t at = record(table, i);
+    if (at)
+        read_value(file(), at + offset, &none);
+    return none;
+}
+
+vec3 prefab_desc_u::edge_vector(uint32_t table_word, uint32_t i, const vec3& none) const
+{
     const model_bytes_t f = file();
-    return vec3(f.f32(offset), f.f32(offset + 4), f.f32(offset + 8));
-}
-
-quat_t prefab_desc_u::read_quat(uint64_t offset) const
-{
-    if (!offset)
-        return quat_t::zero;
-    const model_bytes_t f = file();
-    return quat_t(f.f32(offset), f.f32(offset + 4), f.f32(offset + 8), f.f32(offset + 12));
-}
-
-uint32_t prefab_desc_u::node_u32(uint32_t k, uint32_t field) const
-{
-    const uint64_t at = record(W_NODE_TABLE, node_count(), NODE_SIZE, k);
-    return at ? file().u32(at + field) : 0;
-}
-
-uint32_t prefab_desc_u::curve_u32(uint32_t c, uint32_t field) const
-{
-    const uint64_t at = record(W_CURVE_TABLE, curve_count(), CURVE_SIZE, c);
-    return at ? file().u32(at + field) : 0;
+    const uint64_t at = uint64_t(word(table_word)) + uint64_t(i) * EDGE_SIZE;
+    vec3 value = none;
+    if (f.holds(at, EDGE_SIZE))
+        read_value(f, at, &value);
+    return value;
 }
 
 uint32_t prefab_desc_u::node_terrain_first(uint32_t k) const
 {
-    return node_u32(k, NODE_TERRAIN_FIRST);
+    return field(NODE_RECORDS, k, NODE_TERRAIN_FIRST, 0u);
 }
 
 uint32_t prefab_desc_u::node_terrain_count(uint32_t k) const
 {
-    return node_u32(k, NODE_TERRAIN_COUNT);
+    return field(NODE_RECORDS, k, NODE_TERRAIN_COUNT, 0u);
 }
 
 vec3 prefab_desc_u::node_position(uint32_t k) const
 {
-    const uint64_t at = record(W_NODE_TABLE, node_count(), NODE_SIZE, k);
-    return read_vec3(at ? at + NODE_POSITION : 0);
+    return field(NODE_RECORDS, k, NODE_POSITION, ZERO_VECTOR);
 }
 
 vec3 prefab_desc_u::node_direction(uint32_t k) const
 {
-    const uint64_t at = record(W_NODE_TABLE, node_count(), NODE_SIZE, k);
-    return read_vec3(at ? at + NODE_DIRECTION : 0);
+    return field(NODE_RECORDS, k, NODE_DIRECTION, ZERO_VECTOR);
 }
 
 uint32_t prefab_desc_u::node_input_lane(uint32_t k, uint32_t lane) const
 {
-    return lane < LANES && k < node_count() ? node_u32(k, NODE_INPUT_LANES + 4 * lane) : NONE;
+    return lane < LANES ? field(NODE_RECORDS, k, NODE_INPUT_LANES + 4 * lane, NONE) : NONE;
 }
 
 uint32_t prefab_desc_u::node_output_lane(uint32_t k, uint32_t lane) const
 {
-    return lane < LANES && k < node_count() ? node_u32(k, NODE_OUTPUT_LANES + 4 * lane) : NONE;
+    return lane < LANES ? field(NODE_RECORDS, k, NODE_OUTPUT_LANES + 4 * lane, NONE) : NONE;
 }
 
 uint32_t prefab_desc_u::node_input_lane_count(uint32_t k) const
@@ -198,123 +220,98 @@ uint32_t prefab_desc_u::node_input_lane_count(uint32_t k) const
 
 const uint8_t* prefab_desc_u::get_curve(uint32_t c) const
 {
-    const uint64_t at = record(W_CURVE_TABLE, curve_count(), CURVE_SIZE, c);
+    const uint64_t at = record(CURVE_RECORDS, c);
     return at ? file().at(at, CURVE_SIZE) : nullptr;
 }
 
 uint8_t prefab_desc_u::curve_flags(uint32_t c) const
 {
-    return uint8_t(curve_u32(c, CURVE_FLAGS));
+    return uint8_t(field(CURVE_RECORDS, c, CURVE_FLAGS, 0u));
 }
 
 uint32_t prefab_desc_u::curve_exit_mask(uint32_t c) const
 {
-    return curve_u32(c, CURVE_EXIT_MASK);
+    return field(CURVE_RECORDS, c, CURVE_EXIT_MASK, 0u);
 }
 
 vec3 prefab_desc_u::curve_start(uint32_t c) const
 {
-    const uint64_t at = record(W_CURVE_TABLE, curve_count(), CURVE_SIZE, c);
-    return read_vec3(at ? at + CURVE_START : 0);
+    return field(CURVE_RECORDS, c, CURVE_START, ZERO_VECTOR);
 }
 
 vec3 prefab_desc_u::curve_end(uint32_t c) const
 {
-    const uint64_t at = record(W_CURVE_TABLE, curve_count(), CURVE_SIZE, c);
-    return read_vec3(at ? at + CURVE_END : 0);
+    return field(CURVE_RECORDS, c, CURVE_END, ZERO_VECTOR);
 }
 
 vec3 prefab_desc_u::curve_start_direction(uint32_t c) const
 {
-    const uint64_t at = record(W_CURVE_TABLE, curve_count(), CURVE_SIZE, c);
-    return read_vec3(at ? at + CURVE_START_DIRECTION : 0);
+    return field(CURVE_RECORDS, c, CURVE_START_DIRECTION, ZERO_VECTOR);
 }
 
 vec3 prefab_desc_u::curve_end_direction(uint32_t c) const
 {
-    const uint64_t at = record(W_CURVE_TABLE, curve_count(), CURVE_SIZE, c);
-    return read_vec3(at ? at + CURVE_END_DIRECTION : 0);
+    return field(CURVE_RECORDS, c, CURVE_END_DIRECTION, ZERO_VECTOR);
 }
 
 float prefab_desc_u::curve_length(uint32_t c) const
 {
-    const uint64_t at = record(W_CURVE_TABLE, curve_count(), CURVE_SIZE, c);
-    return at ? file().f32(at + CURVE_LENGTH) : 0.0f;
+    return field(CURVE_RECORDS, c, CURVE_LENGTH, 0.0f);
 }
 
 uint32_t prefab_desc_u::curve_successor_count(uint32_t c) const
 {
-    return curve_u32(c, CURVE_SUCCESSOR_COUNT);
+    return field(CURVE_RECORDS, c, CURVE_SUCCESSOR_COUNT, 0u);
 }
 
 uint32_t prefab_desc_u::curve_predecessor_count(uint32_t c) const
 {
-    return curve_u32(c, CURVE_PREDECESSOR_COUNT);
+    return field(CURVE_RECORDS, c, CURVE_PREDECESSOR_COUNT, 0u);
 }
 
 uint32_t prefab_desc_u::curve_successor(uint32_t c, uint32_t k) const
 {
-    return k < MAX_LINKS && c < curve_count() ? curve_u32(c, CURVE_SUCCESSORS + 4 * k) : NONE;
+    return k < MAX_LINKS ? field(CURVE_RECORDS, c, CURVE_SUCCESSORS + 4 * k, NONE) : NONE;
 }
 
 uint32_t prefab_desc_u::curve_predecessor(uint32_t c, uint32_t k) const
 {
-    return k < MAX_LINKS && c < curve_count() ? curve_u32(c, CURVE_PREDECESSORS + 4 * k) : NONE;
+    return k < MAX_LINKS ? field(CURVE_RECORDS, c, CURVE_PREDECESSORS + 4 * k, NONE) : NONE;
 }
 
 uint32_t prefab_desc_u::curve_phase(uint32_t c) const
 {
-    return curve_u32(c, CURVE_PHASE);
+    return field(CURVE_RECORDS, c, CURVE_PHASE, 0u);
 }
 
-vec3 prefab_desc_u::sign_position(uint32_t s) const
+placement_t prefab_desc_u::sign_placement(uint32_t s) const
 {
-    const uint64_t at = record(W_SIGN_TABLE, sign_count(), SIGN_SIZE, s);
-    return read_vec3(at ? at + SIGN_POSITION : 0);
-}
-
-quat_t prefab_desc_u::sign_rotation(uint32_t s) const
-{
-    const uint64_t at = record(W_SIGN_TABLE, sign_count(), SIGN_SIZE, s);
-    return read_quat(at ? at + SIGN_ROTATION : 0);
+    return field(SIGN_RECORDS, s, SIGN_POSITION, NO_PLACEMENT);
 }
 
 uint32_t prefab_desc_u::sign_definition(uint32_t s) const
 {
-    const uint64_t at = record(W_SIGN_TABLE, sign_count(), SIGN_SIZE, s);
-    return at ? file().u32(at + SIGN_DEFINITION) : 0;
+    return field(SIGN_RECORDS, s, SIGN_DEFINITION, 0u);
 }
 
-vec3 prefab_desc_u::light_position(uint32_t l) const
+placement_t prefab_desc_u::light_placement(uint32_t l) const
 {
-    const uint64_t at = record(W_LIGHT_TABLE, light_count(), LIGHT_SIZE, l);
-    return read_vec3(at ? at + LIGHT_POSITION : 0);
-}
-
-quat_t prefab_desc_u::light_rotation(uint32_t l) const
-{
-    const uint64_t at = record(W_LIGHT_TABLE, light_count(), LIGHT_SIZE, l);
-    return read_quat(at ? at + LIGHT_ROTATION : 0);
+    return field(LIGHT_RECORDS, l, LIGHT_POSITION, NO_PLACEMENT);
 }
 
 uint32_t prefab_desc_u::light_node(uint32_t l) const
 {
-    const uint64_t at = record(W_LIGHT_TABLE, light_count(), LIGHT_SIZE, l);
-    return at ? file().u8(at + LIGHT_NODE) : 0;
+    return field(LIGHT_RECORDS, l, LIGHT_NODE, uint8_t(0));
 }
 
 vec3 prefab_desc_u::edge_point(uint32_t i) const
 {
-    const model_bytes_t f = file();
-    const uint64_t at = uint64_t(word(W_EDGE_POINTS)) + uint64_t(i) * EDGE_SIZE;
-    return f.holds(at, EDGE_SIZE) ? vec3(f.f32(at), f.f32(at + 4), f.f32(at + 8)) : vec3(0.0f, 0.0f, 0.0f);
+    return edge_vector(W_EDGE_POINTS, i, ZERO_VECTOR);
 }
 
 vec3 prefab_desc_u::edge_normal(uint32_t i) const
 {
-    const model_bytes_t f = file();
-    const uint64_t at = uint64_t(word(W_EDGE_NORMALS)) + uint64_t(i) * EDGE_SIZE;
-    return f.holds(at, EDGE_SIZE) ? vec3(f.f32(at), f.f32(at + 4), f.f32(at + 8)) : vec3(0.0f, 1.0f, 0.0f);
+    return edge_vector(W_EDGE_NORMALS, i, vec3(0.0f, 1.0f, 0.0f));
 }
 
 prefab_desc_use_t::prefab_desc_use_t(const prefab_desc_u* desc)

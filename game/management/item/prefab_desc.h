@@ -4,6 +4,7 @@
 
 #include "game/management/item/prefab_format.h"
 #include "game/models/model_resource.h"
+#include "mvcore/math/placement.h"
 #include "mvcore/math/rotations.h"
 #include "mvcore/math/vec_names.h"
 
@@ -60,12 +61,11 @@ public:
     uint32_t curve_predecessor(uint32_t c, uint32_t k) const;
     uint32_t curve_phase(uint32_t c) const;
 
-    // Sign locator s and traffic-light locator l.
-    vec3 sign_position(uint32_t s) const;
-    quat_t sign_rotation(uint32_t s) const;
+    // Sign locator s and traffic-light locator l: the position and rotation in the prefab's
+    // frame (zeros and no rotation for no such locator), the sign definition, the light's node.
+    placement_t sign_placement(uint32_t s) const;
     uint32_t sign_definition(uint32_t s) const;
-    vec3 light_position(uint32_t l) const;
-    quat_t light_rotation(uint32_t l) const;
+    placement_t light_placement(uint32_t l) const;
     uint32_t light_node(uint32_t l) const;
 
     // Terrain edge point and normal i (as indexed from a node's first one).
@@ -79,13 +79,14 @@ private:
     // dropped for the one read.
     model_bytes_t file() const { return m_held ? model_bytes_t(m_held, m_held_size) : bytes(); }
     uint32_t word(uint32_t w) const { return file().u32(4 * uint64_t(w)); }
-    // The offset of record i of the table at the header word with count records of size
-    // bytes, or 0 (the header, never a record) when there is no such record.
-    uint64_t record(uint32_t table_word, uint32_t count, uint32_t size, uint32_t i) const;
-    vec3 read_vec3(uint64_t offset) const;
-    quat_t read_quat(uint64_t offset) const;
-    uint32_t node_u32(uint32_t k, uint32_t field) const;
-    uint32_t curve_u32(uint32_t c, uint32_t field) const;
+    // The offset of record i of the table, or 0 (the header, never a record) when the table
+    // has no such record.
+    uint64_t record(const prefab_format::table_t& table, uint32_t i) const;
+    // The value at byte offset of record i of the table; none when there is no such record.
+    template <class T>
+    T field(const prefab_format::table_t& table, uint32_t i, uint32_t offset, T none) const;
+    // Vector i of the terrain edge table at the header word; none past the file.
+    vec3 edge_vector(uint32_t table_word, uint32_t i, const vec3& none) const;
 
     mutable const void* m_held = nullptr;
     mutable size_t m_held_size = 0;

@@ -34,6 +34,17 @@ constexpr uint32_t LANES = 8;
 constexpr uint32_t MAX_LINKS = 4;
 constexpr uint32_t NONE = 0xFFFFFFFFu;
 
+// A table of fixed records: the header words of its offset and of its record count, and
+// the size of one record.
+struct table_t {
+    header_word_t offset_word, count_word;
+    uint32_t record_size;
+};
+constexpr table_t NODE_RECORDS{W_NODE_TABLE, W_NODES, NODE_SIZE};
+constexpr table_t CURVE_RECORDS{W_CURVE_TABLE, W_CURVES, CURVE_SIZE};
+constexpr table_t SIGN_RECORDS{W_SIGN_TABLE, W_SIGNS, SIGN_SIZE};
+constexpr table_t LIGHT_RECORDS{W_LIGHT_TABLE, W_LIGHTS, LIGHT_SIZE};
+
 // Node record.
 constexpr uint32_t NODE_TERRAIN_FIRST = 0;
 constexpr uint32_t NODE_TERRAIN_COUNT = 4;

@@ -155,10 +155,14 @@ void prefab_item_u::build_locators()
         }
     }
 
+    // A locator's placement in the prefab's frame, in the world.
+    const auto locator_in_world = [&](const placement_t& local) {
+        return placement_t(to_world(local.position), orientation * local.orientation);
+    };
     for (uint32_t s = 0; s < desc->sign_count(); ++s) {
         const prefab_sign_request_t request = {
             desc->sign_definition(s),
-            placement_t(to_world(desc->sign_position(s)), orientation * desc->sign_rotation(s)),
+            locator_in_world(desc->sign_placement(s)),
         };
         append_unit(signs, factory->place_sign(*this, request, &heap), *this);
     }
@@ -171,7 +175,7 @@ void prefab_item_u::build_locators()
             const prefab_light_request_t request = {
                 // 16 bits hold four nodes: nodes 4 and 5 get definition 0.
                 k < 4 ? (uint32_t(light_defs) >> (4 * k)) & 0xF : 0u,
-                placement_t(to_world(desc->light_position(l)), orientation * desc->light_rotation(l)),
+                locator_in_world(desc->light_placement(l)),
                 k,
                 desc->node_count(),
                 groups,

@@ -68,20 +68,35 @@ unsigned differing_in_panel(const host_run_image_t& a, const host_run_image_t& b
     return differing;
 }
 
-// The share of places along the panel's outline where the picture changes colour across
-// it (3 pixels inside against 3 outside): near 1 where the panel darkens what lies
-// behind it, low where the scene runs on across its edges.
+// The services panel's face, "/material/ui/hud/panel.mat": the colour (0x10, 0x18, 0x20)
+// laid at alpha 0xC0 over what lies behind it.
+constexpr int FACE[3] = {0x10, 0x18, 0x20};
+constexpr double FACE_ALPHA = 0xC0 / 255.0;
+
+// Whether the pixel inside the panel's edge is the face laid over the pixel just outside it
+// (the scene behind both), within 6 per channel.
+bool face_over(const unsigned char* inside, const unsigned char* outside)
+{
+    for (int k = 0; k < 3; ++k)
+        if (std::abs(inside[k] - ((1.0 - FACE_ALPHA) * outside[k] + FACE_ALPHA * FACE[k])) > 6.0)
+            return false;
+    return true;
+}
+
+// The share of places along the panel's outline (3 pixels inside against 3 outside) where
+// the inside is the panel's face over the scene outside: near 1 where the panel stands,
+// low where the scene runs on across its edges.
 double outline_share(const host_run_image_t& image)
 {
     constexpr unsigned M = 3;
-    unsigned changes = 0, places = 0;
+    unsigned faces = 0, places = 0;
     for (unsigned y = PANEL_TOP + M; y < PANEL_BOTTOM - M; ++y, places += 2)
-        changes += (differ(image.at(PANEL_LEFT + M, y), image.at(PANEL_LEFT - M, y)) ? 1 : 0) +
-                   (differ(image.at(PANEL_RIGHT - M, y), image.at(PANEL_RIGHT + M, y)) ? 1 : 0);
+        faces += (face_over(image.at(PANEL_LEFT + M, y), image.at(PANEL_LEFT - M, y)) ? 1 : 0) +
+                 (face_over(image.at(PANEL_RIGHT - M, y), image.at(PANEL_RIGHT + M, y)) ? 1 : 0);
     for (unsigned x = PANEL_LEFT + M; x < PANEL_RIGHT - M; ++x, places += 2)
-        changes += (differ(image.at(x, PANEL_TOP + M), image.at(x, PANEL_TOP - M)) ? 1 : 0) +
-                   (differ(image.at(x, PANEL_BOTTOM - M), image.at(x, PANEL_BOTTOM + M)) ? 1 : 0);
-    return double(changes) / places;
+        faces += (face_over(image.at(x, PANEL_TOP + M), image.at(x, PANEL_TOP - M)) ? 1 : 0) +
+                 (face_over(image.at(x, PANEL_BOTTOM - M), image.at(x, PANEL_BOTTOM + M)) ? 1 : 0);
+    return double(faces) / places;
 }
 
 bool has(const std::string& log, const char* line)
@@ -120,7 +135,8 @@ TEST(hud_run, beside_acme_the_services_panel_shows_and_its_keys_ask_the_notebook
     const unsigned area = (PANEL_RIGHT - PANEL_LEFT) * (PANEL_BOTTOM - PANEL_TOP);
     RecordProperty("differing_panel_pixels", int(differing));
     EXPECT_GT(differing, area / 10) << near.log;
-    // What differs is the panel itself: its outline stands out only beside the company.
+    // What differs is the panel itself: its face lies over the scene along its outline only
+    // beside the company.
     const double near_outline = outline_share(near.shot), far_outline = outline_share(far.shot);
     RecordProperty("near_outline_percent", int(near_outline * 100));
     RecordProperty("far_outline_percent", int(far_outline * 100));

@@ -3,6 +3,7 @@
 #include "tests/game/management/saved_career.h"
 #include "tests/test_paths.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -195,7 +196,10 @@ bool sky(const unsigned char* pixel)
 bool ground(const unsigned char* pixel)
 {
     const int r = pixel[0], g = pixel[1], b = pixel[2];
-    return r < 80 && g < 100 && b < 80 && b <= r + 10;
+    const int high = std::max({r, g, b}), low = std::min({r, g, b});
+    const bool asphalt = high - low <= 12 && high >= 15 && high <= 110;
+    const bool grass = g >= r + 12 && g >= b + 8;
+    return asphalt || grass;
 }
 
 bool shed_wall(const unsigned char* pixel)
@@ -207,14 +211,7 @@ bool shed_wall(const unsigned char* pixel)
 unsigned count(const host_run_image_t& image, bool (*kind)(const unsigned char*), unsigned top, unsigned bottom,
                unsigned left, unsigned right)
 {
-    if (right == 0 || right > image.width)
-        right = image.width;
-    bottom = bottom > image.height ? image.height : bottom;
-    unsigned n = 0;
-    for (unsigned y = top; y < bottom; ++y)
-        for (unsigned x = left; x < right; ++x)
-            n += kind(image.at(x, y)) ? 1 : 0;
-    return n;
+    return host_run_count_pixels(image, left, top, right == 0 ? image.width : right, bottom, kind);
 }
 
 double share(const host_run_image_t& image, bool (*kind)(const unsigned char*), unsigned top, unsigned bottom,

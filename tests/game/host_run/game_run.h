@@ -82,8 +82,8 @@ namespace run_picture {
 bool truck_paint(const unsigned char* pixel);
 // The sky: blue well above red.
 bool sky(const unsigned char* pixel);
-// The ground: the asphalt's dark grey or the verges' dark green; not the heads-up display's
-// blue-grey panels.
+// The ground: grey asphalt, neither bright nor black, or green grass; not the heads-up
+// display's blue-grey panels.
 bool ground(const unsigned char* pixel);
 // The depot shed's grey wall in the light of day.
 bool shed_wall(const unsigned char* pixel);

@@ -82,6 +82,23 @@ void expect_no_start_fault(const std::string& log)
     EXPECT_EQ(phys, std::string::npos) << log.substr(phys == std::string::npos ? 0 : phys, 120);
 }
 
+// Seen from behind (camera2), the truck stands across the middle of the picture with the
+// trailer's roof below it, in the yard: its paint in the middle, above the job offers hint
+// that covers its lower part; the sky fills the rows above the horizon (the yard's far
+// edge, 240 pixels down) and the yard's ground lies on both sides of the trailer between
+// the hint and the yard's near edge.
+void expect_yard_from_behind(const host_run_image_t& image)
+{
+    const unsigned paint = run_picture::count(image, run_picture::truck_paint, 150, 330, 240, 400);
+    testing::Test::RecordProperty("truck_paint_pixels", int(paint));
+    EXPECT_GT(paint, 2000u) << "the truck's paint where it stands";
+    const unsigned sky = run_picture::count(image, run_picture::sky, 50, 170);
+    EXPECT_GT(sky, 640u * 120u * 9u / 10u) << "the sky above the horizon";
+    const unsigned ground = run_picture::count(image, run_picture::ground, 296, 326, 150, 230) +
+                            run_picture::count(image, run_picture::ground, 296, 326, 410, 490);
+    EXPECT_GT(ground, 2u * 80u * 30u * 9u / 10u) << "the yard's ground beside the trailer";
+}
+
 TEST(trailer_run, the_easy_career_keeps_its_trailer_hitched_in_line_once_the_world_runs_and_after_a_reload)
 {
     game_run_t run("trailer_run");
@@ -90,9 +107,10 @@ TEST(trailer_run, the_easy_career_keeps_its_trailer_hitched_in_line_once_the_wor
     // (shown through the start countdown) to go rather than for a count of frames.
     run.time_limit = 300;
     // A save at once shows how the career starts; one after the countdown, with the world
-    // run for some seconds, how it goes on.
+    // run for some seconds, how it goes on. The picture is taken from behind the truck
+    // (the "camera2" key, 2).
     run.script({"1 map /def/economy/initial_saves/easy testville", "3 save 2", "5 t_await_gone loading",
-                "40 phys_info", "41 screenshot", "300 save 3", "310 quit"});
+                "38 t_key 0x03", "40 phys_info", "41 screenshot", "300 save 3", "310 quit"});
     int status = run.run(true);
     std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -123,12 +141,9 @@ TEST(trailer_run, the_easy_career_keeps_its_trailer_hitched_in_line_once_the_wor
 
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
-    EXPECT_EQ(image.width, 640u);
-    EXPECT_EQ(image.height, 480u);
-    bool varied = false;
-    for (size_t i = 3; i < image.rgb.size() && !varied; i += 3)
-        varied = image.rgb[i] != image.rgb[0] || image.rgb[i + 1] != image.rgb[1] || image.rgb[i + 2] != image.rgb[2];
-    EXPECT_TRUE(varied) << "the screenshot is of one colour";
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 480u);
+    expect_yard_from_behind(image);
 
     // The saved career loaded again: the trailer comes back hitched where it was saved and
     // stays so while the world runs.

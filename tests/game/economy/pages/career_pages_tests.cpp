@@ -7,6 +7,7 @@
 #include "game/economy/pages/advance_time_page.h"
 #include "game/economy/pages/bank_page.h"
 #include "game/economy/pages/event_log_page.h"
+#include "game/management/item/services_item.h"
 #include "game/ui/widgets/list.h"
 #include "mvcore/units/unit_system.h"
 #include "tests/game/ui/menus/notebook_fixture.h"
@@ -165,7 +166,7 @@ TEST(hotel_rates, the_rate_is_one_of_ten_and_fixed_by_the_hotels_place)
 
 TEST_F(career_pages_test_t, a_hotel_charges_the_first_advance_and_every_further_full_day)
 {
-    add_place(6, {{123.7f, 0.0f, 40.0f}});
+    add_services_place(SERVICE_HOTEL, {123.7f, 0.0f, 40.0f});
     economy->bank->money_account = 10000;
     open("advance_time", "@@ui_hotel@@");
     ui::window_u* w = page("advance_time");

@@ -7,7 +7,6 @@
 
 #include "game/economy/economy_services.h"
 #include "game/economy/pages/job_offer_page.h"
-#include "game/economy/pages/page_places.h"
 #include "game/management/item/company_item.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
@@ -22,7 +21,6 @@
 
 using namespace morva;
 using notebook_test::notebook_test_t;
-using notebook_test::test_place_item_u;
 
 namespace {
 
@@ -67,7 +65,7 @@ protected:
         for (const char* link : {"rawmat.testville", "rawmat.riverton", "mill.hillcrest", "foundry.riverton",
                                  "foundry.hillcrest"})
             add_depot(link);
-        place = add_place(5, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {15, 0, 0}}, "acme", "testville");
+        place = add_depot_place({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {15, 0, 0}}, "acme", "testville");
         economy->bank->money_account = 100000;
     }
 
@@ -112,17 +110,15 @@ protected:
         economy->companies.last().set(company);
         return company;
     }
+    // The receiving depot of the link name ("company.city"): the company's map item on two
+    // nodes, its unload point 5 m along x and 7 m along z from the city's place.
     void add_depot(const char* link_name)
     {
-        test_place_item_u* item = make<test_place_item_u>();
-        unit_system_t* system = unit_system_t::get_default();
-        const std::string city = std::string(link_name).substr(std::string(link_name).find('.') + 1);
+        const std::string name(link_name);
+        const std::string company = name.substr(0, name.find('.')), city = name.substr(name.find('.') + 1);
         const vec3 base = world.city_positions[token(city.c_str())];
-        for (int i = 0; i < 2; ++i) {
-            item->nodes.resize(item->nodes.count() + 1);
-            item->nodes.last().set(system->create_unit(node_item_u::unit_descriptor));
-            item->nodes.get(i)->position = vec3(base.x + 5.0f * i, 0.0f, base.z + 7.0f * i);
-        }
+        company_item_u* item =
+            add_depot_item({base, vec3(base.x + 5.0f, 0.0f, base.z + 7.0f)}, company.c_str(), city.c_str());
         kdop_link_u* link = make<kdop_link_u>((std::string("kdop_link.") + link_name).c_str());
         link->item.set(item);
     }
@@ -164,7 +160,7 @@ protected:
     cargo_permanent_u* steel = nullptr;
     company_u* acme = nullptr;
     company_u* rawmat = nullptr;
-    test_place_item_u* place = nullptr;
+    company_item_u* place = nullptr;
 };
 
 TEST(job_offer_rewards, the_factor_comes_from_the_trailer_and_the_load)
@@ -340,7 +336,7 @@ TEST_F(job_offer_test_t, a_depot_without_trailer_spots_or_a_missing_unload_point
 
     // Spots again, but the mill's depot link has lost its map item.
     game->show_notebook(false);
-    place = add_place(5, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, "acme", "testville");
+    place = add_depot_place({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, "acme", "testville");
     kdop_link_u* link = static_cast<kdop_link_u*>(unit_system_t::find_unit(string("kdop_link.mill.hillcrest")));
     ASSERT_NE(link, nullptr);
     link->item.clear();
@@ -357,7 +353,7 @@ TEST_F(job_offer_test_t, a_depot_without_trailer_spots_or_a_missing_unload_point
 
 TEST_F(job_offer_test_t, a_depot_item_that_names_no_company_offers_no_job_and_that_is_said_once)
 {
-    set_company_place_reader(nullptr);
+    add_depot_place({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, "", "testville");
     open();
     game->show_notebook(false);
     open();
@@ -371,11 +367,13 @@ TEST_F(job_offer_test_t, a_depot_item_that_names_no_company_offers_no_job_and_th
 
 TEST_F(job_offer_test_t, the_company_map_item_names_its_company_and_city)
 {
-    set_company_place_reader(nullptr);
-    company_item_u* depot = make<company_item_u>();
-    depot->company = token("acme");
-    depot->city_token = token("testville");
-    game->register_item(depot);
+    // The foundry's depot at riverton, registered after acme's, ships nothing: no cargo.
+    add_depot_place({{10000, 0, 0}, {10005, 0, 7}}, "foundry", "riverton");
+    open();
+    EXPECT_EQ(list(CARGOS)->count(), 0u) << messages.all();
+    game->show_notebook(false);
+    // Acme's again: its two cargos, and wood goes to riverton and hillcrest.
+    add_depot_place({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, "acme", "testville");
     open();
     EXPECT_EQ(list(CARGOS)->count(), 2u) << messages.all();
     choose(CARGOS, 0);

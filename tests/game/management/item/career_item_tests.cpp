@@ -1,6 +1,7 @@
 // career item tests: records and links of cities, companies, headquarters, parkings and service points, their registration, hints, parked vehicles, prices and checks
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "game/vehicle/vehicle_storage.h"
+#include "mvcore/random/random.h"
 #include "mvcore/units/unit_system.h"
 #include "tests/game/management/item/career_item_fixture.h"
 #include "tests/game/vehicle/trailer_samples.h"
@@ -509,9 +511,25 @@ TEST_F(parking_test_t, a_single_delivery_parks_nothing_and_shows_no_marker)
 TEST_F(career_item_test_t, gas_stations_ask_the_price_of_their_item_index)
 {
     const float prices[] = {2.79f, 2.81f, 2.84f, 2.86f};
+    float asked[4];
     for (uint32_t i = 0; i < 4; ++i) {
-        EXPECT_NEAR(service_fuel_price(i), prices[i], 1e-4f) << i;
-        EXPECT_EQ(service_fuel_price(i), service_fuel_price(i));
+        asked[i] = service_fuel_price(i);
+        EXPECT_NEAR(asked[i], prices[i], 1e-4f) << i;
+    }
+    // A station asks the same price every time: the game's shared generator drawing in
+    // between, and other stations asked first, change nothing.
+    for (uint32_t i = 4; i-- > 0;) {
+        v_seed(1000 + i);
+        for (int k = 0; k < 5; ++k)
+            v_rand();
+        EXPECT_EQ(service_fuel_price(i), asked[i]) << i;
+    }
+    // Every station's price is whole cents from 2.60 to 3.49.
+    for (uint32_t i = 0; i < randomizer_t::modulus; ++i) {
+        const float cents = service_fuel_price(i) * 100.0f;
+        ASSERT_NEAR(cents, std::round(cents), 1e-2f) << i;
+        ASSERT_GE(std::lround(cents), 260) << i;
+        ASSERT_LE(std::lround(cents), 349) << i;
     }
     services_item_u* gas = point(SERVICE_GAS, vec3(0, 0, 1));
     ASSERT_EQ(gas->get_item_index(), 0u);

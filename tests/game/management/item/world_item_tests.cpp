@@ -416,7 +416,7 @@ TEST_F(world_item_test_t, animated_model_records_name_their_definition_by_token_
     past.item_head(KIT_animated_model, beacon->bounds).u32(0).u8(0).u32(0).u32(0).u32(1).i32(7);
     animated_model_item_u* bad = read<animated_model_item_u>(past.bytes, &loaded);
     EXPECT_FALSE(loaded);
-    EXPECT_TRUE(messages.has("Animated model item " + std::to_string(bad->get_item_index()) + " names node 7"))
+    EXPECT_TRUE(messages.has("Animated Model item " + std::to_string(bad->get_item_index()) + " names node 7"))
         << messages.all();
     record_bytes_t many;
     many.item_head(KIT_animated_model, beacon->bounds).u32(0).u8(0).u32(0).u32(0).u32(0x40000000u).i32(0);

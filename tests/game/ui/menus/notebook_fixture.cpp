@@ -1,4 +1,4 @@
-// notebook test support: the menu fixture with a running career, the sample notebook window files and stand-ins for the depot and hotel map items
+// notebook test support: the menu fixture with a running career, the sample notebook window files and the depot and service map items the pages stand at
 #include "tests/game/ui/menus/notebook_fixture.h"
 
 #include <filesystem>
@@ -6,11 +6,11 @@
 #include <sstream>
 
 #include "game/actors/game_actor.h"
-#include "game/actors/game_hud.h"
-#include "game/economy/pages/page_places.h"
+#include "game/management/item/company_item.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/services_item.h"
 #include "game/ui/widgets/button.h"
 #include "game/ui/widgets/text.h"
 #include "game/vehicle/vehicle_storage.h"
@@ -26,7 +26,6 @@ using namespace morva;
 namespace notebook_test {
 
 MV_UNIT_DEFINE(test_game_ctrl_u)
-MV_UNIT_DEFINE(test_place_item_u)
 
 int notebook_test_t::exits = 0;
 
@@ -38,18 +37,9 @@ int32_t record_exit(const cmd_fn_param_t&)
     return CMD_DONE;
 }
 
-bool read_test_place(const kdop_item_u* item, token_t* company, token_t* city)
-{
-    if (!item || !unit_system_t::inherits_from(item->get_descriptor(), &test_place_item_u::unit_descriptor))
-        return false;
-    const test_place_item_u* place = static_cast<const test_place_item_u*>(item);
-    *company = place->company;
-    *city = place->city;
-    return true;
-}
-
-const unit_descriptor_t* const MAP_CLASSES[] = {&kdop_link_u::unit_descriptor, &city_data_u::unit_descriptor,
-                                                &node_item_u::unit_descriptor, &test_place_item_u::unit_descriptor};
+const unit_descriptor_t* const MAP_CLASSES[] = {&kdop_link_u::unit_descriptor,     &city_data_u::unit_descriptor,
+                                                &node_item_u::unit_descriptor,     &company_item_u::unit_descriptor,
+                                                &services_item_u::unit_descriptor};
 
 std::string read_text(const std::filesystem::path& path)
 {
@@ -60,17 +50,6 @@ std::string read_text(const std::filesystem::path& path)
 }
 
 }  // namespace
-
-void test_place_item_u::destroy()
-{
-    nodes.clear();
-    registrable_item_u::destroy();
-}
-
-node_item_u* test_place_item_u::get_node(uint32_t index) const
-{
-    return index < nodes.count() ? nodes.get(index) : nullptr;
-}
 
 notebook_test_t::notebook_test_t() : m_exit("exit", record_exit) {}
 
@@ -109,7 +88,6 @@ void notebook_test_t::SetUp()
     register_economy_units(bindery);
     for (const unit_descriptor_t* type : MAP_CLASSES)
         system->get_bank().register_class(*type);
-    set_company_place_reader(read_test_place);
 
     m_host_exit = cmd_get(string("exit"));
     if (m_host_exit) {
@@ -160,7 +138,6 @@ void notebook_test_t::TearDown()
     cmd_unregister_command(&m_exit);
     if (m_host_exit)
         _cmd_register_command(m_host_exit, m_host_queue);
-    set_company_place_reader(nullptr);
     if (unit_system_t* system = unit_system_t::get_default()) {
         for (const unit_descriptor_t* type : MAP_CLASSES)
             system->get_bank().unregister_class(*type);
@@ -223,19 +200,38 @@ std::string notebook_test_t::text_of(ui::window_u* w, unsigned id) const
     return "<other>";
 }
 
-test_place_item_u* notebook_test_t::add_place(uint32_t type, const std::vector<vec3>& positions, const char* company,
-                                              const char* city)
+node_item_u* notebook_test_t::add_node(const vec3& position)
 {
-    test_place_item_u* item = make<test_place_item_u>();
-    item->type = type;
+    node_item_u* node = make<node_item_u>();
+    if (node)
+        node->position = position;
+    return node;
+}
+
+company_item_u* notebook_test_t::add_depot_item(const std::vector<vec3>& positions, const char* company,
+                                                const char* city)
+{
+    company_item_u* item = make<company_item_u>();
     string_to_token(&item->company, string(company));
-    string_to_token(&item->city, string(city));
-    unit_system_t* system = unit_system_t::get_default();
-    for (const vec3& p : positions) {
-        item->nodes.resize(item->nodes.count() + 1);
-        item->nodes.last().set(system->create_unit(node_item_u::unit_descriptor));
-        item->nodes.get(item->nodes.count() - 1)->position = p;
-    }
+    string_to_token(&item->city_token, string(city));
+    for (const vec3& p : positions)
+        item->set_node(item->get_node_count(), add_node(p));
+    return item;
+}
+
+company_item_u* notebook_test_t::add_depot_place(const std::vector<vec3>& positions, const char* company,
+                                                 const char* city)
+{
+    company_item_u* item = add_depot_item(positions, company, city);
+    game->register_item(item);
+    return item;
+}
+
+services_item_u* notebook_test_t::add_services_place(uint32_t kind, const vec3& position)
+{
+    services_item_u* item = make<services_item_u>();
+    item->service_kind = kind;
+    item->node = add_node(position);
     game->register_item(item);
     return item;
 }

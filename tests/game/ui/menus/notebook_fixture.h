@@ -1,4 +1,4 @@
-// notebook test support: the menu fixture with a running career, the sample notebook window files and stand-ins for the depot and hotel map items
+// notebook test support: the menu fixture with a running career, the sample notebook window files and the depot and service map items the pages stand at
 #pragma once
 #include <string>
 #include <type_traits>
@@ -6,38 +6,24 @@
 
 #include "game/control/game_ctrl.h"
 #include "game/economy/economy.h"
-#include "game/management/item/registrable_item.h"
 #include "game/ui/menus/notebook.h"
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/economy/recording_world.h"
 #include "tests/game/ui/menus/menu_fixture.h"
 
+namespace morva {
+class company_item_u;
+class node_item_u;
+class services_item_u;
+}  // namespace morva
+
 namespace notebook_test {
 
 using morva::game_ctrl_u;
-using morva::registrable_item_u;
 
 // The game controller of the tests: a career without a map.
 class test_game_ctrl_u : public morva::game_ctrl_u {
     MV_UNIT_CLASS(test_game_ctrl_u, game_ctrl_u)
-};
-
-// Stands in for the company and services map items until their classes land: an item of
-// a chosen type whose nodes stand at given positions, naming a company and a city.
-class test_place_item_u : public morva::registrable_item_u {
-    MV_UNIT_CLASS_CORE(test_place_item_u, registrable_item_u)
-public:
-    void destroy() override;
-    uint32_t get_type() const override { return type; }
-    morva::string get_type_name() const override { return "Place"; }
-    uint32_t get_tree_index() const override { return 0; }
-    uint32_t get_node_count() const override { return nodes.count(); }
-    morva::node_item_u* get_node(uint32_t index) const override;
-
-    uint32_t type = 5;
-    morva::token_t company = 0;
-    morva::token_t city = 0;
-    morva::owner_array_t<morva::node_item_u> nodes;
 };
 
 // The menu fixture with the career classes, the sample notebook's window files and
@@ -69,10 +55,17 @@ protected:
     static void pointer_click(morva::ui::window_u* w, float rest_x, float rest_y, float x, float y);
     // The text shown by a text view or the label of a button.
     std::string text_of(morva::ui::window_u* w, unsigned id) const;
-    // A map item of the type at the positions, naming the company and the city (texts of
-    // their tokens), registered with the controller.
-    test_place_item_u* add_place(uint32_t type, const std::vector<morva::vec3>& positions, const char* company = "",
-                                 const char* city = "");
+    // A map node at the position, held until tear-down.
+    morva::node_item_u* add_node(const morva::vec3& position);
+    // A company map item on nodes at the positions, naming the company and the city (texts
+    // of their tokens; "" names none).
+    morva::company_item_u* add_depot_item(const std::vector<morva::vec3>& positions, const char* company,
+                                          const char* city);
+    // The depot item registered with the controller, as a truck standing there registers it.
+    morva::company_item_u* add_depot_place(const std::vector<morva::vec3>& positions, const char* company,
+                                           const char* city);
+    // A service point of the kind on a node at the position, registered with the controller.
+    morva::services_item_u* add_services_place(uint32_t kind, const morva::vec3& position);
     // A unit made in the default unit system with the name, held until tear-down.
     template <class T>
     T* make(const char* name = nullptr)
