@@ -58,10 +58,8 @@ void game_run_t::script(const std::vector<std::string>& lines) const
 
 int game_run_t::run(bool display, const std::vector<std::string>& extra)
 {
-    // No anisotropic filtering: in software rendering it takes minutes over some frames that
-    // look along the sample map's long straight roads.
     std::vector<std::string> words = {"-log", log,
-                                      "-lenv", "r_fullscreen=0", "r_mode=640x480x32x0", "r_anisotropy_factor=0",
+                                      "-lenv", "r_fullscreen=0", "r_mode=640x480x32x0",
                                       "t_script=" + script_path,
                                       "-load", "../tests/lib/game_script", "lib/dsdrv", "lib/loaders", "lib/ogldrv",
                                       "lib/didrv", "-exec", "lib/game"};
