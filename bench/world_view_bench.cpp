@@ -12,10 +12,10 @@
 // see that the view is the one named. Without a display every case is skipped.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/game/host_run/game_run.h"
 
@@ -53,13 +53,8 @@ const view_t VIEWS[] = {
     {"grazing_leaning_cab", AVENUE_KERB, CAB},
 };
 
-struct frame_times_t {
-    unsigned frames = 0;
-    double wall_mean = 0, wall_max = 0, cpu_mean = 0, cpu_max = 0;
-};
-
 // Runs the program in the view; an empty text when the frame times came, else what failed.
-std::string time_view(const view_t& view, frame_times_t* times)
+std::string time_view(const view_t& view, game_run_frame_times_t* times)
 {
     if (!std::getenv("DISPLAY"))
         return "no display: run the benchmark under xvfb-run";
@@ -70,22 +65,18 @@ std::string time_view(const view_t& view, frame_times_t* times)
         return "the easy career template cannot be read";
     // The script's clock runs with the game's frames: the countdown is over 3 s after the
     // loading, the behind camera settles within 2 s.
-    std::vector<std::string> lines = {"6s t_key " + std::string(view.camera_key), "+2s t_frame_times " + std::string(view.name),
+    const std::string name = view.name;
+    std::vector<std::string> lines = {"6s t_key " + std::string(view.camera_key), "+2s t_frame_times " + name,
                                       "+5s t_frame_times"};
     if (const char* shots = std::getenv("WORLD_VIEW_SHOTS"))
-        lines.push_back("+0s t_shot " + (std::filesystem::absolute(shots) / (std::string(view.name) + ".png")).string());
+        lines.push_back("+0s t_shot " + (std::filesystem::absolute(shots) / (name + ".png")).string());
     lines.push_back("+1s quit");
     run.script(lines);
     // A frame of seconds must not end the run early.
     run.time_limit = 600;
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
-    const std::string head = "frame times " + std::string(view.name) + ": ";
-    const size_t at = log.find(head);
-    if (at == std::string::npos || std::sscanf(log.c_str() + at + head.size(),
-                                               "%u frames, wall mean %lf max %lf, cpu mean %lf max %lf",
-                                               &times->frames, &times->wall_mean, &times->wall_max,
-                                               &times->cpu_mean, &times->cpu_max) != 5)
+    if (!game_run_read_frame_times(log, name, times))
         return "no frame times in the run's log (status " + std::to_string(status) + "):\n" + log;
     if (!host_run_clean(status))
         return "the run did not end cleanly (status " + std::to_string(status) + "):\n" + log;
@@ -94,7 +85,7 @@ std::string time_view(const view_t& view, frame_times_t* times)
 
 void BM_view(benchmark::State& state, const view_t* view)
 {
-    frame_times_t times;
+    game_run_frame_times_t times;
     const std::string failed = time_view(*view, &times);
     if (!failed.empty()) {
         state.SkipWithError(failed.c_str());

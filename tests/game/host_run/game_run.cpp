@@ -2,6 +2,7 @@
 #include "tests/game/host_run/game_run.h"
 #include "tests/test_paths.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -111,4 +112,13 @@ bool game_run_t::write_easy_career(int slot, const std::string& truck_placement,
 std::string game_run_t::home_file(const std::string& name) const
 {
     return host_run_read_file(documents + "/Morva/" + name);
+}
+
+bool game_run_read_frame_times(const std::string& log, const std::string& label, game_run_frame_times_t* times)
+{
+    const std::string head = "frame times " + label + ": ";
+    const size_t at = log.find(head);
+    return at != std::string::npos &&
+           std::sscanf(log.c_str() + at + head.size(), "%u frames, wall mean %lf max %lf, cpu mean %lf max %lf",
+                       &times->frames, &times->wall_mean, &times->wall_max, &times->cpu_mean, &times->cpu_max) == 5;
 }
