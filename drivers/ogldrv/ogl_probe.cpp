@@ -284,7 +284,7 @@ void probe_t::gl_steps()
             gl.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
         message("[ogldrv] max anisotropy factor : %g", double(largest));
         // A software rasteriser filters anisotropically by visiting every texel of a
-        // pixel's footprint on the CPU: many times the cost of plain mip mapping, and
+        // pixel's footprint on the CPU: several times the cost of plain mip mapping, and
         // seconds for one frame where a pixel's footprint runs out over a long surface
         // seen at a grazing angle (a road looked along). There the largest anisotropy
         // counts as 1, so r_anisotropy_factor leaves the filtering as mip mapping.
