@@ -3,8 +3,10 @@
 //   world_frame_bench [benchmark flags]
 // Every world is a game controller with the scene set up, the game's effects on a context
 // that records nothing and a free camera. The sample map is read from the base archive
-// (MORVA_BASE_ARCHIVE, else the run folder's base.qvz) with the definitions its items
-// name, the camera 5 m above its first road looking along it. The synthetic world holds
+// (MORVA_BASE_ARCHIVE, else the run folder's base.qvz) after what the game reads before a
+// map (the definitions, the vehicle storages and the resource server's full load: the
+// cities, animated models and movers its items name), the camera 5 m above its first road
+// looking along it. The synthetic world holds
 // 1,000 items in its static tree, each with an active eight-piece segment merged into the
 // segment cache, seen from high above, so a frame runs the visibility pass over far more
 // segments than the sample map has. The CPU time of update + render is measured, the GPU
@@ -22,10 +24,11 @@
 #include "bench/bench_grid_segment.h"
 #include "bench/bench_host.h"
 #include "game/control/game_ctrl.h"
+#include "game/economy/economy.h"
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/items.h"
-#include "game/management/resource_server.h"
+#include "game/management/world_object_units.h"
 #include "game/models/model_resource.h"
 #include "game/models/model_template.h"
 #include "game/scene/actor_cameras.h"
@@ -34,6 +37,7 @@
 #include "game/scene/shaderlib.h"
 #include "game/segments/segment.h"
 #include "game/segments/segment_cache.h"
+#include "game/vehicle/vehicle_storage.h"
 #include "host_api/host_api_exports.h"
 #include "morvane/mm_manager.h"
 #include "mvcore/matrix_c/matrix_kernels.h"
@@ -131,6 +135,9 @@ public:
             register_map_item_units(bindery);
             register_segment_units(bindery);
             register_camera_units(bindery);
+            register_economy_units(bindery);
+            register_vehicle_data_units(bindery);
+            register_world_object_units(bindery);
         }
         get_engine_ubank()->register_class(bench_frame_item_u::unit_descriptor);
         write("effect/kivq/bench/b.rfx",
@@ -166,6 +173,9 @@ public:
         unit_system_t::get_default()->get_bank().unregister_class(bench_frame_item_u::unit_descriptor);
         {
             bindery_t bindery(BINDERY_UNREGISTER);
+            register_world_object_units(bindery);
+            register_vehicle_data_units(bindery);
+            register_economy_units(bindery);
             register_camera_units(bindery);
             register_segment_units(bindery);
             register_map_item_units(bindery);
@@ -252,15 +262,14 @@ public:
     bool loaded = false;
 
 private:
-    // The definitions the map's items name, the map, and the camera 5 m above the first
-    // road, 30 m along it, looking along it; the first frames build the segments in view.
+    // What the game reads before a map, as a career's start does, the map, and the camera
+    // 5 m above the first road, 30 m along it, looking along it; the first frames build the
+    // segments in view.
     void load_sample_map()
     {
-        game->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
-        game->resource_server->load_roads();
-        game->resource_server->load_terrains();
-        game->resource_server->load_prefabs();
-        game->resource_server->load_models();
+        game->load_definitions();
+        game->load_vehicle_storages();
+        game->load_resource_server(true);
         loaded = game->load_map_file(string("/map/sample.mbd"));
         camera->position = vec3(30.0f, 5.0f, 0.0f);
         camera->attitude = attitude_t(-1.5707964f, 0.0f, 0.0f);

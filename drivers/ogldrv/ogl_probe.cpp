@@ -48,6 +48,14 @@ bool starts_with_nocase(const char* text, const char* prefix)
     return text && strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// Mesa's software rasterisers, by their renderer strings (llvmpipe also under a layered
+// driver, e.g. "zink (llvmpipe ...)").
+bool software_rasteriser(const char* renderer)
+{
+    return renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                        starts_with(renderer, "Software Rasterizer"));
+}
+
 class probe_t {
 public:
     probe_t(ogldrv_device_base_t& device, plat::gl_dc_t* dc) : d(device), gl(device.gl), caps(device.caps), m_dc(dc) {}
@@ -274,8 +282,17 @@ void probe_t::gl_steps()
         GLfloat largest = 1.0f;
         if (gl.glGetFloatv)
             gl.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
-        caps.max_anisotropy[0] = caps.max_anisotropy[1] = largest;
         message("[ogldrv] max anisotropy factor : %g", double(largest));
+        // A software rasteriser filters anisotropically by visiting every texel of a
+        // pixel's footprint on the CPU: several times the cost of plain mip mapping, and
+        // seconds for one frame where a pixel's footprint runs out over a long surface
+        // seen at a grazing angle (a road looked along). There the largest anisotropy
+        // counts as 1, so r_anisotropy_factor leaves the filtering as mip mapping.
+        if (largest > 1.0f && software_rasteriser(renderer)) {
+            largest = 1.0f;
+            message("[ogldrv] software rasteriser: anisotropic filtering off");
+        }
+        caps.max_anisotropy[0] = caps.max_anisotropy[1] = largest;
     } else {
         caps.max_anisotropy[0] = caps.max_anisotropy[1] = 1.0f;
     }

@@ -38,7 +38,10 @@ TEST_F(ogl_display_test_t, the_system_opengl_is_detected_with_its_capabilities_a
               (std::vector<int32_t>{1, 3, 13, 14, 4, 5, 2}));
     EXPECT_EQ(device.texture_units, 8);
     EXPECT_EQ(device.max_texture_size[0], 16384);
-    EXPECT_FLOAT_EQ(device.caps.max_anisotropy[0], 16.0f);
+    // Mesa's software rasteriser offers 16 and filters without anisotropy here.
+    EXPECT_TRUE(capture.has("[ogldrv] max anisotropy factor : 16", message_t::MESSAGE));
+    EXPECT_TRUE(capture.has("[ogldrv] software rasteriser: anisotropic filtering off", message_t::MESSAGE));
+    EXPECT_FLOAT_EQ(device.caps.max_anisotropy[0], 1.0f);
     EXPECT_TRUE(device.caps.nv_combine4);
     EXPECT_FALSE(device.caps.register_combiners);
     EXPECT_FALSE(device.caps.register_combiners2);

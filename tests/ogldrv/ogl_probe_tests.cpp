@@ -137,6 +137,42 @@ TEST_F(ogl_driver_test_t, probe_records_values_and_fetches_entry_points_of_prese
     EXPECT_EQ(model[0].args[1].word, uint64_t(GL_SINGLE_COLOR));
 }
 
+TEST_F(ogl_driver_test_t, software_rasterisers_filter_without_anisotropy_and_hardware_keeps_its_largest)
+{
+    struct row_t {
+        const char* renderer;
+        float largest;
+        float kept;
+    };
+    const row_t rows[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 16.0f, 1.0f},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", 16.0f, 1.0f},
+        {"softpipe", 16.0f, 1.0f},
+        {"Software Rasterizer", 4.0f, 1.0f},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 16.0f, 16.0f},
+        {"GeForce FX", 8.0f, 8.0f},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 1.0f, 1.0f},
+    };
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(std::string(row.renderer) + " " + std::to_string(row.largest));
+        capture.entries.clear();
+        ogl_script.renderer = row.renderer;
+        ogl_script.extensions = "GL_EXT_texture_filter_anisotropic";
+        ogl_script.max_anisotropy = row.largest;
+        ogldrv_device_t device(system);
+        probe(device);
+        EXPECT_TRUE(device.caps.anisotropic);
+        EXPECT_FLOAT_EQ(device.caps.max_anisotropy[0], row.kept);
+        EXPECT_FLOAT_EQ(device.caps.max_anisotropy[1], row.kept);
+        // The device's own largest is still reported; the software rule says so once.
+        EXPECT_EQ(capture.count_of(("[ogldrv] max anisotropy factor : " + std::to_string(int(row.largest))).c_str()),
+                  1u)
+            << capture.all();
+        EXPECT_EQ(capture.count_of("[ogldrv] software rasteriser: anisotropic filtering off"),
+                  row.kept < row.largest ? 1u : 0u);
+    }
+}
+
 TEST_F(ogl_driver_test_t, null_identification_strings_count_as_no_extension)
 {
     ogl_script.vendor = nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -61,10 +62,8 @@ void game_run_t::script(const std::vector<std::string>& lines) const
 
 int game_run_t::run(bool display, const std::vector<std::string>& extra)
 {
-    // No anisotropic filtering: in software rendering it takes minutes over some frames that
-    // look along the sample map's long straight roads.
     std::vector<std::string> words = {"-log", log,
-                                      "-lenv", "r_fullscreen=0", "r_mode=640x480x32x0", "r_anisotropy_factor=0",
+                                      "-lenv", "r_fullscreen=0", "r_mode=640x480x32x0",
                                       "t_script=" + script_path,
                                       "-load", "../tests/lib/game_script", "lib/dsdrv", "lib/loaders", "lib/ogldrv",
                                       "lib/didrv", "-exec", "lib/game"};
@@ -225,3 +224,11 @@ double share(const host_run_image_t& image, bool (*kind)(const unsigned char*), 
 }
 
 }  // namespace run_picture
+bool game_run_read_frame_times(const std::string& log, const std::string& label, game_run_frame_times_t* times)
+{
+    const std::string head = "frame times " + label + ": ";
+    const size_t at = log.find(head);
+    return at != std::string::npos &&
+           std::sscanf(log.c_str() + at + head.size(), "%u frames, wall mean %lf max %lf, cpu mean %lf max %lf",
+                       &times->frames, &times->wall_mean, &times->wall_max, &times->cpu_mean, &times->cpu_max) == 5;
+}

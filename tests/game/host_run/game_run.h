@@ -96,3 +96,12 @@ double share(const host_run_image_t& image, bool (*kind)(const unsigned char*), 
              unsigned left = 0, unsigned right = 0);
 
 }  // namespace run_picture
+
+// The frame times of a stretch that the plug-in's "t_frame_times <label>" measured, in
+// milliseconds: the frames, then the mean and the longest on the wall clock and in CPU time.
+struct game_run_frame_times_t {
+    unsigned frames = 0;
+    double wall_mean = 0, wall_max = 0, cpu_mean = 0, cpu_max = 0;
+};
+// Reads the stretch's line "frame times <label>: ..." from the log; false when there is none.
+bool game_run_read_frame_times(const std::string& log, const std::string& label, game_run_frame_times_t* times);

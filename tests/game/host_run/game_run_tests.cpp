@@ -15,16 +15,26 @@
 
 namespace {
 
-TEST(game_run, the_game_starts_in_a_window_and_quits_by_its_command_writing_the_config)
+TEST(game_run, the_game_starts_in_a_window_times_its_frames_and_quits_by_its_command_writing_the_config)
 {
     game_run_t run("game_run");
     ASSERT_FALSE(run.folder.empty());
-    run.script({"30 quit"});
+    run.script({"10 t_frame_times logos", "20 t_frame_times", "30 quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
     EXPECT_NE(log.find("[game] Morva init ver.1.02\t(rev. 19323)"), std::string::npos) << log;
     EXPECT_NE(log.find("frame 30: quit"), std::string::npos) << log;
+    // The frames from the script's frame 10 to its frame 20 (the measuring process runs
+    // before or after the script's in a frame): their line, as the world view benchmark
+    // reads it.
+    game_run_frame_times_t times;
+    ASSERT_TRUE(game_run_read_frame_times(log, "logos", &times)) << log;
+    EXPECT_GE(times.frames, 9u);
+    EXPECT_LE(times.frames, 10u);
+    EXPECT_GT(times.wall_mean, 0.0);
+    EXPECT_LE(times.wall_mean, times.wall_max);
+    EXPECT_LE(times.cpu_mean, times.cpu_max);
     const std::string config = run.home_file("config.cfg");
     EXPECT_NE(config.find("uset r_mode \"640x480x32x0\""), std::string::npos) << config;
     EXPECT_NE(config.find("uset r_fullscreen \"0\""), std::string::npos) << config;

@@ -13,6 +13,7 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/cmd/cmd.h"
+#include "tests/game/host_run/frame_times.h"
 #include "tests/morvane/testmod_panel.h"
 #include "tests/morvane/testmod_script.h"
 #include "tests/morvane/testmod_script_input.h"
@@ -196,7 +197,8 @@ cmd_t wait_command("t_wait", cmd_wait);
 
 // The test commands the scripts use, registered to run at once. A later run that needs
 // one adds its record here.
-cmd_t* const test_commands[] = {&shot_command, &panel_command, &await_gone_command, &wait_command, nullptr};
+cmd_t* const test_commands[] = {&shot_command, &panel_command, &await_gone_command, &wait_command,
+                                 &game_script::frame_times_command, nullptr};
 
 class game_script_ops_t : public dl_ops_t {
 public:
@@ -220,7 +222,7 @@ public:
             _cmd_register_command(*command, CMD_IMMEDIATE);
         // The script file is a native path, so that a run's script can lie outside every
         // mounted folder.
-        return testmod::start_frame_script("game_script", FS_REALM_SYSTEM);
+        return game_script::start_frame_times() && testmod::start_frame_script("game_script", FS_REALM_SYSTEM);
     }
 
     bool dl_unregister(void*, void*) override
