@@ -134,6 +134,9 @@ TEST_F(model_damage_test_t, damaged_animations_are_refused)
         {"the duration 0 of frame 1 is not above 0",
          [](std::string& b) { setf(b, get32(b, ANIM_DURATIONS_AT) + 4, 0.0f); }},
         {"the duration -1 of frame 0 is not above 0", [](std::string& b) { setf(b, get32(b, ANIM_DURATIONS_AT), -1.0f); }},
+        // Keys the player could not step through in a frame's time.
+        {"the duration 1e-30 of frame 1 is shorter than 0.001 seconds",
+         [](std::string& b) { setf(b, get32(b, ANIM_DURATIONS_AT) + 4, 1e-30f); }},
         {"the keys lie outside the file", [](std::string& b) { set32(b, ANIM_CHANNELS, 10); }},
         {"the root translations lie outside the file",
          [](std::string& b) { set32(b, ANIM_ROOT_TRANSLATIONS_AT, uint32_t(b.size()) - 4); }},
