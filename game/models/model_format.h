@@ -164,5 +164,8 @@ constexpr uint32_t shape_record_size(uint32_t kind)
     }
 }
 constexpr uint32_t MESH_SIZE = 16;  // index count, vertex count, vertices at, indices at
+// The largest magnitude of any value of a shape (coordinate, size, radius, plane distance,
+// mesh vertex) in metres: the physics cannot place shapes much farther out.
+constexpr float COLL_MAX_VALUE = 1.0e5f;
 
 }  // namespace morva::model_format

@@ -180,5 +180,12 @@ TEST_F(model_damage_test_t, damaged_collision_files_are_refused)
         {"index 7 of mesh 0 is not below its vertex count 3",
          [&](std::string& b) { set16(b, get32(b, meshes + 12), 7); }},
         {"the vertices of mesh 0 lie outside the file", [&](std::string& b) { set32(b, meshes + 4, 1u << 24); }},
+        // Values the physics cannot place.
+        {"a shape record holds the value -2.2e+34, which is not a number within 100000",
+         [&](std::string& b) { setf(b, first + SHAPE_POSITION, -2.2e34f); }},
+        {"a shape record holds the value nan, which is not a number within 100000",
+         [&](std::string& b) { set32(b, first + SHAPE_SIZE + 8, 0x7FC00000u); }},
+        {"a mesh holds the value inf, which is not a number within 100000",
+         [&](std::string& b) { set32(b, get32(b, meshes + 8) + 16, 0x7F800000u); }},
     });
 }
