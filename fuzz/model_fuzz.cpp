@@ -144,19 +144,13 @@ void build_shapes(model_coll_u* collision)
         }
 }
 
-#if FUZZ_MODEL == 1 || FUZZ_MODEL == 2
 // The input replaces one file of the partner sample (in the scratch folder, which lies
 // over the samples); the descriptor is read from the partner's place, so that relative
 // material paths resolve as they do for the sample.
-void read_beside(const uint8_t* data, size_t size)
+void read_beside(const uint8_t* data, size_t size, unsigned parts_word, const char* ending)
 {
-#if FUZZ_MODEL == 1
-    const sample_t& sample = partner(word_of(data, size, DESC_W_PARTS));
-    const std::string file = std::string(sample.base + 1) + ".zmd";
-#else
-    const sample_t& sample = partner(word_of(data, size, GEOM_W_PARTS));
-    const std::string file = std::string(sample.base + 1) + ".zmg";
-#endif
+    const sample_t& sample = partner(word_of(data, size, parts_word));
+    const std::string file = std::string(sample.base + 1) + ending;
     fuzz_host_write(file, data, size);
     {
         resource_tie_t<model_anim_u> animation = animation_of(sample);
@@ -166,7 +160,51 @@ void read_beside(const uint8_t* data, size_t size)
     fuzz_host_free_all();
     fuzz_host_remove(file);
 }
-#endif
+
+void read_descriptor(const uint8_t* data, size_t size)
+{
+    read_beside(data, size, DESC_W_PARTS, ".zmd");
+}
+
+void read_geometry(const uint8_t* data, size_t size)
+{
+    read_beside(data, size, GEOM_W_PARTS, ".zmg");
+}
+
+// The animation plays on every sample model that has bones.
+void read_animation(const uint8_t* data, size_t size)
+{
+    fuzz_host_write("fuzz/input.zma", data, size);
+    {
+        resource_tie_t<model_anim_u> animation = obtain_model_anim(string("/fuzz/input.zma"));
+        for (const sample_t& sample : g_samples) {
+            if (!animation || !sample.animation)
+                continue;
+            resource_tie_t<model_desc_u> descriptor = obtain_model_desc(path_of(std::string(sample.base) + ".zmd"));
+            if (!descriptor)
+                continue;
+            owner_ptr_t<model_inst_u> instance(descriptor->create_inst(0, 0, false));
+            if (instance)
+                play(*instance.get(), animation.get());
+        }
+    }
+    fuzz_host_free_all();
+}
+
+void read_collision(const uint8_t* data, size_t size)
+{
+    fuzz_host_write("fuzz/input.zmc", data, size);
+    {
+        resource_tie_t<model_coll_u> collision = obtain_model_coll(string("/fuzz/input.zmc"));
+        if (collision)
+            build_shapes(collision.get());
+    }
+    fuzz_host_free_all();
+}
+
+// The reader of each kind, by FUZZ_MODEL.
+void (*const readers[])(const uint8_t*, size_t) = {nullptr, read_descriptor, read_geometry, read_animation,
+                                                   read_collision};
 
 }  // namespace
 
@@ -183,34 +221,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     game_fuzz_world();
-#if FUZZ_MODEL == 1 || FUZZ_MODEL == 2
-    read_beside(data, size);
-#elif FUZZ_MODEL == 3
-    // The animation plays on every sample model that has bones.
-    fuzz_host_write("fuzz/input.zma", data, size);
-    {
-        resource_tie_t<model_anim_u> animation = obtain_model_anim(string("/fuzz/input.zma"));
-        if (animation)
-            for (const sample_t& sample : g_samples) {
-                if (!sample.animation)
-                    continue;
-                resource_tie_t<model_desc_u> descriptor = obtain_model_desc(path_of(std::string(sample.base) + ".zmd"));
-                if (!descriptor)
-                    continue;
-                owner_ptr_t<model_inst_u> instance(descriptor->create_inst(0, 0, false));
-                if (instance)
-                    play(*instance.get(), animation.get());
-            }
-    }
-    fuzz_host_free_all();
-#else
-    fuzz_host_write("fuzz/input.zmc", data, size);
-    {
-        resource_tie_t<model_coll_u> collision = obtain_model_coll(string("/fuzz/input.zmc"));
-        if (collision)
-            build_shapes(collision.get());
-    }
-    fuzz_host_free_all();
-#endif
+    readers[FUZZ_MODEL](data, size);
     return 0;
 }

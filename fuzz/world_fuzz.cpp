@@ -8,6 +8,7 @@
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/prefab_desc.h"
 #include "game/management/resource_server.h"
+#include "game/physics/physics_scene.h"
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/fs.h"
 
@@ -22,16 +23,20 @@ std::string g_sample_map;
 #endif
 
 // The map read into the world as a world start reads it, then every static item builds
-// its segment as the view reaching it would make it; the world is emptied again.
+// its segment (with its collision) as the view reaching it would make it and the physics
+// steps with them; the world is emptied again.
 void read_map(base_ctrl_u& world, const uint8_t* data, size_t size)
 {
     fuzz_host_write(MAP_FILE, data, size);
     {
         auto_ptr_t<file_t> file = fs_open(string((std::string("/") + MAP_FILE).c_str()), FS_REALM_UFS);
-        if (file && world.load_map(*file))
+        if (file && world.load_map(*file)) {
             for (unsigned i = 0; i < world.items.count(); ++i)
                 if (kdop_item_u* item = world.items.get(i); item && item->get_tree_index() == 0)
                     item->create_segment();
+            if (world.physics_scene)
+                world.physics_scene->step(0.1f);
+        }
     }
     world.clear_map();
 }
