@@ -22,7 +22,7 @@ using namespace morva::model_format;
 
 namespace {
 
-// Looks, variants and channels tried per input: enough to reach every table of a sample.
+// Looks, variants and parts tried per input: enough to reach every table of a sample.
 constexpr int MAX_TRIED = 4;
 
 // The sample models the input is read beside: the path without its ending and the
@@ -51,8 +51,8 @@ uint32_t word_of(const uint8_t* data, size_t size, unsigned word)
     return model_bytes_t(data, size).u32(4 * uint64_t(word));
 }
 
-// The sample whose descriptor names as many parts as the input (its own files are only
-// read together with a matching partner), else the first.
+// A descriptor and its geometry must name as many parts: the input goes beside the first
+// sample with its part count, else beside the first sample.
 const sample_t& partner(uint32_t parts)
 {
     for (const sample_t& sample : g_samples)
