@@ -12,6 +12,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_mount.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/def/def_unit.h"
 #include "mvshared/mvshared_guard.h"
@@ -41,6 +42,8 @@ struct host_t {
     std::string folder;
     dir_device_t* device = nullptr;
     dir_device_t* samples = nullptr;
+    fs_device_t* archive = nullptr;
+    void (*at_stop)() = nullptr;
     mm_manager_t* manager = nullptr;
     quiet_t* quiet = nullptr;
     bool resources = false;
@@ -66,6 +69,8 @@ void stop_host()
     process_terminate_all();
     for (unsigned frame = 0; frame < 100 && host_frame() > 0; ++frame) {
     }
+    if (g_host->at_stop)
+        g_host->at_stop();
     sys_shutdown();
     unit_system_t::clean_garbage();
     mvshared_shutdown();
@@ -73,6 +78,8 @@ void stop_host()
         ufs_unmount_device(g_host->samples);
         delete g_host->samples;
     }
+    if (g_host->archive)
+        ufs_unmount(g_host->archive);
     ufs_unmount_device(g_host->device);
     delete g_host->device;
     fs_shutdown_roots();
@@ -122,13 +129,23 @@ void fuzz_host_stop_at_exit()
 
 void fuzz_host_mount_samples()
 {
-    // The sample folder comes from the environment (CTest and tools/fuzz set it), so no
-    // checkout path is compiled in; without it the inputs stand alone.
-    const char* folder = getenv("MORVA_SAMPLE_DIR");
-    if (!g_host || g_host->samples || !folder || !*folder)
+    // The samples come from the environment (CTest and tools/fuzz set it), so no checkout
+    // path is compiled in; without it the inputs stand alone.
+    if (!g_host || g_host->samples || g_host->archive)
         return;
-    g_host->samples = new dir_device_t(string(folder), true);
-    ufs_mount_device(g_host->samples, "", 50);
+    const char* folder = getenv("MORVA_SAMPLE_DIR");
+    if (folder && *folder) {
+        g_host->samples = new dir_device_t(string(folder), true);
+        ufs_mount_device(g_host->samples, "", 50);
+    }
+    const char* archive = getenv("MORVA_SAMPLE_ARCHIVE");
+    if (archive && *archive)
+        g_host->archive = ufs_mount(FS_DEVICE_ZIP, string(archive), string::EMPTY, true, 40);
+}
+
+void fuzz_host_at_stop(void (*step)())
+{
+    g_host->at_stop = step;
 }
 
 void fuzz_host_register_resources()
@@ -165,6 +182,12 @@ void fuzz_host_write(const std::string& name, const uint8_t* data, size_t size)
     if (size)
         fwrite(data, 1, size, f);
     fclose(f);
+}
+
+void fuzz_host_remove(const std::string& name)
+{
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(g_host->folder) / name, ignored);
 }
 
 void fuzz_host_free_all()

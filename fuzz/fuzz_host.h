@@ -16,13 +16,20 @@ morva::mm_manager_t& fuzz_host_start();
 // host makes on first use (plug-ins included), so that it runs before their static objects
 // are destroyed.
 void fuzz_host_stop_at_exit();
-// Also mounts the project's sample data (data/base) read-only below the scratch folder.
+// Also mounts the project's sample data read-only below the scratch folder: the folder
+// data/base ($MORVA_SAMPLE_DIR) and, below it, the packed archive with the generated files
+// ($MORVA_SAMPLE_ARCHIVE), each when the environment names it.
 void fuzz_host_mount_samples();
+// A step run at exit once every process has ended, before the system services go down
+// (a registered library's unregistration). One step at most.
+void fuzz_host_at_stop(void (*step)());
 // Registers the shared library's resource classes and loaders with the running host.
 void fuzz_host_register_resources();
 // Registers a plug-in with the host (its path without ".so"), as "-load" does.
 void fuzz_host_load_plugin(const char* path);
 // Writes a file into the scratch folder; name is a union path without its leading '/'.
 void fuzz_host_write(const std::string& name, const uint8_t* data, size_t size);
+// Removes a file of the scratch folder again (nothing when there is none).
+void fuzz_host_remove(const std::string& name);
 // Frees every resource nobody holds, until nothing changes.
 void fuzz_host_free_all();

@@ -100,7 +100,7 @@ bool model_anim_check(const model_bytes_t& f, const char* path)
     const uint16_t flags = f.u16(ANIM_FLAGS);
     const uint32_t channels = f.u32(ANIM_CHANNELS);
     // A key is played for its duration: without a key or with a duration of 0 the player
-    // would divide by zero or never leave the key.
+    // would divide by zero or never leave the key, with a tiny one step without end.
     if (frames == 0)
         return check.fail(ANIM_FRAMES, "the animation has no frame");
     if (!array(f, check, ANIM_DURATIONS_AT, frames, 4, true, "frame durations") ||
@@ -116,6 +116,9 @@ bool model_anim_check(const model_bytes_t& f, const char* path)
         const float duration = f.f32(durations + 4 * uint64_t(i));
         if (!(duration > 0.0f) || !std::isfinite(duration))
             return check.fail(durations + 4 * uint64_t(i), "the duration %g of frame %u is not above 0", double(duration), i);
+        if (duration < ANIM_MIN_DURATION)
+            return check.fail(durations + 4 * uint64_t(i), "the duration %g of frame %u is shorter than %g seconds",
+                              double(duration), i, double(ANIM_MIN_DURATION));
     }
     return true;
 }

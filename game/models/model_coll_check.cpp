@@ -1,4 +1,5 @@
-// model collision checks: the tables, shape chains and meshes of a .zmc file against the file itself
+// model collision checks: the tables, shape chains, meshes and values of a .zmc file against the file itself
+#include <cmath>
 #include <cstring>
 
 #include "game/models/model_coll.h"
@@ -69,6 +70,9 @@ private:
             if (kind >= SHAPE_BOX && kind <= SHAPE_MESH && f.u32(at + SHAPE_SLOT) >= slots)
                 return fail(at + SHAPE_SLOT, "the material slot %u of a shape is not below the %u slots",
                             f.u32(at + SHAPE_SLOT), slots);
+            if (kind >= SHAPE_BOX && kind <= SHAPE_PLANE &&
+                !values(at + SHAPE_POSITION, (shape_record_size(kind) - SHAPE_POSITION) / 4, "a shape record"))
+                return false;
             if (kind == SHAPE_MESH && !mesh(at + SHAPE_MESH_INDEX))
                 return false;
             const uint32_t next = f.u32(at + SHAPE_NEXT);
@@ -95,10 +99,24 @@ private:
             return fail(at + 8, "the vertices of mesh %u lie outside the file", index);
         if (!f.holds(indices, index_count, 2))
             return fail(at + 12, "the indices of mesh %u lie outside the file", index);
+        if (!values(vertices, uint64_t(vertex_count) * 3, "a mesh"))
+            return false;
         for (uint32_t i = 0; i < index_count; ++i)
             if (f.u16(indices + 2 * uint64_t(i)) >= vertex_count)
                 return fail(indices + 2 * uint64_t(i), "index %u of mesh %u is not below its vertex count %u",
                             f.u16(indices + 2 * uint64_t(i)), index, vertex_count);
+        return true;
+    }
+
+    // The count floats from at: each a number the physics can take.
+    bool values(uint64_t at, uint64_t count, const char* what)
+    {
+        for (uint64_t i = 0; i < count; ++i) {
+            const float value = f.f32(at + 4 * i);
+            if (!(std::fabs(value) <= COLL_MAX_VALUE))
+                return fail(at + 4 * i, "%s holds the value %g, which is not a number within %g", what, double(value),
+                            double(COLL_MAX_VALUE));
+        }
         return true;
     }
 

@@ -105,6 +105,9 @@ constexpr uint32_t ANIM_KEYS_AT = 32;
 constexpr uint32_t ANIM_ROOT_TRANSLATIONS_AT = 36;
 constexpr uint32_t ANIM_ROOT_ROTATIONS_AT = 40;
 constexpr uint32_t ANIM_KEY_SIZE = 56;     // 14 floats: stretch, rotation, translation, scale
+// The shortest key in seconds: the player steps key by key through the time it is given,
+// so a shorter one could keep it stepping for longer than any frame may take.
+constexpr float ANIM_MIN_DURATION = 0.001f;
 constexpr uint16_t ANIM_ROOT_TRANSLATIONS = 0x2;
 constexpr uint16_t ANIM_ROOT_ROTATIONS = 0x4;
 
@@ -161,5 +164,8 @@ constexpr uint32_t shape_record_size(uint32_t kind)
     }
 }
 constexpr uint32_t MESH_SIZE = 16;  // index count, vertex count, vertices at, indices at
+// The largest magnitude of any value of a shape (coordinate, size, radius, plane distance,
+// mesh vertex) in metres: the physics cannot place shapes much farther out.
+constexpr float COLL_MAX_VALUE = 1.0e5f;
 
 }  // namespace morva::model_format

@@ -183,7 +183,8 @@ bool model_template_u::obtain_slot_material(resource_tie_t<material_u>* out, int
 {
     model_desc_u* descriptor = get_desc();
     string_dyn_t<> file_path;
-    if (!descriptor || !descriptor->get_material_path(&file_path, look_index, int(slot)))
+    // An empty path names no material: the slot stays without one.
+    if (!descriptor || !descriptor->get_material_path(&file_path, look_index, int(slot)) || file_path.is_empty())
         return false;
     if (file_path[0] != '/') {
         string_dyn_t<> relative(file_path);

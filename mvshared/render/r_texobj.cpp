@@ -10,6 +10,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/units/unit_system.h"
 #include "mvshared/mvshared_init.h"
 
 namespace morva {
@@ -142,12 +143,29 @@ void release_maps(c_item_t** maps, unsigned count)
     }
 }
 
+// Obtains and loads one map of the texture object at path with a reference of its own;
+// null when it cannot be had. A map is an image: one whose item is a texture object (this
+// one included) is refused before anything of it loads, so that texture objects naming
+// each other cannot load each other without end.
+c_item_t* obtain_map(const string& name, const char* path)
+{
+    const c_item_t* found = mm_obtain(MM_FIND, name, nullptr, 0);
+    if (!found)
+        return nullptr;
+    if (found->unit &&
+        unit_system_t::inherits_from(found->unit->get_descriptor(), &r_texobj_u::unit_descriptor)) {
+        error("[tobj] The map '%s' of '%s' is a texture object, not an image.", name.c_str(), path);
+        return nullptr;
+    }
+    return mm_obtain(MM_LOAD | MM_KEEP_REF, name, nullptr, 0);
+}
+
 // Obtains and loads every named map with a reference of its own; a map that cannot be
 // loaded leaves the record without a valid map, so the whole set is released and false.
 bool obtain_maps(const tobj_file_t& file, const char* path, c_item_t** maps)
 {
     for (unsigned i = 0; i < file.count; ++i) {
-        maps[i] = mm_obtain(MM_LOAD | MM_KEEP_REF, file.names[i], nullptr, 0);
+        maps[i] = obtain_map(file.names[i], path);
         if (!maps[i]) {
             error("[tobj] Can not load the map '%s' of '%s'.", file.names[i].c_str(), path);
             release_maps(maps, i);
@@ -302,7 +320,7 @@ int32_t r_texobj_u::refresh_item()
     for (unsigned i = 0; i < file.count; ++i) {
         int32_t code = mm_refresh_resource ? mm_refresh_resource(file.names[i]) : REFRESH_OK;
         if (code == REFRESH_OK) {
-            maps[i] = mm_obtain(MM_LOAD | MM_KEEP_REF, file.names[i], nullptr, 0);
+            maps[i] = obtain_map(file.names[i], path);
             if (!maps[i]) {
                 error("[tobj] Can not load the map '%s' of '%s'.", file.names[i].c_str(), path);
                 code = REFRESH_CHANGED_TOO_MUCH;

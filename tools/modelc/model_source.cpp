@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "game/models/model_format.h"
 #include "mvcore/strings/text_cursor.h"
 
 namespace morva::modelc {
@@ -504,8 +505,8 @@ private:
         key_source_t key;
         if (!number(&key.duration, "a duration"))
             return false;
-        if (!(key.duration > 0))
-            return fail("a key lasts more than 0 seconds");
+        if (!(key.duration >= model_format::ANIM_MIN_DURATION))
+            return fail("a key lasts at least %g seconds", double(model_format::ANIM_MIN_DURATION));
         while (more()) {
             std::string option;
             if (!word(&option, "an option"))

@@ -134,6 +134,9 @@ TEST_F(model_damage_test_t, damaged_animations_are_refused)
         {"the duration 0 of frame 1 is not above 0",
          [](std::string& b) { setf(b, get32(b, ANIM_DURATIONS_AT) + 4, 0.0f); }},
         {"the duration -1 of frame 0 is not above 0", [](std::string& b) { setf(b, get32(b, ANIM_DURATIONS_AT), -1.0f); }},
+        // Keys the player could not step through in a frame's time.
+        {"the duration 1e-30 of frame 1 is shorter than 0.001 seconds",
+         [](std::string& b) { setf(b, get32(b, ANIM_DURATIONS_AT) + 4, 1e-30f); }},
         {"the keys lie outside the file", [](std::string& b) { set32(b, ANIM_CHANNELS, 10); }},
         {"the root translations lie outside the file",
          [](std::string& b) { set32(b, ANIM_ROOT_TRANSLATIONS_AT, uint32_t(b.size()) - 4); }},
@@ -177,5 +180,12 @@ TEST_F(model_damage_test_t, damaged_collision_files_are_refused)
         {"index 7 of mesh 0 is not below its vertex count 3",
          [&](std::string& b) { set16(b, get32(b, meshes + 12), 7); }},
         {"the vertices of mesh 0 lie outside the file", [&](std::string& b) { set32(b, meshes + 4, 1u << 24); }},
+        // Values the physics cannot place.
+        {"a shape record holds the value -2.2e+34, which is not a number within 100000",
+         [&](std::string& b) { setf(b, first + SHAPE_POSITION, -2.2e34f); }},
+        {"a shape record holds the value nan, which is not a number within 100000",
+         [&](std::string& b) { set32(b, first + SHAPE_SIZE + 8, 0x7FC00000u); }},
+        {"a mesh holds the value inf, which is not a number within 100000",
+         [&](std::string& b) { set32(b, get32(b, meshes + 8) + 16, 0x7F800000u); }},
     });
 }

@@ -94,6 +94,22 @@ TEST_F(model_template_test_t, material_paths_resolve_against_the_descriptor_s_fo
     EXPECT_STREQ(desc->get_folder().c_str(), "/model/a");
 }
 
+TEST_F(model_template_test_t, an_empty_material_path_leaves_its_slot_without_a_material)
+{
+    model_t model = simple_model(2);
+    model.looks[0].materials = {"", "/material/x.mat"};
+    write_model("model/a/a", model);
+    write_file("material/x.mat", "material : \"e\" { }\n");
+    resource_tie_t<model_desc_u> desc = obtain_model_desc(string("/model/a/a.zmd"));
+    ASSERT_TRUE(desc) << messages.all();
+    owner_ptr_t<model_template_u> made;
+    made.set(desc->create_template(0, 0, false));
+    ASSERT_TRUE(made.get());
+    ASSERT_EQ(made.get()->get_material_count(), 2u);
+    EXPECT_EQ(name_of(made.get()->get_material(0)), "(none)");
+    EXPECT_EQ(name_of(made.get()->get_material(1)), "/material/x.mat");
+}
+
 TEST_F(model_template_test_t, a_look_gives_one_material_per_slot_in_slot_order)
 {
     resource_tie_t<model_desc_u> desc = load(simple_model(4, {"a", "b", "c"}));

@@ -107,6 +107,31 @@ TEST_F(texobj_test_t, a_map_that_cannot_be_loaded_fails_the_load)
     EXPECT_TRUE(messages.has("[tobj] Can not load the map '/t/none.tga' of '/t/a.tobj'.")) << messages.all();
 }
 
+TEST_F(texobj_test_t, a_map_that_is_a_texture_object_is_refused_before_it_loads)
+{
+    // Texture objects naming themselves or each other would load each other without end.
+    write_file("t/i.tga", image_file(4, 4));
+    write_file("t/self.tobj", tobj_file(2, {"/t/self.tobj"}));
+    write_file("t/a.tobj", tobj_file(2, {"/t/b.tobj"}));
+    write_file("t/b.tobj", tobj_file(2, {"/t/a.tobj"}));
+    write_file("t/c.tobj", tobj_file(2, {"/t/i.tga"}));
+    write_file("t/d.tobj", tobj_file(5, {"/t/i.tga", "/t/i.tga", "/t/c.tobj", "/t/i.tga", "/t/i.tga", "/t/i.tga"}));
+    c_item_ptr_t loaded;
+    loaded.attach(load("/t/c.tobj"));
+    ASSERT_TRUE(loaded) << messages.all();
+    const struct {
+        const char* path;
+        const char* map;
+    } cases[] = {{"/t/self.tobj", "/t/self.tobj"}, {"/t/a.tobj", "/t/b.tobj"}, {"/t/d.tobj", "/t/c.tobj"}};
+    for (const auto& c : cases) {
+        messages.entries.clear();
+        EXPECT_EQ(load(c.path), nullptr) << c.path;
+        const std::string expected =
+            std::string("[tobj] The map '") + c.map + "' of '" + c.path + "' is a texture object, not an image.";
+        EXPECT_TRUE(messages.has(expected.c_str())) << expected << "\n" << messages.all();
+    }
+}
+
 TEST_F(texobj_test_t, a_cube_map_holds_its_six_faces_in_file_order)
 {
     std::vector<std::string> faces;
