@@ -27,16 +27,6 @@ bool host_run_near(const unsigned char* p, int r, int g, int b)
     return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
 }
 
-unsigned host_run_count_pixels(const host_run_image_t& image, unsigned left, unsigned top, unsigned right,
-                               unsigned bottom, bool (*test)(const unsigned char* pixel))
-{
-    unsigned count = 0;
-    for (unsigned y = top; y < bottom && y < image.height; ++y)
-        for (unsigned x = left; x < right && x < image.width; ++x)
-            count += test(image.at(x, y)) ? 1 : 0;
-    return count;
-}
-
 void expect_test_window_panel(const host_run_image_t& image, int r, int g, int b)
 {
     ASSERT_EQ(image.width, 640u);

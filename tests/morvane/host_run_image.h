@@ -16,10 +16,6 @@ struct host_run_image_t {
 bool host_run_read_png(const std::string& path, host_run_image_t* image);
 // Whether each channel of the pixel lies within 2 of r, g, b.
 bool host_run_near(const unsigned char* pixel, int r, int g, int b);
-// How many pixels of the rectangle (columns left to right, rows top to bottom, the right
-// and bottom ones excluded) pass the test.
-unsigned host_run_count_pixels(const host_run_image_t& image, unsigned left, unsigned top, unsigned right,
-                               unsigned bottom, bool (*test)(const unsigned char* pixel));
 // Expects a 640 x 480 shot of the interface's test window with an orange panel over it:
 // the window, 400 x 300 reference units centred on 1024 x 768, covers pixels 195 to 445
 // across and 146 to 334 down and shows the panel's colour; around it the background (r, g, b).

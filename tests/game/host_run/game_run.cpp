@@ -210,7 +210,14 @@ bool shed_wall(const unsigned char* pixel)
 unsigned count(const host_run_image_t& image, bool (*kind)(const unsigned char*), unsigned top, unsigned bottom,
                unsigned left, unsigned right)
 {
-    return host_run_count_pixels(image, left, top, right == 0 ? image.width : right, bottom, kind);
+    if (right == 0 || right > image.width)
+        right = image.width;
+    bottom = bottom > image.height ? image.height : bottom;
+    unsigned n = 0;
+    for (unsigned y = top; y < bottom; ++y)
+        for (unsigned x = left; x < right; ++x)
+            n += kind(image.at(x, y)) ? 1 : 0;
+    return n;
 }
 
 double share(const host_run_image_t& image, bool (*kind)(const unsigned char*), unsigned top, unsigned bottom,
