@@ -114,3 +114,25 @@ std::string game_run_t::home_file(const std::string& name) const
 {
     return host_run_read_file(documents + "/Morva/" + name);
 }
+
+bool game_run_pointer_at(const host_run_image_t& image, unsigned x, unsigned y)
+{
+    auto light = [](const unsigned char* p) { return p[0] > 180 && p[1] > 180 && p[2] > 180; };
+    auto dark = [](const unsigned char* p) { return p[0] < 70 && p[1] < 70 && p[2] < 70; };
+    if (x < 6 || y < 6 || x + 6 > image.width || y + 6 > image.height || !light(image.at(x, y)))
+        return false;
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& step : steps) {
+        int first_dark = 0, light_after = 0;
+        for (int d = 1; d <= 5 && !light_after; ++d) {
+            const unsigned char* p = image.at(unsigned(int(x) + step[0] * d), unsigned(int(y) + step[1] * d));
+            if (!first_dark && dark(p))
+                first_dark = d;
+            else if (first_dark && light(p))
+                light_after = d;
+        }
+        if (!first_dark || first_dark > 3 || !light_after)
+            return false;
+    }
+    return true;
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/morvane/host_run.h"
+#include "tests/morvane/host_run_image.h"
 
 // One run's temporary folder: its home and documents, the log, and the frame script that
 // the test plug-in "game_script" plays. Removed with the object; a run may take two
@@ -35,3 +36,8 @@ struct game_run_t : host_run_t {
     std::string documents;
     std::string script_path;
 };
+
+// Whether a screenshot shows the interface's pointer of the menus centred on pixel (x, y)
+// (at 640 x 480): a light middle in a dark circle with a light ring around it, seen in each
+// of the four directions.
+bool game_run_pointer_at(const host_run_image_t& image, unsigned x, unsigned y);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "tests/game/host_run/game_run.h"
-#include "tests/morvane/host_run_image.h"
 
 namespace {
 
@@ -35,37 +34,10 @@ bool light(const unsigned char* p)
     return p[0] > 180 && p[1] > 180 && p[2] > 180;
 }
 
-bool dark(const unsigned char* p)
-{
-    return p[0] < 70 && p[1] < 70 && p[2] < 70;
-}
-
 // The menu's backdrop: a dark blue grey.
 bool backdrop(const unsigned char* p)
 {
     return int(p[2]) > int(p[0]) + 10 && p[2] < 110;
-}
-
-// The menu's pointer centred on (x, y): a light middle in a dark circle with a light ring
-// around it, seen in each of the four directions.
-bool pointer_at(const host_run_image_t& image, unsigned x, unsigned y)
-{
-    if (!light(image.at(x, y)))
-        return false;
-    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const auto& step : steps) {
-        int first_dark = 0, light_after = 0;
-        for (int d = 1; d <= 5 && !light_after; ++d) {
-            const unsigned char* p = image.at(unsigned(int(x) + step[0] * d), unsigned(int(y) + step[1] * d));
-            if (!first_dark && dark(p))
-                first_dark = d;
-            else if (first_dark && light(p))
-                light_after = d;
-        }
-        if (!first_dark || first_dark > 3 || !light_after)
-            return false;
-    }
-    return true;
 }
 
 // Pixels of the rectangle (pixels, left and top inclusive) for which the test holds.
@@ -128,7 +100,7 @@ TEST(main_menu_run, the_start_reaches_the_main_menu_and_a_career_begins_from_the
     ASSERT_EQ(image.width, 640u);
     ASSERT_EQ(image.height, 480u);
     // The menu's pointer where the motion took it, and none of it left at the middle.
-    EXPECT_TRUE(pointer_at(image, POINTER_X, POINTER_Y));
+    EXPECT_TRUE(game_run_pointer_at(image, POINTER_X, POINTER_Y));
     EXPECT_EQ(count_in(image, START_POINTER_X - 6, START_POINTER_X + 7, START_POINTER_Y - 6, START_POINTER_Y + 7,
                        [](const unsigned char* p) { return !backdrop(p); }),
               0u);
