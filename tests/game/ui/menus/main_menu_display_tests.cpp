@@ -272,6 +272,12 @@ TEST_F(main_menu_display_test_t, the_new_game_page_marks_the_chosen_mode_and_dif
     EXPECT_EQ(static_cast<ui::text_u*>(page_window->get(166, false))->text, string("@@ui_easy_desc@@"));
     expect_marked({150, 160});
 
+    // Straight from medium onto hard in one motion, and a click there: hard is chosen.
+    click_at(94, 552);
+    click_at(94, 518);
+    EXPECT_EQ(std::string(hdl->initial_save.c_str()), "/def/economy/initial_saves/hard");
+    click_at(94, 586);
+
     // The single delivery chosen: the mode's mark moves, the difficulty's stays.
     click_at(94, 642);
     move_to(800, 300);
