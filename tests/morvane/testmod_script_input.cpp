@@ -185,11 +185,11 @@ bool move_pointer(void* native, const oswindow_t* window, int x, int y)
     return plat::window_inject_mouse_motion_native(native, x, y, x - from_x, y - from_y);
 }
 
-// The main window when x, y lie inside it (x from left_margin on), else null with the usage.
-oswindow_t* window_around(const char* command, const char* usage, int x, int y, int left_margin)
+// The main window when x, y lie inside it, else null with the usage.
+oswindow_t* window_around(const char* command, const char* usage, int x, int y)
 {
     oswindow_t* window = oswindow_get_window ? oswindow_get_window(OSWINDOW_MAIN) : nullptr;
-    if (!window || x < left_margin || y < 0 || x >= window->width || y >= window->height) {
+    if (!window || x < 0 || y < 0 || x >= window->width || y >= window->height) {
         error("%s: usage %s inside the main window", command, usage);
         return nullptr;
     }
@@ -201,7 +201,7 @@ int32_t cmd_move(const cmd_fn_param_t& param)
 {
     const int x = param.args.count() >= 3 ? atoi(param.args[1].c_str()) : -1;
     const int y = param.args.count() >= 3 ? atoi(param.args[2].c_str()) : -1;
-    oswindow_t* window = window_around("t_move", "t_move <x> <y>", x, y, 0);
+    oswindow_t* window = window_around("t_move", "t_move <x> <y>", x, y);
     void* native = window ? main_window("t_move") : nullptr;
     if (!native)
         return CMD_FAILED;
@@ -212,12 +212,9 @@ int32_t cmd_move(const cmd_fn_param_t& param)
     return CMD_DONE;
 }
 
-// A click under way. The pointer comes in two motions, as a hand moves it: to one pixel
-// beside the place, then onto it (the interface hears the pointer arrive over the view
-// before the press, as a view that held the pointer lets go with the first); the press and
-// the release follow. Each step goes out CLICK_STEP_FRAMES frames after the one before, so
-// that the input process reads it in a frame of its own (it reads a press before the
-// motion of the same frame).
+// A click under way, as a hand makes it: the pointer moves onto the place, the button is
+// pressed there, then released. Each step goes out CLICK_STEP_FRAMES frames after the one
+// before, so that the input process reads each in a frame of its own.
 constexpr unsigned CLICK_STEP_FRAMES = 2;
 struct click_t {
     void* native = nullptr;
@@ -231,10 +228,8 @@ bool click_hold()
         return false;
     ++click.frames;
     if (click.frames == CLICK_STEP_FRAMES)
-        plat::window_inject_mouse_motion_native(click.native, click.x, click.y, 1, 0);
-    else if (click.frames == 2 * CLICK_STEP_FRAMES)
         plat::window_inject_mouse_button_native(click.native, click.button, true, click.x, click.y);
-    else if (click.frames == 3 * CLICK_STEP_FRAMES) {
+    else if (click.frames == 2 * CLICK_STEP_FRAMES) {
         plat::window_inject_mouse_button_native(click.native, click.button, false, click.x, click.y);
         click.native = nullptr;
         testmod::remove_frame_hold(click_hold);
@@ -248,7 +243,7 @@ int32_t cmd_click(const cmd_fn_param_t& param)
     const int x = param.args.count() >= 3 ? atoi(param.args[1].c_str()) : -1;
     const int y = param.args.count() >= 3 ? atoi(param.args[2].c_str()) : -1;
     const int button = param.args.count() >= 4 ? atoi(param.args[3].c_str()) : 0;
-    oswindow_t* window = window_around("t_click", "t_click <x> <y> [button 0-2]", x, y, 1);
+    oswindow_t* window = window_around("t_click", "t_click <x> <y> [button 0-2]", x, y);
     if (!window)
         return CMD_FAILED;
     if (button < 0 || button > 2) {
@@ -262,7 +257,7 @@ int32_t cmd_click(const cmd_fn_param_t& param)
     void* native = main_window("t_click");
     if (!native)
         return CMD_FAILED;
-    if (!move_pointer(native, window, x - 1, y) || !testmod::add_frame_hold(click_hold)) {
+    if (!move_pointer(native, window, x, y) || !testmod::add_frame_hold(click_hold)) {
         error("t_click: the motion was not queued");
         return CMD_FAILED;
     }

@@ -23,8 +23,8 @@ namespace testmod {
 // Pointer motions are relative, as a mouse reports them: from where the host's cursor is.
 // When the host's input is inactive (the window never got the focus, as on a display with
 // no window manager) the main window is given the focus first. A click spreads over frames
-// (the pointer's two last motions, the press and the release, each read by the input
-// process in a frame of its own) and holds the script's frames until it is done.
+// (the motion, the press and the release, each read by the input process in a frame of its
+// own) and holds the script's frames until it is done.
 morva::cmd_t* const* script_input_commands();
 
 }  // namespace testmod
