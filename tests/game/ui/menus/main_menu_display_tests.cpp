@@ -197,14 +197,7 @@ TEST_F(main_menu_display_test_t, a_click_on_a_city_dot_selects_the_city_and_plac
             dot = v;
     ASSERT_NE(dot, nullptr) << m_messages.all();
     const ui_rect_t d = dot->get_coords();
-    move_to(int((d.left + d.right) / 2) - 1, int((d.top + d.bottom) / 2));
-    frame();
-    move_to(int((d.left + d.right) / 2), int((d.top + d.bottom) / 2));
-    frame();
-    button(true);
-    frame();
-    button(false);
-    frame();
+    click_at(int((d.left + d.right) / 2), int((d.top + d.bottom) / 2));
 
     auto* list = static_cast<ui::list_u*>(page_window->get(110, false));
     ASSERT_NE(list, nullptr);
@@ -246,14 +239,6 @@ TEST_F(main_menu_display_test_t, the_new_game_page_marks_the_chosen_mode_and_dif
             else
                 EXPECT_LT(light, 190) << b.id << " " << display_test::text(c);
         }
-    };
-    auto click_at = [&](int x, int y) {
-        move_to(x, y);
-        frame();
-        button(true);
-        frame();
-        button(false);
-        frame();
     };
     move_to(800, 300);
     frame();

@@ -36,6 +36,11 @@ constexpr float ACCEPT_X = 895, ACCEPT_Y = 98;
 constexpr float EVENT_LOG_X = 125, EVENT_LOG_Y = 428;
 constexpr float LOG_LEFT = 240, LOG_RIGHT = 976, LOG_TOP = 660;
 
+// The truck's placement in the careers of the runs: at the testville headquarters 4.6 m
+// from acme's node 0 (117, 0, 66) and 7.5 m from the headquarters' (120, 0, 62), so that
+// acme's depot is where it stands.
+constexpr const char* BESIDE_ACME = "(120, 0, 69.5) (0; 0, 1, 0)";
+
 bool differ(const unsigned char* p, const unsigned char* q)
 {
     return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
@@ -77,9 +82,7 @@ TEST(notebook_run, a_job_taken_in_the_notebook_beside_acme_heads_the_event_log)
 {
     game_run_t run("notebook_run");
     ASSERT_FALSE(run.folder.empty());
-    // The truck at the testville headquarters 4.6 m from acme's node 0 (117, 0, 66) and
-    // 7.5 m from the headquarters' (120, 0, 62), so that acme's depot is where it stands.
-    ASSERT_TRUE(run.write_easy_career(1, "(120, 0, 69.5) (0; 0, 1, 0)"));
+    ASSERT_TRUE(run.write_easy_career(1, BESIDE_ACME));
     // The loading window shows through the world's loading and its start countdown; the
     // script waits for it to go, however slowly the frames come, then leaves the truck a
     // while to stand and register acme's depot.
@@ -133,7 +136,7 @@ TEST(notebook_run, on_the_window_messages_input_path_a_click_lands_on_its_place_
     // messages and moves the system's cursor back to the middle of the window as it strays.
     game_run_t run("notebook_run_os");
     ASSERT_FALSE(run.folder.empty());
-    ASSERT_TRUE(run.write_easy_career(1, "(120, 0, 69.5) (0; 0, 1, 0)"));
+    ASSERT_TRUE(run.write_easy_career(1, BESIDE_ACME));
     run.time_limit = 150;
     // The pointer goes far from the middle first, so that the host re-centres the system's
     // cursor, then clicks the event log button.
