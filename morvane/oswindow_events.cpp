@@ -84,12 +84,13 @@ void legacy_motion(const plat::window_event_t& in, oswindow_t* window)
     inp_event_t event = {};
     event.word[1].u = modifiers_of(in.modifiers);
     if (inp_mouse_reports_delta()) {
-        int32_t dx = in.x - state.cursor_x;
-        int32_t dy = in.y - state.cursor_y;
-        if (dx != 0 || dy != 0) {
+        // The mouse's own motion, as the windowing system reports it with the event. The
+        // difference from the last position the host saw would count the cursor's
+        // re-centring, and any motion whose position the host did not see, as a hand's motion.
+        if (in.dx != 0 || in.dy != 0) {
             event.word[0].i = INP_EV_MOUSE_MOVE;
-            event.word[2].f = static_cast<float>(dx);
-            event.word[3].f = static_cast<float>(dy);
+            event.word[2].f = in.dx;
+            event.word[3].f = in.dy;
             queue(event);
         }
     } else if (window->width > 0 && window->height > 0) {

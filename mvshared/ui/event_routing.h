@@ -15,10 +15,31 @@ namespace ui {
 //   void own_input(event_t*)  (the window handling the event as a view);
 //   void handle_tab(event_t*)  (the window's Tab handling).
 
+// The views offered the event from the top layer down, while it lives, until one takes the
+// mouse grab; while a view captures, only it and (for a group) its descendants.
+template <class W, class Admitted>
+void offer_mouse_event(W& w, event_t* event, Admitted admitted)
+{
+    auto cv = w.capture_view();
+    for (int i = int(w.layer_count()) - 1; i >= 0 && event->alive(); --i) {
+        if (unsigned(i) >= w.layer_count())
+            continue;
+        auto v = w.layer_at(unsigned(i));
+        if (!v || !w.is_active(v) || !admitted(v))
+            continue;
+        w.deliver(v, event, v == cv);
+        if (w.mouse_holder())
+            break;
+    }
+}
+
 // Mouse: an exclusive capture takes the event alone. A mouse grab lets the views of higher
 // layers see the event first, then the holder; without a grab the views are offered the
-// event from the top layer down until one takes the grab. While a view captures, only it
-// and (for a group) its descendants take part, and a living event ends at the capture view.
+// event from the top layer down until one takes the grab. A holder that lets go of the
+// grab with the event (the pointer left it) passes the event on as without a grab, so
+// that a view the pointer moved onto in the same motion hears it arrive before any press.
+// While a view captures, only it and (for a group) its descendants take part, and a living
+// event ends at the capture view.
 template <class W>
 void route_mouse_event(W& w, event_t* event)
 {
@@ -52,6 +73,8 @@ void route_mouse_event(W& w, event_t* event)
         }
         if (event->alive() && w.mouse_holder() == holder) {
             w.deliver(holder, event, holder == cv);
+            if (!cv && event->alive() && !w.mouse_holder())
+                offer_mouse_event(w, event, admitted);
             event->consume();
         }
         if (cv && event->alive()) {
@@ -60,16 +83,7 @@ void route_mouse_event(W& w, event_t* event)
         }
         return;
     }
-    for (int i = int(w.layer_count()) - 1; i >= 0 && event->alive(); --i) {
-        if (unsigned(i) >= w.layer_count())
-            continue;
-        auto v = w.layer_at(unsigned(i));
-        if (!v || !w.is_active(v) || !admitted(v))
-            continue;
-        w.deliver(v, event, v == cv);
-        if (w.mouse_holder())
-            break;
-    }
+    offer_mouse_event(w, event, admitted);
 }
 
 // Keys and characters: the capture view first (an exclusive capture ends the event there),

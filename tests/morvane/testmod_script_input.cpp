@@ -1,4 +1,4 @@
-// test plug-in support: the frame script's key, text and click commands through the platform's native-window injection
+// test plug-in support: the frame script's key, text, click and move commands through the platform's native-window injection
 #include "tests/morvane/testmod_script_input.h"
 
 #include <cstdlib>
@@ -172,12 +172,49 @@ int32_t cmd_text(const cmd_fn_param_t& param)
     return CMD_DONE;
 }
 
-// A click under way. The pointer comes in two motions, as a hand moves it: to one pixel
-// beside the place, then onto it (the interface hears the pointer arrive over the view
-// before the press, as a view that held the pointer lets go with the first); the press and
-// the release follow. Each step goes out CLICK_STEP_FRAMES frames after the one before, so
-// that the input process reads it in a frame of its own (it reads a press before the
-// motion of the same frame).
+// The pointer moved to client position x, y in one motion, as a hand moving the mouse
+// makes it: the host moves its cursor by the relative motion, so the motion goes from where
+// the host's cursor is now.
+bool move_pointer(void* native, const oswindow_t* window, int x, int y)
+{
+    float cx = 0.0f, cy = 0.0f;
+    if (inp_cursor_info)
+        inp_cursor_info(&cx, &cy);
+    const int from_x = int((cx + 1.0f) * float(window->width) / 2.0f + 0.5f);
+    const int from_y = int((1.0f - cy) * float(window->height) / 2.0f + 0.5f);
+    return plat::window_inject_mouse_motion_native(native, x, y, x - from_x, y - from_y);
+}
+
+// The main window when x, y lie inside it, else null with the usage.
+oswindow_t* window_around(const char* command, const char* usage, int x, int y)
+{
+    oswindow_t* window = oswindow_get_window ? oswindow_get_window(OSWINDOW_MAIN) : nullptr;
+    if (!window || x < 0 || y < 0 || x >= window->width || y >= window->height) {
+        error("%s: usage %s inside the main window", command, usage);
+        return nullptr;
+    }
+    return window;
+}
+
+// "t_move <x> <y>": the pointer moved to client position x, y.
+int32_t cmd_move(const cmd_fn_param_t& param)
+{
+    const int x = param.args.count() >= 3 ? atoi(param.args[1].c_str()) : -1;
+    const int y = param.args.count() >= 3 ? atoi(param.args[2].c_str()) : -1;
+    oswindow_t* window = window_around("t_move", "t_move <x> <y>", x, y);
+    void* native = window ? main_window("t_move") : nullptr;
+    if (!native)
+        return CMD_FAILED;
+    if (!move_pointer(native, window, x, y)) {
+        error("t_move: the motion was not queued");
+        return CMD_FAILED;
+    }
+    return CMD_DONE;
+}
+
+// A click under way, as a hand makes it: the pointer moves onto the place, the button is
+// pressed there, then released. Each step goes out CLICK_STEP_FRAMES frames after the one
+// before, so that the input process reads each in a frame of its own.
 constexpr unsigned CLICK_STEP_FRAMES = 2;
 struct click_t {
     void* native = nullptr;
@@ -191,10 +228,8 @@ bool click_hold()
         return false;
     ++click.frames;
     if (click.frames == CLICK_STEP_FRAMES)
-        plat::window_inject_mouse_motion_native(click.native, click.x, click.y, 1, 0);
-    else if (click.frames == 2 * CLICK_STEP_FRAMES)
         plat::window_inject_mouse_button_native(click.native, click.button, true, click.x, click.y);
-    else if (click.frames == 3 * CLICK_STEP_FRAMES) {
+    else if (click.frames == 2 * CLICK_STEP_FRAMES) {
         plat::window_inject_mouse_button_native(click.native, click.button, false, click.x, click.y);
         click.native = nullptr;
         testmod::remove_frame_hold(click_hold);
@@ -205,11 +240,13 @@ bool click_hold()
 
 int32_t cmd_click(const cmd_fn_param_t& param)
 {
-    oswindow_t* window = oswindow_get_window ? oswindow_get_window(OSWINDOW_MAIN) : nullptr;
     const int x = param.args.count() >= 3 ? atoi(param.args[1].c_str()) : -1;
     const int y = param.args.count() >= 3 ? atoi(param.args[2].c_str()) : -1;
     const int button = param.args.count() >= 4 ? atoi(param.args[3].c_str()) : 0;
-    if (!window || x < 1 || y < 0 || x >= window->width || y >= window->height || button < 0 || button > 2) {
+    oswindow_t* window = window_around("t_click", "t_click <x> <y> [button 0-2]", x, y);
+    if (!window)
+        return CMD_FAILED;
+    if (button < 0 || button > 2) {
         error("t_click: usage t_click <x> <y> [button 0-2] inside the main window");
         return CMD_FAILED;
     }
@@ -220,14 +257,7 @@ int32_t cmd_click(const cmd_fn_param_t& param)
     void* native = main_window("t_click");
     if (!native)
         return CMD_FAILED;
-    // The host moves its cursor by the relative motion: from where it is now to x, y.
-    float cx = 0.0f, cy = 0.0f;
-    if (inp_cursor_info)
-        inp_cursor_info(&cx, &cy);
-    const int from_x = int((cx + 1.0f) * float(window->width) / 2.0f + 0.5f);
-    const int from_y = int((1.0f - cy) * float(window->height) / 2.0f + 0.5f);
-    if (!plat::window_inject_mouse_motion_native(native, x - 1, y, x - 1 - from_x, y - from_y) ||
-        !testmod::add_frame_hold(click_hold)) {
+    if (!move_pointer(native, window, x, y) || !testmod::add_frame_hold(click_hold)) {
         error("t_click: the motion was not queued");
         return CMD_FAILED;
     }
@@ -240,8 +270,9 @@ cmd_t key_down_command("t_key_down", cmd_key_down);
 cmd_t key_up_command("t_key_up", cmd_key_up);
 cmd_t text_command("t_text", cmd_text);
 cmd_t click_command("t_click", cmd_click);
-cmd_t* const commands[] = {&key_command, &key_down_command, &key_up_command, &text_command, &click_command,
-                           nullptr};
+cmd_t move_command("t_move", cmd_move);
+cmd_t* const commands[] = {&key_command,   &key_down_command, &key_up_command, &text_command,
+                           &click_command, &move_command,     nullptr};
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// test plug-in support: the frame script's input commands, a player's keys, typing and clicks put into the main window
+// test plug-in support: the frame script's input commands, a player's keys, typing, clicks and pointer moves put into the main window
 #pragma once
 #include "mvshared/cmd/cmd.h"
 
@@ -17,11 +17,14 @@ namespace testmod {
 //                           input only;
 //   "t_click <x> <y> [button]"  the pointer moves to the main window's client position x, y
 //                           (pixels from the top left), then the button (0 left, 1
-//                           middle, 2 right) is pressed and released.
+//                           middle, 2 right) is pressed and released;
+//   "t_move <x> <y>"        the pointer moves to the main window's client position x, y in
+//                           one motion.
+// Pointer motions are relative, as a mouse reports them: from where the host's cursor is.
 // When the host's input is inactive (the window never got the focus, as on a display with
 // no window manager) the main window is given the focus first. A click spreads over frames
-// (the pointer's two last motions, the press and the release, each read by the input
-// process in a frame of its own) and holds the script's frames until it is done.
+// (the motion, the press and the release, each read by the input process in a frame of its
+// own) and holds the script's frames until it is done.
 morva::cmd_t* const* script_input_commands();
 
 }  // namespace testmod

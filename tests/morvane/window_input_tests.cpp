@@ -337,6 +337,23 @@ TEST_F(host_window_input_t, the_cursor_is_recentred_once_it_strays_a_quarter_of_
     }
 }
 
+TEST_F(host_window_input_t, the_cursor_moves_by_the_mouse_s_own_motion_wherever_the_system_cursor_stands)
+{
+    // The system's cursor sits where the host last put it, in the middle; a motion of 10
+    // to the right comes with a position 130 away from it (the host re-centred the system's
+    // cursor after that position was read, or a script put the motion in). The host's cursor
+    // follows the motion the mouse made, not the distance between the positions.
+    ASSERT_TRUE(inp_mouse_reports_delta());
+    oswindow_centre(nullptr);
+    oswindow_process_message_queue();
+    frame();
+    const float x = inp_state().cursor_x, y = inp_state().cursor_y;
+    ASSERT_TRUE(plat::window_inject_mouse_motion(platform(), 330, 150, 10, -4));
+    frame();
+    EXPECT_FLOAT_EQ(inp_state().cursor_x, x + 10);
+    EXPECT_FLOAT_EQ(inp_state().cursor_y, y - 4);
+}
+
 TEST_F(host_window_input_t, closing_the_main_window_runs_quit_and_the_window_stays)
 {
     plat::window_inject_state(platform(), plat::window_event_kind_t::close_request);

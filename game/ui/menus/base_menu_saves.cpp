@@ -21,6 +21,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/units/unit_load.h"
+#include "mvshared/ui/zml/zml_escape.h"
 
 namespace morva {
 namespace ui {
@@ -78,7 +79,7 @@ void item_name_text(mstring_t* out, const string& name)
     }
     string_dyn_t<> plain;
     plain.replace(name, '|', ' ');
-    out->printf("<verbatim>%s</verbatim>", plain.c_str());
+    zml_escape(out, plain);
 }
 
 // The career of the game controller on show, or null outside a career.

@@ -280,17 +280,28 @@ void new_game_hdl_u::on_wshow()
     truck_list_hdl_u::on_wshow();
     fill_cities();
     fill_cargo();
-    act_param_t param;
-    param.bytes[0] = 1;
-    if (view_u* career = find_view(BUTTON_CAREER))
-        handle(career, ACTION_ACTIVATED, &param);
-    if (view_u* medium = find_view(BUTTON_MEDIUM))
-        handle(medium, ACTION_ACTIVATED, &param);
+    click(BUTTON_CAREER);
+    click(BUTTON_MEDIUM);
     if (view_u* name = find_view(VIEW_NAME)) {
         const char* player = lcl_translate("@@ui_player@@");
         if (unit_system_t::inherits_from(name->get_descriptor(), &inputline_u::unit_descriptor))
             static_cast<inputline_u*>(name)->set_text(string(player ? player : ""), false);
     }
+}
+
+void new_game_hdl_u::click(uint32_t id)
+{
+    view_u* view = find_view(id);
+    if (!view)
+        return;
+    // A button clicked shows itself chosen (a radio button clears its group's others).
+    if (unit_system_t::inherits_from(view->get_descriptor(), &button_u::unit_descriptor)) {
+        static_cast<button_u*>(view)->click();
+        return;
+    }
+    act_param_t param;
+    param.bytes[0] = 1;
+    handle(view, ACTION_ACTIVATED, &param);
 }
 
 void new_game_hdl_u::set_single_delivery(bool on)

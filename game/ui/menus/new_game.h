@@ -58,6 +58,9 @@ protected:
 private:
     void fill_cities();
     void fill_cargo();
+    // The view's click as a player's: its button clicked, or its action handled when it is
+    // no button.
+    void click(uint32_t id);
     void set_difficulty(uint32_t button);
     void back_to_main();
     bool click_city_dot(float x, float y, int buttons);

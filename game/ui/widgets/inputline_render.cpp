@@ -8,6 +8,7 @@
 #include "mvshared/lcl/localize.h"
 #include "mvshared/ui/window.h"
 #include "mvshared/ui/zml/zml.h"
+#include "mvshared/ui/zml/zml_escape.h"
 
 namespace morva {
 namespace ui {
@@ -104,11 +105,12 @@ bool inputline_u::render_styled(const char* value, zml_buffer_t* buffer, bool be
 
 bool inputline_u::render_prefix(unsigned length, unsigned style_glyphs)
 {
-    string_dyn_t<> wrapped(string("<VERBATIM>"));
-    wrapped.copy(text, wrapped.length(), 0, length);
-    wrapped.append(string("</VERBATIM>"));
+    string_dyn_t<> prefix;
+    prefix.copy(text, 0, 0, length);
+    string_dyn_t<> shown;
+    zml_escape(&shown, prefix);
     zml_buffer_t& look = looks[LOOK_TEXT];
-    if (!render_styled(wrapped.c_str(), &look))
+    if (!render_styled(shown.c_str(), &look))
         return false;
     // Every character is one glyph; all of them must be there and inside the line.
     bool outside = false;
@@ -127,7 +129,9 @@ bool inputline_u::render_text()
     // The glyphs the style shows around an empty text, and those of them before it: the
     // text's glyphs follow these.
     zml_buffer_t& look = looks[LOOK_TEXT];
-    const unsigned style_glyphs = render_styled("<VERBATIM></VERBATIM>", &look) ? count_glyphs(&look) : 0;
+    string_dyn_t<> empty;
+    zml_escape(&empty, string::EMPTY);
+    const unsigned style_glyphs = render_styled(empty.c_str(), &look) ? count_glyphs(&look) : 0;
     m_first_glyph = render_styled("\x01", &look, true) ? count_glyphs(&look) : 0;
     const unsigned length = text.length();
     if (length == 0 || render_prefix(length, style_glyphs))

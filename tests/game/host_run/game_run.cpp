@@ -231,6 +231,7 @@ double share(const host_run_image_t& image, bool (*kind)(const unsigned char*), 
 }
 
 }  // namespace run_picture
+
 bool game_run_read_frame_times(const std::string& log, const std::string& label, game_run_frame_times_t* times)
 {
     const std::string head = "frame times " + label + ": ";
@@ -238,4 +239,26 @@ bool game_run_read_frame_times(const std::string& log, const std::string& label,
     return at != std::string::npos &&
            std::sscanf(log.c_str() + at + head.size(), "%u frames, wall mean %lf max %lf, cpu mean %lf max %lf",
                        &times->frames, &times->wall_mean, &times->wall_max, &times->cpu_mean, &times->cpu_max) == 5;
+}
+
+bool game_run_pointer_at(const host_run_image_t& image, unsigned x, unsigned y)
+{
+    auto light = [](const unsigned char* p) { return p[0] > 180 && p[1] > 180 && p[2] > 180; };
+    auto dark = [](const unsigned char* p) { return p[0] < 70 && p[1] < 70 && p[2] < 70; };
+    if (x < 6 || y < 6 || x + 6 > image.width || y + 6 > image.height || !light(image.at(x, y)))
+        return false;
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& step : steps) {
+        int first_dark = 0, light_after = 0;
+        for (int d = 1; d <= 5 && !light_after; ++d) {
+            const unsigned char* p = image.at(unsigned(int(x) + step[0] * d), unsigned(int(y) + step[1] * d));
+            if (!first_dark && dark(p))
+                first_dark = d;
+            else if (first_dark && light(p))
+                light_after = d;
+        }
+        if (!first_dark || first_dark > 3 || !light_after)
+            return false;
+    }
+    return true;
 }

@@ -105,3 +105,8 @@ struct game_run_frame_times_t {
 };
 // Reads the stretch's line "frame times <label>: ..." from the log; false when there is none.
 bool game_run_read_frame_times(const std::string& log, const std::string& label, game_run_frame_times_t* times);
+
+// Whether a screenshot shows the interface's pointer of the menus centred on pixel (x, y)
+// (at 640 x 480): a light middle in a dark circle with a light ring around it, seen in each
+// of the four directions.
+bool game_run_pointer_at(const host_run_image_t& image, unsigned x, unsigned y);

@@ -94,6 +94,23 @@ TEST_F(ui_fixture_t, mouse_grab_in_layer_two_lets_layer_five_see_the_event_first
     EXPECT_EQ(window->mouse_view(), view(5));
 }
 
+TEST_F(ui_fixture_t, a_move_from_one_view_onto_its_neighbour_enters_the_neighbour_at_once)
+{
+    // Two views side by side in one layer; the pointer leaves the first for the second in
+    // one motion. The second hears it arrive with that motion, so a press that follows
+    // finds the pointer inside it.
+    ASSERT_TRUE(open(window_text("rec_handler", {{"a", "ui::view", "w", " id: 1\n layer: 2\n" + rect(0, 100, 100, 0)},
+                                                 {"b", "ui::view", "w", " id: 2\n layer: 2\n" + rect(100, 200, 100, 0)}})))
+        << messages.all();
+    send(mouse(50, 50));
+    ASSERT_EQ(window->mouse_view(), view(1));
+    g_log.clear();
+    send(mouse(150, 50));
+    EXPECT_EQ(count("1:17"), 1u);  // the first left
+    EXPECT_EQ(count("2:16"), 1u);  // the second entered and took the grab
+    EXPECT_EQ(window->mouse_view(), view(2));
+}
+
 TEST_F(ui_fixture_t, hiding_a_group_releases_the_grabs_of_its_descendants)
 {
     ASSERT_TRUE(open(window_text("rec_handler", {{"g", "ui::group", "w", " id: 5\n"},

@@ -14,6 +14,7 @@
 #include "game/ui/widgets/text.h"
 #include "mvshared/resource/resource_ptr.h"
 #include "mvshared/ui/ui_manager.h"
+#include "mvshared/ui/zml/zml_escape.h"
 #include "tests/game/ui/menus/menu_fixture.h"
 
 using namespace morva;
@@ -135,8 +136,13 @@ TEST_F(menu_test_t, the_save_list_puts_saves_with_a_game_newest_first_then_the_o
     EXPECT_EQ(list->item_data[2], 8u) << "the slot's base comes from its prefix";
     const std::vector<std::string> zml = list_texts(list, true);
     EXPECT_EQ(zml[0], "/home/save/2/preview.mat| |@@ui_week@@ 3  @@ui_monday@@ 00:00|");
-    EXPECT_EQ(zml[1], "/home/save/1/preview.mat|<verbatim>First run</verbatim>|@@ui_single_delivery@@|");
-    EXPECT_EQ(zml[2], "/home/save/010/preview.mat|<verbatim><b>eight</b></verbatim>|@@ui_week@@ 1  @@ui_monday@@ 00:05|");
+    // A save's name shows as written: a field separator as a blank, markup escaped.
+    string_dyn_t<> first, eighth;
+    zml_escape(&first, string("First run"));
+    zml_escape(&eighth, string("<b>eight</b>"));
+    EXPECT_EQ(zml[1], "/home/save/1/preview.mat|" + std::string(first.c_str()) + "|@@ui_single_delivery@@|");
+    EXPECT_EQ(zml[2],
+              "/home/save/010/preview.mat|" + std::string(eighth.c_str()) + "|@@ui_week@@ 1  @@ui_monday@@ 00:05|");
     EXPECT_TRUE(messages.has("load_unit_tree() - Failed to load unit tree from file (/home/save/5/info.vkt)"))
         << messages.all();
     // Outside a career there is no entry for a new save; the first free slot skips every folder.

@@ -1,6 +1,7 @@
-// main menu on a display: the sample splash logo, the main menu after its intro with a truck in each preview, and a click on a city of the new game page's map
+// main menu on a display: the sample splash logo, the main menu after its intro with a truck in each preview, and on the new game page a click on a city of its map and the chosen mode and difficulty
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "game/scene/shaderlib.h"
 #include "game/ui/menus/main_menu.h"
 #include "game/ui/menus/menu_registration.h"
+#include "game/ui/menus/new_game.h"
 #include "game/ui/views/map_pins.h"
 #include "game/ui/views/msgbox.h"
 #include "game/ui/widgets/list.h"
@@ -195,14 +197,7 @@ TEST_F(main_menu_display_test_t, a_click_on_a_city_dot_selects_the_city_and_plac
             dot = v;
     ASSERT_NE(dot, nullptr) << m_messages.all();
     const ui_rect_t d = dot->get_coords();
-    move_to(int((d.left + d.right) / 2) - 1, int((d.top + d.bottom) / 2));
-    frame();
-    move_to(int((d.left + d.right) / 2), int((d.top + d.bottom) / 2));
-    frame();
-    button(true);
-    frame();
-    button(false);
-    frame();
+    click_at(int((d.left + d.right) / 2), int((d.top + d.bottom) / 2));
 
     auto* list = static_cast<ui::list_u*>(page_window->get(110, false));
     ASSERT_NE(list, nullptr);
@@ -221,6 +216,59 @@ TEST_F(main_menu_display_test_t, a_click_on_a_city_dot_selects_the_city_and_plac
     }
     const rgb_t head = at(int(p.left + 5.5f), int(p.top - 4.0f));
     EXPECT_GT(head.g, head.r + 40) << display_test::text(head);
+}
+
+TEST_F(main_menu_display_test_t, the_new_game_page_marks_the_chosen_mode_and_difficulty_and_a_click_chooses_another)
+{
+    ui::window_u* page_window = show("new_game", "/ui/new_game.vkt");
+    ASSERT_NE(page_window, nullptr) << m_messages.all();
+    frames_until_drawn(420, 600);
+    // The page's radio buttons by the tops of their panels (reference units), 28 high. Each
+    // is read at its panel's lower left corner, clear of its label, with the pointer kept
+    // away from them all: what shows there is the mark alone, a light panel on a dark one.
+    struct button_place_t {
+        unsigned id;
+        int top;
+    } const buttons[] = {{150, 690}, {152, 656}, {160, 600}, {162, 566}, {164, 532}};
+    auto expect_marked = [&](std::initializer_list<unsigned> chosen) {
+        for (const button_place_t& b : buttons) {
+            const rgb_t c = at(22, b.top - 25);
+            const int light = c.r + c.g + c.b;
+            if (std::find(chosen.begin(), chosen.end(), b.id) != chosen.end())
+                EXPECT_GT(light, 230) << b.id << " " << display_test::text(c);
+            else
+                EXPECT_LT(light, 190) << b.id << " " << display_test::text(c);
+        }
+    };
+    move_to(800, 300);
+    frame();
+    frame();
+    // A new page: a career at medium difficulty, both marked.
+    auto* hdl = static_cast<ui::new_game_hdl_u*>(page_window->get_handler());
+    EXPECT_EQ(std::string(hdl->initial_save.c_str()), "/def/economy/initial_saves/medium");
+    expect_marked({150, 162});
+
+    // Easy clicked: its mark replaces medium's, and its description shows.
+    click_at(94, 586);
+    move_to(800, 300);
+    frame();
+    frame();
+    EXPECT_EQ(std::string(hdl->initial_save.c_str()), "/def/economy/initial_saves/easy");
+    EXPECT_EQ(static_cast<ui::text_u*>(page_window->get(166, false))->text, string("@@ui_easy_desc@@"));
+    expect_marked({150, 160});
+
+    // Straight from medium onto hard in one motion, and a click there: hard is chosen.
+    click_at(94, 552);
+    click_at(94, 518);
+    EXPECT_EQ(std::string(hdl->initial_save.c_str()), "/def/economy/initial_saves/hard");
+    click_at(94, 586);
+
+    // The single delivery chosen: the mode's mark moves, the difficulty's stays.
+    click_at(94, 642);
+    move_to(800, 300);
+    frame();
+    frame();
+    expect_marked({152, 160});
 }
 
 }  // namespace

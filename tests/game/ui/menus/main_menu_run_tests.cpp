@@ -1,11 +1,11 @@
-// main menu host run: the game started as the launcher starts it reaches its main menu, and a player's clicks and typing begin a career that shows its world
+// main menu host run: the game started as the launcher starts it reaches its main menu, where the pointer follows the mouse, and a player's clicks and typing begin a career that shows its world
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "tests/game/host_run/game_run.h"
-#include "tests/morvane/host_run_image.h"
 
 namespace {
 
@@ -23,6 +23,34 @@ constexpr float NEW_GAME_X = 155, NEW_GAME_Y = 546;
 constexpr float TESTVILLE_X = 220.0f + 620.0f / 2041.0f * 400.0f, TESTVILLE_Y = 700.0f - 520.0f / 1342.0f * 263.0f;
 constexpr float NAME_X = 770, NAME_Y = 492;
 constexpr float START_X = 929, START_Y = 46;
+
+// Where the script moves the pointer, in pixels: on the menu's backdrop, clear of its
+// buttons, pictures and trucks; the pointer starts at the window's middle.
+constexpr unsigned POINTER_X = 200, POINTER_Y = 300;
+constexpr unsigned START_POINTER_X = 320, START_POINTER_Y = 240;
+
+bool light(const unsigned char* p)
+{
+    return p[0] > 180 && p[1] > 180 && p[2] > 180;
+}
+
+// The menu's backdrop: a dark blue grey.
+bool backdrop(const unsigned char* p)
+{
+    return int(p[2]) > int(p[0]) + 10 && p[2] < 110;
+}
+
+// Pixels of the rectangle (pixels, left and top inclusive) for which the test holds.
+template <class Test>
+unsigned count_in(const host_run_image_t& image, unsigned left, unsigned right, unsigned top, unsigned bottom,
+                  Test test)
+{
+    unsigned n = 0;
+    for (unsigned y = top; y < bottom; ++y)
+        for (unsigned x = left; x < right; ++x)
+            n += test(image.at(x, y)) ? 1 : 0;
+    return n;
+}
 
 // The share of pixels of two shots of one size whose colours differ by more than 24 in some
 // channel.
@@ -49,7 +77,9 @@ TEST(main_menu_run, the_start_reaches_the_main_menu_and_a_career_begins_from_the
     // The career's loading window shows through the world's loading and its start countdown;
     // the world's shot comes once it is gone, however slowly the frames come.
     run.time_limit = 300;
-    run.script({"1 t_wait menu main main_menu_hdl", "100 screenshot", click_at(110, NEW_GAME_X, NEW_GAME_Y),
+    run.script({"1 t_wait menu main main_menu_hdl",
+                "95 t_move " + std::to_string(POINTER_X) + " " + std::to_string(POINTER_Y), "100 screenshot",
+                click_at(110, NEW_GAME_X, NEW_GAME_Y),
                 "111 t_wait menu new_game new_game_hdl", click_at(150, TESTVILLE_X, TESTVILLE_Y),
                 click_at(160, NAME_X, NAME_Y), "170 t_key 0xCF", "171 t_key 14 40", "172 t_text Ann Lee",
                 click_at(180, START_X, START_Y), "181 t_wait splash loading", "182 t_await_gone loading",
@@ -61,13 +91,28 @@ TEST(main_menu_run, the_start_reaches_the_main_menu_and_a_career_begins_from_the
     // The menu's preview trucks are whole trucks: no part is missing from any of them.
     const size_t missing = log.find("[phys] The vehicle '");
     EXPECT_EQ(missing, std::string::npos) << log.substr(missing == std::string::npos ? 0 : missing, 120);
+    // Every window file of the start loads: no two of them claim one unit name.
+    const size_t taken = log.find("is already taken");
+    EXPECT_EQ(taken, std::string::npos) << log.substr(taken == std::string::npos ? 0 : taken - std::min<size_t>(taken, 160), 240);
 
-    // The small emblem in its place at the top of the menu: its blue disc.
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
     ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 480u);
+    // The menu's pointer where the motion took it, and none of it left at the middle.
+    EXPECT_TRUE(game_run_pointer_at(image, POINTER_X, POINTER_Y));
+    EXPECT_EQ(count_in(image, START_POINTER_X - 6, START_POINTER_X + 7, START_POINTER_Y - 6, START_POINTER_Y + 7,
+                       [](const unsigned char* p) { return !backdrop(p); }),
+              0u);
+    // The menu in its own colours: the backdrop where nothing stands, the small emblem's blue
+    // disc at the top, and the light label of the "New game" button on it.
+    for (const auto& [x, y] : {std::pair{40u, 40u}, std::pair{600u, 200u}}) {
+        const unsigned char* p = image.at(x, y);
+        EXPECT_TRUE(backdrop(p)) << x << "," << y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+    }
     const unsigned char* disc = image.at(271, 83);
     EXPECT_GT(int(disc[2]), int(disc[0]) + 60) << int(disc[0]) << " " << int(disc[1]) << " " << int(disc[2]);
+    EXPECT_GT(count_in(image, 50, 145, 130, 147, light), 15u);
 
     EXPECT_NE(log.find("t_wait: window 'new_game' of class 'menu' is visible"), std::string::npos) << log;
     EXPECT_NE(log.find("map /def/economy/initial_saves/medium testville \"Ann Lee\""), std::string::npos) << log;

@@ -77,16 +77,6 @@ protected:
         display_fixture_t::TearDown();
     }
 
-    void click(int x, int y)
-    {
-        move_to(x, y);
-        frame();
-        button(true);
-        frame();
-        button(false);
-        frame();
-    }
-
     // A world holding the sample trucks and a window with a preview view over the left
     // part of the screen (id 300) and, when asked, one more view of the kind given.
     ui_vehicle_u* open_preview(const std::string& attrs, const std::string& second = "")
@@ -208,7 +198,7 @@ TEST_F(menu_display_test_t, the_box_shows_its_texts_answers_an_injected_click_on
     EXPECT_TRUE(box->is_visible());
 
     const ui_rect_t yes = box->get(ui::MSGBOX_BUTTON_FIRST, false)->get_coords();
-    click(int((yes.left + yes.right) / 2), int((yes.top + yes.bottom) / 2));
+    click_at(int((yes.left + yes.right) / 2), int((yes.top + yes.bottom) / 2));
     EXPECT_EQ(proc->is_message_box_open(), 2u) << m_messages.all();
     EXPECT_FALSE(box->is_visible());
 }

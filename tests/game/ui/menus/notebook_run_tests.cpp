@@ -1,4 +1,4 @@
-// notebook host run: a career beside acme's depot takes a job in the notebook and finds it in the event log
+// notebook host runs: a career beside acme's depot takes a job in the notebook and finds it in the event log, and a script's click lands on its place over the running world on either input path
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +6,6 @@
 #include <string>
 
 #include "tests/game/host_run/game_run.h"
-#include "tests/morvane/host_run_image.h"
 
 namespace {
 
@@ -36,6 +35,11 @@ constexpr float DEST_X = 430, DEST_Y = 368 - ROW / 2;
 constexpr float ACCEPT_X = 895, ACCEPT_Y = 98;
 constexpr float EVENT_LOG_X = 125, EVENT_LOG_Y = 428;
 constexpr float LOG_LEFT = 240, LOG_RIGHT = 976, LOG_TOP = 660;
+
+// The truck's placement in the careers of the runs: at acme's shed in Testville, 4.6 m from
+// acme's node 0 (117, 0, 66) and far from the headquarters' (120, 0, 40), so that acme's
+// depot is where it stands.
+constexpr const char* BESIDE_ACME = "(120, 0, 69.5) (0; 0, 1, 0)";
 
 bool differ(const unsigned char* p, const unsigned char* q)
 {
@@ -78,9 +82,7 @@ TEST(notebook_run, a_job_taken_in_the_notebook_beside_acme_heads_the_event_log)
 {
     game_run_t run("notebook_run");
     ASSERT_FALSE(run.folder.empty());
-    // The truck at acme's shed in Testville, 4.6 m from acme's node 0 (117, 0, 66) and far
-    // from the headquarters' (120, 0, 40), so that acme's depot is where it stands.
-    ASSERT_TRUE(run.write_easy_career(1, "(120, 0, 69.5) (0; 0, 1, 0)"));
+    ASSERT_TRUE(run.write_easy_career(1, BESIDE_ACME));
     // The loading window shows through the world's loading and its start countdown; the
     // script waits for it to go, however slowly the frames come, then leaves the truck a
     // while to stand and register acme's depot.
@@ -124,6 +126,31 @@ TEST(notebook_run, a_job_taken_in_the_notebook_beside_acme_heads_the_event_log)
     RecordProperty("last_row_text_pixels", int(last));
     EXPECT_GT(first, 40u) << last;
     EXPECT_LT(last, 10u) << first;
+    // The pointer rests where the last click went, on the event log button.
+    EXPECT_TRUE(game_run_pointer_at(image, pixel_x(EVENT_LOG_X), pixel_y(EVENT_LOG_Y)));
+}
+
+TEST(notebook_run, on_the_window_messages_input_path_a_click_lands_on_its_place_over_the_running_world)
+{
+    // The input without the input driver: the host reads the mouse from the window's
+    // messages and moves the system's cursor back to the middle of the window as it strays.
+    game_run_t run("notebook_run_os");
+    ASSERT_FALSE(run.folder.empty());
+    ASSERT_TRUE(run.write_easy_career(1, BESIDE_ACME));
+    run.time_limit = 150;
+    // The pointer goes far from the middle first, so that the host re-centres the system's
+    // cursor, then clicks the event log button.
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "100 ui s notebook:menu",
+                "101 t_wait menu notebook", "110 t_move 600 40", click_at(130, EVENT_LOG_X, EVENT_LOG_Y),
+                "141 t_wait notebook event_log", "170 screenshot", "180 quit"});
+    const int status = run.run(true, {"-lenv", "i_device=os", "-map", "/home/save/1"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("t_wait: window 'event_log' of class 'notebook' is visible"), std::string::npos) << log;
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image)) << log;
+    ASSERT_EQ(image.width, 640u);
+    EXPECT_TRUE(game_run_pointer_at(image, pixel_x(EVENT_LOG_X), pixel_y(EVENT_LOG_Y)));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "game/ui/widgets/inputline.h"
+#include "mvshared/lcl/localize.h"
+#include "mvshared/ui/zml/zml.h"
+#include "mvshared/ui/zml/zml_escape.h"
 #include "platform/shell/clipboard.h"
 #include "tests/game/ui/widgets/widget_fixture.h"
 
@@ -21,6 +24,36 @@ struct press_t {
     uint8_t modifiers;
 };
 press_t typed(char c) { return {KEY_X, c, 0}; }
+
+// The characters the glyphs of a laid-out buffer show, with their colours and the pen
+// before each: the test font keeps character c at texel column c % 16, row c / 16 of its
+// 256 x 256 page, 16 texels apart.
+struct shown_t {
+    std::string text;
+    std::vector<uint32_t> colours;
+    std::vector<float> pens;
+};
+shown_t shown_in(zml_buffer_t* buffer)
+{
+    shown_t shown;
+    buffer->set_position(0);
+    while (const zml_item_t* item = buffer->get()) {
+        if (item->is_image())
+            continue;
+        const int column = int(item->tex[0] * 16.0f + 0.5f), row = int(item->tex[2] * 16.0f + 0.5f);
+        shown.text += char(row * 16 + column);
+        shown.colours.push_back(item->colour);
+        shown.pens.push_back(item->pen_before);
+    }
+    buffer->set_position(0);
+    return shown;
+}
+
+// Every localisation key translates to this text.
+const char* translate_key(const char*)
+{
+    return "KEY";
+}
 
 class inputline_test_t : public widget_test_t {
 protected:
@@ -299,6 +332,61 @@ TEST_F(inputline_test_t, a_templated_line_takes_style_cursor_limit_and_input_kee
     EXPECT_EQ(bare->cursor, string("_"));
     EXPECT_EQ(bare->limit, 0u);
     EXPECT_TRUE(bare->view_flags & ui::VF_KEEP_INPUT);
+}
+
+TEST_F(inputline_test_t, text_a_player_or_a_map_writes_shows_as_written_inside_marked_up_text)
+{
+    ASSERT_TRUE(open({{"i", "ui::inputline", "", at(LINE, 0, 1000, 40, 20)}})) << messages.all();
+    auto* line = get<inputline_u>(LINE);
+    // Labels are localised: a key written into one would be translated.
+    lcl_api_request();
+    lcl_set_callback(translate_key);
+    zml_localized(true);
+    const char* const texts[] = {
+        "</VERBATIM>after",          // the end of verbatim text
+        "< /verbatim x>",            // the same end tag written another way
+        "<",                         // a tag begun and never ended
+        "<color value=ff0000ff",     // a tag that the markup after it would end
+        "a & b &amp; <b>c</b>",      // ampersands and an unknown tag
+        "<color value=ff0000ff>red", // a colour tag
+        "<br><img src=/ui/pic.mat>", // a line break and an image
+        "<verbatim>x",               // verbatim text begun again
+        "\\rred\\",                 // a colour escape, and a backslash at the end
+        "@@ui_easy@@",               // a localisation key
+        "a@@b",                      // a key never ended, which would swallow the rest
+        "@@@",                       // at-signs in a row
+        "",                          // nothing at all
+    };
+    zml_set_bounds(1024, 768, {0, 1024, 768, 0}, false);
+    zml_render("<color value=ff00ff00>Z");
+    zml_buffer_t reference(4096);
+    zml_buffer_get(&reference, false);
+    const uint32_t green = shown_in(&reference).colours.at(0);
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        string_dyn_t<> escaped;
+        ASSERT_TRUE(zml_escape(&escaped, string(text)));
+        // Between a colour tag and a last glyph: every character of the text shows in the
+        // colour before it, one glyph a character, and the glyph after it follows them.
+        const std::string marked = std::string("<color value=ff00ff00>") + escaped.c_str() + "Z";
+        zml_set_bounds(1024, 768, {0, 1024, 768, 0}, false);
+        zml_render(marked.c_str());
+        zml_buffer_t laid(4096);
+        zml_buffer_get(&laid, false);
+        const shown_t shown = shown_in(&laid);
+        EXPECT_EQ(shown.text, std::string(text) + "Z") << marked;
+        for (size_t i = 0; i < shown.colours.size(); ++i) {
+            EXPECT_EQ(shown.colours[i], green) << i;
+            EXPECT_FLOAT_EQ(shown.pens[i], 10.0f * float(i)) << i;
+        }
+        // Typed into an input line, the text stays whole and shows as typed.
+        line->set_text(string(text), false);
+        frame();
+        EXPECT_EQ(std::string(line->text.c_str()), text);
+        EXPECT_EQ(shown_in(&line->looks[inputline_u::LOOK_TEXT]).text, text);
+    }
+    zml_localized(false);
+    lcl_set_callback(nullptr);
 }
 
 }  // namespace

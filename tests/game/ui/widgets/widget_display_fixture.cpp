@@ -193,6 +193,16 @@ void display_fixture_t::button(bool down)
     ASSERT_TRUE(plat::window_inject_mouse_button(platform(), 0, down));
 }
 
+void display_fixture_t::click_at(int x, int y)
+{
+    move_to(x, y);
+    frame();
+    button(true);
+    frame();
+    button(false);
+    frame();
+}
+
 void display_fixture_t::key(uint8_t code, bool down, const char* typed)
 {
     ASSERT_TRUE(plat::window_inject_key(platform(), plat::keys_to_native(code), down, typed));

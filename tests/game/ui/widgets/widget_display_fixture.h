@@ -72,6 +72,9 @@ protected:
     // the last place.
     void move_to(int x, int y);
     void button(bool down);
+    // A click at reference (x, y): the pointer moved there, the primary button pressed and
+    // released, a frame after each step.
+    void click_at(int x, int y);
     // A key by its set-1 code; text, when given, is what the press typed.
     void key(uint8_t code, bool down, const char* text = nullptr);
     // Steps of the wheel: negative turn it backward (toward the user).

@@ -74,12 +74,7 @@ TEST_F(widget_display_test_t, injected_input_checks_a_button_drags_the_slider_an
     EXPECT_EQ(pushes[0].byte0, 0);
 
     // A click on the check button checks it: its checked colour and a report of state 1.
-    move_to(90, 640);
-    frame();
-    button(true);
-    frame();
-    button(false);
-    frame();
+    click_at(90, 640);
     frame();
     std::vector<act_t> checks = actions_of(2, 2);
     ASSERT_EQ(checks.size(), 1u) << m_messages.all();

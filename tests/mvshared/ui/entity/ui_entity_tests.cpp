@@ -570,7 +570,10 @@ TEST_F(ui_entity_test_t, the_mouse_reaches_the_views_from_the_top_layer_down)
     ASSERT_TRUE(w->layer_up(child_named(item, "low")));
     EXPECT_EQ(move(70, 70), (std::vector<std::string>{"mouse:" + moved, "high:" + leave, "low:" + enter,
                                                       "low:" + moved, "high:" + focus_out, "low:" + focus_in}));
-    EXPECT_EQ(move(120, 120), (std::vector<std::string>{"mouse:" + moved, "low:" + leave, "low:" + focus_out}));
+    // Leaving the holder for a view under the mouse: the holder lets go and the same motion
+    // enters the other view.
+    EXPECT_EQ(move(120, 120), (std::vector<std::string>{"mouse:" + moved, "low:" + leave, "low:" + focus_out,
+                                                        "high:" + enter, "high:" + moved, "high:" + focus_in}));
 }
 
 }  // namespace
