@@ -83,7 +83,9 @@ TEST(morvane_ui_run, marked_up_text_draws_its_glyphs_inside_its_bounds)
             if (p[1] < p[0] + 60 || p[1] < p[2] + 60)
                 continue;  // not of the text's colour
             (in ? inside : outside) += 1;
-            full += in && host_run_near(p, 0, 255, 0);
+            // A glyph's core in the text's colour: plain mip mapping of the glyph texture
+            // (the software rasteriser filters without anisotropy) softens it a few levels.
+            full += in && p[1] >= 235 && p[0] <= 12 && p[2] <= 12;
         }
     }
     EXPECT_GT(inside, 50u) << "bounds " << x0 << "," << y0 << " " << x1 << "," << y1;

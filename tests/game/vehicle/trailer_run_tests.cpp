@@ -82,11 +82,10 @@ void expect_no_start_fault(const std::string& log)
     EXPECT_EQ(phys, std::string::npos) << log.substr(phys == std::string::npos ? 0 : phys, 120);
 }
 
-// Seen from behind (camera2), the truck stands across the middle of the picture with the
-// trailer's roof below it, in the yard: its paint in the middle, above the job offers hint
-// that covers its lower part; the sky fills the rows above the horizon (the yard's far
-// edge, 240 pixels down) and the yard's ground lies on both sides of the trailer between
-// the hint and the yard's near edge.
+// Seen from behind (camera2) at the Testville garage, truck and trailer stand in the middle
+// of the picture: the truck's paint there, around the garage's hint that covers its lower
+// part; the sky fills the rows above the horizon (the road's far end, 235 pixels down), and
+// the road and the grass beside it lie on both sides of the trailer below the hint.
 void expect_yard_from_behind(const host_run_image_t& image)
 {
     const unsigned paint = run_picture::count(image, run_picture::truck_paint, 150, 330, 240, 400);
@@ -94,8 +93,8 @@ void expect_yard_from_behind(const host_run_image_t& image)
     EXPECT_GT(paint, 2000u) << "the truck's paint where it stands";
     const unsigned sky = run_picture::count(image, run_picture::sky, 50, 170);
     EXPECT_GT(sky, 640u * 120u * 9u / 10u) << "the sky above the horizon";
-    const unsigned ground = run_picture::count(image, run_picture::ground, 296, 326, 150, 230) +
-                            run_picture::count(image, run_picture::ground, 296, 326, 410, 490);
+    const unsigned ground = run_picture::count(image, run_picture::ground, 296, 326, 190, 270) +
+                            run_picture::count(image, run_picture::ground, 296, 326, 370, 450);
     EXPECT_GT(ground, 2u * 80u * 30u * 9u / 10u) << "the yard's ground beside the trailer";
 }
 
