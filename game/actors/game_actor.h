@@ -153,6 +153,9 @@ public:
     kdop_item_u* get_current_item() const;
     // The truck when it is live, else null.
     physics_vehicle_4wheel_u* live_truck() const;
+    // The placements of the trailers in the world: the held trailer's body, then the
+    // second trailer's of a double combination; how many there are (0 to 2).
+    unsigned get_trailer_placements(placement_t out[2]) const;
 
     // --- engine ---
     // Starts (with the sequence of 1.25 s) or stops the engine; nothing while a start is

@@ -137,6 +137,21 @@ void game_actor_u::detach_trailer()
         held->unhitch();
 }
 
+unsigned game_actor_u::get_trailer_placements(placement_t out[2]) const
+{
+    const trailer_actor_u* held = trailer.get();
+    if (!held || !held->is_set_up())
+        return 0;
+    unsigned count = 0;
+    out[count++] = held->get_placement();
+    if (held->double_flag) {
+        const auto* combination = static_cast<const trailer_double_actor_u*>(held);
+        if (const trailer_actor_u* second = combination->second_trailer.get(); second && second->is_set_up())
+            out[count++] = second->get_placement();
+    }
+    return count;
+}
+
 bool game_actor_u::is_trailer_attached() const
 {
     const trailer_actor_u* held = trailer.get();

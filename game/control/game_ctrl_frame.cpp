@@ -212,9 +212,17 @@ void game_ctrl_u::update()
             const float reach = 2.0f * std::max(size.x, std::max(size.y, size.z));
             visit_items_near(truck->get_placement().position, vec3(reach, reach, reach));
         }
-        // The trailers' surroundings are visited here (half-extent 15, 5, 15 m) once the
-        // actor has trailers; the police car's (5, 5, 5 m) once the game has police.
+        // The trailers' surroundings too: a trailer pulled onto the next item, or left
+        // behind on the last one, keeps the ground under its wheels.
+        placement_t trailers[2];
+        const unsigned trailer_count = held->get_trailer_placements(trailers);
+        for (unsigned i = 0; i < trailer_count; ++i)
+            visit_items_near(trailers[i].position, vec3(15.0f, 5.0f, 15.0f));
     }
+    if (police_ctrl_u* law = police.get())
+        if (const police_vehicle_u* patrol = law->get_police_vehicle())
+            if (const physics_vehicle_police_u* car = patrol->get_car())
+                visit_items_near(car->get_placement().position, vec3(5.0f, 5.0f, 5.0f));
     if (!starting)
         if (economy_u* career = economy.get()) {
             career->update(dt);

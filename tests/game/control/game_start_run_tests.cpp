@@ -143,8 +143,10 @@ TEST(game_start_run, the_easy_template_without_a_city_starts_its_truck_on_the_gr
 class new_career_run_t : public testing::TestWithParam<const char*> {};
 
 // The career's cab view at the start looks up the depot spur at the yard (its shed small in
-// the distance, sky above, the spur's asphalt below); the engine key, then 4 s of the
-// forward key drive the truck on forward, at least 10 m, on its wheels.
+// the distance, sky above, the spur's asphalt below); the engine key, then 7 s of the
+// forward key drive the truck on forward, at least 10 m, on its wheels, up to the shed.
+// The easy career's trailer, its wheels left on the spur behind the truck in the yard,
+// stands on the spur's asphalt.
 TEST_P(new_career_run_t, starts_facing_the_yard_and_drives_forward_on_the_forward_key)
 {
     const std::string difficulty = GetParam();
@@ -157,7 +159,7 @@ TEST_P(new_career_run_t, starts_facing_the_yard_and_drives_forward_on_the_forwar
     std::vector<std::string> lines = run_script::new_career(button, "Ann Lee");
     lines.insert(lines.end(), {"+0.5s screenshot", "+0.1s save 3", "+0.3s t_key " + run_script::ENGINE_KEY,
                                "+1.5s t_key_down " + run_script::FORWARD_KEY,
-                               "+4s t_key_up " + run_script::FORWARD_KEY, "+1s save 4", "+0.5s quit"});
+                               "+7s t_key_up " + run_script::FORWARD_KEY, "+2s save 4", "+0.5s quit"});
     run.script(lines);
     const int status = run.run(true);
     const std::string log = run.log_text();
@@ -183,6 +185,15 @@ TEST_P(new_career_run_t, starts_facing_the_yard_and_drives_forward_on_the_forwar
     RecordProperty("metres_forward", int(forward));
     EXPECT_GT(forward, 10.0f) << moved.position.x << " " << moved.position.z;
     EXPECT_LT(std::fabs(moved.position.y), 0.3f) << moved.position.y;
+
+    if (difficulty == "easy") {
+        const std::string saved = run.home_file("save/4/game.vkt");
+        morva::placement_t trailer;
+        ASSERT_TRUE(run_script::saved_placement(saved, "trailer_placement", &trailer)) << saved;
+        EXPECT_LT(std::fabs(trailer.position.y), 0.3f) << trailer.position.y;
+        const morva::vec3 up = trailer.orientation.rotate(morva::vec3(0.0f, 1.0f, 0.0f));
+        EXPECT_GT(up.y, 0.99f) << "the trailer level";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(game_start_run, new_career_run_t, testing::Values("easy", "medium", "hard"));
