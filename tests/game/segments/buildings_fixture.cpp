@@ -39,6 +39,8 @@ void buildings_fixture_t::SetUp()
     if (HasFatalFailure())
         return;
     write_file("mat/window.mat", "material : \"kiv.building.day\" { }\n");
+    materials["window"] = get_material(string("/mat/window.mat"));
+    ASSERT_TRUE(materials["window"]) << messages.all();
     const char* const names[] = {"kiv.building.day.fx", "kiv.building.night.fx", "kiv.building.add.env.day.fx",
                                  "kiv.building.add.env.night.fx"};
     for (unsigned i = 0; i < BUILDING_EFFECT_COUNT; ++i)
