@@ -169,7 +169,7 @@ TEST_F(mapgen_test_t, a_bad_source_gives_one_located_message_and_leaves_the_outp
         const char* message;
     } cases[] = {
         {good + "road a b\n", ":3: unknown statement 'road'"},
-        {good + "item buildings_item p nodes=a\n", ":3: mapgen knows no item kind 'buildings_item'"},
+        {good + "item buildings_item p nodes=a\n", ":3: buildings_item 'p' lies between two nodes, nodes=A,B"},
         {good + "item lane_item r\n", ":3: unknown item type 'lane_item'"},
         {good + "node b 1 0 0 colour=3\n", ":3: unknown key 'colour' of a node"},
         {good + "node a 5 0 0\n", ":3: the name 'a' is taken (line 2)"},
