@@ -105,9 +105,11 @@ TEST_F(buildings_builder_test_t, buildings_bend_between_sections_level_or_follow
     sloped->part_choices[0] = sloped->part_choices[1] = 0;
     segment_t* level = own_segment();
     ASSERT_TRUE(buildings_build_segment(level, sloped, true));
-    for (const vec3& p : positions(level))
-        if (p.z < 9.0f)
+    for (const vec3& p : positions(level)) {
+        if (p.z < 9.0f) {
             EXPECT_TRUE(std::fabs(p.y) < 1e-3f || std::fabs(p.y - 2.0f) < 1e-3f) << p.z << " " << p.y;
+        }
+    }
     // ... while a wall follows it.
     buildings_item_u* wall = row_to(1, {200, 4, 20}, {200, 0, 0});
     segment_t* follows = own_segment();

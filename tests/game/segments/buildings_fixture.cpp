@@ -78,7 +78,7 @@ void buildings_fixture_t::define_scheme(unsigned index, std::vector<uint32_t> bu
         ASSERT_TRUE(scheme.model_indices.append(b));
 }
 
-buildings_item_u* buildings_fixture_t::add_row(node_item_u* a, node_item_u* b, uint32_t scheme, uint32_t flags)
+buildings_item_u* buildings_fixture_t::new_row(uint32_t scheme, uint32_t flags)
 {
     const unsigned index = world->items.count();
     EXPECT_TRUE(world->items.resize(index + 1));
@@ -88,20 +88,19 @@ buildings_item_u* buildings_fixture_t::add_row(node_item_u* a, node_item_u* b, u
     row->set_item_index(index);
     row->scheme = scheme;
     row->flags = flags;
+    return row;
+}
+
+buildings_item_u* buildings_fixture_t::add_row(node_item_u* a, node_item_u* b, uint32_t scheme, uint32_t flags)
+{
+    buildings_item_u* row = new_row(scheme, flags);
     row->link_nodes(a, b);
     return row;
 }
 
 buildings_item_u* buildings_fixture_t::loose_row(uint32_t scheme, float length, uint32_t seed, uint32_t flags)
 {
-    const unsigned index = world->items.count();
-    EXPECT_TRUE(world->items.resize(index + 1));
-    world->items.last().set(usystem->create_unit(buildings_item_u::unit_descriptor));
-    buildings_item_u* row = as_buildings_item(world->items.get(index));
-    EXPECT_NE(row, nullptr);
-    row->set_item_index(index);
-    row->scheme = scheme;
-    row->flags = flags;
+    buildings_item_u* row = new_row(scheme, flags);
     row->seed = seed;
     row->length = length;
     row->layout();

@@ -27,6 +27,8 @@ protected:
                          float width = 0.0f, float depth = 0.0f);
     // Scheme index with the building definitions.
     void define_scheme(unsigned index, std::vector<uint32_t> buildings);
+    // A new row of the scheme appended to the world's items, numbered by its position.
+    morva::buildings_item_u* new_row(uint32_t scheme, uint32_t flags = 0);
     // A row of the scheme appended to the world's items, placed with link_nodes.
     morva::buildings_item_u* add_row(morva::node_item_u* a, morva::node_item_u* b, uint32_t scheme,
                                      uint32_t flags = 0);

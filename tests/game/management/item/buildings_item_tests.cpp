@@ -68,7 +68,7 @@ protected:
     owner_ptr_t<test_row_hookup_u> lamp;
 };
 
-owner_ptr_ret_t<buildings_item_u> new_row()
+owner_ptr_ret_t<buildings_item_u> unlisted_row()
 {
     return owner_ptr_ret_t<buildings_item_u>(
         static_cast<buildings_item_u*>(unit_system_t::get_default()->create_unit(buildings_item_u::unit_descriptor)));
@@ -104,7 +104,7 @@ TEST_F(buildings_item_test_t, the_record_is_written_field_by_field_and_reads_bac
     ASSERT_TRUE(row->save(out));
     EXPECT_EQ(out.data, expected.bytes);
 
-    owner_ptr_t<buildings_item_u> copy(new_row());
+    owner_ptr_t<buildings_item_u> copy(unlisted_row());
     fs_test::mem_file_t in(expected.bytes.substr(4));
     ASSERT_TRUE(copy->load(in, 0)) << messages.all();
     EXPECT_EQ(copy->nodes[1].get(), b);
@@ -114,14 +114,14 @@ TEST_F(buildings_item_test_t, the_record_is_written_field_by_field_and_reads_bac
 
     // Counts past the bytes left, and a node past the file's nodes, fail the load.
     std::string short_record = expected.bytes.substr(4, expected.bytes.size() - 4 - 8);
-    owner_ptr_t<buildings_item_u> cut(new_row());
+    owner_ptr_t<buildings_item_u> cut(unlisted_row());
     fs_test::mem_file_t short_in(short_record);
     EXPECT_FALSE(cut->load(short_in, 0));
     EXPECT_TRUE(messages.has("Buildings item")) << messages.all();
     std::string far = expected.bytes.substr(4);
     set32(far, 45 + 4 * 3, 400);
     fs_test::mem_file_t far_in(far);
-    owner_ptr_t<buildings_item_u> lost(new_row());
+    owner_ptr_t<buildings_item_u> lost(unlisted_row());
     EXPECT_FALSE(lost->load(far_in, 0));
     EXPECT_TRUE(messages.has("names node 400")) << messages.all();
 }
