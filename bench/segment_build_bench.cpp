@@ -20,6 +20,7 @@
 
 #include "bench/bench_host.h"
 #include "game/management/base_ctrl.h"
+#include "game/management/item/buildings_item.h"
 #include "game/management/item/items.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/model_item.h"
@@ -30,6 +31,7 @@
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
 #include "game/models/model_resource.h"
+#include "game/segments/buildings_build.h"
 #include "game/segments/model_build.h"
 #include "game/segments/road_build.h"
 #include "game/segments/segment.h"
@@ -61,6 +63,7 @@ namespace segment_build_bench {
 using namespace morva;
 
 constexpr float ROAD_LENGTH = 150.0f;
+constexpr float ROW_LENGTH = 200.0f;
 
 // A T junction of three nodes 12 m from its centre, each with a terrain edge of seven
 // cross-sections, and its asphalt model; a tree of a trunk and a crown.
@@ -76,6 +79,12 @@ const char* const JUNCTION_MODEL = "slots 1\nlook default \"/mat/asphalt.mat\"\n
 const char* const TREE_MODEL = "slots 1\nlook default \"/mat/grass.mat\"\nvariant default\npart vis\n"
                                "piece cylinder 0.25 3 sides 10 at 0 1.5 0 slot 0\n"
                                "piece cone 2 5 sides 12 at 0 5.5 0 slot 0\n";
+// A town house of two levels and an accessory, 10 m along the row, with its windows.
+const char* const HOUSE_MODEL = "slots 2\nlook default \"/mat/sidewalk.mat\" \"/mat/kerb.mat\"\nvariant default\n"
+                                "part base0\npiece box 8 3 10 at 4 1.5 5 slot 0\npiece box 0.1 1.2 1.6 at 0 1.6 2.5 slot 1\n"
+                                "piece box 0.1 1.2 1.6 at 0 1.6 7.5 slot 1\n"
+                                "part top0\npiece box 8 2.6 10 at 4 4.3 5 slot 0\npiece box 0.1 1.1 1.6 at 0 4.4 5 slot 1\n"
+                                "part acc0\npiece box 0.8 1.6 0.8 at 6 6.5 2 slot 0\n";
 
 // The real host's resource manager over a scratch folder, the game's effects on a context
 // that records nothing, the scene set up, and a world with a city road of 150 m after a
@@ -166,6 +175,21 @@ public:
         tree = as_model_item(m_world->items.get(index + 1));
         tree->set_item_index(index + 1);
         tree->link_nodes(node(vec3(40, 0, 20)), nullptr);
+
+        // A town row of 200 m: twenty houses, every part choice the first of its level.
+        model("model/house", HOUSE_MODEL);
+        server->buildings.resize(1);
+        server->buildings[0].model = obtain_model_desc(string("/model/house.zmd"));
+        server->building_schemes.resize(1);
+        server->building_schemes[0].model_indices.append(0);
+        const unsigned row_index = m_world->items.count();
+        m_world->items.resize(row_index + 1);
+        m_world->items[row_index].set(unit_system_t::get_default()->create_unit(buildings_item_u::unit_descriptor));
+        town = as_buildings_item(m_world->items.get(row_index));
+        town->set_item_index(row_index);
+        town->link_nodes(node(vec3(0, 0, -100)), node(vec3(ROW_LENGTH, 0, -100)));
+        for (uint32_t& choice : town->part_choices)
+            choice = 0;
     }
 
     ~world_t()
@@ -186,6 +210,7 @@ public:
     road_item_u* city = nullptr;
     prefab_item_u* junction = nullptr;
     model_item_u* tree = nullptr;
+    buildings_item_u* town = nullptr;
     morva_test::game_recording_context_t context;
 
 private:
@@ -238,12 +263,12 @@ private:
 world_t* world = nullptr;
 
 // The bytes of one build: the block's size and its vertex and index counts; for the city
-// road, the junction and the tree.
+// road, the junction, the tree and the town row.
 struct sizes_t {
     size_t block = 0;
     uint32_t vertices = 0, indices = 0;
 };
-sizes_t built_sizes[3];
+sizes_t built_sizes[4];
 
 // The sizes of a built segment (outline vertices counted as vertices).
 sizes_t sizes_of(const segment_t& s)
@@ -303,8 +328,23 @@ void BM_build_tree(benchmark::State& state)
 }
 BENCHMARK(BM_build_tree)->Unit(benchmark::kMicrosecond);
 
+void BM_build_town_row(benchmark::State& state)
+{
+    for (auto _ : state) {
+        segment_t segment(false);
+        if (!buildings_build_segment(&segment, world->town, true)) {
+            state.SkipWithError("the town row was not built");
+            return;
+        }
+        benchmark::DoNotOptimize(segment.vertex_data);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * built_sizes[3].vertices);
+    state.SetBytesProcessed(int64_t(state.iterations() * built_sizes[3].block));
+}
+BENCHMARK(BM_build_town_row)->Unit(benchmark::kMicrosecond);
+
 // The same block written in a plain loop: a vertex per vertex, an index per index
-// (argument 0 the city road, 1 the junction, 2 the tree).
+// (argument 0 the city road, 1 the junction, 2 the tree, 3 the town row).
 void BM_write_the_same_bytes(benchmark::State& state)
 {
     const sizes_t s = built_sizes[state.range(0)];
@@ -328,7 +368,7 @@ void BM_write_the_same_bytes(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * s.vertices);
     state.SetBytesProcessed(int64_t(state.iterations() * s.block));
 }
-BENCHMARK(BM_write_the_same_bytes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_write_the_same_bytes)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace segment_build_bench
 
@@ -360,6 +400,12 @@ int main(int argc, char** argv)
         }
         built_sizes[1] = sizes_of(junction);
         built_sizes[2] = sizes_of(tree);
+        segment_t town(false);
+        if (!buildings_build_segment(&town, world->town, true) || world->town->slots.count() != 20) {
+            std::fprintf(stderr, "the town row did not build\n");
+            return 1;
+        }
+        built_sizes[3] = sizes_of(town);
         for (const sizes_t& s : built_sizes)
             std::fprintf(stderr, "%u vertices, %u indices, %zu bytes\n", s.vertices, s.indices, s.block);
     }

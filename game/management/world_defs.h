@@ -130,7 +130,8 @@ struct prefab_def_t {
 
 // A building model of building.def. Type 1 is a single-part building, type 2 an
 // alternate one (a row of start, centre and end parts); width 0 means the model's own.
-// The consumers keep their unit and block while the definitions live.
+// The consumers keep their unit (the prepared model template) and block (the weights of
+// its vertices and locators along the row) while the definitions live.
 struct building_def_t {
     owner_ptr_t<> unit;
     resource_tie_t<model_desc_u> model;
@@ -138,6 +139,8 @@ struct building_def_t {
     host_memory_t<void> block;
     float width = 0.0f;
     float depth = 0.0f;
+    // An alternate building's centre part width, measured when the model is prepared.
+    float center_length = 0.0f;
     bool single_part = false;
     bool alternate = false;
     bool has_look = false;

@@ -9,9 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/management/item/buildings_item.h"
 #include "game/management/item/cut_plane_item.h"
 #include "game/management/item/mover_item.h"
 #include "game/management/item/no_weather_item.h"
+#include "game/management/resource_server.h"
+#include "game/models/model_resource.h"
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "tests/game/management/world_fixture.h"
@@ -169,7 +172,7 @@ TEST_F(mapgen_test_t, a_bad_source_gives_one_located_message_and_leaves_the_outp
         const char* message;
     } cases[] = {
         {good + "road a b\n", ":3: unknown statement 'road'"},
-        {good + "item buildings_item p nodes=a\n", ":3: mapgen knows no item kind 'buildings_item'"},
+        {good + "item buildings_item p nodes=a\n", ":3: buildings_item 'p' lies between two nodes, nodes=A,B"},
         {good + "item lane_item r\n", ":3: unknown item type 'lane_item'"},
         {good + "node b 1 0 0 colour=3\n", ":3: unknown key 'colour' of a node"},
         {good + "node a 5 0 0\n", ":3: the name 'a' is taken (line 2)"},
@@ -279,6 +282,46 @@ TEST_F(mapgen_test_t, items_of_a_known_kind_are_placed_on_their_nodes_and_saved)
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
     ASSERT_EQ(world->items.count(), 2u);
     EXPECT_EQ(static_cast<test_buildings_item_u*>(world->items.get(1))->ends[0].get(), world->nodes.get(2));
+}
+
+TEST_F(mapgen_test_t, a_building_row_takes_its_seed_after_placing_and_loads_back_with_its_slots)
+{
+    // The real buildings item in place of the stand-in, and one building of the box model.
+    usystem->get_bank().unregister_class(test_buildings_item_u::unit_descriptor);
+    ASSERT_TRUE(usystem->get_bank().register_class(buildings_item_u::unit_descriptor));
+    write_model("model/box", simple_model());
+    world->resource_server.set(make<resource_server_u>());
+    resource_server_u& server = *world->resource_server.get();
+    ASSERT_TRUE(server.buildings.resize(1));
+    server.buildings[0].width = 4.0f;
+    server.buildings[0].model = obtain_model_desc(string("/model/box.zmd"));
+    ASSERT_TRUE(server.buildings[0].model) << messages.all();
+    ASSERT_TRUE(server.building_schemes.resize(1));
+    ASSERT_TRUE(server.building_schemes[0].model_indices.append(0));
+
+    bool built = false;
+    const std::string errors = build_in_process("node a 0 0 0\nnode b 30 0 0\n"
+                                                "item buildings_item row nodes=a,b scheme=0 first_look=-1 seed=5\n",
+                                                world.get(), known_kinds(), &built);
+    ASSERT_TRUE(built) << errors;
+    auto* row = as_buildings_item(world->items.get(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->seed, 5u);
+    EXPECT_EQ(row->first_look, -1);
+    ASSERT_EQ(row->slots.count(), 8u) << "4 m buildings on 30 m";
+    std::vector<uint32_t> slots(row->slots.begin(), row->slots.end());
+    std::vector<uint32_t> choices(row->part_choices.begin(), row->part_choices.end());
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(save_map_bytes(*world.get(), bytes));
+    world.set(make<base_ctrl_u>());
+    fs_test::mem_file_t file(std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(world->load_map(file)) << messages.all();
+    auto* back = as_buildings_item(world->items.get(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(back->slots.begin(), back->slots.end()), slots);
+    EXPECT_EQ(std::vector<uint32_t>(back->part_choices.begin(), back->part_choices.end()), choices);
+    EXPECT_EQ(back->seed, 5u);
 }
 
 TEST_F(mapgen_test_t, world_items_take_their_nodes_in_order_and_the_keys_of_their_records)

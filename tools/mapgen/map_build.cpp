@@ -82,7 +82,7 @@ const std::vector<map_kind_t>& known_kinds()
 {
     // Each item class brings its kind here, with keys named after the fields of its record.
     static const std::vector<map_kind_t> kinds = {
-        road_kind(),      prefab_kind(),       model_kind(),
+        road_kind(),      prefab_kind(),       model_kind(),       buildings_kind(),
         cut_plane_kind(), no_weather_kind(), animated_model_kind(), mover_kind(),
         city_kind(),      company_kind(),    hq_kind(),             parking_kind(), services_kind(),
     };
@@ -118,6 +118,8 @@ bool build_map(const map_source_t& source, base_ctrl_u& world)
             return report(source.path, i.line, i.kind->type_name + " '" + i.name + "': " + what);
         if (!place(*item, i, nodes, source.path))
             return false;
+        if (i.kind->placed && !i.kind->placed(*item, i.keys, what))
+            return report(source.path, i.line, i.kind->type_name + " '" + i.name + "': " + what);
         item->update_bounds();
         // Markers belong to the running game, not to the file.
         if (unit_system_t::inherits_from(item->get_descriptor(), &registrable_item_u::unit_descriptor))

@@ -1,9 +1,10 @@
-// map kinds: cut planes, no-weather areas, animated models and movers in map sources
+// map kinds: building rows, cut planes, no-weather areas, animated models and movers in map sources
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 #include "game/management/item/animated_model_item.h"
+#include "game/management/item/buildings_item.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/items.h"
 #include "game/management/item/mover_item.h"
@@ -38,6 +39,51 @@ T* item_as(kdop_item_u& item, std::string& what)
 }
 
 }  // namespace
+
+map_kind_t buildings_kind()
+{
+    map_kind_t kind;
+    kind.type_name = "buildings_item";
+    kind.link_nodes = true;
+    kind.keys = {"scheme", "first_building", "first_look", "seed"};
+    kind.fill = [](kdop_item_u& item, const std::vector<map_key_t>& keys, std::string& what) {
+        buildings_item_u* row = item_as<buildings_item_u>(item, what);
+        if (!row)
+            return false;
+        for (const map_key_t& k : keys) {
+            double v = 0;
+            const bool is_signed = k.key == "first_building" || k.key == "first_look";
+            if (!number(k, is_signed ? -1.0 : 0.0, is_signed ? double(INT32_MAX) : double(UINT32_MAX), v, what) ||
+                v != std::floor(v)) {
+                what = k.key + " '" + k.value + "' is not a number its field holds";
+                return false;
+            }
+            if (k.key == "scheme")
+                row->scheme = uint32_t(v);
+            else if (k.key == "first_building")
+                row->first_building = int32_t(v);
+            else if (k.key == "first_look")
+                row->first_look = int32_t(v);
+        }
+        return true;
+    };
+    // Placing gives the row a seed of its own; a seed from the source replaces it and the
+    // bounds lay the row out anew.
+    kind.placed = [](kdop_item_u& item, const std::vector<map_key_t>& keys, std::string& what) {
+        buildings_item_u* row = item_as<buildings_item_u>(item, what);
+        if (!row)
+            return false;
+        for (const map_key_t& k : keys)
+            if (k.key == "seed") {
+                double v = 0;
+                number(k, 0.0, double(UINT32_MAX), v, what);
+                row->seed = uint32_t(v);
+                row->properties_accepted();
+            }
+        return true;
+    };
+    return kind;
+}
 
 map_kind_t cut_plane_kind()
 {

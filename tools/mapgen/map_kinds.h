@@ -18,6 +18,10 @@ map_kind_t prefab_kind();
 // Model items: on their node; keys model, look, pitch, yaw, roll (degrees), scale_x,
 // scale_y and scale_z.
 map_kind_t model_kind();
+// Building rows: between two nodes; keys scheme, first_building and first_look (-1 for
+// none, and the generic look); seed replaces the placed row's seed and lays it out anew,
+// as the editor's dialog does.
+map_kind_t buildings_kind();
 // Cut planes: on their two nodes A and B; no keys.
 map_kind_t cut_plane_kind();
 // No-weather areas: on their node; keys width and height (metres along x and z).

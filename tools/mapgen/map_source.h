@@ -42,6 +42,9 @@ struct map_kind_t {
     // Reads the kind's keys (only those listed above reach it) into a new item; false with
     // what is wrong.
     std::function<bool(kdop_item_u& item, const std::vector<map_key_t>& keys, std::string& what)> fill;
+    // What the editor's dialog sets once the item is placed (null when nothing): the same
+    // keys, read again after placing and before the bounds.
+    std::function<bool(kdop_item_u& item, const std::vector<map_key_t>& keys, std::string& what)> placed;
 };
 
 struct map_node_source_t {

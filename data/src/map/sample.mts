@@ -152,3 +152,16 @@ item services_item scales_riverton    nodes=scales_station  kind=3
 # No rain or snow falls over the gas station: a no-weather area of 60 x 30 m around it.
 node gas_shelter       90   0    -2.5  dir=1,0,0
 item no_weather_item gas_roof         nodes=gas_shelter width=60 height=30
+
+# Building rows of /def/world/building.def: a town row (scheme 0, houses and sheds) north
+# of Testville's main road, clear of the trees, the parking and the service points, laid
+# from east to west so that the fronts face the road; and two garden walls (scheme 1)
+# west of the road's start, behind a truck that starts there, meeting at a corner node.
+node town_east        96   0    9     dir=-1,0,0
+node town_west        50   0    9     dir=-1,0,0
+node wall_start       -10  0    -12   dir=-1,0,0
+node wall_corner      -40  0    -12   dir=-1,0,0
+node wall_end         -40  0    14    dir=0,0,1
+item buildings_item town_row     nodes=town_east,town_west scheme=0 seed=7
+item buildings_item garden_wall  nodes=wall_start,wall_corner scheme=1
+item buildings_item garden_wall2 nodes=wall_corner,wall_end scheme=1

@@ -5,6 +5,7 @@
 
 #include "game/management/base_ctrl.h"
 #include "game/management/item/animated_model_item.h"
+#include "game/management/item/buildings_item.h"
 #include "game/management/item/city_item.h"
 #include "game/management/item/company_item.h"
 #include "game/management/item/cut_plane_item.h"
@@ -163,7 +164,7 @@ bool register_map_item_units(bindery_t& bindery)
         &animated_model_data_u::unit_descriptor, &city_data_u::unit_descriptor,
         &road_data_u::unit_descriptor,        &road_item_u::unit_descriptor,
         &prefab_item_u::unit_descriptor,      &model_hookup_item_u::unit_descriptor,
-        &model_item_u::unit_descriptor,
+        &model_item_u::unit_descriptor,       &buildings_item_u::unit_descriptor,
         // The cut planes, no-weather areas, animated models and movers.
         &animated_model_item_u::unit_descriptor, &no_weather_item_u::unit_descriptor,
         &mover_item_u::unit_descriptor,       &cut_plane_item_u::unit_descriptor,

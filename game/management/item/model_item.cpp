@@ -61,29 +61,37 @@ void model_hookup_item_u::create_hookups(const model_template_u* model, const ma
     // The hookups' state: lamp flares read the world's lamp switch and blink flares this
     // item; those keys join the map with the flare classes.
     for (uint32_t locator = 0; locator < geometry->get_locator_count(); ++locator) {
-        string_dyn_t<> name;
-        if (!geometry->get_locator_hookup(locator, &name) || name.is_empty())
-            continue;
-        unit_t* unit = unit_system_t::find_unit(name);
-        if (!unit || !unit->is_alive() ||
-            !unit_system_t::inherits_from(unit->get_descriptor(), &model_hookup_u::unit_descriptor))
-            continue;
-        model_hookup_u* copy = static_cast<model_hookup_u*>(unit->clone());
-        if (!copy)
-            continue;
         float values[8];
-        geometry->get_locator_placement(locator, values);
+        if (!geometry->get_locator_placement(locator, values))
+            continue;
         const vec3 at = point_rotate(vec3(values[0], values[1], values[2]), matrix);
-        const placement_t placement(at, q * quat_t(values[4], values[5], values[6], values[7]));
-        copy->attach(nullptr, placement, &hookup_state);
-        const unsigned slot = hookups.count();
-        if (!hookups.resize(slot + 1)) {
-            unit_base_t::destroy_unowned(copy);
-            error("[game] No memory for the hookups of map item %u.", get_item_index());
+        if (!add_locator_hookup(geometry, locator, placement_t(at, q * quat_t(values[4], values[5], values[6], values[7]))))
             return;
-        }
-        hookups[slot].set(copy);
     }
+}
+
+bool model_hookup_item_u::add_locator_hookup(const model_geom_u* geometry, uint32_t locator,
+                                             const placement_t& placement)
+{
+    string_dyn_t<> name;
+    if (!geometry || !geometry->get_locator_hookup(locator, &name) || name.is_empty())
+        return true;
+    unit_t* unit = unit_system_t::find_unit(name);
+    if (!unit || !unit->is_alive() ||
+        !unit_system_t::inherits_from(unit->get_descriptor(), &model_hookup_u::unit_descriptor))
+        return true;
+    model_hookup_u* copy = static_cast<model_hookup_u*>(unit->clone());
+    if (!copy)
+        return true;
+    copy->attach(nullptr, placement, &hookup_state);
+    const unsigned slot = hookups.count();
+    if (!hookups.resize(slot + 1)) {
+        unit_base_t::destroy_unowned(copy);
+        error("[game] No memory for the hookups of map item %u.", get_item_index());
+        return false;
+    }
+    hookups[slot].set(copy);
+    return true;
 }
 
 // model_item_u

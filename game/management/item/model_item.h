@@ -6,10 +6,12 @@
 #include "game/models/ptr_map.h"
 #include "mvcore/collections/arrays/array.h"
 #include "mvcore/math/mat_sq.h"
+#include "mvcore/math/placement.h"
 #include "mvcore/units/unit_ptr.h"
 
 namespace morva {
 
+class model_geom_u;
 class model_hookup_u;
 class model_template_u;
 struct model_def_t;
@@ -32,6 +34,10 @@ public:
     // attached at the locator's placement through the matrix, the item's state map its
     // source. Locators that name no live unit are passed over. The old hookups go first.
     void create_hookups(const model_template_u* model, const mat4& matrix);
+    // The hookup the locator names, cloned and attached at the placement with the state
+    // map and appended to the hookups; a locator naming no live hookup unit is passed
+    // over. False (reported) only when the hookups cannot grow.
+    bool add_locator_hookup(const model_geom_u* geometry, uint32_t locator, const placement_t& placement);
 
     owner_array_t<> hookups;
     // The state the hookups read, keyed by hookup class.

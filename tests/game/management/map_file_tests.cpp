@@ -4,6 +4,7 @@
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/mvutils/ufs/fs_mount.h"
+#include "game/management/item/buildings_item.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/prefab_desc.h"
 #include "game/management/resource_server.h"
@@ -396,6 +397,9 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
             server.prefabs[i].prefab = obtain_prefab_desc(string((std::string(prefabs[i]) + ".zdd").c_str()));
             ASSERT_TRUE(server.prefabs[i].prefab) << messages.all();
         }
+        // The sample's building rows are real buildings items.
+        usystem->get_bank().unregister_class(test_buildings_item_u::unit_descriptor);
+        ASSERT_TRUE(usystem->get_bank().register_class(buildings_item_u::unit_descriptor));
         auto_ptr_t<file_t> file = fs_open(string("/map/sample.mbd"), FS_REALM_UFS);
         ASSERT_TRUE(file);
         EXPECT_TRUE(world->load_map(*file)) << messages.all();
@@ -404,9 +408,10 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
     // eleven, then Riverworks' yard road), the junction east of Testville with its spur to
     // the depot, the two trees, the boat's path and the barrier's two; then 24 of the
     // career's places (cities, companies, garages, the parking, the service points and the
-    // no-weather area over the gas station), which follow as 15 items.
-    ASSERT_EQ(world->nodes.count(), 49u);
-    ASSERT_EQ(world->items.count(), 35u);
+    // no-weather area over the gas station), which follow as 15 items; last the town row
+    // and the two garden walls with their five nodes and two rear handle nodes each.
+    ASSERT_EQ(world->nodes.count(), 60u);
+    ASSERT_EQ(world->items.count(), 38u);
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
     // Fourteen roads: Testville's main road, the road to Riverton in five pieces, the
     // spur, Riverton's avenue, the road to Hillcrest in four pieces, its climb and

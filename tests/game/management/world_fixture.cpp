@@ -1,6 +1,7 @@
 // test support: a world container with a stand-in for the buildings item, whose record spells a tree class and two nodes
 #include "tests/game/management/world_fixture.h"
 
+#include "game/management/item/buildings_item.h"
 #include "game/management/item/item_records.h"
 
 using namespace morva;
@@ -65,6 +66,8 @@ void test_buildings_item_u::set_box(const vec3& low, const vec3& high)
 void world_fixture_t::SetUp()
 {
     map_item_fixture_t::SetUp();
+    // The stand-in takes the buildings item's unit name while these tests still use it.
+    usystem->get_bank().unregister_class(buildings_item_u::unit_descriptor);
     ASSERT_TRUE(usystem->get_bank().register_class(test_buildings_item_u::unit_descriptor));
 }
 
@@ -73,6 +76,7 @@ void world_fixture_t::TearDown()
     world.clear();
     unit_system_t::clean_garbage();
     usystem->get_bank().unregister_class(test_buildings_item_u::unit_descriptor);
+    usystem->get_bank().register_class(buildings_item_u::unit_descriptor);
     map_item_fixture_t::TearDown();
 }
 

@@ -66,5 +66,6 @@ protected:
         server.load_terrains();
         server.load_prefabs();
         server.load_models();
+        server.load_buildings();
     }
 };
