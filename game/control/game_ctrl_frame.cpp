@@ -20,6 +20,7 @@
 #include "game/scene/environment.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
+#include "game/traffic/traffic.h"
 #include "mvshared/render/r_queue.h"
 #include "mvshared/render/r_view.h"
 #include "game/segments/segment_cache.h"
@@ -197,7 +198,8 @@ void game_ctrl_u::update()
     game_actor_u* held = actor.get();
     if (held)
         held->update();
-    // AI traffic takes its step here once the game has it.
+    if (traffic_u* cars = traffic.get())
+        cars->update(dt);
     if (police_ctrl_u* law = police.get())
         law->update(dt);
 
