@@ -34,15 +34,6 @@ void traffic_u::destroy()
     unit_t::destroy();
 }
 
-void traffic_u::load_definitions()
-{
-    for (uint32_t i = 0; i < TRAFFIC_SLOTS; ++i) {
-        vehicles[i].id = i;
-        free_ids[i] = i;
-    }
-    free_count = TRAFFIC_SLOTS;
-}
-
 // --- the frame
 // ------------------------------------------------------------------
 

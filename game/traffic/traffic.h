@@ -7,6 +7,7 @@
 #include "mvcore/collections/list.h"
 #include "mvcore/random/random.h"
 #include "mvcore/units/unit_declare.h"
+#include "mvshared/resource/resource_ptr.h"
 
 namespace morva {
 
@@ -14,6 +15,8 @@ class base_ctrl_u;
 class bindery_t;
 class prefab_item_u;
 class road_item_u;
+class model_desc_u;
+class trailer_vehicle_data_u;
 
 // The lane slots of a road queue: lanes -4 to 4, slot = lane + 4.
 constexpr uint32_t TRAFFIC_LANE_SLOTS = 9;
@@ -49,6 +52,20 @@ struct traffic_prefab_queue_t {
     uint32_t vehicle_count = 0;
 };
 
+// The fuzzy sets of the following controller: four breakpoints a <= b <= c <= d.
+struct traffic_fuzzy_set_t {
+    float a = 0.0f;
+    float b = 0.0f;
+    float c = 0.0f;
+    float d = 0.0f;
+};
+
+// A slot's plan: the AI car definition it spawns and the colours it may wear.
+struct traffic_plan_entry_t {
+    uint32_t definition = 0xFFFFFFFFu;
+    array_dyn_t<uint32_t> colours;
+};
+
 // The AI traffic of a running game: 150 vehicle slots, the free and active id
 // lists, the lane queues of the roads and prefabs that the map items register,
 // and the watch list of vehicles that every other vehicle treats as an
@@ -62,9 +79,20 @@ public:
     void destroy() override;
 
     // --- the game controller's calls ---
-    // Numbers the slots and fills the free stack (the next spawn takes id 149
-    // first); runs once, before the first update.
+    // Reads the car colours, numbers the slots and fills the free stack (the next spawn
+    // takes id 149 first), takes the driver model, checks the vehicle folders, builds and
+    // shuffles the slot plan, sets the fuzzy sets and draws the first truck and trailer
+    // choices. Runs once, before the first update.
     void load_definitions();
+    // The colour of a vehicle's slot: one of its plan's colours at random; white without a
+    // plan, colours or colour table.
+    vec4 vehicle_colour(uint32_t id);
+    // The AI car definition that the slot's plan names, null without one.
+    traffic_vehicle_data_u* planned_definition(uint32_t id) const;
+    // One of the three truck or trailer choices replaced by a random definition of its
+    // storage (slot first, then the definition).
+    void refresh_truck_choice();
+    void refresh_trailer_choice();
     // Once per game update: the fixed steps that the frame time adds up to (a
     // frame whose accumulator equals the step runs none), the blink phase and the
     // interpolated placements.
@@ -127,6 +155,8 @@ public:
     const vptrlist_t& prefab_queues() const { return m_prefabs; }
 
     float step_length = TRAFFIC_STEP;
+    array_dyn_t<vec4> colours;
+    array_dyn_t<traffic_plan_entry_t> plan;
     traffic_vehicle_t vehicles[TRAFFIC_SLOTS];
     uint32_t free_ids[TRAFFIC_SLOTS] = {};
     uint32_t active_ids[TRAFFIC_SLOTS] = {};
@@ -138,6 +168,15 @@ public:
     float blink_phase = 0.0f;
     uint32_t refresh_index = 0;
     uint32_t attachable_count = 0;
+    // Five distance sets, five ratio change sets and their five output accelerations.
+    traffic_fuzzy_set_t distance_sets[5];
+    traffic_fuzzy_set_t change_sets[5];
+    float outputs[5] = {};
+    resource_tie_t<model_desc_u> driver_model;
+    ref_ptr_t<trailer_vehicle_data_u> trailer_choices[3];
+    ref_ptr_t<traffic_vehicle_data_u> truck_choices[3];
+    float trailer_refresh_timer = 60.0f;
+    float truck_refresh_timer = 65.0f;
     random_mt_t random{4357};
     // The player's truck front and rear, trailer points A and B, and their lanes.
     vec3 player_points[4] = {};
@@ -164,6 +203,11 @@ private:
     // The next road along the links, bounded by the world's item count.
     uint32_t walk_limit() const;
     void release_queues();
+    // The slot plan from the AI car definitions (false: nothing planned, reported), and
+    // its shuffle.
+    bool build_plan();
+    void shuffle_plan();
+    void set_fuzzy_sets();
 
     // Item pairs of one road that were reported unreachable from each other.
     struct traffic_item_pair_t {

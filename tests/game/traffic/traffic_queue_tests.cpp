@@ -48,6 +48,10 @@ protected:
         world->resource_server->road_looks[1].ints[3] = 2;
         traffic.set(make<traffic_u>());
         traffic->load_definitions();
+        // No AI car definitions here: every slot is made free by hand.
+        for (uint32_t i = 0; i < TRAFFIC_SLOTS; ++i)
+            traffic->free_ids[i] = i;
+        traffic->free_count = TRAFFIC_SLOTS;
     }
     void TearDown() override
     {
