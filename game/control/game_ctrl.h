@@ -212,6 +212,13 @@ public:
     uint32_t message_box_state() const override;
     void execute_command(const char* line) override;
     physics_scene_t* world_physics_scene() const override { return physics_scene; }
+    // Traffic's random road for the police: its look, its record's flags and the points of
+    // its first lane on each side at the middle; false without traffic or roads.
+    bool random_road_item(economy_road_pick_t* out) const override;
+    // Traffic's colour table.
+    unsigned traffic_colour_count() const override;
+    bool traffic_colour(unsigned index, float out[4]) const override;
+
     // --- AI traffic's hooks of the map items ---
     // Roads built or dropped join or leave traffic's queues, unless closed to traffic.
     void add_traffic_item(kdop_item_u* item) override;

@@ -302,7 +302,8 @@ void game_ctrl_u::render()
     game_actor_u* held = actor.get();
     if (held)
         held->update_visuals(false);
-    // AI traffic's models draw here once the game has it.
+    if (traffic_u* cars = traffic.get())
+        cars->update_models(false);
     draw_police_and_career();
 
     render_segment_batches();
@@ -353,7 +354,8 @@ void game_ctrl_u::render_mirror_view(r_context_t* context, bool first)
         shaderlib_queue_render_and_flush(context);
     render_mirror_visibility();
     held->update_visuals(true);
-    // AI traffic's models draw here in mirror mode once the game has it.
+    if (traffic_u* cars = traffic.get())
+        cars->update_models(true);
     draw_police_and_career();
     render_segment_batches();
     flush_facing_batches();

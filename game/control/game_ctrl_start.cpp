@@ -221,8 +221,10 @@ bool game_ctrl_u::start_world_common(const string& folder, const string* map_ove
     advance_loading();
 
     traffic.set(owner_ptr_ret_t<traffic_u>(static_cast<traffic_u*>(get_system()->create_unit(traffic_u::unit_descriptor))));
-    if (traffic_u* made = traffic.get())
+    if (traffic_u* made = traffic.get()) {
+        made->controller = this;
         made->load_definitions();
+    }
     advance_loading();
     environment.set(create_environment());
     actor.set(create_actor());

@@ -4,14 +4,38 @@
 
 #include <cmath>
 
+#include "game/control/game_ctrl.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
+#include "game/physics/physics_actor.h"
+#include "game/scene/environment.h"
+#include "game/traffic/traffic_roads.h"
 #include "game/vehicle/vehicle_data.h"
+#include "morvane/sound_unit.h"
+#include "mvcore/messages.h"
 #include "mvshared/bindery/bindery.h"
 
 namespace morva {
 
 MV_UNIT_DEFINE(traffic_u)
+
+namespace {
+
+constexpr float TRAILER_REFRESH = 60.0f;
+constexpr float TRUCK_REFRESH = 65.0f;
+constexpr uint32_t MINUTES_PER_DAY = 1440;
+constexpr uint32_t NOON = 720;
+// A vehicle tries a random lane change when a draw is above this.
+constexpr float RANDOM_LANE_CHANGE = 0.999f;
+// Squared distances from the camera: removal beyond 750 m (200 m when crashed), detail
+// levels 0 beyond 250 m, 1 beyond 150 m, 3 within 50 m, 2 between.
+constexpr float RANGE_SQ = 562500.0f;
+constexpr float CRASHED_RANGE_SQ = 40000.0f;
+constexpr float DETAIL_1_SQ = 62500.0f;
+constexpr float DETAIL_2_SQ = 22500.0f;
+constexpr float DETAIL_3_SQ = 2500.0f;
+
+}  // namespace
 
 traffic_u::traffic_u(unit_system_t* system) : unit_t(system)
 {
@@ -46,6 +70,12 @@ void traffic_u::update(float dt)
         fixed_step(step_length);
         accumulator -= step_length;
     }
+    // Models come after their delay (their drawing is still to come).
+    for (uint32_t i = 0; i < active_count; ++i) {
+        traffic_vehicle_t& v = vehicles[active_ids[i]];
+        if (v.model_delay >= 0.0f)
+            v.model_delay -= dt;
+    }
     blink_phase = std::fmod(blink_phase + dt, 1.0f);
     const float alpha = accumulator / step_length;
     for (uint32_t i = 0; i < active_count; ++i) {
@@ -53,17 +83,112 @@ void traffic_u::update(float dt)
         if (v.state == TRAFFIC_CRASHED)
             continue;
         v.render_placement.interpolate(v.previous_placement, v.placement, alpha);
+        place_body(&v);
         v.lane_change_timer -= dt;
+        if (v.detail_level >= 2 && v.engine_sound) {
+            for (unsigned a = 0; a < 3; ++a) {
+                v.engine_sound->attributes.position[a] = v.render_placement.position[a];
+                v.engine_sound->attributes.velocity[a] = v.speed * v.direction[a];
+            }
+            v.engine_sound->flags |= SOUND_SEND_ATTRIBUTES;
+        }
     }
+    trailer_refresh_timer -= dt;
+    if (trailer_refresh_timer < 0.0f) {
+        trailer_refresh_timer = TRAILER_REFRESH;
+        refresh_trailer_choice();
+    }
+    truck_refresh_timer -= dt;
+    if (truck_refresh_timer < 0.0f) {
+        truck_refresh_timer = TRUCK_REFRESH;
+        refresh_truck_choice();
+    }
+}
+
+void traffic_u::update_models(bool reflection)
+{
+    ++model_passes[reflection ? 1 : 0];
+    if (!m_models_reported) {
+        m_models_reported = true;
+        message("[Traffic] AI vehicles move but are not drawn yet.");
+    }
+}
+
+vec3 traffic_u::camera_position() const
+{
+    return controller ? controller->get_camera_placement().position : vec3(0.0f, 0.0f, 0.0f);
+}
+
+uint32_t traffic_u::game_minutes() const
+{
+    const base_ctrl_u* world = base_ctrl_current();
+    const environment_u* env = world ? world->environment.get() : nullptr;
+    return env ? env->get_time_of_day() % MINUTES_PER_DAY : NOON;
+}
+
+void traffic_u::step_vehicles()
+{
+    for (uint32_t i = 0; i < active_count; ++i) {
+        traffic_vehicle_t& v = vehicles[active_ids[i]];
+        // The crashed step and the wheels and lights come with the driving of the vehicles.
+        if (v.state == TRAFFIC_CRASHED)
+            continue;
+        if (random.rand_f() > RANDOM_LANE_CHANGE && as_road(v.current_item.get()) && !v.lock)
+            random_lane_change(&v);
+    }
+}
+
+void traffic_u::random_lane_change(traffic_vehicle_t* r)
+{
+    const road_item_u* road = as_road(r->current_item.get());
+    const traffic_road_queue_t* q = road ? find_road_queue(road->chain) : nullptr;
+    if (!q || q->items.is_empty())
+        return;
+    const int32_t lanes = int32_t(traffic_road_lane_count(q->items.get(0)));
+    const int32_t magnitude = r->lane < 0 ? -r->lane : r->lane;
+    const int32_t speed_class = r->definition ? int32_t(r->definition->speed_class) : 0;
+    if (magnitude != lanes && magnitude < lanes - speed_class + 1)
+        change_lane(r, r->lane > 0 ? r->lane + 1 : r->lane - 1);
+}
+
+void traffic_u::distance_pass()
+{
+    const vec3 c = camera_position();
+    for (uint32_t i = 0; i < active_count; ++i) {
+        traffic_vehicle_t& v = vehicles[active_ids[i]];
+        // A crashed vehicle is where its body lies.
+        const vec3 p = v.state == TRAFFIC_CRASHED && v.body_actor ? v.body_actor->get_world_placement().position
+                                                                  : v.placement.position;
+        const vec3 d = p - c;
+        const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        v.camera_distance_sq = d2;
+        if (d2 > (v.state == TRAFFIC_CRASHED ? CRASHED_RANGE_SQ : RANGE_SQ))
+            v.removal = true;
+        v.detail_level = d2 > DETAIL_1_SQ ? 0 : d2 > DETAIL_2_SQ ? 1 : d2 <= DETAIL_3_SQ ? 3 : 2;
+    }
+}
+
+void traffic_u::rotating_refresh()
+{
+    if (active_count == 0)
+        return;
+    refresh_index = (refresh_index + 1) % active_count;
+    traffic_vehicle_t& v = vehicles[active_ids[refresh_index]];
+    if (kdop_item_u* item = v.current_item.get())
+        item->ai_plan_route(&v);
 }
 
 void traffic_u::fixed_step(float h)
 {
     ++steps;
     removal_pass();
+    step_vehicles();
+    spawn_attempt();
     for (uint32_t i = 0; i < active_count; ++i)
         vehicles[active_ids[i]].previous_placement = vehicles[active_ids[i]].placement;
     movement_pass(h);
+    distance_pass();
+    rotating_refresh();
     removal_pass();
     for (uint32_t i = 0; i < active_count; ++i) {
         traffic_vehicle_t& v = vehicles[active_ids[i]];

@@ -12,6 +12,7 @@
 namespace morva {
 
 class base_ctrl_u;
+class game_ctrl_u;
 class bindery_t;
 class prefab_item_u;
 class road_item_u;
@@ -98,6 +99,14 @@ public:
     // interpolated placements.
     void update(float dt);
 
+    // Draws the vehicles' models in a render pass (reflection: the mirror pass). Models come
+    // with their classes; until then nothing is drawn (said once).
+    void update_models(bool reflection);
+    // Where the vehicles are seen from: the controller's camera, else the origin.
+    vec3 camera_position() const;
+    // The game time in minutes of the day, 720 (noon) without an environment.
+    uint32_t game_minutes() const;
+
     // --- vehicles ---
     // Every active vehicle flagged for removal; the next removal pass frees them
     // all.
@@ -182,8 +191,11 @@ public:
     vec3 player_points[4] = {};
     float player_lanes[4] = {};
     bool player_present = false;
-    // Fixed steps run so far.
+    // Fixed steps run so far, and the render passes that asked for models.
     uint32_t steps = 0;
+    uint32_t model_passes[2] = {0, 0};
+    // The game controller that owns the traffic (not owned); null in a bare world.
+    game_ctrl_u* controller = nullptr;
 
 private:
     // One fixed step of h seconds.
@@ -208,6 +220,29 @@ private:
     bool build_plan();
     void shuffle_plan();
     void set_fuzzy_sets();
+    // Spins nothing yet; flags the lights and tries the rare random lane change.
+    void step_vehicles();
+    // Random lane change (one step outward) of a vehicle on a road.
+    void random_lane_change(traffic_vehicle_t* r);
+    // Removal flags and detail levels from the distance to the camera.
+    void distance_pass();
+    // The next vehicle of the active list plans its route again.
+    void rotating_refresh();
+    bool m_models_reported = false;
+    // One spawn attempt: a quiet road near enough, a lane, a gap, a vehicle.
+    void spawn_attempt();
+    // A vehicle made active from a definition (the truck choices when asked and allowed,
+    // else the slot's plan) with its body and sounds; its id, or -1 (the slot stays free).
+    int32_t spawn_vehicle(bool ask_truck);
+    bool make_body(traffic_vehicle_t* r, traffic_vehicle_data_u* data);
+    void make_sounds(traffic_vehicle_t* r, const traffic_vehicle_data_u* data);
+    // Puts a vehicle linked into a lane at parameter t of the item.
+    void place_on_item(traffic_vehicle_t* r, kdop_item_u* item, float t);
+    // The body actor follows the render placement.
+    void place_body(traffic_vehicle_t* r);
+    // Whether a fault of the definition is reported for the first time.
+    bool report_definition_once(const traffic_vehicle_data_u* data);
+    array_dyn_t<const traffic_vehicle_data_u*> m_reported_definitions;
 
     // Item pairs of one road that were reported unreachable from each other.
     struct traffic_item_pair_t {

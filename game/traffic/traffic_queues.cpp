@@ -130,7 +130,7 @@ int32_t* traffic_u::head_slot(const traffic_vehicle_t* v) const
         traffic_road_queue_t* q = find_road_queue(road->chain);
         return q && lane_in_table(v->lane) ? &q->heads[lane_slot(v->lane)] : nullptr;
     }
-    traffic_prefab_queue_t* q = find_prefab_queue(as_prefab(v->current_item.get()));
+    traffic_prefab_queue_t* q = item ? find_prefab_queue(as_prefab(v->current_item.get())) : nullptr;
     return q && v->lane >= 0 && uint32_t(v->lane) < q->curves.count() ? &q->curves[v->lane].head : nullptr;
 }
 
@@ -141,7 +141,7 @@ int32_t* traffic_u::tail_slot(const traffic_vehicle_t* v) const
         traffic_road_queue_t* q = find_road_queue(road->chain);
         return q && lane_in_table(v->lane) ? &q->tails[lane_slot(v->lane)] : nullptr;
     }
-    traffic_prefab_queue_t* q = find_prefab_queue(as_prefab(v->current_item.get()));
+    traffic_prefab_queue_t* q = item ? find_prefab_queue(as_prefab(v->current_item.get())) : nullptr;
     return q && v->lane >= 0 && uint32_t(v->lane) < q->curves.count() ? &q->curves[v->lane].tail : nullptr;
 }
 
@@ -151,7 +151,9 @@ uint32_t* traffic_u::count_slot(const traffic_vehicle_t* v) const
         traffic_road_queue_t* q = find_road_queue(road->chain);
         return q ? &q->vehicle_count : nullptr;
     }
-    // A prefab that is gone is looked up as a null prefab.
+    // A prefab that is gone is looked up as a null prefab; a vehicle never placed has none.
+    if (!v->current_item.raw())
+        return nullptr;
     traffic_prefab_queue_t* q = find_prefab_queue(as_prefab(v->current_item.get()));
     return q ? &q->vehicle_count : nullptr;
 }

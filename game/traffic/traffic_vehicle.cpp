@@ -6,8 +6,11 @@
 
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
+#include "game/physics/physics_actor.h"
+#include "game/physics/physics_shape.h"
 #include "game/traffic/traffic_roads.h"
 #include "game/vehicle/vehicle_data.h"
+#include "morvane/sound_unit.h"
 #include "mvcore/random/random.h"
 
 namespace morva {
@@ -27,8 +30,23 @@ constexpr speed_band_t SPEED_BANDS[3] = {{38.0f, 48.0f, 25.0f}, {60.0f, 80.0f, 2
 
 }  // namespace
 
+void traffic_vehicle_t::release_owned()
+{
+    for (physics_shape_t* shape : shapes)
+        delete shape;
+    shapes.clear();
+    delete body_actor;
+    body_actor = nullptr;
+    for (sound_u** sound : {&engine_sound, &horn_sound})
+        if (*sound) {
+            unit_base_t::destroy_unowned(*sound);
+            *sound = nullptr;
+        }
+}
+
 void traffic_vehicle_t::reset()
 {
+    release_owned();
     const uint32_t kept_id = id;
     const float kept[4] = {lateral_slope, lateral_base, height_base, height_slope};
     *this = traffic_vehicle_t();

@@ -10,6 +10,9 @@
 namespace morva {
 
 class kdop_item_u;
+class physics_actor_dynamic_t;
+class physics_shape_t;
+class sound_u;
 class node_item_u;
 class traffic_vehicle_data_u;
 
@@ -127,6 +130,16 @@ struct traffic_vehicle_t {
     float height_slope = 0.0f;
     float camera_distance_sq = TRAFFIC_FAR;
     bool braking = false;
+    // Owned by the record and released by reset: the body actor and its shapes (the shapes
+    // go first), the engine and horn sounds.
+    physics_actor_dynamic_t* body_actor = nullptr;
+    array_dyn_t<physics_shape_t*> shapes;
+    sound_u* engine_sound = nullptr;
+    sound_u* horn_sound = nullptr;
+
+private:
+    // Lets go of the body, its shapes and the sounds.
+    void release_owned();
 };
 
 // The lateral lane offset at curve parameter t in metres: the slope is used

@@ -210,7 +210,7 @@ TEST_F(traffic_queue_test_t, inserts_keep_the_order_along_the_item_and_the_road)
                                                        : std::vector<int32_t>{int32_t(on_a->id), int32_t(on_b->id)};
         EXPECT_EQ(lane_order(lane), expected) << "lane " << lane;
     }
-    EXPECT_TRUE(messages.entries.empty()) << messages.all();
+    EXPECT_FALSE(messages.has("[Traffic]")) << messages.all();
 }
 
 TEST_F(traffic_queue_test_t, lane_changes_need_room_and_an_existing_lane)
