@@ -84,7 +84,7 @@ void traffic_u::load_definitions()
     for (uint32_t i = 0; i < free_count; ++i)
         if (planned_definition(free_ids[i]))
             free_ids[kept++] = free_ids[i];
-    if (kept < free_count && folders)
+    if (kept < free_count && kept > 0)
         error("[Traffic] Only %u of %u vehicle slots have an AI car definition.", kept, TRAFFIC_SLOTS);
     free_count = kept;
 
@@ -144,7 +144,7 @@ bool traffic_u::build_plan()
             entry(d, c ? c - 1 : 0, 1);
     }
     if (used == 0)
-        error("[Traffic] No AI car definitions in '/vehicle/ai': no traffic.");
+        message("[Traffic] No AI car definitions: no AI traffic in this game.");
     return true;
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -126,6 +129,20 @@ TEST_F(traffic_plan_test_t, colours_are_bytes_of_red_green_blue_alpha_and_missin
         EXPECT_FLOAT_EQ(channel, 1.0f);
     EXPECT_FLOAT_EQ(traffic->colours[7].x, 7.0f / 255.0f);
     EXPECT_EQ(traffic->colours[7].w, 0.0f);
+}
+
+TEST_F(traffic_plan_test_t, the_sample_colour_table_has_39_opaque_colours)
+{
+    const char* data = std::getenv("MORVA_DATA_DIR");
+    ASSERT_TRUE(data);
+    std::ifstream in(std::string(data) + "/def/car_colors.def");
+    ASSERT_TRUE(in);
+    write_file("def/car_colors.def", std::string(std::istreambuf_iterator<char>(in), {}));
+    load();
+    ASSERT_EQ(traffic->colours.count(), 39u);
+    for (unsigned k = 0; k < 39; ++k)
+        EXPECT_EQ(traffic->colours[k].w, 1.0f) << k;
+    EXPECT_FALSE(messages.has("[Traffic]")) << messages.all();
 }
 
 TEST_F(traffic_plan_test_t, a_missing_colour_file_gives_an_empty_table_silently)

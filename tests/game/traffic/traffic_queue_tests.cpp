@@ -10,23 +10,9 @@
 #include "game/traffic/traffic.h"
 #include "game/traffic/traffic_roads.h"
 #include "tests/game/management/item/map_item_fixture.h"
+#include "tests/game/traffic/traffic_doubles.h"
 
 using namespace morva;
-
-namespace morva {
-
-// A road whose traffic operations do no more than the queues need: the route
-// plan is empty and a lane change only takes the new lane.
-class test_traffic_road_u : public road_item_u {
-    MV_UNIT_CLASS(test_traffic_road_u, road_item_u)
-public:
-    void ai_plan_route(traffic_vehicle_t*) override { }
-    void ai_change_lane(traffic_vehicle_t* vehicle, int32_t lane) override { vehicle->lane = lane; }
-};
-
-MV_UNIT_DEFINE(test_traffic_road_u)
-
-}  // namespace morva
 
 namespace {
 
