@@ -219,6 +219,13 @@ public:
     unsigned traffic_colour_count() const override;
     bool traffic_colour(unsigned index, float out[4]) const override;
 
+    // The lane the placement lies in on the road item (0 off a road or within the centre
+    // offset; negative on the left of the road's direction, shifted for one-way roads).
+    // Keeps the curve's tangent nearest to it in reference_direction; driving against the
+    // lane inside the road's lanes adds dt to the police's wrong-way offence and sets the
+    // actor's wrong-way flag.
+    float lane_position(kdop_item_u* item, const placement_t& placement, float dt);
+
     // --- AI traffic's hooks of the map items ---
     // Roads built or dropped join or leave traffic's queues, unless closed to traffic.
     void add_traffic_item(kdop_item_u* item) override;

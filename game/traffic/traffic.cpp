@@ -4,12 +4,14 @@
 
 #include <cmath>
 
+#include "game/actors/game_actor.h"
 #include "game/control/game_ctrl.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
 #include "game/physics/physics_actor.h"
 #include "game/scene/environment.h"
 #include "game/traffic/traffic_roads.h"
+#include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/vehicle_data.h"
 #include "morvane/sound_unit.h"
 #include "mvcore/messages.h"
@@ -21,6 +23,7 @@ MV_UNIT_DEFINE(traffic_u)
 
 namespace {
 
+constexpr float NO_LANE = -10.0f;
 constexpr float TRAILER_REFRESH = 60.0f;
 constexpr float TRUCK_REFRESH = 65.0f;
 constexpr uint32_t MINUTES_PER_DAY = 1440;
@@ -63,6 +66,7 @@ void traffic_u::destroy()
 
 void traffic_u::update(float dt)
 {
+    update_player_lanes(dt);
     accumulator += dt;
     // Strictly greater: a frame that brings the accumulator to one step runs none
     // yet.
@@ -102,6 +106,38 @@ void traffic_u::update(float dt)
     if (truck_refresh_timer < 0.0f) {
         truck_refresh_timer = TRUCK_REFRESH;
         refresh_truck_choice();
+    }
+}
+
+void traffic_u::update_player_lanes(float dt)
+{
+    game_actor_u* held = controller ? controller->actor.get() : nullptr;
+    physics_vehicle_4wheel_u* truck = held ? held->live_truck() : nullptr;
+    player_present = truck != nullptr;
+    if (!truck) {
+        player_centre_lane = NO_LANE;
+        for (float& lane : player_lanes)
+            lane = NO_LANE;
+        return;
+    }
+    const placement_t p = truck->get_placement();
+    kdop_item_u* item = truck->get_current_item();
+    const float half = truck->get_size().z * 0.5f;
+    player_centre_lane = controller->lane_position(item, p, dt);
+    player_points[0] = p.position - p.orientation.rotate(vec3(0.0f, 0.0f, half));
+    player_points[1] = p.position + p.orientation.rotate(vec3(0.0f, 0.0f, half));
+    for (unsigned i = 0; i < 2; ++i)
+        player_lanes[i] = controller->lane_position(item, placement_t(player_points[i], p.orientation), dt);
+    // The trailer's points: its body and its middle between the wheels, of the rear
+    // trailer of a double.
+    placement_t body, centre;
+    const bool rear = controller->get_trailer_placement(true, &body);
+    if (rear || controller->get_trailer_placement(false, &body)) {
+        controller->get_trailer_center(rear, &centre);
+        player_points[2] = body.position;
+        player_lanes[2] = controller->lane_position(item, body, dt);
+        player_points[3] = centre.position;
+        player_lanes[3] = controller->lane_position(item, centre, dt);
     }
 }
 

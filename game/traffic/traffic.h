@@ -229,6 +229,8 @@ private:
     // The next vehicle of the active list plans its route again.
     void rotating_refresh();
     bool m_models_reported = false;
+    // The player's truck and trailer points and their lanes, -10 without a player.
+    void update_player_lanes(float dt);
     // One spawn attempt: a quiet road near enough, a lane, a gap, a vehicle.
     void spawn_attempt();
     // A vehicle made active from a definition (the truck choices when asked and allowed,

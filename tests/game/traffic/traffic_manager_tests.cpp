@@ -114,6 +114,34 @@ TEST_F(traffic_manager_test_t, deactivate_all_frees_every_id_within_one_step_als
     }
 }
 
+TEST_F(traffic_manager_test_t, without_a_player_actor_every_lane_position_is_minus_ten)
+{
+    traffic->update(0.01f);
+    EXPECT_EQ(traffic->player_centre_lane, -10.0f);
+    for (float lane : traffic->player_lanes)
+        EXPECT_EQ(lane, -10.0f);
+}
+
+TEST_F(traffic_manager_test_t, lane_positions_count_lanes_from_the_centre_offset_and_keep_the_tangent)
+{
+    road_item_u* road = add_road(0.0f, 100.0f);
+    // Facing along the road (forward is -z turned to +x).
+    quat_t along;
+    along.set_cartes(vec3(1.0f, 0.0f, 0.0f));
+    struct case_t {
+        float z;
+        float lane;
+    };
+    // Centre offset 1 m, lanes of 4.5 m: the right side (+z seen along +x) counts up.
+    for (const case_t& c :
+         {case_t{0.5f, 0.0f}, case_t{1.0f + 2.25f, 1.0f}, case_t{1.0f + 6.75f, 2.0f}, case_t{-(1.0f + 2.25f), -1.0f}}) {
+        const float lane = game->lane_position(road, placement_t(vec3(40.0f, 0.0f, c.z), along), 0.01f);
+        EXPECT_NEAR(lane, c.lane, 1e-3f) << c.z;
+    }
+    EXPECT_NEAR(game->reference_direction.x, 1.0f, 1e-4f);
+    EXPECT_EQ(game->lane_position(nullptr, placement_t(vec3(0.0f, 0.0f, 0.0f), along), 0.01f), 0.0f);
+}
+
 TEST_F(traffic_manager_test_t, an_id_not_in_the_active_list_keeps_its_record)
 {
     traffic->vehicles[17].speed = 12.0f;
