@@ -24,8 +24,14 @@ void test_traffic_road_u::ai_advance_vehicle(traffic_vehicle_t* vehicle, float d
         }
         const float rest = vehicle->distance_on_item - length;
         const int32_t lane = vehicle->lane;
-        traffic->unlink_vehicle(vehicle);
-        traffic->link_vehicle_road(vehicle, next, lane);
+        if (next->chain == chain) {
+            // The same road: the vehicle keeps its place in the lane's queue.
+            vehicle->current_item = next;
+            next->ai_plan_route(vehicle);
+        } else {
+            traffic->unlink_vehicle(vehicle);
+            traffic->link_vehicle_road(vehicle, next, lane);
+        }
         vehicle->distance_on_item = 0.0f;
         next->ai_precache_vehicle(vehicle);
         next->ai_advance_vehicle(vehicle, vehicle->speed > 0.0f ? rest / vehicle->speed : 0.0f);

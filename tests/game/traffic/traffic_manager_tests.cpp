@@ -234,7 +234,7 @@ TEST_F(traffic_manager_test_t, vehicles_move_along_a_chain_leaders_first_and_lea
     traffic->update(traffic->step_length * 1.01f);
     EXPECT_EQ(front->current_item.get(), b) << "handed on to the next road";
     EXPECT_EQ(back->current_item.get(), a);
-    EXPECT_EQ(back->ahead, TRAFFIC_NONE) << "the leader left the lane's queue of item a for b's";
+    EXPECT_EQ(back->ahead, int32_t(front->id)) << "one road: the leader keeps its place in the lane's queue";
     for (int i = 0; i < 30 * 8; ++i)
         traffic->update(traffic->step_length * 1.01f);
     EXPECT_EQ(traffic->active_count, 0u) << "both leave at the chain's end";
