@@ -8,6 +8,8 @@
 #include "game/management/item/node_item.h"
 #include "game/management/resource_server.h"
 #include "game/traffic/traffic.h"
+#include "game/vehicle/vehicle_data.h"
+#include "game/vehicle/vehicle_storage.h"
 #include "tests/game/control/control_fixture.h"
 #include "tests/game/traffic/traffic_doubles.h"
 
@@ -140,6 +142,29 @@ TEST_F(traffic_manager_test_t, lane_positions_count_lanes_from_the_centre_offset
     }
     EXPECT_NEAR(game->reference_direction.x, 1.0f, 1e-4f);
     EXPECT_EQ(game->lane_position(nullptr, placement_t(vec3(0.0f, 0.0f, 0.0f), along), 0.01f), 0.0f);
+}
+
+TEST_F(traffic_manager_test_t, a_definition_without_collision_is_refused_once_and_its_slot_stays_free)
+{
+    game->setup_physics_world();
+    ASSERT_TRUE(game->physics_scene);
+    game->vehicle_storages[3].set(unit_system_t::get_default()->create_unit(vehicle_storage_u::unit_descriptor));
+    ASSERT_TRUE(game->vehicle_storages[3]->units.resize(1));
+    game->vehicle_storages[3]->units[0].set(
+        unit_system_t::get_default()->create_unit(traffic_vehicle_data_u::unit_descriptor));
+    static_cast<traffic_vehicle_data_u*>(game->vehicle_storages[3]->get(0))->name = "shapeless";
+    put_file("vehicle/ai/readme.txt", "cars\n");
+    put_file("vehicle/driveable/readme.txt", "trucks\n");
+    traffic->load_definitions();
+    ASSERT_EQ(traffic->free_count, TRAFFIC_SLOTS) << m_messages.all();
+    // A quiet road whose first node lies 400 m from the camera (the origin).
+    game->add_traffic_item(add_road(400.0f, 600.0f));
+    for (int step = 0; step < 3; ++step)
+        traffic->update(traffic->step_length * 1.01f);
+    EXPECT_EQ(traffic->active_count, 0u);
+    EXPECT_EQ(traffic->free_count, TRAFFIC_SLOTS);
+    EXPECT_EQ(m_messages.count_of("[Traffic] The AI vehicle 'shapeless' has no collision shape"), 1u)
+        << m_messages.all();
 }
 
 TEST_F(traffic_manager_test_t, an_id_not_in_the_active_list_keeps_its_record)
