@@ -1,10 +1,8 @@
-// traffic speed: one 1/60 s frame of AI traffic with 150 vehicles driving round a ring of roads, against the same
-// frames with no vehicle active
+// traffic speed: one 1/60 s frame of AI traffic with 150 vehicles driving round a ring of roads, against the same frames with no vehicle active
 //
-//   traffic_bench [benchmark flags]
-// The ring is 12 roads of the test road double (its advance moves a vehicle along the
-// curve and hands it to the next road), 300 m around the camera, so no vehicle leaves;
-// the frame runs the manager's update: the player lanes, the fixed steps with their
+// traffic_bench [benchmark flags] The ring is 12 roads of the test road double (its advance moves a
+// vehicle along the curve and hands it to the next road), 300 m around the camera, so no vehicle
+// leaves; the frame runs the manager's update: the player lanes, the fixed steps with their
 // removal, movement, distance and refresh passes, and the interpolation.
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,4 @@
-// game controller traffic hooks: the roads and prefabs that the map items build
-// or drop join or leave AI traffic's queues
+// game controller traffic hooks: the roads and prefabs that the map items build or drop join or leave AI traffic's queues
 #include <cmath>
 
 #include "game/actors/game_actor.h"
@@ -16,8 +15,8 @@ namespace morva {
 
 namespace {
 
-// The halvings of the search for the nearest curve point, and the police's offence for
-// driving against the lanes.
+// The halvings of the search for the nearest curve point, and the police's offence for driving
+// against the lanes.
 constexpr int LANE_HALVINGS = 25;
 constexpr uint32_t WRONG_WAY_OFFENCE = 2;
 
@@ -53,8 +52,8 @@ bool game_ctrl_u::random_road_item(economy_road_pick_t* out) const
     out->look = road->look;
     const road_look_t* record = road_record_of(road);
     out->record_flags = record ? record->flags : 0;
-    // The middle of the first lane of each side: half a lane width beyond the centre offset,
-    // facing the side's direction of travel.
+    // The middle of the first lane of each side: half a lane width beyond the centre offset, facing
+    // the side's direction of travel.
     const float lateral = (record ? record->reals[2] : 0.0f) + lane_curve_divisor * 0.5f;
     for (uint32_t side = 0; side < 2; ++side) {
         const bool left = side == 0;

@@ -1,5 +1,4 @@
-// traffic manager: the unit's life, the frame update with its fixed steps,
-// activation and removal of vehicles, and the random road pick
+// traffic manager: the unit's life, the frame update with its fixed steps, activation and removal of vehicles, and the random road pick
 #include "game/traffic/traffic.h"
 
 #include <cmath>
@@ -30,8 +29,8 @@ constexpr uint32_t MINUTES_PER_DAY = 1440;
 constexpr uint32_t NOON = 720;
 // A vehicle tries a random lane change when a draw is above this.
 constexpr float RANDOM_LANE_CHANGE = 0.999f;
-// Squared distances from the camera: removal beyond 750 m (200 m when crashed), detail
-// levels 0 beyond 250 m, 1 beyond 150 m, 3 within 50 m, 2 between.
+// Squared distances from the camera: removal beyond 750 m (200 m when crashed), detail levels 0
+// beyond 250 m, 1 beyond 150 m, 3 within 50 m, 2 between.
 constexpr float RANGE_SQ = 562500.0f;
 constexpr float CRASHED_RANGE_SQ = 40000.0f;
 constexpr float DETAIL_1_SQ = 62500.0f;
@@ -68,8 +67,7 @@ void traffic_u::update(float dt)
 {
     update_player_lanes(dt);
     accumulator += dt;
-    // Strictly greater: a frame that brings the accumulator to one step runs none
-    // yet.
+    // Strictly greater: a frame that brings the accumulator to one step runs none yet.
     while (accumulator > step_length) {
         fixed_step(step_length);
         accumulator -= step_length;
@@ -128,8 +126,8 @@ void traffic_u::update_player_lanes(float dt)
     player_points[1] = p.position + p.orientation.rotate(vec3(0.0f, 0.0f, half));
     for (unsigned i = 0; i < 2; ++i)
         player_lanes[i] = controller->lane_position(item, placement_t(player_points[i], p.orientation), dt);
-    // The trailer's points: its body and its middle between the wheels, of the rear
-    // trailer of a double.
+    // The trailer's points: its body and its middle between the wheels, of the rear trailer of a
+    // double.
     placement_t body, centre;
     const bool rear = controller->get_trailer_placement(true, &body);
     if (rear || controller->get_trailer_placement(false, &body)) {
@@ -238,8 +236,7 @@ void traffic_u::movement_pass(float h)
     auto move = [this, h](int32_t head) {
         uint32_t walked = 0;
         for (traffic_vehicle_t* v = vehicle(head); v && walked < TRAFFIC_SLOTS; ++walked) {
-            // The item may hand the vehicle to another queue: the next one is read
-            // first.
+            // The item may hand the vehicle to another queue: the next one is read first.
             traffic_vehicle_t* next = vehicle(v->behind);
             kdop_item_u* item = v->current_item.get();
             if (item && v->state != TRAFFIC_CRASHED && !v->moved && !v->removal) {
@@ -315,8 +312,8 @@ void traffic_u::removal_pass()
         }
         remove_vehicle(id);
         deactivate_vehicle(id);
-        // The vehicle that moved into this place is looked at next; a record that
-        // did not leave the list is passed over.
+        // The vehicle that moved into this place is looked at next; a record that did not leave the
+        // list is passed over.
         if (i < active_count && active_ids[i] == id)
             ++i;
     }

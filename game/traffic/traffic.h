@@ -1,5 +1,4 @@
-// traffic manager: the AI vehicle slots, their lane queues, the fixed step that
-// moves them, and the spawning and removal around the camera
+// traffic manager: the AI vehicle slots, their lane queues, the fixed step that moves them, and the spawning and removal around the camera
 #pragma once
 #include <cstdint>
 
@@ -27,10 +26,9 @@ constexpr uint32_t TRAFFIC_QUEUE_POOL = 256;
 // The fixed step of the traffic in seconds.
 constexpr float TRAFFIC_STEP = 1.0f / 30.0f;
 
-// The vehicles on one road (the road items of one chain): the registered items
-// in driving order of the positive lanes, the heads and tails of the nine
-// lanes, the lane length summed over the items and the vehicles linked into any
-// lane.
+// The vehicles on one road (the road items of one chain): the registered items in driving order of
+// the positive lanes, the heads and tails of the nine lanes, the lane length summed over the items
+// and the vehicles linked into any lane.
 struct traffic_road_queue_t {
     uint32_t road = 0;
     ref_array_t<road_item_u> items;
@@ -67,10 +65,9 @@ struct traffic_plan_entry_t {
     array_dyn_t<uint32_t> colours;
 };
 
-// The AI traffic of a running game: 150 vehicle slots, the free and active id
-// lists, the lane queues of the roads and prefabs that the map items register,
-// and the watch list of vehicles that every other vehicle treats as an
-// obstacle. Never saved.
+// The AI traffic of a running game: 150 vehicle slots, the free and active id lists, the lane
+// queues of the roads and prefabs that the map items register, and the watch list of vehicles that
+// every other vehicle treats as an obstacle. Never saved.
 class traffic_u : public unit_t {
     MV_UNIT_CLASS_CORE(traffic_u, unit_t)
 public:
@@ -80,27 +77,26 @@ public:
     void destroy() override;
 
     // --- the game controller's calls ---
-    // Reads the car colours, numbers the slots and fills the free stack (the next spawn
-    // takes id 149 first), takes the driver model, checks the vehicle folders, builds and
-    // shuffles the slot plan, sets the fuzzy sets and draws the first truck and trailer
-    // choices. Runs once, before the first update.
+    // Reads the car colours, numbers the slots and fills the free stack (the next spawn takes id
+    // 149 first), takes the driver model, checks the vehicle folders, builds and shuffles the slot
+    // plan, sets the fuzzy sets and draws the first truck and trailer choices. Runs once, before
+    // the first update.
     void load_definitions();
-    // The colour of a vehicle's slot: one of its plan's colours at random; white without a
-    // plan, colours or colour table.
+    // The colour of a vehicle's slot: one of its plan's colours at random; white without a plan,
+    // colours or colour table.
     vec4 vehicle_colour(uint32_t id);
     // The AI car definition that the slot's plan names, null without one.
     traffic_vehicle_data_u* planned_definition(uint32_t id) const;
-    // One of the three truck or trailer choices replaced by a random definition of its
-    // storage (slot first, then the definition).
+    // One of the three truck or trailer choices replaced by a random definition of its storage
+    // (slot first, then the definition).
     void refresh_truck_choice();
     void refresh_trailer_choice();
-    // Once per game update: the fixed steps that the frame time adds up to (a
-    // frame whose accumulator equals the step runs none), the blink phase and the
-    // interpolated placements.
+    // Once per game update: the fixed steps that the frame time adds up to (a frame whose
+    // accumulator equals the step runs none), the blink phase and the interpolated placements.
     void update(float dt);
 
-    // Draws the vehicles' models in a render pass (reflection: the mirror pass). Models come
-    // with their classes; until then nothing is drawn (said once).
+    // Draws the vehicles' models in a render pass (reflection: the mirror pass). Models come with
+    // their classes; until then nothing is drawn (said once).
     void update_models(bool reflection);
     // Where the vehicles are seen from: the controller's camera, else the origin.
     vec3 camera_position() const;
@@ -108,18 +104,14 @@ public:
     uint32_t game_minutes() const;
 
     // --- vehicles ---
-    // Every active vehicle flagged for removal; the next removal pass frees them
-    // all.
+    // Every active vehicle flagged for removal; the next removal pass frees them all.
     void deactivate_all();
-    // Frees a vehicle that has left its queue: watch list, active list and
-    // record; an id not in the active list keeps its record and stays off the
-    // free stack.
+    // Frees a vehicle that has left its queue: watch list, active list and record; an id not in the
+    // active list keeps its record and stays off the free stack.
     void deactivate_vehicle(uint32_t id);
-    // Takes every flagged vehicle out of its queue and deactivates it, in active
-    // order.
+    // Takes every flagged vehicle out of its queue and deactivates it, in active order.
     void removal_pass();
-    // A free slot made active with a reset record (its removal flag cleared), or
-    // null.
+    // A free slot made active with a reset record (its removal flag cleared), or null.
     traffic_vehicle_t* activate_vehicle();
     traffic_vehicle_t* vehicle(int32_t id) { return id >= 0 && uint32_t(id) < TRAFFIC_SLOTS ? &vehicles[id] : nullptr; }
     const traffic_vehicle_t* vehicle(int32_t id) const
@@ -145,8 +137,8 @@ public:
     void change_lane(traffic_vehicle_t* r, int32_t lane);
     bool can_change_lane(const traffic_vehicle_t* r, int32_t lane) const;
     void drop_pending_vehicle(traffic_vehicle_t* r);
-    // Whether item b lies ahead of item a along the road (forward) or behind it;
-    // a pair that cannot reach each other is reported once and answers false.
+    // Whether item b lies ahead of item a along the road (forward) or behind it; a pair that cannot
+    // reach each other is reported once and answers false.
     bool is_ahead_on_road(road_item_u* a, road_item_u* b, bool forward);
 
     traffic_road_queue_t* find_road_queue(uint32_t road) const;
@@ -200,11 +192,11 @@ public:
 private:
     // One fixed step of h seconds.
     void fixed_step(float h);
-    // Every vehicle on the road queues, then on the prefab curves, leaders first,
-    // moved once along its item.
+    // Every vehicle on the road queues, then on the prefab curves, leaders first, moved once along
+    // its item.
     void movement_pass(float h);
-    // The queue slot a vehicle's links live in: the head and tail of its item's
-    // lane or curve; null without a record or outside the table.
+    // The queue slot a vehicle's links live in: the head and tail of its item's lane or curve; null
+    // without a record or outside the table.
     int32_t* head_slot(const traffic_vehicle_t* v) const;
     int32_t* tail_slot(const traffic_vehicle_t* v) const;
     uint32_t* count_slot(const traffic_vehicle_t* v) const;
@@ -215,8 +207,8 @@ private:
     // The next road along the links, bounded by the world's item count.
     uint32_t walk_limit() const;
     void release_queues();
-    // The slot plan from the AI car definitions (false: nothing planned, reported), and
-    // its shuffle.
+    // The slot plan from the AI car definitions (false: nothing planned, reported), and its
+    // shuffle.
     bool build_plan();
     void shuffle_plan();
     void set_fuzzy_sets();
@@ -233,8 +225,8 @@ private:
     void update_player_lanes(float dt);
     // One spawn attempt: a quiet road near enough, a lane, a gap, a vehicle.
     void spawn_attempt();
-    // A vehicle made active from a definition (the truck choices when asked and allowed,
-    // else the slot's plan) with its body and sounds; its id, or -1 (the slot stays free).
+    // A vehicle made active from a definition (the truck choices when asked and allowed, else the
+    // slot's plan) with its body and sounds; its id, or -1 (the slot stays free).
     int32_t spawn_vehicle(bool ask_truck);
     bool make_body(traffic_vehicle_t* r, traffic_vehicle_data_u* data);
     void make_sounds(traffic_vehicle_t* r, const traffic_vehicle_data_u* data);

@@ -1,5 +1,4 @@
-// traffic definitions: the car colour table, the slot plan of AI car definitions and colours, the fuzzy sets and the
-// truck and trailer choices
+// traffic definitions: the car colour table, the slot plan of AI car definitions and colours, the fuzzy sets and the truck and trailer choices
 #include <cstdio>
 
 #include "game/management/base_ctrl.h"

@@ -1,5 +1,4 @@
-// traffic lane queues: the per-road and per-prefab vehicle queues, their
-// registration, linking, inserting and lane changes
+// traffic lane queues: the per-road and per-prefab vehicle queues, their registration, linking, inserting and lane changes
 #include <cmath>
 
 #include "game/management/base_ctrl.h"
@@ -14,8 +13,7 @@ namespace morva {
 
 namespace {
 
-// What a lane change needs: metres left on the curve, and the player's lane and
-// distance.
+// What a lane change needs: metres left on the curve, and the player's lane and distance.
 constexpr float LANE_CHANGE_ROOM = 60.0f;
 constexpr float PLAYER_LANE_MARGIN = 0.7f;
 constexpr float PLAYER_NEAR_SQ = 10000.0f;
@@ -176,8 +174,8 @@ void traffic_u::add_road_item(road_item_u* road)
         const uint32_t limit = walk_limit();
         unsigned at = q->items.count();
         for (unsigned i = 0; i < q->items.count() && at == q->items.count(); ++i) {
-            // Follow the next-road links from the entry; a looping chain ends after
-            // the world's item count.
+            // Follow the next-road links from the entry; a looping chain ends after the world's
+            // item count.
             uint32_t walked = 0;
             for (road_item_u* r = q->items.get(i); r && walked <= limit; r = r->get_next_road(), ++walked)
                 if (r == road) {
@@ -358,8 +356,8 @@ void traffic_u::unlink_vehicle(traffic_vehicle_t* r)
 {
     if (!r)
         return;
-    // Vehicles leave their item in queue order, so at most one is ahead; should
-    // more be, every one of them goes, so that the queue stays whole.
+    // Vehicles leave their item in queue order, so at most one is ahead; should more be, every one
+    // of them goes, so that the queue stays whole.
     while (traffic_vehicle_t* a = vehicle(r->ahead))
         drop_vehicle(a);
     if (uint32_t* count = count_slot(r); count && *count > 0)
@@ -422,8 +420,7 @@ void traffic_u::insert_vehicle(traffic_vehicle_t* r, road_item_u* road, int32_t 
             return;
         }
     insert_behind(vehicle(tail), r);
-    // Placed on a road that does not reach the others of its lane: it leaves
-    // again.
+    // Placed on a road that does not reach the others of its lane: it leaves again.
     if (m_malformed)
         r->removal = true;
 }

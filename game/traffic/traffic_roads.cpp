@@ -1,5 +1,4 @@
-// traffic road facts: what AI traffic reads of a road item's look (lanes per
-// direction, speed category, one-way)
+// traffic road facts: what AI traffic reads of a road item's look (lanes per direction, speed category, one-way)
 #include "game/traffic/traffic_roads.h"
 
 #include "game/management/base_ctrl.h"
@@ -9,8 +8,7 @@ namespace morva {
 
 namespace {
 
-// The look's integer fields: the lanes per direction and the traffic speed
-// category.
+// The look's integer fields: the lanes per direction and the traffic speed category.
 constexpr unsigned LOOK_LANES = 2;
 constexpr unsigned LOOK_SPEED_CATEGORY = 3;
 

@@ -1,5 +1,4 @@
-// traffic spawning: the quiet road and lane chosen around the camera, the gap in the lane, and a vehicle made from its
-// definition with body and sounds
+// traffic spawning: the quiet road and lane chosen around the camera, the gap in the lane, and a vehicle made from its definition with body and sounds
 #include <cstdio>
 
 #include "game/management/base_ctrl.h"

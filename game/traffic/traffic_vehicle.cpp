@@ -1,5 +1,4 @@
-// traffic vehicle record: one AI vehicle slot of the traffic manager, its
-// reset, its desired speed and its lane offsets along a curve
+// traffic vehicle record: one AI vehicle slot of the traffic manager, its reset, its desired speed and its lane offsets along a curve
 #include "game/traffic/traffic_vehicle.h"
 
 #include <cmath>

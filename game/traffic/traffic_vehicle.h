@@ -1,5 +1,4 @@
-// traffic vehicle record: one AI vehicle slot of the traffic manager, its
-// reset, its desired speed and its lane offsets along a curve
+// traffic vehicle record: one AI vehicle slot of the traffic manager, its reset, its desired speed and its lane offsets along a curve
 #pragma once
 #include <cstdint>
 
@@ -38,27 +37,26 @@ constexpr int32_t TRAFFIC_NONE = -1;
 // The camera distance of a vehicle never checked.
 constexpr float TRAFFIC_FAR = 3.4028235e38f;
 
-// A map item a vehicle looks into ahead of its own: a road lane or a prefab
-// curve.
+// A map item a vehicle looks into ahead of its own: a road lane or a prefab curve.
 struct traffic_look_t {
     ref_ptr_t<kdop_item_u> item;
     int32_t lane = 0;
 };
 
-// One AI vehicle slot. The record with index i of the traffic has id i; the
-// queue links hold ids. Road and prefab items move the vehicle along the curve
-// of its lane; the traffic decides speeds, spawns, removes and queues.
+// One AI vehicle slot. The record with index i of the traffic has id i; the queue links hold ids.
+// Road and prefab items move the vehicle along the curve of its lane; the traffic decides speeds,
+// spawns, removes and queues.
 struct traffic_vehicle_t {
-    // Empties the slot: every field back to its reset value, references dropped.
-    // The id and the lane offset parameters are kept.
+    // Empties the slot: every field back to its reset value, references dropped. The id and the
+    // lane offset parameters are kept.
     void reset();
 
-    // The road speed class from the road type's speed category (1 gives 0, 2
-    // gives 1, 0 gives 2; others and prefabs leave it).
+    // The road speed class from the road type's speed category (1 gives 0, 2 gives 1, 0 gives 2;
+    // others and prefabs leave it).
     void update_speed_class();
-    // The desired speed and braking deceleration when the vehicle enters an item:
-    // on a road a band of the class's speeds by lane (the innermost lane
-    // fastest), on a prefab the speed capped at the class's maximum.
+    // The desired speed and braking deceleration when the vehicle enters an item: on a road a band
+    // of the class's speeds by lane (the innermost lane fastest), on a prefab the speed capped at
+    // the class's maximum.
     void choose_speed();
     // Target speed := desired speed + extra speed.
     void recompute_target() { target_speed = desired_speed + extra_speed; }
@@ -122,16 +120,16 @@ struct traffic_vehicle_t {
     float model_delay = 0.0f;
     vec3 driver_offset{0.0f, 0.0f, 0.0f};
     float recovery_timer = 0.0f;
-    // Lateral offset (metres) and height offset (centimetres) along the curve,
-    // set by the item the vehicle drives on; kept by a reset.
+    // Lateral offset (metres) and height offset (centimetres) along the curve, set by the item the
+    // vehicle drives on; kept by a reset.
     float lateral_slope = 0.0f;
     float lateral_base = 0.0f;
     float height_base = 0.0f;
     float height_slope = 0.0f;
     float camera_distance_sq = TRAFFIC_FAR;
     bool braking = false;
-    // Owned by the record and released by reset: the body actor and its shapes (the shapes
-    // go first), the engine and horn sounds.
+    // Owned by the record and released by reset: the body actor and its shapes (the shapes go
+    // first), the engine and horn sounds.
     physics_actor_dynamic_t* body_actor = nullptr;
     array_dyn_t<physics_shape_t*> shapes;
     sound_u* engine_sound = nullptr;
@@ -142,12 +140,11 @@ private:
     void release_owned();
 };
 
-// The lateral lane offset at curve parameter t in metres: the slope is used
-// only when it is steeper than 1 m over the curve.
+// The lateral lane offset at curve parameter t in metres: the slope is used only when it is steeper
+// than 1 m over the curve.
 float traffic_vehicle_eval_speed(const traffic_vehicle_t* vehicle, float t);
-// The height offset at curve parameter t in metres (the parameters are
-// centimetres); the slope is used only when it is steeper than 1 cm over the
-// curve.
+// The height offset at curve parameter t in metres (the parameters are centimetres); the slope is
+// used only when it is steeper than 1 cm over the curve.
 float traffic_vehicle_eval_advance(const traffic_vehicle_t* vehicle, float t);
 
 }  // namespace morva

@@ -1,5 +1,4 @@
-// test support: a road item whose traffic operations move a vehicle along its curve at the lane's side, standing in for
-// the road's own until they land
+// test support: a road item whose traffic operations move a vehicle along its curve at the lane's side, standing in for the road's own until they land
 #include "tests/game/traffic/traffic_doubles.h"
 
 namespace morva {

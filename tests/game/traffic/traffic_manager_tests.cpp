@@ -1,5 +1,4 @@
-// traffic manager tests: AI traffic in the game controller, its fixed step, removal, distance pass, the controller's
-// traffic hooks and answers for the economy
+// traffic manager tests: AI traffic in the game controller, its fixed step, removal, distance pass, the controller's traffic hooks and answers for the economy
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,5 +1,4 @@
-// traffic plan tests: the car colour file, the slot plan built from AI car definitions and its shuffle, the free stack
-// and the truck and trailer choices
+// traffic plan tests: the car colour file, the slot plan built from AI car definitions and its shuffle, the free stack and the truck and trailer choices
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -166,8 +165,8 @@ TEST_F(traffic_plan_test_t, plans_follow_the_allowed_counts_and_are_shuffled_fro
     };
     std::vector<case_t> cases;
     {
-        // 0 gets nothing; 13 gets 13 blocks of three; one unlimited takes 137 slots of
-        // width 1 (39 / 137 is 0, and a width is at least 1), the colours wrapping.
+        // 0 gets nothing; 13 gets 13 blocks of three; one unlimited takes 137 slots of width 1 (39
+        // / 137 is 0, and a width is at least 1), the colours wrapping.
         case_t c{"zero, thirteen, unlimited", {0, 13, UNLIMITED}, {}};
         for (uint32_t e = 0; e < 13; ++e)
             c.unshuffled.push_back({1, span(3 * e, 3)});

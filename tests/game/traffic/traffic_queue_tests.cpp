@@ -1,6 +1,4 @@
-// traffic queue tests: the lane queues of roads built from road doubles in a
-// world container, their links, inserts, lane changes, registration and desired
-// speeds
+// traffic queue tests: the lane queues of roads built from road doubles in a world container, their links, inserts, lane changes, registration and desired speeds
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,8 +23,7 @@ protected:
         map_item_fixture_t::SetUp();
         ASSERT_TRUE(usystem->get_bank().register_class(test_traffic_road_u::unit_descriptor));
         world->resource_server.set(make<resource_server_u>());
-        // Look 0: two lanes per direction, speed category 2 (class 1); look 1:
-        // three lanes.
+        // Look 0: two lanes per direction, speed category 2 (class 1); look 1: three lanes.
         ASSERT_TRUE(world->resource_server->road_looks.resize(2));
         world->resource_server->road_looks[0].ints[2] = 2;
         world->resource_server->road_looks[0].ints[3] = 2;
@@ -49,8 +46,8 @@ protected:
         map_item_fixture_t::TearDown();
     }
 
-    // A chain of n roads of the given length along x, each one's end node leading
-    // to the next, all of road (chain) 7, appended to the world's items.
+    // A chain of n roads of the given length along x, each one's end node leading to the next, all
+    // of road (chain) 7, appended to the world's items.
     void make_chain(unsigned n, float length = 200.0f, uint32_t look = 0)
     {
         node_item_u* from = add_node(vec3(0.0f, 0.0f, 0.0f));
@@ -89,9 +86,8 @@ protected:
             ids.push_back(id);
         return ids;
     }
-    // Every queue's links agree: ahead of each vehicle's behind is itself, the
-    // head has none ahead, the walk ends at the tail, each vehicle is in one
-    // queue, the counts add up.
+    // Every queue's links agree: ahead of each vehicle's behind is itself, the head has none ahead,
+    // the walk ends at the tail, each vehicle is in one queue, the counts add up.
     void check_queues() const
     {
         std::vector<int> seen(TRAFFIC_SLOTS, 0);
@@ -184,8 +180,7 @@ TEST_F(traffic_queue_test_t, inserts_keep_the_order_along_the_item_and_the_road)
     check_queues();
     EXPECT_EQ(lane_order(1), (std::vector<int32_t>{ids[0], ids[1], int32_t(middle->id), ids[2]}));
 
-    // On A -> B a vehicle on B goes ahead of one on A in lane 2, behind it in
-    // lane -2.
+    // On A -> B a vehicle on B goes ahead of one on A in lane 2, behind it in lane -2.
     for (int32_t lane : {2, -2}) {
         traffic_vehicle_t* on_a = spawn(roads[0], 0.5f);
         traffic->insert_vehicle(on_a, roads[0], lane, 0.5f);
@@ -273,8 +268,7 @@ TEST_F(traffic_queue_test_t, registration_orders_a_chain_and_removal_drops_the_r
         EXPECT_FALSE(traffic->find_road_queue(7));
     }
 
-    // One item registered twice counts twice; its last removal flags the road's
-    // vehicles.
+    // One item registered twice counts twice; its last removal flags the road's vehicles.
     traffic->add_road_item(a);
     traffic->add_road_item(a);
     EXPECT_EQ(traffic->find_road_queue(7)->items.count(), 2u);
@@ -301,14 +295,12 @@ TEST_F(traffic_queue_test_t, looping_and_broken_chains_are_reported_not_fatal)
         traffic->add_road_item(r);
     EXPECT_EQ(traffic->find_road_queue(7)->items.count(), 3u);
 
-    // An item of road 7 that no other reaches: reported once, the vehicle
-    // flagged.
+    // An item of road 7 that no other reaches: reported once, the vehicle flagged.
     make_chain(1);
     road_item_u* lone = roads[3];
     lone->nodes[0]->forward_item = nullptr;
     traffic->add_road_item(lone);
-    // Each time a vehicle on it is ordered against one on another item of the
-    // road.
+    // Each time a vehicle on it is ordered against one on another item of the road.
     for (int i = 0; i < 2; ++i) {
         traffic_vehicle_t* first = spawn(roads[0], 0.5f);
         traffic->insert_vehicle(first, roads[0], 1, 0.5f);
