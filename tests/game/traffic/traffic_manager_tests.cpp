@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/control/game_ctrl.h"
+#include "game/economy/police.h"
 #include "game/management/item/node_item.h"
 #include "game/management/resource_server.h"
 #include "game/traffic/traffic.h"
@@ -140,6 +141,20 @@ TEST_F(traffic_manager_test_t, lane_positions_count_lanes_from_the_centre_offset
         EXPECT_NEAR(lane, c.lane, 1e-3f) << c.z;
     }
     EXPECT_NEAR(game->reference_direction.x, 1.0f, 1e-4f);
+
+    // Against the lane's direction inside the road's lanes: the police's offence 2 grows by the
+    // frame time at every evaluation; beyond the lanes, or along them, it does not.
+    game->police.set(unit_system_t::get_default()->create_unit(police_ctrl_u::unit_descriptor));
+    ASSERT_TRUE(game->police);
+    quat_t against;
+    against.set_cartes(vec3(-1.0f, 0.0f, 0.0f));
+    for (int i = 0; i < 5; ++i)
+        game->lane_position(road, placement_t(vec3(40.0f, 0.0f, 3.25f), against), 0.02f);
+    EXPECT_NEAR(game->police->get_meter(2), 0.1f, 1e-5f);
+    game->lane_position(road, placement_t(vec3(40.0f, 0.0f, 1.0f + 4.5f * 3.0f), against), 0.02f);
+    game->lane_position(road, placement_t(vec3(40.0f, 0.0f, 3.25f), along), 0.02f);
+    EXPECT_NEAR(game->police->get_meter(2), 0.1f, 1e-5f);
+    game->police.clear();
     EXPECT_EQ(game->lane_position(nullptr, placement_t(vec3(0.0f, 0.0f, 0.0f), along), 0.01f), 0.0f);
 }
 
