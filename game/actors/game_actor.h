@@ -286,6 +286,8 @@ public:
     float wiper_angle = 0.0f;
     float wiper_direction = 1.0f;
     bool wipers_on = false;
+    // Driving against the lanes of a road, as AI traffic's lane positions found last.
+    bool wrong_way = false;
     bool lights_on = false;
     bool low_beam = true;
     // The developer's free camera and the two rear-view mirror views; they live as long

@@ -207,7 +207,8 @@ void game_actor_u::call_emergency_service(uint32_t fee)
                 combination->second_trailer->set_world_placement(safe_second_trailer_placement);
         }
     }
-    // Active traffic is deactivated here once AI traffic exists.
+    if (game_ctrl_u* ctrl = running_game_ctrl())
+        ctrl->deactivate_traffic();
 }
 
 void game_actor_u::move_vehicle_to_camera()

@@ -13,6 +13,7 @@
 #include "game/scene/actor_cameras.h"
 #include "game/scene/environment.h"
 #include "game/segments/segment_cache.h"
+#include "game/traffic/traffic.h"
 #include "game/vehicle/physics_vehicle.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "mvcore/messages.h"
@@ -83,7 +84,7 @@ bool register_game_bindings(bindery_t& bindery)
     register_economy_units(bindery);
     register_camera_units(bindery);
     register_actor_units(bindery);
-    // The traffic class goes here, before the police classes.
+    register_traffic_units(bindery);
     register_police_units(bindery);
     return true;
 }

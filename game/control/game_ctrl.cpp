@@ -8,6 +8,7 @@
 #include "game/economy/police.h"
 #include "game/game_proc.h"
 #include "game/management/driver_data.h"
+#include "game/traffic/traffic.h"
 #include "game/ui/menus/notebook.h"
 #include "game/management/radio.h"
 #include "game/management/resource_server.h"
@@ -60,7 +61,7 @@ game_ctrl_u::~game_ctrl_u()
         held->set_world(nullptr);
     police.clear();
     economy.clear();
-    // AI traffic is released here once the game has it.
+    traffic.clear();
     main_menu_window.clear();
     splash_window.clear();
 }
@@ -87,7 +88,7 @@ void game_ctrl_u::release_world()
         held->set_world(nullptr);
     police.clear();
     economy.clear();
-    // AI traffic is released here once the game has it.
+    traffic.clear();
 }
 
 void game_ctrl_u::start()
@@ -275,7 +276,8 @@ void game_ctrl_u::set_weather(const economy_weather_t& weather)
 
 void game_ctrl_u::deactivate_traffic()
 {
-    // AI traffic's active vehicles are removed here once the game has AI traffic.
+    if (traffic_u* held = traffic.get())
+        held->deactivate_all();
 }
 
 bool game_ctrl_u::get_actor_state(economy_actor_state_t* out) const

@@ -25,6 +25,7 @@ class r_context_t;
 class radio_u;
 class save_container_u;
 class service_display_t;
+class traffic_u;
 
 // The notebook of one game controller as the heads-up display reaches it: the controller's
 // notebook window shown or hidden, and a page of its handler opened.
@@ -211,6 +212,27 @@ public:
     uint32_t message_box_state() const override;
     void execute_command(const char* line) override;
     physics_scene_t* world_physics_scene() const override { return physics_scene; }
+    // Traffic's random road for the police: its look, its record's flags and the points of
+    // its first lane on each side at the middle; false without traffic or roads.
+    bool random_road_item(economy_road_pick_t* out) const override;
+    // Traffic's colour table.
+    unsigned traffic_colour_count() const override;
+    bool traffic_colour(unsigned index, float out[4]) const override;
+
+    // The lane the placement lies in on the road item (0 off a road or within the centre
+    // offset; negative on the left of the road's direction, shifted for one-way roads).
+    // Keeps the curve's tangent nearest to it in reference_direction; driving against the
+    // lane inside the road's lanes adds dt to the police's wrong-way offence and sets the
+    // actor's wrong-way flag.
+    float lane_position(kdop_item_u* item, const placement_t& placement, float dt);
+
+    // --- AI traffic's hooks of the map items ---
+    // Roads built or dropped join or leave traffic's queues, unless closed to traffic.
+    void add_traffic_item(kdop_item_u* item) override;
+    void remove_traffic_item(kdop_item_u* item) override;
+    // Prefabs join or leave traffic's curve queues.
+    void add_traffic_source(unit_base_t* source) override;
+    bool remove_traffic_source(unit_base_t* source) override;
 
     // Reads the police controller of "/unit/police/police.vkt" and links it with the
     // economy; "Unable to load the police unit file" and no police when it cannot be read.
@@ -221,6 +243,8 @@ public:
     float lane_curve_divisor = LANE_CURVE_DIVISOR;
     owner_ptr_t<economy_u> economy;
     owner_ptr_t<police_ctrl_u> police;
+    // AI traffic of the running game (never saved).
+    owner_ptr_t<traffic_u> traffic;
     vec3 reference_direction{0.0f, 0.0f, -1.0f};
     bool notebook_forced = false;
     bool starting = false;

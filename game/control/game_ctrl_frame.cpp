@@ -20,6 +20,7 @@
 #include "game/scene/environment.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
+#include "game/traffic/traffic.h"
 #include "mvshared/render/r_queue.h"
 #include "mvshared/render/r_view.h"
 #include "game/segments/segment_cache.h"
@@ -197,7 +198,8 @@ void game_ctrl_u::update()
     game_actor_u* held = actor.get();
     if (held)
         held->update();
-    // AI traffic takes its step here once the game has it.
+    if (traffic_u* cars = traffic.get())
+        cars->update(dt);
     if (police_ctrl_u* law = police.get())
         law->update(dt);
 
@@ -300,7 +302,8 @@ void game_ctrl_u::render()
     game_actor_u* held = actor.get();
     if (held)
         held->update_visuals(false);
-    // AI traffic's models draw here once the game has it.
+    if (traffic_u* cars = traffic.get())
+        cars->update_models(false);
     draw_police_and_career();
 
     render_segment_batches();
@@ -351,7 +354,8 @@ void game_ctrl_u::render_mirror_view(r_context_t* context, bool first)
         shaderlib_queue_render_and_flush(context);
     render_mirror_visibility();
     held->update_visuals(true);
-    // AI traffic's models draw here in mirror mode once the game has it.
+    if (traffic_u* cars = traffic.get())
+        cars->update_models(true);
     draw_police_and_career();
     render_segment_batches();
     flush_facing_batches();

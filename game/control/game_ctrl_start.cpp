@@ -18,6 +18,7 @@
 #include "game/management/resource_server.h"
 #include "game/physics/ode_values.h"
 #include "game/scene/environment.h"
+#include "game/traffic/traffic.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
@@ -219,7 +220,11 @@ bool game_ctrl_u::start_world_common(const string& folder, const string* map_ove
     }
     advance_loading();
 
-    // AI traffic is made here and loads its definitions, once the game has it.
+    traffic.set(owner_ptr_ret_t<traffic_u>(static_cast<traffic_u*>(get_system()->create_unit(traffic_u::unit_descriptor))));
+    if (traffic_u* made = traffic.get()) {
+        made->controller = this;
+        made->load_definitions();
+    }
     advance_loading();
     environment.set(create_environment());
     actor.set(create_actor());

@@ -16,6 +16,7 @@
 #include "game/physics/physics_shape.h"
 #include "game/scene/actor_cameras.h"
 #include "game/scene/environment.h"
+#include "game/traffic/traffic.h"
 #include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
@@ -246,11 +247,22 @@ TEST_F(trailer_coupling_test_t, the_emergency_service_charges_logs_refuels_and_r
         float fuel;
         float after;
     } const fuels[] = {{0.8f, 0.8f}, {0.1f, 0.6f}};
+    // AI traffic around the truck is cleared: every active vehicle goes at its next step.
+    game_world()->traffic.set(unit_system_t::get_default()->create_unit(traffic_u::unit_descriptor));
+    traffic_u* traffic = game_world()->traffic.get();
+    ASSERT_TRUE(traffic);
+    traffic->load_definitions();
+    traffic->free_ids[0] = 0;
+    traffic->free_count = 1;
+    traffic_vehicle_t* car = traffic->activate_vehicle();
+    ASSERT_TRUE(car);
+    ASSERT_FALSE(car->removal);
     for (const auto& f : fuels) {
         truck()->vehicle->fuel = f.fuel;
         actor->call_emergency_service(1500);
         EXPECT_FLOAT_EQ(truck()->vehicle->fuel, f.after);
     }
+    EXPECT_TRUE(car->removal) << "the emergency service clears the traffic";
     EXPECT_EQ(e->bank->money_account, 7000u);
     ASSERT_GT(e->game_log->messages.count(), 0u);
     EXPECT_STREQ(e->game_log->messages[e->game_log->messages.count() - 1].c_str(),

@@ -1,0 +1,283 @@
+// traffic manager tests: AI traffic in the game controller, its fixed step, removal, distance pass, the controller's traffic hooks and answers for the economy
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/control/game_ctrl.h"
+#include "game/economy/police.h"
+#include "game/management/item/node_item.h"
+#include "game/management/resource_server.h"
+#include "game/traffic/traffic.h"
+#include "game/vehicle/vehicle_data.h"
+#include "game/vehicle/vehicle_storage.h"
+#include "tests/game/control/control_fixture.h"
+#include "tests/game/traffic/traffic_doubles.h"
+
+using namespace morva;
+
+namespace {
+
+class traffic_manager_test_t : public control_fixture_t {
+protected:
+    void SetUp() override
+    {
+        control_fixture_t::SetUp();
+        ASSERT_TRUE(unit_system_t::get_default()->get_bank().register_class(test_traffic_road_u::unit_descriptor));
+        game = make<game_ctrl_u>();
+        ASSERT_TRUE(game);
+        game->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
+        ASSERT_TRUE(game->resource_server);
+        ASSERT_TRUE(game->resource_server->road_looks.resize(1));
+        game->resource_server->road_looks[0].ints[2] = 2;
+        game->resource_server->road_looks[0].reals[2] = 1.0f;
+        game->traffic.set(unit_system_t::get_default()->create_unit(traffic_u::unit_descriptor));
+        traffic = game->traffic.get();
+        ASSERT_TRUE(traffic);
+        traffic->controller = game;
+        traffic->load_definitions();
+        // No AI car definitions here: every slot is made free by hand.
+        for (uint32_t i = 0; i < TRAFFIC_SLOTS; ++i)
+            traffic->free_ids[i] = i;
+        traffic->free_count = TRAFFIC_SLOTS;
+        test_traffic_road_u::traffic = traffic;
+    }
+    void TearDown() override
+    {
+        test_traffic_road_u::traffic = nullptr;
+        held.clear();
+        unit_system_t::clean_garbage();
+        unit_system_t::get_default()->get_bank().unregister_class(test_traffic_road_u::unit_descriptor);
+        control_fixture_t::TearDown();
+    }
+
+    // A road of the double's class from (x0, 0, 0) to (x1, 0, 0), in the game's items.
+    road_item_u* add_road(float x0, float x1, uint32_t flags = 0)
+    {
+        const unsigned index = game->items.count();
+        EXPECT_TRUE(game->items.resize(index + 1));
+        game->items.last().set(unit_system_t::get_default()->create_unit(test_traffic_road_u::unit_descriptor));
+        auto* road = static_cast<road_item_u*>(game->items.get(index));
+        road->set_item_index(index);
+        for (unsigned n = 0; n < 2; ++n) {
+            const unsigned at = game->nodes.count();
+            EXPECT_TRUE(game->nodes.resize(at + 1));
+            game->nodes.last().set(unit_system_t::get_default()->create_unit(node_item_u::unit_descriptor));
+            game->nodes.get(at)->position = vec3(n ? x1 : x0, 0.0f, 0.0f);
+            game->nodes.get(at)->direction = vec3(1.0f, 0.0f, 0.0f);
+            road->nodes[n] = game->nodes.get(at);
+        }
+        road->length = std::fabs(x1 - x0);
+        road->chain = index;
+        road->flags = flags;
+        return road;
+    }
+    // An active driving vehicle at the position (not in a queue).
+    traffic_vehicle_t* vehicle_at(const vec3& position, uint32_t state = TRAFFIC_DRIVING)
+    {
+        traffic_vehicle_t* v = traffic->activate_vehicle();
+        v->placement.position = position;
+        v->state = state;
+        return v;
+    }
+
+    game_ctrl_u* game = nullptr;
+    traffic_u* traffic = nullptr;
+};
+
+TEST_F(traffic_manager_test_t, a_frame_of_one_step_length_runs_no_step_and_the_next_frame_runs_it)
+{
+    traffic->update(traffic->step_length);
+    EXPECT_EQ(traffic->steps, 0u);
+    traffic->update(1.0f / 600.0f);
+    EXPECT_EQ(traffic->steps, 1u);
+    // 120 s at 60 frames a second: 30 steps a second.
+    for (int i = 0; i < 60 * 120; ++i)
+        traffic->update(1.0f / 60.0f);
+    EXPECT_NEAR(float(traffic->steps), 3601.0f, 2.0f);
+}
+
+TEST_F(traffic_manager_test_t, deactivate_all_frees_every_id_within_one_step_also_through_the_economy)
+{
+    road_item_u* road = add_road(0.0f, 500.0f);
+    game->add_traffic_item(road);
+    for (int round = 0; round < 2; ++round) {
+        for (uint32_t i = 0; i < TRAFFIC_SLOTS; ++i)
+            traffic->link_vehicle_road(vehicle_at(vec3(10.0f, 0.0f, 0.0f)), road, i % 2 ? 1 : -2);
+        ASSERT_EQ(traffic->active_count, TRAFFIC_SLOTS);
+        if (round == 0)
+            traffic->deactivate_all();
+        else
+            game->deactivate_traffic();
+        traffic->update(traffic->step_length * 1.01f);
+        EXPECT_EQ(traffic->active_count, 0u) << round;
+        EXPECT_EQ(traffic->free_count, TRAFFIC_SLOTS) << round;
+        EXPECT_EQ(traffic->find_road_queue(road->chain)->vehicle_count, 0u);
+        EXPECT_EQ(traffic->get_road_head(road->chain, 1), TRAFFIC_NONE);
+    }
+}
+
+TEST_F(traffic_manager_test_t, without_a_player_actor_every_lane_position_is_minus_ten)
+{
+    traffic->update(0.01f);
+    EXPECT_EQ(traffic->player_centre_lane, -10.0f);
+    for (float lane : traffic->player_lanes)
+        EXPECT_EQ(lane, -10.0f);
+}
+
+TEST_F(traffic_manager_test_t, lane_positions_count_lanes_from_the_centre_offset_and_keep_the_tangent)
+{
+    road_item_u* road = add_road(0.0f, 100.0f);
+    // Facing along the road (forward is -z turned to +x).
+    quat_t along;
+    along.set_cartes(vec3(1.0f, 0.0f, 0.0f));
+    struct case_t {
+        float z;
+        float lane;
+    };
+    // Centre offset 1 m, lanes of 4.5 m: the right side (+z seen along +x) counts up.
+    for (const case_t& c :
+         {case_t{0.5f, 0.0f}, case_t{1.0f + 2.25f, 1.0f}, case_t{1.0f + 6.75f, 2.0f}, case_t{-(1.0f + 2.25f), -1.0f}}) {
+        const float lane = game->lane_position(road, placement_t(vec3(40.0f, 0.0f, c.z), along), 0.01f);
+        EXPECT_NEAR(lane, c.lane, 1e-3f) << c.z;
+    }
+    EXPECT_NEAR(game->reference_direction.x, 1.0f, 1e-4f);
+
+    // Against the lane's direction inside the road's lanes: the police's offence 2 grows by the
+    // frame time at every evaluation; beyond the lanes, or along them, it does not.
+    game->police.set(unit_system_t::get_default()->create_unit(police_ctrl_u::unit_descriptor));
+    ASSERT_TRUE(game->police);
+    quat_t against;
+    against.set_cartes(vec3(-1.0f, 0.0f, 0.0f));
+    for (int i = 0; i < 5; ++i)
+        game->lane_position(road, placement_t(vec3(40.0f, 0.0f, 3.25f), against), 0.02f);
+    EXPECT_NEAR(game->police->get_meter(2), 0.1f, 1e-5f);
+    game->lane_position(road, placement_t(vec3(40.0f, 0.0f, 1.0f + 4.5f * 3.0f), against), 0.02f);
+    game->lane_position(road, placement_t(vec3(40.0f, 0.0f, 3.25f), along), 0.02f);
+    EXPECT_NEAR(game->police->get_meter(2), 0.1f, 1e-5f);
+    game->police.clear();
+    EXPECT_EQ(game->lane_position(nullptr, placement_t(vec3(0.0f, 0.0f, 0.0f), along), 0.01f), 0.0f);
+}
+
+TEST_F(traffic_manager_test_t, a_definition_without_collision_is_refused_once_and_its_slot_stays_free)
+{
+    game->setup_physics_world();
+    ASSERT_TRUE(game->physics_scene);
+    game->vehicle_storages[3].set(unit_system_t::get_default()->create_unit(vehicle_storage_u::unit_descriptor));
+    ASSERT_TRUE(game->vehicle_storages[3]->units.resize(1));
+    game->vehicle_storages[3]->units[0].set(
+        unit_system_t::get_default()->create_unit(traffic_vehicle_data_u::unit_descriptor));
+    static_cast<traffic_vehicle_data_u*>(game->vehicle_storages[3]->get(0))->name = "shapeless";
+    put_file("vehicle/ai/readme.txt", "cars\n");
+    put_file("vehicle/driveable/readme.txt", "trucks\n");
+    traffic->load_definitions();
+    ASSERT_EQ(traffic->free_count, TRAFFIC_SLOTS) << m_messages.all();
+    // A quiet road whose first node lies 400 m from the camera (the origin).
+    game->add_traffic_item(add_road(400.0f, 600.0f));
+    for (int step = 0; step < 3; ++step)
+        traffic->update(traffic->step_length * 1.01f);
+    EXPECT_EQ(traffic->active_count, 0u);
+    EXPECT_EQ(traffic->free_count, TRAFFIC_SLOTS);
+    EXPECT_EQ(m_messages.count_of("[Traffic] The AI vehicle 'shapeless' has no collision shape"), 1u)
+        << m_messages.all();
+}
+
+TEST_F(traffic_manager_test_t, an_id_not_in_the_active_list_keeps_its_record)
+{
+    traffic->vehicles[17].speed = 12.0f;
+    traffic->deactivate_vehicle(17);
+    EXPECT_EQ(traffic->vehicles[17].speed, 12.0f);
+    EXPECT_EQ(traffic->free_count, TRAFFIC_SLOTS);
+}
+
+TEST_F(traffic_manager_test_t, the_distance_pass_removes_far_vehicles_and_sets_detail_levels)
+{
+    // Without an active camera the vehicles are seen from the origin.
+    struct case_t {
+        float distance;
+        uint32_t state;
+        bool removed;
+        uint32_t level;
+    };
+    const case_t cases[] = {
+        {50.0f, TRAFFIC_DRIVING, false, 3},  {150.0f, TRAFFIC_DRIVING, false, 2}, {250.0f, TRAFFIC_DRIVING, false, 1},
+        {251.0f, TRAFFIC_DRIVING, false, 0}, {201.0f, TRAFFIC_CRASHED, true, 0},  {201.0f, TRAFFIC_DRIVING, false, 1},
+        {750.0f, TRAFFIC_DRIVING, false, 0}, {751.0f, TRAFFIC_DRIVING, true, 0},
+    };
+    std::vector<traffic_vehicle_t*> made;
+    for (const case_t& c : cases)
+        made.push_back(vehicle_at(vec3(0.0f, 0.0f, c.distance), c.state));
+    traffic->update(traffic->step_length * 1.01f);
+    for (size_t i = 0; i < made.size(); ++i) {
+        const bool active = traffic->active_count > 0 &&
+                            std::find(traffic->active_ids, traffic->active_ids + traffic->active_count, made[i]->id) !=
+                                traffic->active_ids + traffic->active_count;
+        EXPECT_EQ(!active, cases[i].removed) << cases[i].distance << " m";
+        if (active)
+            EXPECT_EQ(made[i]->detail_level, cases[i].level) << cases[i].distance << " m";
+    }
+}
+
+TEST_F(traffic_manager_test_t, roads_closed_to_traffic_are_not_registered_and_prefab_hooks_forward)
+{
+    road_item_u* open = add_road(0.0f, 100.0f);
+    road_item_u* closed = add_road(100.0f, 200.0f, ROAD_NO_TRAFFIC);
+    game->add_traffic_item(open);
+    game->add_traffic_item(closed);
+    EXPECT_TRUE(traffic->find_road_queue(open->chain));
+    EXPECT_FALSE(traffic->find_road_queue(closed->chain));
+    game->remove_traffic_item(closed);
+    game->remove_traffic_item(open);
+    EXPECT_FALSE(traffic->find_road_queue(open->chain));
+    EXPECT_FALSE(game->remove_traffic_source(nullptr)) << "no prefab record";
+}
+
+TEST_F(traffic_manager_test_t, the_police_pick_is_a_registered_road_with_its_lane_points)
+{
+    economy_road_pick_t pick;
+    EXPECT_FALSE(game->random_road_item(&pick)) << "no roads";
+    road_item_u* road = add_road(0.0f, 100.0f);
+    road->look = 0;
+    game->add_traffic_item(road);
+    ASSERT_TRUE(game->random_road_item(&pick));
+    EXPECT_TRUE(pick.is_road);
+    EXPECT_EQ(pick.look, 0u);
+    EXPECT_EQ(pick.record_flags, 0u);
+    vec3 middle, d;
+    road->curve_point(0.5f, &middle, &d);
+    // The first lane of each side: the centre offset (1 m) and half a lane (2.25 m).
+    for (int side = 0; side < 2; ++side)
+        EXPECT_NEAR((pick.lanes[side].position - middle).length(), 3.25f, 1e-3f) << side;
+    EXPECT_NEAR(pick.lanes[0].position.z + pick.lanes[1].position.z, 2.0f * middle.z, 1e-3f) << "one on each side";
+
+    game->traffic.clear();
+    EXPECT_FALSE(game->random_road_item(&pick)) << "no traffic";
+    EXPECT_EQ(game->traffic_colour_count(), 0u);
+}
+
+TEST_F(traffic_manager_test_t, vehicles_move_along_a_chain_leaders_first_and_leave_beyond_its_end)
+{
+    road_item_u* a = add_road(0.0f, 100.0f);
+    road_item_u* b = add_road(100.0f, 200.0f);
+    b->chain = a->chain;
+    a->nodes[1] = b->nodes[0].get();
+    a->nodes[1]->forward_item = b;
+    game->add_traffic_item(a);
+    game->add_traffic_item(b);
+    traffic_vehicle_t* front = vehicle_at(vec3(0.0f, 0.0f, 0.0f));
+    traffic_vehicle_t* back = vehicle_at(vec3(0.0f, 0.0f, 0.0f));
+    traffic->link_vehicle_road(front, a, 1);
+    traffic->link_vehicle_road(back, a, 1);
+    front->speed = back->speed = 30.0f;
+    front->distance_on_item = 99.5f;
+    back->distance_on_item = 90.0f;
+    traffic->update(traffic->step_length * 1.01f);
+    EXPECT_EQ(front->current_item.get(), b) << "handed on to the next road";
+    EXPECT_EQ(back->current_item.get(), a);
+    EXPECT_EQ(back->ahead, int32_t(front->id)) << "one road: the leader keeps its place in the lane's queue";
+    for (int i = 0; i < 30 * 8; ++i)
+        traffic->update(traffic->step_length * 1.01f);
+    EXPECT_EQ(traffic->active_count, 0u) << "both leave at the chain's end";
+    EXPECT_EQ(traffic->find_road_queue(a->chain)->vehicle_count, 0u);
+}
+
+}  // namespace
