@@ -58,8 +58,8 @@ protected:
             ASSERT_TRUE(map);
             ASSERT_TRUE(world->load_map(*map)) << m_messages.all();
         }
-        ASSERT_EQ(world->items.count(), ROADS + 21)
-            << "the roads, two prefabs, two trees, a mover, an animated model, then the career's places";
+        ASSERT_EQ(world->items.count(), ROADS + 22)
+            << "the roads, two prefabs, two trees, a mover, an animated model, then the career's places and the terrain-only field";
         for (unsigned i = 0; i < ROADS; ++i) {
             road_item_u* road = as_road(world->items.get(i));
             ASSERT_NE(road, nullptr);
