@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/management/item/node_item.h"
+#include "game/management/item/prefab_item.h"
 #include "game/management/item/stamp_item.h"
 #include "game/management/scatter_pattern.h"
 #include "game/management/world_noise.h"
@@ -413,6 +414,48 @@ TEST_F(road_terrain_test_t, seams_join_the_narrower_sides_pairs_of_roads_built_a
     const vec3 kept = ga[16].position;
     road_join_road_seam(*a, *b);
     EXPECT_EQ(ga[16].position, kept);
+}
+
+TEST_F(road_terrain_test_t, prefab_seams_move_the_prefab_vertex_at_its_start_and_the_road_vertex_at_its_end)
+{
+    road_item_u* road = terrain_road(4, 0);
+    segment_t* s = build_own(road);
+    segment_vertex_t* grid = s->vertex_data[ROAD_PIECE_TERRAIN];
+    // A prefab whose segment holds one terrain piece of five vertices, 1 m up.
+    auto* prefab = static_cast<prefab_item_u*>(usystem->create_unit(prefab_item_u::unit_descriptor));
+    ASSERT_NE(prefab, nullptr);
+    segment_t* ps = own_segment();
+    const size_t arrays = segment_t::piece_arrays_size(1, 0);
+    void* block = mem_sys_alloc(arrays + 5 * sizeof(segment_vertex_t));
+    ASSERT_NE(block, nullptr);
+    auto* pv = reinterpret_cast<segment_vertex_t*>(static_cast<uint8_t*>(block) + ps->layout_pieces(block, 1, 0));
+    ps->vertex_data[0] = pv;
+    ps->vertex_counts[0] = 5;
+    for (uint32_t k = 0; k < 5; ++k) {
+        pv[k].position = vec3(float(k), 1.0f, -3.0f);
+        pv[k].normal = vec3(0, 1, 0);
+        pv[k].colour = 0xFF000000u;
+    }
+    prefab->segment = ps;
+
+    // At the road's start, two prefab quads: three pairs; the prefab vertices move.
+    road_join_prefab_seam_start(*prefab, *road, 0, 2, 0, true);
+    for (uint32_t k = 0; k < 3; ++k)
+        EXPECT_EQ(pv[k].position, grid[k].position) << k;
+    EXPECT_EQ(pv[3].position, vec3(3.0f, 1.0f, -3.0f));
+    // At its end: the road's last row takes the prefab's positions.
+    const uint32_t last = 5 * 3;
+    road_join_prefab_seam_end(*road, *prefab, 0, 4, 0, false);
+    for (uint32_t k = 0; k < 5; ++k)
+        EXPECT_EQ(grid[last + k].position, pv[k].position) << k;
+    // Without terrain on the asked side nothing is joined.
+    const vec3 kept = pv[4].position;
+    pv[4].position = vec3(9, 9, 9);
+    road_join_prefab_seam_end(*road, *prefab, 0, 4, 0, true);
+    EXPECT_EQ(pv[4].position, vec3(9, 9, 9));
+    EXPECT_NE(kept, pv[4].position);
+    prefab->segment = nullptr;
+    unit_base_t::destroy_unowned(prefab);
 }
 
 TEST_F(road_terrain_test_t, vegetation_is_the_same_on_every_build_and_darkens_the_ground_under_it)
