@@ -9,6 +9,7 @@
 #include "game/management/scatter_pattern.h"
 #include "game/management/world_noise.h"
 #include "game/segments/road_terrain.h"
+#include "game/segments/segment_material.h"
 #include "game/segments/terrain_strip.h"
 #include "host_api/host_api_binder.h"
 #include "tests/game/segments/road_fixture.h"
@@ -244,6 +245,21 @@ TEST_F(road_terrain_test_t, stamps_on_one_quad_combine_their_corners_and_the_lat
         const uint32_t corner = 1 * n + 1;                        // (r, c) = (1, 1)
         for (uint32_t v = 0; v < n * (S + 1); ++v)
             EXPECT_EQ(s->vertex_data[ROAD_PIECE_TERRAIN][v].colour >> 24, v == corner ? 0u : 0xFFu) << v;
+    }
+    {
+        SCOPED_TRACE("one blend per shader and side material");
+        road_item_u* road = terrain_road(2, 2);
+        add_stamp(road, 1, 3, 1, 1);
+        add_stamp(road, 1, 3, 1, -1);
+        segment_t* s = build_own(road);
+        ASSERT_EQ(terrain_pieces(s), 5u);
+        ASSERT_NE(s->protos[ROAD_PIECE_TERRAIN + 2], nullptr);
+        ASSERT_NE(s->protos[ROAD_PIECE_TERRAIN + 4], nullptr);
+        const proto_material_t right(s->protos[ROAD_PIECE_TERRAIN + 2]), left(s->protos[ROAD_PIECE_TERRAIN + 4]);
+        EXPECT_NE(right.get(), nullptr);
+        EXPECT_EQ(right.get(), left.get());
+        const proto_material_t plain(s->protos[ROAD_PIECE_TERRAIN + 1]);
+        EXPECT_NE(plain.get(), right.get());
     }
     {
         SCOPED_TRACE("a template reaching past the grid");
