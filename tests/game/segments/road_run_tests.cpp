@@ -18,12 +18,7 @@ TEST(road_run, the_ground_beside_the_road_ahead_is_grass_and_no_terrain_notice_i
 {
     game_run_t run("road_run");
     ASSERT_FALSE(run.folder.empty());
-    // A slow machine (a sanitizer build on two cores) draws few frames a second: the run
-    // waits for the loading window to go rather than for a count of frames.
-    run.time_limit = 300;
-    run.script({"1 t_await_gone loading", "30 screenshot", "40 quit"});
-    run.write_career_on_the_road();
-    const int status = run.run(true, {"-map", "/home/save/1"});
+    const int status = run.run_screenshot_on_the_road();
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
     for (const char* notice : {"Road terrain strips are not built yet", "Terrain-only roads are not built yet"})
