@@ -186,7 +186,7 @@ public:
         server->vegetation_schemes[0].model_indices.append(0u);
         server->vegetation_schemes[0].reals[0] = 4.0f;
         server->vegetation_schemes[0].reals[1] = 20.0f;
-        server->vegetation_schemes[0].reals[2] = 4.0f;
+        server->vegetation_schemes[0].reals[2] = 100.0f;  // points about 4 m apart
         server->vegetation_schemes[0].flags = 0x2;
         country = road(node(vec3(0, 0, 100)), node(vec3(ROAD_LENGTH, 0, 100)), 0, 0, 0);
         country->length = ROAD_LENGTH;
