@@ -1,10 +1,12 @@
-// segment build speed: a 150 m city road with median, curbs, sidewalks and a transition patch, a T junction with three terrain strips and a tree built into segments, each against writing the same bytes in a plain loop
+// segment build speed: a 150 m city road with median, curbs, sidewalks and a transition patch, a country road with terrain strips, a stamp and vegetation, a terrain-only road, a T junction with three terrain strips and a tree built into segments, each against writing the same bytes in a plain loop
 //
 //   segment_build_bench [benchmark flags]
 // The road builder's work per road: counting, one block, the protos and materials, the
 // geometry of every piece with its lighting, the transition's blended material and the
 // piece bounds; the prefab builder's work for a junction whose three nodes grow strips of
-// 8 quads; the model builder's for a tree. The plain loop allocates a block of the same
+// 8 quads; the model builder's for a tree; the terrain builder's for a 150 m country road
+// with 8 quads on both sides, a stamp and vegetation on both sides, and for a 150 m
+// terrain-only road of 8 quads. The plain loop allocates a block of the same
 // size, writes as many vertices and indices and frees it, so the difference is what the
 // builder adds to the bytes.
 #include <benchmark/benchmark.h>
@@ -27,6 +29,8 @@
 #include "game/management/item/prefab_desc.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
+#include "game/management/item/stamp_item.h"
+#include "game/management/scatter_pattern.h"
 #include "game/management/resource_server.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
@@ -190,10 +194,44 @@ public:
         town->link_nodes(node(vec3(0, 0, -100)), node(vec3(ROW_LENGTH, 0, -100)));
         for (uint32_t& choice : town->part_choices)
             choice = 0;
+
+        // The country road with terrain, a stamp and vegetation, and the terrain-only road
+        // beside it, with the terrain builder installed.
+        road_set_piece_builder(ROAD_PIECES_TERRAIN, &road_terrain_builder);
+        scatter_tree_build();
+        server->stamps.resize(1);
+        auto* cells = static_cast<uint32_t*>(::mem_sys_alloc(4 * sizeof(uint32_t)));
+        for (unsigned i = 0; i < 4; ++i)
+            cells[i] = i == 0 ? 0x5 : 15;
+        server->stamps[0].width = 2;
+        server->stamps[0].height = 2;
+        server->stamps[0].cells.reset(cells);
+        server->vegetation_schemes.resize(1);
+        server->vegetation_schemes[0].model_indices.append(0u);
+        server->vegetation_schemes[0].reals[0] = 4.0f;
+        server->vegetation_schemes[0].reals[1] = 20.0f;
+        server->vegetation_schemes[0].reals[2] = 100.0f;  // points about 4 m apart
+        server->vegetation_schemes[0].flags = 0x2;
+        country = road(node(vec3(0, 0, 100)), node(vec3(ROAD_LENGTH, 0, 100)), 0, 0, 0);
+        country->length = ROAD_LENGTH;
+        country->right.quad_count = country->left.quad_count = 8;
+        country->right.vegetation = country->left.vegetation = 0;
+        auto* stamp = static_cast<stamp_item_u*>(stamp_item_u::create_instance(system));
+        stamp->shader = 1;
+        stamp->template_index = 0;
+        stamp->step = 4;
+        stamp->lateral = 2;
+        country->stamps.resize(1);
+        country->stamps.last() = stamp;
+        terrain = road(node(vec3(0, 0, 200)), node(vec3(ROAD_LENGTH, 0, 200)), 0, ROAD_TERRAIN, 0);
+        terrain->length = ROAD_LENGTH;
+        terrain->right.quad_count = 8;
     }
 
     ~world_t()
     {
+        road_set_piece_builder(ROAD_PIECES_TERRAIN, nullptr);
+        scatter_tree_free();
         m_world.clear();
         m_materials.clear();
         unit_system_t::clean_garbage();
@@ -208,6 +246,8 @@ public:
     }
 
     road_item_u* city = nullptr;
+    road_item_u* country = nullptr;
+    road_item_u* terrain = nullptr;
     prefab_item_u* junction = nullptr;
     model_item_u* tree = nullptr;
     buildings_item_u* town = nullptr;
@@ -268,7 +308,7 @@ struct sizes_t {
     size_t block = 0;
     uint32_t vertices = 0, indices = 0;
 };
-sizes_t built_sizes[4];
+sizes_t built_sizes[6];
 
 // The sizes of a built segment (outline vertices counted as vertices).
 sizes_t sizes_of(const segment_t& s)
@@ -343,8 +383,26 @@ void BM_build_town_row(benchmark::State& state)
 }
 BENCHMARK(BM_build_town_row)->Unit(benchmark::kMicrosecond);
 
+// The country road with terrain, stamp and vegetation, and the terrain-only road.
+void BM_build_terrain_roads(benchmark::State& state)
+{
+    road_item_u* road = state.range(0) == 4 ? world->country : world->terrain;
+    for (auto _ : state) {
+        segment_t segment(false);
+        if (!segment.build_road(road, false)) {
+            state.SkipWithError("the road was not built");
+            return;
+        }
+        benchmark::DoNotOptimize(segment.vertex_data);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * built_sizes[state.range(0)].vertices);
+    state.SetBytesProcessed(int64_t(state.iterations() * built_sizes[state.range(0)].block));
+}
+BENCHMARK(BM_build_terrain_roads)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
+
 // The same block written in a plain loop: a vertex per vertex, an index per index
-// (argument 0 the city road, 1 the junction, 2 the tree, 3 the town row).
+// (argument 0 the city road, 1 the junction, 2 the tree, 3 the town row, 4 the country road
+// with terrain, 5 the terrain-only road).
 void BM_write_the_same_bytes(benchmark::State& state)
 {
     const sizes_t s = built_sizes[state.range(0)];
@@ -368,7 +426,7 @@ void BM_write_the_same_bytes(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * s.vertices);
     state.SetBytesProcessed(int64_t(state.iterations() * s.block));
 }
-BENCHMARK(BM_write_the_same_bytes)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_write_the_same_bytes)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace segment_build_bench
 
@@ -406,6 +464,15 @@ int main(int argc, char** argv)
             return 1;
         }
         built_sizes[3] = sizes_of(town);
+        segment_t country(false), terrain(false);
+        if (!country.build_road(world->country, false) || country.vegetation.is_empty() ||
+            country.piece_count != ROAD_FIXED_PIECES + 2 || !terrain.build_road(world->terrain, false) ||
+            terrain.type != SEGMENT_ROAD_TERRAIN) {
+            std::fprintf(stderr, "the roads with terrain did not build with their stamp and vegetation\n");
+            return 1;
+        }
+        built_sizes[4] = sizes_of(country);
+        built_sizes[5] = sizes_of(terrain);
         for (const sizes_t& s : built_sizes)
             std::fprintf(stderr, "%u vertices, %u indices, %zu bytes\n", s.vertices, s.indices, s.block);
     }

@@ -9,7 +9,6 @@
 #include "game/management/item/road_item.h"
 #include "game/management/resource_server.h"
 #include "game/management/scatter_pattern.h"
-#include "game/management/world_noise.h"
 #include "game/models/model_desc.h"
 #include "game/models/model_geom.h"
 #include "game/models/model_template.h"
@@ -18,7 +17,9 @@
 #include "game/segments/model_build_internal.h"
 #include "game/segments/segment.h"
 #include "game/segments/segment_cache.h"
+#include "game/segments/road_terrain.h"
 #include "game/segments/segment_material.h"
+#include "game/segments/terrain_strip.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/matrix_c/matrix_kernels.h"
 #include "mvcore/messages.h"
@@ -38,8 +39,6 @@ constexpr uint32_t MAX_PIECE_VERTICES = 65536;
 constexpr float OUTLINE_HALF_HEIGHT = 32.0f;
 constexpr float OUTLINE_FALLBACK = 8.0f;
 constexpr uint32_t OUTLINE_VERTEX = 3;
-// Terrain under vegetation keeps this much of its grey.
-constexpr float DARKEN = 0.86f;
 constexpr uint32_t SCHEME_DARKEN = 0x2;
 constexpr uint32_t VEGETATION_SEED_ADD = 666;
 constexpr uint32_t VEGETATION_SEED_FACTOR = 333;
@@ -59,21 +58,6 @@ vec3 turned(const mat4& m, const vec3& v)
     vec3 out;
     fptr_mult_normal_matrix_fast(&out, &v, &m, 1, sizeof(vec3), sizeof(vec3));
     return out;
-}
-
-// The noise amplitude of a road side by its "Noise power" code: 100 %, 50 %, 0 %.
-float noise_amplitude(uint32_t code)
-{
-    return code == 0 ? 1.5f : code == 1 ? 0.85f : 0.0f;
-}
-
-float noise_at(const vec3& p)
-{
-    if (!world_noise_a)
-        return 0.0f;
-    const uint32_t x = uint32_t(int64_t(std::nearbyint(p.x))) & 0xFF;
-    const uint32_t z = uint32_t(int64_t(std::nearbyint(p.z))) & 0xFF;
-    return world_noise_a[x * 256 + z];
 }
 
 // The terrain piece of one node visit, and what the build of its rows needs.
@@ -111,13 +95,6 @@ bool has_strip(const prefab_item_u& prefab, const prefab_desc_u& desc, uint32_t 
         return false;
     }
     return true;
-}
-
-float road_noise(const road_item_u* road, bool right)
-{
-    if (!road)
-        return 0.0f;
-    return noise_amplitude(right ? (road->flags & ROAD_NOISE_RIGHT) >> 2 : road->flags & ROAD_NOISE_LEFT);
 }
 
 }  // namespace
@@ -232,9 +209,9 @@ void build_strip(segment_t& segment, prefab_item_u& prefab, const prefab_desc_u&
     if (!standalone) {
         bool ends = false;
         if (const road_item_u* road = prefab_node_road(node_a, &prefab, &ends))
-            amplitude_a = road_noise(road, ends);
+            amplitude_a = terrain_road_noise(road->flags, ends);
         if (const road_item_u* road = prefab_node_road(node_b, &prefab, &ends))
-            amplitude_b = road_noise(road, !ends);
+            amplitude_b = terrain_road_noise(road->flags, !ends);
     }
     // b. The directions the first and the last row grow in.
     const vec3 p0 = through(m, desc.edge_point(strip.first_edge));
@@ -272,7 +249,7 @@ void build_strip(segment_t& segment, prefab_item_u& prefab, const prefab_desc_u&
             if (j >= 1)
                 p.y += (profile ? profile->heights[j] : 0.0f) * coef;
             if (j >= 2)
-                p.y += amplitude * noise_at(p);
+                p.y += amplitude * terrain_noise_at(p);
             row[j].position = p;
             row[j].uv = vec2(0.0f, 0.0f);
         }
@@ -359,21 +336,9 @@ void build_vegetation(segment_t& segment, prefab_item_u& prefab, const strip_t* 
                     break;
                 if (from > d2 || from > d3)
                     continue;
-                if (d0 < from && d2 > d0)
-                    c0 = c0 + (c2 - c0) * ((from - d0) / (d2 - d0));
-                if (d1 < from && d3 > d1)
-                    c1 = c1 + (c3 - c1) * ((from - d1) / (d3 - d1));
-                if (to < d2 && d2 > d0)
-                    c2 = c0 + (c2 - c0) * ((to - d0) / (d2 - d0));
-                if (to < d3 && d3 > d1)
-                    c3 = c1 + (c3 - c1) * ((to - d1) / (d3 - d1));
                 scatter_query_t query;
-                query.corners[0] = c0;
-                query.corners[1] = c1;
-                query.corners[2] = c2;
-                query.corners[3] = c3;
-                query.cell_size = spacing > 0.0f ? spacing : 1.0f;
-                polygon_clip_to_grid(&query);
+                const float d[4] = {d0, d1, d2, d3};
+                terrain_vegetation_points(query, c0, c1, c2, c3, d, from, to, spacing);
                 if (darken && !query.points.is_empty() && marked.count() == strip.rows * stride)
                     for (uint32_t corner : {r * stride + j, (r + 1) * stride + j, r * stride + j + 1,
                                             (r + 1) * stride + j + 1})
@@ -393,9 +358,40 @@ void build_vegetation(segment_t& segment, prefab_item_u& prefab, const strip_t* 
         for (uint32_t i = 0; i < marked.count(); ++i) {
             if (!marked[i])
                 continue;
-            const uint32_t red = v[i].colour & 0xFF;
-            const uint32_t grey = uint32_t(std::nearbyint(float(red) / 255.0f * DARKEN * 255.0f)) & 0xFF;
-            v[i].colour = (v[i].colour & 0xFF000000u) | grey | grey << 8 | grey << 16;
+            terrain_darken(v[i]);
+        }
+    }
+}
+
+// The terrain edges of the roads at each strip's two nodes joined to its first row (the
+// strip's own node) and last row (the node before), each joined road marked changed.
+void join_road_seams(const segment_t& segment, prefab_item_u& prefab, const prefab_plan_t& plan,
+                     const strip_t* strips, uint32_t strip_count)
+{
+    // The seam operations join the prefab's own segment: a segment built elsewhere (a
+    // bounds-only preview) keeps its edges.
+    if (prefab.segment != &segment)
+        return;
+    const uint32_t n = plan.nodes;
+    base_ctrl_u* world = base_ctrl_current();
+    for (uint32_t s = 0; s < strip_count; ++s) {
+        const strip_t& strip = strips[s];
+        const uint32_t previous = (strip.visit + n - 1) % n;
+        for (const bool first_row : {true, false}) {
+            bool ends = false;
+            road_item_u* road =
+                prefab_node_road(prefab.nodes[first_row ? strip.visit : previous].get(), &prefab, &ends);
+            if (!road || !road->segment)
+                continue;
+            const uint32_t first = first_row ? 0 : (strip.rows - 1) * (strip.quads + 1);
+            // The strip at a node's own visit lies on the left of a road leaving the node
+            // and on the right of one arriving; the strip before it the other way round.
+            if (ends)
+                road_join_prefab_seam_end(*road, prefab, strip.piece, strip.quads, first, !first_row);
+            else
+                road_join_prefab_seam_start(prefab, *road, strip.piece, strip.quads, first, !first_row);
+            if (world && world->segment_cache)
+                world->segment_cache->mark_geometry_changed(road);
         }
     }
 }
@@ -506,8 +502,7 @@ bool build_prefab_segment(segment_t* segment, prefab_item_u* prefab, bool standa
     if (standalone)
         return true;
     build_vegetation(*segment, *prefab, strips, strip_count);
-    // The seams with the terrain of the roads at each node (and marking their cached
-    // pieces changed) join here with the road terrain strips.
+    join_road_seams(*segment, *prefab, plan, strips, strip_count);
     if (world && world->segment_cache)
         world->segment_cache->add_item(prefab);
     return true;

@@ -82,6 +82,13 @@ struct road_build_context_t {
     uint32_t steps = 0;
     bool separate_left_terrain = false;
     uint32_t extra_pieces = 0;
+    // The terrain and stamp pieces (12 to 11 + terrain_pieces): terrain_materials pieces
+    // of one material each (the right terrain, the left terrain when separate, two per
+    // stamp material and side), repeated once per window of piece 12's vertex run that
+    // 16-bit indices reach (terrain_windows).
+    uint32_t terrain_pieces = 0;
+    uint32_t terrain_materials = 0;
+    uint32_t terrain_windows = 1;
     bool transition = false;
 
     // What a build works with: the look, the world definitions, the light zone, whether
@@ -132,8 +139,20 @@ struct road_piece_builder_t {
 void road_set_piece_builder(road_piece_kind_t kind, const road_piece_builder_t* builder);
 const road_piece_builder_t* road_piece_builder(road_piece_kind_t kind);
 
-// Terrain-only roads wait for the road variant builder: said once.
-void road_report_terrain_only();
+// The terrain's share of the counting pass: each side's quads (at most 63, reported once
+// per road), grid vertices and the outline (right side only unless both_sides), then the
+// terrain entry's count; nothing without the entry (said once).
+void road_count_terrain(segment_t& segment, road_build_context_t& context, road_item_u& road, bool both_sides);
+// Every drawn piece with indices gets the sphere around the box of its vertices.
+void road_piece_bounds(segment_t& segment);
+// Piece 12's vertex run in opaque black, then the terrain entry's lay-out.
+void road_lay_out_terrain(segment_t& segment, road_build_context_t& context, road_item_u& road,
+                          road_block_cursor_t& cursor);
+
+// The terrain strips beside roads: the terrain and stamp pieces, the rows, outline and
+// normals, vegetation and the seams with the neighbours (installed as the terrain entry
+// when the game registers its classes).
+extern const road_piece_builder_t road_terrain_builder;
 
 // The seven look fields the builders read: left width, right width, centre offset and the
 // carriageways' U at the left outer, left inner, right inner and right outer edge.

@@ -4,6 +4,7 @@
 #include "game/management/item/road_item.h"
 #include "game/management/resource_server.h"
 #include "game/segments/road_build.h"
+#include "game/segments/road_terrain.h"
 #include "game/segments/segment_cache.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
@@ -152,20 +153,8 @@ void count_pieces(segment_t& segment, road_build_context_t& context, road_item_u
 
     // The terrain strips and their extra pieces come with the terrain builder, which also
     // writes the outline block.
-    if (road.right.quad_count > 0 || road.left.quad_count > 0) {
-        if (const road_piece_builder_t* terrain = needed(ROAD_PIECES_TERRAIN)) {
-            context.right_terrain_quads = road.right.quad_count;
-            context.left_terrain_quads = road.left.quad_count;
-            // A side with quads has a grid of (q + 1) vertices across each cross-section.
-            if (road.right.quad_count > 0)
-                context.right_terrain_vertices = (road.right.quad_count + 1u) * (S + 1);
-            if (road.left.quad_count > 0)
-                context.left_terrain_vertices = (road.left.quad_count + 1u) * (S + 1);
-            context.outline_vertices = 4 * (S + 1);
-            if (terrain->count)
-                terrain->count(segment, context, road);
-        }
-    }
+    if (road.right.quad_count > 0 || road.left.quad_count > 0)
+        road_count_terrain(segment, context, road, true);
     if (road.flags & ROAD_CRACKS) {
         if (needed(ROAD_PIECES_CRACKS)) {
             const uint32_t rows = (road.flags & ROAD_HALF_STEP) ? S / 4 : S / 2;
@@ -239,16 +228,7 @@ void lay_out_surface(segment_t& segment, road_build_context_t& context, road_ite
 void lay_out_behind(segment_t& segment, road_build_context_t& context, road_item_u& road,
                     road_block_cursor_t& cursor)
 {
-    const uint32_t terrain_vertices = context.right_terrain_vertices + context.left_terrain_vertices;
-    if (terrain_vertices) {
-        cursor.take(segment, ROAD_PIECE_TERRAIN, terrain_vertices, 0);
-        segment_vertex_t* v = segment.vertex_data[ROAD_PIECE_TERRAIN];
-        for (uint32_t i = 0; i < terrain_vertices; ++i)
-            v[i].colour = 0xFF000000u;
-        const road_piece_builder_t* terrain = piece_builders[ROAD_PIECES_TERRAIN];
-        if (terrain && terrain->lay_out)
-            terrain->lay_out(segment, context, road, cursor);
-    }
+    road_lay_out_terrain(segment, context, road, cursor);
     if (context.cracks) {
         const uint32_t piece = ROAD_FIXED_PIECES + context.extra_pieces;
         cursor.take(segment, piece, context.cracks_vertices, context.cracks_indices);
@@ -269,8 +249,10 @@ void build_kind(road_piece_kind_t kind, segment_t& segment, road_build_context_t
         builder->build(segment, context, road);
 }
 
+}  // namespace
+
 // Every drawn piece with indices gets the sphere around the box of its vertices.
-void piece_bounds(segment_t& segment)
+void road_piece_bounds(segment_t& segment)
 {
     for (uint32_t piece = 0; piece < segment.piece_count; ++piece) {
         if (!segment.protos[piece] || !segment.index_counts[piece] || !segment.vertex_data[piece])
@@ -288,7 +270,44 @@ void piece_bounds(segment_t& segment)
     }
 }
 
-}  // namespace
+void road_count_terrain(segment_t& segment, road_build_context_t& context, road_item_u& road, bool both_sides)
+{
+    const road_piece_builder_t* terrain = needed(ROAD_PIECES_TERRAIN);
+    if (!terrain)
+        return;
+    const uint32_t S = context.steps;
+    for (const road_side_t* side : {&road.right, &road.left})
+        if (side->quad_count > ROAD_MAX_QUADS && road.report_once(road_item_u::REPORTED_QUADS))
+            warning("[game] Road item %u has %u terrain quads on a side, more than its profile's %u: %u are built.",
+                    road.get_item_index(), unsigned(side->quad_count), ROAD_MAX_QUADS, ROAD_MAX_QUADS);
+    context.right_terrain_quads = road.terrain_quads(false);
+    context.left_terrain_quads = both_sides ? road.terrain_quads(true) : 0;
+    // A side with quads has a grid of (q + 1) vertices across each cross-section.
+    if (context.right_terrain_quads)
+        context.right_terrain_vertices = (context.right_terrain_quads + 1) * (S + 1);
+    if (context.left_terrain_quads)
+        context.left_terrain_vertices = (context.left_terrain_quads + 1) * (S + 1);
+    if (!context.right_terrain_quads && !context.left_terrain_quads)
+        return;
+    context.outline_vertices = (both_sides ? 4 : 2) * (S + 1);
+    if (terrain->count)
+        terrain->count(segment, context, road);
+}
+
+void road_lay_out_terrain(segment_t& segment, road_build_context_t& context, road_item_u& road,
+                          road_block_cursor_t& cursor)
+{
+    const uint32_t terrain_vertices = context.right_terrain_vertices + context.left_terrain_vertices;
+    if (!terrain_vertices)
+        return;
+    cursor.take(segment, ROAD_PIECE_TERRAIN, terrain_vertices, 0);
+    segment_vertex_t* v = segment.vertex_data[ROAD_PIECE_TERRAIN];
+    for (uint32_t i = 0; i < terrain_vertices; ++i)
+        v[i].colour = 0xFF000000u;
+    const road_piece_builder_t* terrain = piece_builders[ROAD_PIECES_TERRAIN];
+    if (terrain && terrain->lay_out)
+        terrain->lay_out(segment, context, road, cursor);
+}
 
 void road_block_cursor_t::take(segment_t& segment, uint32_t piece, uint32_t vertex_count, uint32_t index_count)
 {
@@ -311,15 +330,6 @@ const road_piece_builder_t* road_piece_builder(road_piece_kind_t kind)
     return kind < ROAD_PIECE_KINDS ? piece_builders[kind] : nullptr;
 }
 
-void road_report_terrain_only()
-{
-    static bool reported = false;
-    if (reported)
-        return;
-    reported = true;
-    warning("[game] Terrain-only roads are not built yet: they stay without geometry.");
-}
-
 bool segment_t::build_road(road_item_u* road, bool bounds_only)
 {
     if (!road)
@@ -329,10 +339,8 @@ bool segment_t::build_road(road_item_u* road, bool bounds_only)
     type = SEGMENT_ROAD;
     if (!bounds_only)
         owner = road;
-    if (road->is_terrain_only()) {
-        road_report_terrain_only();
-        return false;
-    }
+    if (road->is_terrain_only())
+        return build_terrain_road(road, bounds_only);
     road_build_context_t context;
     context.steps = road->get_road_step_count();
     if (context.steps == 0)
@@ -385,11 +393,11 @@ bool segment_t::build_road(road_item_u* road, bool bounds_only)
                    context.railing_collision_vertices[0] || context.railing_collision_vertices[1]);
     build_kind(ROAD_PIECES_TERRAIN, *this, context, *road,
                context.right_terrain_vertices + context.left_terrain_vertices > 0);
-    // The terrain seams with the neighbouring roads and prefabs (and marking their cached
-    // pieces changed) join here with the terrain strips.
+    if (!bounds_only && road->segment == this)
+        road_refresh_neighbours(*this, *road);
     build_road_transition(*this, context, *road);
     build_kind(ROAD_PIECES_CRACKS, *this, context, *road, context.cracks);
-    piece_bounds(*this);
+    road_piece_bounds(*this);
 
     if (!bounds_only && world && world->segment_cache)
         world->segment_cache->add_item(road);

@@ -161,9 +161,13 @@ public:
     // Fills the segment (without geometry) from the road: type 0, the road as owner
     // unless bounds only, every piece counted, laid out in one block and built, and the
     // road queued for the world's segment cache unless bounds only. False, with nothing
-    // built, for a road too short for one step, a road without a usable look, a
-    // terrain-only road (not built yet) and a block that cannot be had.
+    // built, for a road too short for one step, a road without a usable look and a block
+    // that cannot be had. A terrain-only road is built by build_terrain_road.
     bool build_road(road_item_u* road, bool bounds_only);
+    // The same for a terrain-only road (type 1): only the right side's terrain strip
+    // starting on the curve, its railing and vegetation, over the road's quad steps.
+    // False for a road shorter than half a quad and a block that cannot be had.
+    bool build_terrain_road(road_item_u* road, bool bounds_only);
     // The static collision of a road segment built by build_road: the road surface (the
     // city road's sidewalks and road, or the ordinary road), the median and the railing
     // pieces, each a triangle mesh of the world's physics scene owned by the segment.

@@ -1,6 +1,7 @@
-// segment cache: the world's cache, which merges every built segment that fits, and the registration of the cache classes
+// segment cache: the world's cache, which merges every built segment that fits, and the registration of the cache classes and the road piece builders
 #include "game/segments/segment_cache.h"
 
+#include "game/segments/road_build.h"
 #include "game/segments/segment.h"
 #include "game/segments/segment_cache_fill.h"
 #include "mvcore/messages.h"
@@ -288,6 +289,8 @@ bool register_segment_units(bindery_t& bindery)
         &segment_cache_u::unit_descriptor,
         &segment_cache_cube_u::unit_descriptor,
     };
+    // The road builder's entries for the pieces whose builders exist.
+    road_set_piece_builder(ROAD_PIECES_TERRAIN, &road_terrain_builder);
     bool all = true;
     for (const unit_descriptor_t* descriptor : classes)
         all = bindery.update_unit(*descriptor, nullptr) && all;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/management/item/road_item.h"
+#include "game/management/item/stamp_item.h"
 #include "tools/mapgen/map_kinds.h"
 
 namespace morva::mapgen {
@@ -116,6 +117,39 @@ bool store(uint8_t* at, const road_key_t& key, const map_key_t& given, std::stri
     return ok;
 }
 
+// A stamp "shader,template,step,lateral" appended to the road's stamps; false with what
+// is wrong.
+bool add_stamp(road_item_u& road, const std::string& value, std::string& what)
+{
+    int64_t v[4] = {};
+    const int64_t low[4] = {INT32_MIN, INT32_MIN, 0, INT32_MIN};
+    const int64_t high[4] = {INT32_MAX, INT32_MAX, UINT32_MAX, INT32_MAX};
+    size_t start = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        const size_t comma = value.find(',', start);
+        const bool last = k == 3;
+        if (last != (comma == std::string::npos) ||
+            !parse_whole(value.substr(start, last ? std::string::npos : comma - start), low[k], high[k], v[k])) {
+            what = "stamp '" + value + "' is not shader,template,step,lateral";
+            return false;
+        }
+        start = comma + 1;
+    }
+    auto* stamp = static_cast<stamp_item_u*>(stamp_item_u::create_instance(road.get_system()));
+    if (!stamp || !road.stamps.resize(road.stamps.count() + 1)) {
+        if (stamp)
+            unit_base_t::destroy_unowned(stamp);
+        what = "no room for a further stamp";
+        return false;
+    }
+    road.stamps.last() = stamp;
+    stamp->shader = int32_t(v[0]);
+    stamp->template_index = int32_t(v[1]);
+    stamp->step = uint32_t(v[2]);
+    stamp->lateral = int32_t(v[3]);
+    return true;
+}
+
 }  // namespace
 
 map_kind_t road_kind()
@@ -128,6 +162,8 @@ map_kind_t road_kind()
     for (const char* side : {"right_", "left_"})
         for (const road_key_t& key : side_fields)
             kind.keys.push_back(std::string(side) + key.name);
+    kind.keys.push_back("stamp");
+    kind.repeatable.push_back("stamp");
     kind.fill = [](kdop_item_u& item, const std::vector<map_key_t>& keys, std::string& what) {
         road_item_u* road = as_road(&item);
         if (!road) {
@@ -135,6 +171,11 @@ map_kind_t road_kind()
             return false;
         }
         for (const map_key_t& k : keys) {
+            if (k.key == "stamp") {
+                if (!add_stamp(*road, k.value, what))
+                    return false;
+                continue;
+            }
             bool done = false;
             for (const road_key_t& key : road_fields)
                 if (!done && k.key == key.name) {

@@ -8,7 +8,8 @@ namespace morva::mapgen {
 // each side (right_ and left_) railing, railing_offset, model, model_offset,
 // model_distance, terrain_material, quad_count, terrain_profile, profile_coef,
 // vegetation, sidewalk and height_offset, as the record stores them (whole centimetres
-// for offsets, spacings and heights). Fields without a key keep the road's defaults.
+// for offsets, spacings and heights). Fields without a key keep the road's defaults. The
+// key stamp=shader,template,step,lateral (repeatable) appends a stamp.
 map_kind_t road_kind();
 // Prefabs: placed from their first node (the others are found or made where the
 // descriptor puts them, within 0.1 m of a source node); keys definition, look, origin,

@@ -225,16 +225,21 @@ private:
         m_names.emplace(name, m_line);
         return true;
     }
-    // The key=value words from the given word on; a key given twice is refused.
-    bool keys(const std::vector<std::string>& words, size_t from, std::vector<map_key_t>& out)
+    // The key=value words from the given word on; a key given twice is refused unless
+    // the kind lets it repeat.
+    bool keys(const std::vector<std::string>& words, size_t from, std::vector<map_key_t>& out,
+              const map_kind_t* kind = nullptr)
     {
         for (size_t i = from; i < words.size(); ++i) {
             const size_t equals = words[i].find('=');
             if (equals == std::string::npos || equals == 0)
                 return fail("'" + words[i] + "' is no key=value");
             map_key_t key{words[i].substr(0, equals), words[i].substr(equals + 1)};
+            bool repeats = false;
+            for (const std::string& name : kind ? kind->repeatable : std::vector<std::string>())
+                repeats = repeats || name == key.key;
             for (const map_key_t& earlier : out)
-                if (earlier.key == key.key)
+                if (earlier.key == key.key && !repeats)
                     return fail("the key '" + key.key + "' is given twice");
             out.push_back(std::move(key));
         }
@@ -315,7 +320,7 @@ private:
         if (!new_name(item.name))
             return false;
         std::vector<map_key_t> given;
-        if (!keys(words, 3, given))
+        if (!keys(words, 3, given, item.kind))
             return false;
         for (map_key_t& k : given) {
             uint64_t value = 0;

@@ -36,6 +36,7 @@ struct map_key_t {
 struct map_kind_t {
     std::string type_name;          // the factory's type name of the class
     std::vector<std::string> keys;  // the keys of the kind's own fields
+    std::vector<std::string> repeatable;  // those of them that may be given more than once
     bool link_nodes = false;        // placed between two nodes with link_nodes, else node by node
     bool place_from_first = false;  // placed with link_nodes from its first node alone
     bool node_list = false;         // takes its nodes in order as its list, node 0 its start

@@ -6,8 +6,12 @@
 # at most 500 m and curves. Road names count in id order: 0 is "Route 1", 1 is "Route 2".
 # Road looks, materials and sidewalks are the entries of
 # /def/world/road.def: look 0 the country road, look 1 the city avenue with its median;
-# material 0 the asphalt, material 1 the lighter city asphalt. The roads keep no terrain
-# strips (quad counts 0) and show no speed signs (0x4000000). Prefab definitions are the
+# material 0 the asphalt, material 1 the lighter city asphalt. Testville's main road, the
+# depot spur, the first piece to Riverton (its right side on the hilly profile 1) and the
+# junction carry terrain strips of four quads; the other roads keep none (quad counts 0).
+# Testville's main road has the roadside trees (vegetation scheme 0) on both sides and a
+# gravel crossing stamp (terrain material 1, stamp 0). The roads show no speed signs
+# (0x4000000). Prefab definitions are the
 # entries of /def/world/prefab.def: 0 the T junction, 1 the depot; model 0 of
 # /def/world/model.def is the tree.
 start 12 0 -4
@@ -49,13 +53,13 @@ node riverworks_end    2540 1    150   dir=0,0,1
 
 # A straight country road from the origin; beyond the junction the road to Riverton runs
 # straight for 2 km, then curves into the city.
-item road_item testville_main    nodes=testville_west,junction_west   flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
-item road_item river_road        nodes=junction_east,river_1          flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+item road_item testville_main    nodes=testville_west,junction_west   flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4 right_vegetation=0 left_vegetation=0 stamp=1,0,3,2
+item road_item river_road        nodes=junction_east,river_1          flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4 right_terrain_profile=1
 item road_item river_road_2      nodes=river_1,river_2                flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 item road_item river_road_3      nodes=river_2,river_3                flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 item road_item river_road_4      nodes=river_3,river_bend             flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 item road_item river_curve       nodes=river_bend,riverton_gate       flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
-item road_item depot_spur        nodes=junction_stem,depot_gate       flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+item road_item depot_spur        nodes=junction_stem,depot_gate       flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4
 # Riverton's avenue: a city road with median, curbs and sidewalks in the second asphalt;
 # where it meets the country asphalt the surface blends from one to the other.
 item road_item riverton_avenue   nodes=riverton_gate,riverton_bridge  flags=0x4080000 look=1 material=1 centre_material=0 right_sidewalk=0 left_sidewalk=0 right_quad_count=0 left_quad_count=0
@@ -71,7 +75,7 @@ item road_item riverworks_yard   nodes=riverworks_gate,riverworks_end flags=0x40
 
 # The junction joins the three roads (placed after them, so it takes their nodes); the
 # depot stands at the spur's end, turned to face along it. Two trees beside the road.
-item prefab_item east_junction   nodes=junction_west definition=0
+item prefab_item east_junction   nodes=junction_west definition=0 quad_count=4
 item prefab_item depot           nodes=depot_gate definition=1 rot_y=180
 item model_item  tree_1          nodes=tree_west model=0 yaw=30
 item model_item  tree_2          nodes=tree_east model=0 yaw=200 scale_x=1.2 scale_y=1.4 scale_z=1.2
@@ -165,3 +169,9 @@ node wall_end         -40  0    14    dir=0,0,1
 item buildings_item town_row     nodes=town_east,town_west scheme=0 seed=7
 item buildings_item garden_wall  nodes=wall_start,wall_corner scheme=1
 item buildings_item garden_wall2 nodes=wall_corner,wall_end scheme=1
+
+# A terrain-only curve (0x10000) south of Testville's main road, the map's last item: a
+# field of eight quads on its right, towards the road.
+node field_west       20   0    -44   dir=1,0,0.3
+node field_east       84   0    -40   dir=1,0,-0.2
+item road_item testville_field   nodes=field_west,field_east          flags=0x10000 right_quad_count=8 left_quad_count=0

@@ -7,6 +7,7 @@
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/stamp_item.h"
 #include "game/management/resource_server.h"
 #include "game/segments/segment.h"
 #include "mvcore/math/curves.h"
@@ -152,15 +153,20 @@ bool road_item_u::save(file_t& file)
     ok = record_write_u16(file, centre_material) && ok;
     ok = record_write_f32(file, length) && ok;
     ok = record_write_u32(file, chain) && ok;
-    // The sign and stamp records are written by their own classes, which come with the
-    // signs and the stamps; a road holding any cannot be written yet.
-    if (signs.count() || stamps.count()) {
-        error("[game] Road item %u holds %u signs and %u stamps, which cannot be written yet.", get_item_index(),
-              signs.count(), stamps.count());
+    // The sign records are written by their own class, which comes with the signs; a road
+    // holding any cannot be written yet.
+    if (signs.count()) {
+        error("[game] Road item %u holds %u signs, which cannot be written yet.", get_item_index(), signs.count());
         ok = false;
     }
     ok = record_write_u32(file, 0) && ok;
-    ok = record_write_u32(file, 0) && ok;
+    uint32_t stamp_count = 0;
+    for (unsigned i = 0; i < stamps.count(); ++i)
+        stamp_count += as_stamp(stamps.get(i)) ? 1 : 0;
+    ok = record_write_u32(file, stamp_count) && ok;
+    for (unsigned i = 0; i < stamps.count(); ++i)
+        if (const stamp_item_u* stamp = as_stamp(stamps.get(i)))
+            ok = stamp->save(file) && ok;
     return ok;
 }
 
@@ -203,10 +209,17 @@ bool road_item_u::load(file_t& file, uint32_t node_base)
     }
     uint32_t stamp_count = 0;
     ok = record_read_u32(file, &stamp_count) && ok;
-    if (stamp_count) {
-        error("[game] Road item %u has %u stamps, which cannot be read yet: the map is refused.", get_item_index(),
-              stamp_count);
-        return false;
+    stamps.clear();
+    for (uint32_t i = 0; ok && i < stamp_count; ++i) {
+        stamp_item_u* stamp = static_cast<stamp_item_u*>(stamp_item_u::create_instance(get_system()));
+        if (!stamp || !stamps.resize(stamps.count() + 1)) {
+            if (stamp)
+                unit_base_t::destroy_unowned(stamp);
+            error("[game] No room for stamp %u of road item %u.", i, get_item_index());
+            return false;
+        }
+        stamps.last() = stamp;
+        ok = stamp->load(file) && ok;
     }
     return ok;
 }
@@ -311,6 +324,28 @@ uint32_t road_item_u::get_road_step_count() const
     const double steps = std::ceil(double(length) * double(half ? HALF_STEP_FACTOR : STEP_FACTOR));
     // A length no step count holds (a damaged record) builds nothing.
     return steps < double(0xFFFF) ? uint32_t(steps) : 0;
+}
+
+uint32_t road_item_u::get_quad_step_count() const
+{
+    const float size = (flags & ROAD_QUAD_16M) ? 16.0f : (flags & ROAD_QUAD_12M) ? 12.0f : 4.0f;
+    if (!(length > size * 0.5f))
+        return 0;
+    const double steps = std::ceil(double(length) / double(size));
+    return steps < double(0xFFFF) ? uint32_t(steps) : 0;
+}
+
+uint32_t road_item_u::get_build_step_count() const
+{
+    return is_terrain_only() ? get_quad_step_count() : get_road_step_count();
+}
+
+uint32_t road_item_u::terrain_quads(bool left_side) const
+{
+    if (left_side && is_terrain_only())
+        return 0;
+    const uint32_t q = left_side ? left.quad_count : right.quad_count;
+    return q < ROAD_MAX_QUADS ? q : ROAD_MAX_QUADS;
 }
 
 bool road_item_u::is_active() const

@@ -39,6 +39,13 @@ enum road_flag_t : uint32_t {
     ROAD_NO_BOUNDARY = 0x8000000,
 };
 
+// The quad size bits of a terrain-only road (the right "Sidewalk size" bits of a road):
+// 16 m with the first (also with both), 12 m with the second alone, else 4 m.
+constexpr uint32_t ROAD_QUAD_16M = 0x400;
+constexpr uint32_t ROAD_QUAD_12M = 0x800;
+// A terrain row follows its profile's 64 points: at most 63 quads.
+constexpr uint32_t ROAD_MAX_QUADS = 63;
+
 // The sidewalk size codes of one side (the two flag bits shifted down).
 enum road_sidewalk_size_t : uint32_t {
     ROAD_SIDEWALK_8M = 0,
@@ -93,11 +100,11 @@ public:
     void destroy() override;
 
     // The record: type id, base record, then the road's own fields, the signs and the
-    // stamps; every write is attempted.
+    // stamps; every write is attempted. Signs cannot be written yet (reported, false).
     bool save(file_t& file) override;
-    // Reads the road's fields after the base record, every field attempted. A node index
-    // past the file's nodes, and signs or stamps (not readable yet), are reported naming
-    // the item and answer false.
+    // Reads the road's fields after the base record, every field attempted, and its
+    // stamps. A node index past the file's nodes, and signs (not readable yet), are
+    // reported naming the item and answer false.
     bool load(file_t& file, uint32_t node_base) override;
     uint32_t get_type() const override { return KIT_road; }
     string get_type_name() const override { return "Road"; }
@@ -146,6 +153,15 @@ public:
     // 7.5 m (2.5 m).
     uint32_t get_road_step_count() const;
     bool is_terrain_only() const { return (flags & ROAD_TERRAIN) != 0; }
+    // The curve steps of a terrain-only road: quads of 4 m, 16 m with flag 0x400 (also
+    // with 0x800), else 12 m with 0x800; ceil(length / size), 0 up to half a quad.
+    uint32_t get_quad_step_count() const;
+    // The steps the road's builder uses: the quad steps of a terrain-only road, else the
+    // road steps.
+    uint32_t get_build_step_count() const;
+    // The terrain quads of a side as the builders take them: at most 63 (a profile has 64
+    // points); none on the left of a terrain-only road.
+    uint32_t terrain_quads(bool left) const;
 
     // The sign requests of the road, appended to out: speed signs where its nodes' city
     // flags differ, random signs of a city road (the same on every build), and the
@@ -165,6 +181,10 @@ public:
         REPORTED_CENTRE = 0x8,
         REPORTED_SPACING = 0x10,
         REPORTED_LENGTH = 0x20,
+        REPORTED_QUADS = 0x40,
+        REPORTED_STAMP = 0x80,
+        REPORTED_PROFILE = 0x100,
+        REPORTED_VEGETATION = 0x200,
     };
     // Whether the fault is reported for the first time (and marks it).
     bool report_once(uint32_t fault) const;

@@ -27,15 +27,10 @@ uint32_t faded_colour(float distance_sq)
     return 0xFF000000u | grey | grey << 8 | grey << 16;
 }
 
-// A road's pool segment: none for a terrain-only road; built by the road builder, its
-// signs and traffic follow.
+// A road's pool segment: built by the road builder (a terrain-only road by its variant
+// builder); the signs and traffic of a road follow, a terrain-only road has neither.
 const item_segment_kind_t road_segment_kind = {
-    [](kdop_item_u& item) {
-        if (!static_cast<road_item_u&>(item).is_terrain_only())
-            return true;
-        road_report_terrain_only();
-        return false;
-    },
+    nullptr,
     [](kdop_item_u& item, segment_t* target, bool bounds_only) {
         return target->build_road(static_cast<road_item_u*>(&item), bounds_only);
     },
@@ -43,6 +38,8 @@ const item_segment_kind_t road_segment_kind = {
         return target->build_road_collision(static_cast<road_item_u*>(&item));
     },
     [](kdop_item_u& item, base_ctrl_u& world) {
+        if (static_cast<road_item_u&>(item).is_terrain_only())
+            return;
         static_cast<road_item_u&>(item).build_sign_objects();
         world.add_traffic_item(&item);
     },
@@ -73,13 +70,8 @@ void road_item_u::create_segment()
 
 void road_item_u::build_segment(segment_t* target)
 {
-    if (!target)
-        return;
-    if (is_terrain_only()) {
-        road_report_terrain_only();
-        return;
-    }
-    target->build_road(this, false);
+    if (target)
+        target->build_road(this, false);
 }
 
 void road_item_u::release_sign_objects()

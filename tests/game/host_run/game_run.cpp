@@ -72,6 +72,14 @@ int game_run_t::run(bool display, const std::vector<std::string>& extra)
     return host_run_t::run(test_path("MORVANE_PROGRAM"), words, &env);
 }
 
+int game_run_t::run_screenshot_on_the_road()
+{
+    time_limit = 300;
+    script({"1 t_await_gone loading", "30 screenshot", "40 quit"});
+    write_career_on_the_road();
+    return run(true, {"-map", "/home/save/1"});
+}
+
 void game_run_t::write_career_on_the_road(const std::string& player_lines, const std::string& units) const
 {
     const std::string save = documents + "/Morva/save/1";

@@ -33,6 +33,11 @@ struct game_run_t : host_run_t {
     // from its start and facing along it, towards the junction 100 m ahead. The player's
     // block takes the extra lines, the file the extra units.
     void write_career_on_the_road(const std::string& player_lines = "", const std::string& units = "") const;
+    // The career on the road started with "-map": the script waits for the loading window
+    // to go, takes a screenshot at frame 30 ("<documents>/Morva/screenshot/kivr_00000.png")
+    // and quits at frame 40, within five minutes (a sanitizer build on two cores draws few
+    // frames a second). The wait status.
+    int run_screenshot_on_the_road();
 
     std::string documents;
     std::string script_path;

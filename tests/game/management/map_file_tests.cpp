@@ -408,10 +408,16 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
     // eleven, then Riverworks' yard road), the junction east of Testville with its spur to
     // the depot, the two trees, the boat's path and the barrier's two; then 24 of the
     // career's places (cities, companies, garages, the parking, the service points and the
-    // no-weather area over the gas station), which follow as 15 items; last the town row
-    // and the two garden walls with their five nodes and two rear handle nodes each.
-    ASSERT_EQ(world->nodes.count(), 60u);
-    ASSERT_EQ(world->items.count(), 38u);
+    // no-weather area over the gas station), which follow as 15 items; then the town row
+    // and the two garden walls with their five nodes and two rear handle nodes each; last
+    // the two nodes of the terrain-only field and its road item.
+    ASSERT_EQ(world->nodes.count(), 62u);
+    ASSERT_EQ(world->items.count(), 39u);
+    const road_item_u* field = as_road(world->items.get(38));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->is_terrain_only());
+    // Testville's main road keeps its gravel stamp.
+    ASSERT_EQ(as_road(world->items.get(0))->stamps.count(), 1u);
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
     // Fourteen roads: Testville's main road, the road to Riverton in five pieces, the
     // spur, Riverton's avenue, the road to Hillcrest in four pieces, its climb and

@@ -118,11 +118,12 @@ TEST_F(resource_server_test_t, the_sample_definition_files_and_transition_masks_
         write_file(std::string("def/world/") + file, sample_file("MORVA_DATA_DIR", std::string("def/world/") + file));
     // The road and terrain materials the definitions name, with their textures.
     for (const char* texture : {"road/trans0", "road/trans1", "road/trans2", "road/asphalt", "road/asphalt2",
-                                "road/kerb", "road/sidewalk", "terrain/grass"})
+                                "road/kerb", "road/sidewalk", "terrain/grass", "terrain/gravel"})
         for (const char* extension : {".tobj", ".tga"})
             write_file(std::string("material/") + texture + extension,
                        sample_file("MORVA_GEN_DIR", std::string("material/") + texture + extension));
-    for (const char* material : {"road/asphalt", "road/asphalt2", "road/kerb", "road/sidewalk", "terrain/grass"})
+    for (const char* material :
+         {"road/asphalt", "road/asphalt2", "road/kerb", "road/sidewalk", "terrain/grass", "terrain/gravel"})
         write_file(std::string("material/") + material + ".mat",
                    sample_file("MORVA_DATA_DIR", std::string("material/") + material + ".mat"));
     server->load();
@@ -143,9 +144,11 @@ TEST_F(resource_server_test_t, the_sample_definition_files_and_transition_masks_
     EXPECT_EQ(name_of(server->road_materials_2[2]), "/material/road/kerb.mat");
     EXPECT_EQ(name_of(server->get_sidewalk_material(0)), "/material/road/sidewalk.mat");
     EXPECT_EQ(name_of(server->get_terrain_material(0)), "/material/terrain/grass.mat");
+    EXPECT_EQ(name_of(server->get_terrain_material(1)), "/material/terrain/gravel.mat");
     ASSERT_EQ(server->road_looks.count(), 2u);
     EXPECT_EQ(server->road_looks[1].reals[2], 2.0f) << "the avenue's median";
-    EXPECT_EQ(server->terrain_profiles.count(), 1u);
+    EXPECT_EQ(name_of(server->get_terrain_material(1)), "/material/terrain/gravel.mat");
+    EXPECT_EQ(server->terrain_profiles.count(), 2u);
     EXPECT_EQ(server->road_transitions.count(), 3u);
     for (const c_item_ptr_t& mask : server->road_transitions)
         EXPECT_TRUE(mask);

@@ -58,12 +58,14 @@ protected:
         substance_db_release();
     }
 
-    // The sample definitions a map needs: roads, terrains, and the prefabs and models
-    // whose records follow their descriptors.
+    // The sample definitions a map needs: roads, terrains, stamps, vegetation, and the
+    // prefabs and models whose records follow their descriptors.
     static void load_sample_definitions(morva::resource_server_u& server)
     {
         server.load_roads();
         server.load_terrains();
+        server.load_stamps();
+        server.load_vegetation();
         server.load_prefabs();
         server.load_models();
         server.load_buildings();

@@ -58,8 +58,9 @@ protected:
             ASSERT_TRUE(map);
             ASSERT_TRUE(world->load_map(*map)) << m_messages.all();
         }
-        ASSERT_EQ(world->items.count(), ROADS + 24) << "the roads, two prefabs, two trees, a mover, an animated "
-                                                       "model, the career's places, then three building rows";
+        ASSERT_EQ(world->items.count(), ROADS + 25)
+            << "the roads, two prefabs, two trees, a mover, an animated model, the career's places, three building "
+               "rows, then the terrain-only field";
         for (unsigned i = 0; i < ROADS; ++i) {
             road_item_u* road = as_road(world->items.get(i));
             ASSERT_NE(road, nullptr);

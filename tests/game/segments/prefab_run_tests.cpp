@@ -20,13 +20,7 @@ TEST(prefab_run, a_career_on_the_sample_map_loads_its_junction_and_shows_it_afte
 {
     game_run_t run("prefab_run");
     ASSERT_FALSE(run.folder.empty());
-    // A slow machine (a sanitizer build on two cores) draws few frames a second: the run
-    // waits for the loading window to go rather than for a count of frames, and may take
-    // five minutes before it counts as hung.
-    run.time_limit = 300;
-    run.script({"1 t_await_gone loading", "30 screenshot", "40 quit"});
-    run.write_career_on_the_road();
-    const int status = run.run(true, {"-map", "/home/save/1"});
+    const int status = run.run_screenshot_on_the_road();
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
 

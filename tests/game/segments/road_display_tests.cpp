@@ -120,4 +120,46 @@ TEST_F(road_display_test_t, the_city_avenue_blends_in_from_the_country_asphalt_b
     EXPECT_FALSE(m_messages.has("unsupported effects")) << m_messages.all();
 }
 
+TEST_F(road_display_test_t, testvilles_main_road_has_grass_beside_it_and_the_gravel_crossing_in_its_quads)
+{
+    ASSERT_TRUE(use_path(5));
+    // Testville's main road (item 0): 108 m in 8 steps; the right terrain starts 5.5 m out
+    // (4.5 m carriageway and 1 m shoulder), its quads 2 m wide on the flat profile. The
+    // crossing covers steps 2 and 3 fully in the first two quads of the right side.
+    const unsigned MAIN = 0;
+    struct shot_t {
+        const char* what;
+        float t, sideways;
+        bool gravel;
+    } const shots[] = {
+        {"grass right", 0.75f, 10.5f, false},
+        {"grass left", 0.75f, -10.5f, false},
+        {"gravel crossing", 3.0f / 8.0f, 7.5f, true},
+    };
+    for (const shot_t& shot : shots) {
+        SCOPED_TRACE(shot.what);
+        vec3 d;
+        const vec3 p = road_point(MAIN, shot.t, shot.sideways, &d);
+        const std::vector<uint8_t> pixels = draw_frame(above(p, d, 3.0f), false);
+        const colour_t c = mean(pixels, SIZE / 2, SIZE / 2);
+        EXPECT_FALSE(is_clear(c)) << text(c);
+        if (shot.gravel) {
+            // Grey-brown grit: red above green above blue, no green cast.
+            EXPECT_GT(c.r, c.b + 10) << text(c);
+            EXPECT_GE(c.r, c.g) << text(c);
+        } else {
+            EXPECT_GT(c.g, c.r + 10) << "grass is green: " << text(c);
+            EXPECT_GT(c.g, c.b + 10) << "grass is green: " << text(c);
+        }
+    }
+    // From 20 m above the joint of the main road and the junction, 10 m to the right: no
+    // gap in the ground along the row across the joint.
+    build_the_rest();
+    vec3 d;
+    const vec3 joint = road_point(MAIN, 1.0f, 10.0f, &d);
+    const std::vector<uint8_t> pixels = draw_frame(above(joint, d, 20.0f), false);
+    for (int x = 0; x < SIZE; ++x)
+        EXPECT_FALSE(is_clear(at(pixels, x, SIZE / 2))) << x << ": " << text(at(pixels, x, SIZE / 2));
+}
+
 }  // namespace

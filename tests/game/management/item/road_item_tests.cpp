@@ -99,7 +99,7 @@ TEST_F(road_item_test_t, the_record_is_written_field_by_field_and_read_back)
     EXPECT_FALSE(cut_copy->load(cut, 0));
 }
 
-TEST_F(road_item_test_t, a_record_with_signs_stamps_or_a_node_past_the_file_is_refused_naming_the_item)
+TEST_F(road_item_test_t, a_record_with_signs_or_a_node_past_the_file_is_refused_naming_the_item)
 {
     node_item_u* a = node({0, 0, 0});
     node_item_u* b = node({30, 0, 0});
@@ -114,7 +114,6 @@ TEST_F(road_item_test_t, a_record_with_signs_stamps_or_a_node_past_the_file_is_r
         const char* message;
     } const cases[] = {
         {"signs", [&](std::string& r) { r[counts] = 2; }, "Road item 5 has 2 signs, which cannot be read yet"},
-        {"stamps", [&](std::string& r) { r[counts + 4] = 1; }, "Road item 5 has 1 stamps, which cannot be read yet"},
         {"node", [](std::string& r) { r[ITEM_BASE_RECORD_SIZE - 4 + 12] = 9; },
          "Road item 5 names node 9, past the 2 nodes of its map file"},
     };
@@ -134,7 +133,7 @@ TEST_F(road_item_test_t, a_record_with_signs_stamps_or_a_node_past_the_file_is_r
     road->signs.last() = node({5, 0, 5});
     fs_test::mem_file_t refused("");
     EXPECT_FALSE(road->save(refused));
-    EXPECT_TRUE(messages.has("holds 1 signs and 0 stamps, which cannot be written yet")) << messages.all();
+    EXPECT_TRUE(messages.has("holds 1 signs, which cannot be written yet")) << messages.all();
 }
 
 TEST_F(road_item_test_t, roadside_placements_stand_at_the_outer_edges_facing_along_the_road)
@@ -532,14 +531,16 @@ TEST_F(road_item_test_t, a_road_in_view_builds_shows_and_hides_its_pool_segment_
     EXPECT_EQ(world->segment_pool.count(), 0u);
 }
 
-TEST_F(road_item_test_t, a_terrain_only_road_is_said_once_and_not_built)
+TEST_F(road_item_test_t, a_terrain_only_road_takes_a_terrain_segment_without_traffic)
 {
     road_item_u* road = straight(0, 30, 0, ROAD_TERRAIN);
     road->update_visibility(false);
-    road->create_segment();
-    EXPECT_EQ(road->segment, nullptr);
-    EXPECT_EQ(world->segment_pool.count(), 0u);
-    EXPECT_EQ(messages.count_of("Terrain-only roads are not built yet"), 1u) << messages.all();
+    ASSERT_NE(road->segment, nullptr);
+    EXPECT_EQ(road->segment->type, uint32_t(SEGMENT_ROAD_TERRAIN));
+    EXPECT_TRUE(road_world()->built.empty());
+    EXPECT_EQ(messages.count_of("Terrain-only roads are not built yet"), 0u) << messages.all();
+    world->free_segment(road->segment);
+    EXPECT_TRUE(road_world()->released.empty());
 }
 
 TEST_F(road_item_test_t, collision_asked_for_builds_the_segment_with_its_shapes_and_marks_it_used)

@@ -1,0 +1,42 @@
+// road host run: a saved career on the sample map started in the real host, the ground beside the road ahead and the terrain builders' notices
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/game/host_run/game_run.h"
+#include "tests/morvane/host_run_image.h"
+
+namespace {
+
+// Whether the pixel is green-dominant, as the grass beside the roads is.
+bool is_green(const unsigned char* c)
+{
+    return c[1] > c[0] + 8 && c[1] > c[2] + 8;
+}
+
+TEST(road_run, the_ground_beside_the_road_ahead_is_grass_and_no_terrain_notice_is_left)
+{
+    game_run_t run("road_run");
+    ASSERT_FALSE(run.folder.empty());
+    const int status = run.run_screenshot_on_the_road();
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    for (const char* notice : {"Road terrain strips are not built yet", "Terrain-only roads are not built yet"})
+        EXPECT_EQ(log.find(notice), std::string::npos) << notice << "\n" << log;
+    ASSERT_NE(log.find("frame 30: screenshot"), std::string::npos) << log;
+
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
+    // The truck stands on Testville's main road facing the junction: below the horizon, to
+    // either side of the road, the grass of its terrain strips.
+    unsigned green_left = 0, green_right = 0;
+    for (unsigned y = image.height * 5 / 8; y < image.height * 7 / 8; y += 4)
+        for (unsigned x = 0; x < image.width / 5; x += 4) {
+            green_left += is_green(image.at(x, y));
+            green_right += is_green(image.at(image.width - 1 - x, y));
+        }
+    EXPECT_GT(green_left, 0u);
+    EXPECT_GT(green_right, 0u);
+}
+
+}  // namespace
