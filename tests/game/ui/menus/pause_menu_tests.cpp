@@ -1,6 +1,7 @@
 // pause menu, options menu, load and save pages: the pause counters, the confirmations and the save list on data/base's windows
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "game/ui/widgets/text.h"
 #include "host_api/host_api_exports.h"
 #include "mvshared/ui/ui_manager.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "tests/game/management/failing_device.h"
 #include "tests/game/ui/menus/pause_menu_fixture.h"
 
 using namespace morva;
@@ -22,13 +25,13 @@ namespace {
 
 using namespace pause_test;
 
-enum class leave_t { resume, escape, exit_yes, load, options_back_then_resume };
+enum class leave_t { resume, escape, exit_yes, load, options_back_then_resume, page_escape_then_resume };
 
 TEST_F(pause_menu_test_t, every_raise_of_the_counters_is_lowered_once_on_each_way_back_to_play)
 {
     write_save("2", "Old run", "100", 1000, 10);
     for (leave_t way : {leave_t::resume, leave_t::escape, leave_t::exit_yes, leave_t::load,
-                        leave_t::options_back_then_resume}) {
+                        leave_t::options_back_then_resume, leave_t::page_escape_then_resume}) {
         SCOPED_TRACE(int(way));
         // Each counter starts at 1: a second lowering would show as 0.
         set_counters(1);
@@ -64,6 +67,14 @@ TEST_F(pause_menu_test_t, every_raise_of_the_counters_is_lowered_once_on_each_wa
             EXPECT_FALSE(options()->is_visible());
             ASSERT_TRUE(pause()->is_visible());
             EXPECT_EQ(counters(), (counters_t{2, 2, 2, 1})) << "Back lowers only the render counter";
+            click(pause(), 130);
+            break;
+        case leave_t::page_escape_then_resume:
+            click(pause(), 140);
+            ASSERT_TRUE(key_on(options_handler()->display_window.get(), KEY_ESCAPE));
+            EXPECT_FALSE(options()->is_visible());
+            ASSERT_TRUE(pause()->is_visible());
+            EXPECT_EQ(counters(), (counters_t{2, 2, 2, 1}));
             click(pause(), 130);
             break;
         }
@@ -225,6 +236,49 @@ TEST_F(pause_menu_test_t, an_item_without_four_fields_is_reported_and_keeps_the_
     save_page()->action(name, ui::act_edit_done, &edit);
     EXPECT_EQ(messages.count_of("Wrong ZML format !"), 2u);
     EXPECT_EQ(std::string(list->item_zml[list->count() - 1].c_str()), "a|b|c");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pause_test;
+
+TEST_F(pause_menu_test_t, a_save_goes_back_to_the_pause_menu_and_a_failed_one_stays_with_a_warning)
+{
+    press_cancel();
+    click(pause(), 100);
+    ui::inputline_u* name = static_cast<ui::inputline_u*>(save_page()->get(160, false));
+    name->set_text(string("T 1"), false);
+    click(save_page(), 100);
+    EXPECT_FALSE(save_page()->is_visible()) << messages.all();
+    EXPECT_TRUE(pause()->is_visible());
+    EXPECT_TRUE(std::filesystem::exists(m_dir + "/home/save/1/info.vkt")) << messages.all();
+
+    // A device that fails the writes of the game file: the page stays and warns.
+    const std::string root = m_dir + "-device";
+    std::filesystem::create_directories(root);
+    save_test::failing_device_t device(string(root.c_str()), false);
+    device.fail_writes_of = "game.vkt.tmp";
+    ASSERT_TRUE(ufs_mount_device(&device, "/home/save", 200));
+    click(pause(), 100);
+    click(save_page(), 100);
+    step();
+    EXPECT_TRUE(save_page()->is_visible());
+    EXPECT_EQ(text_of(box_window(), ui::MSGBOX_TEXT), "@@ui_save_failed@@");
+    ufs_unmount_device(&device);
+}
+
+TEST_F(pause_menu_test_t, delete_on_a_saved_game_asks_and_removes_it)
+{
+    write_save("3", "Gone", "100", 1000, 10);
+    press_cancel();
+    click(pause(), 110);
+    ASSERT_EQ(zmls(load_page()).size(), 1u);
+    click(load_page(), 110);
+    answer(true);
+    EXPECT_TRUE(zmls(load_page()).empty());
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/home/save/3"));
 }
 
 }  // namespace
