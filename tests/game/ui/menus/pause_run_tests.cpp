@@ -18,9 +18,10 @@ std::string click_at(unsigned frame, float x, float y)
 }
 
 // The middles of the sample windows' buttons, in reference units: the pause menu's Save,
-// Load, Options and Resume, the pages' Back.
+// Load, Options and Resume, the pages' Back, the options menu's Back.
 constexpr float PAUSE_X = 512, SAVE_Y = 486, LOAD_Y = 436, OPTIONS_Y = 386, RESUME_Y = 286;
 constexpr float PAGE_BACK_X = 835, PAGE_BACK_Y = 66;
+constexpr float OPTIONS_BACK_X = 115, OPTIONS_BACK_Y = 66;
 // The load page's first row (the list runs 40..700 across from 660 down, rows of 28).
 constexpr float FIRST_ROW_LEFT = 44, FIRST_ROW_RIGHT = 400, FIRST_ROW_TOP = 660, ROW = 28;
 
@@ -54,7 +55,8 @@ TEST(pause_run, a_career_pauses_saves_lists_its_save_opens_the_options_and_resum
                 "240 t_key 0x1C", "260 t_wait menu pause", click_at(280, PAUSE_X, LOAD_Y),
                 "300 t_wait menu load_game", "320 screenshot", click_at(330, PAGE_BACK_X, PAGE_BACK_Y),
                 "350 t_wait menu pause", click_at(360, PAUSE_X, OPTIONS_Y), "380 t_wait options display",
-                "400 screenshot", "410 t_key 0x01", "430 t_wait menu pause",
+                "400 screenshot", "405 t_move " + std::to_string(pixel_x(OPTIONS_BACK_X) + 2) + " " + std::to_string(pixel_y(OPTIONS_BACK_Y)),
+                click_at(410, OPTIONS_BACK_X, OPTIONS_BACK_Y), "430 t_wait menu pause",
                 click_at(440, PAUSE_X, RESUME_Y), "470 ui !ls", "480 quit"});
     const int status = run.run(true, {"-map", "/home/save/2"});
     const std::string log = run.log_text();
