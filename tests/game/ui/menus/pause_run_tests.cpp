@@ -12,9 +12,12 @@ namespace {
 unsigned pixel_x(float x) { return unsigned(x * 640.0f / 1024.0f + 0.5f); }
 unsigned pixel_y(float y) { return unsigned((768.0f - y) * 480.0f / 768.0f + 0.5f); }
 
+// A click whose pointer rests beside the place some frames before: the button it enters
+// takes the focus that its click needs.
 std::string click_at(unsigned frame, float x, float y)
 {
-    return std::to_string(frame) + " t_click " + std::to_string(pixel_x(x)) + " " + std::to_string(pixel_y(y));
+    return std::to_string(frame - 5) + " t_move " + std::to_string(pixel_x(x) + 2) + " " + std::to_string(pixel_y(y)) +
+           "\n" + std::to_string(frame) + " t_click " + std::to_string(pixel_x(x)) + " " + std::to_string(pixel_y(y));
 }
 
 // The middles of the sample windows' buttons, in reference units: the pause menu's Save,
@@ -55,8 +58,7 @@ TEST(pause_run, a_career_pauses_saves_lists_its_save_opens_the_options_and_resum
                 "240 t_key 0x1C", "260 t_wait menu pause", click_at(280, PAUSE_X, LOAD_Y),
                 "300 t_wait menu load_game", "320 screenshot", click_at(330, PAGE_BACK_X, PAGE_BACK_Y),
                 "350 t_wait menu pause", click_at(360, PAUSE_X, OPTIONS_Y), "380 t_wait options display",
-                "400 screenshot", "405 t_move " + std::to_string(pixel_x(OPTIONS_BACK_X) + 2) + " " + std::to_string(pixel_y(OPTIONS_BACK_Y)),
-                click_at(410, OPTIONS_BACK_X, OPTIONS_BACK_Y), "430 t_wait menu pause",
+                "400 screenshot", click_at(410, OPTIONS_BACK_X, OPTIONS_BACK_Y), "430 t_wait menu pause",
                 click_at(440, PAUSE_X, RESUME_Y), "470 ui !ls", "480 quit"});
     const int status = run.run(true, {"-map", "/home/save/2"});
     const std::string log = run.log_text();
