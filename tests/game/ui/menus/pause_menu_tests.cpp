@@ -55,6 +55,8 @@ TEST_F(pause_menu_test_t, every_raise_of_the_counters_is_lowered_once_on_each_wa
             ASSERT_EQ(list_of(load_page())->selected, 0);
             click(load_page(), 100);
             EXPECT_TRUE(g_commands.empty()) << "from the pause the load is asked first";
+            step();
+            EXPECT_EQ(text_of(box_window(), ui::MSGBOX_TEXT), "@@ui_load_progress_lost@@");
             answer(true);
             EXPECT_EQ(g_commands, std::vector<std::string>{"map /home/save/2"});
             ui::whide(load_page());
