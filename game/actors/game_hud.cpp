@@ -12,6 +12,7 @@
 #include "game/economy/economy.h"
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
+#include "game/ui/menus/pause_menu.h"
 #include "game/ui/widgets/text.h"
 #include "host_api/host_api_binder.h"
 #include "morvane/sound_unit.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr const char* HUD_FILE = "/ui/ghud.vkt";
 constexpr const char* MICROSLEEP_FILE = "/ui/microsleep.vkt";
+constexpr const char* PAUSE_FILE = "/ui/pause_menu.vkt";
 // The display's window keeps the impulses flowing while it is shown.
 constexpr unsigned HUD_WINDOW_FLAGS = ui::WF_KEEP_IMPULSES;
 constexpr unsigned MICROSLEEP_WINDOW_FLAGS = 12;
@@ -37,7 +39,6 @@ constexpr uint32_t HUD_SOUND_LOOPED = 2;
 
 // Hand-over kinds, logged once each.
 enum : uint32_t {
-    HAND_OVER_PAUSE = 0,
     HAND_OVER_RADIO = 1,
 };
 
@@ -80,6 +81,7 @@ game_hud_t::~game_hud_t()
     m_owner.clear();
     m_window.clear();
     m_microsleep_window.clear();
+    m_pause_window.clear();
 }
 
 sound_u* game_hud_t::pump_sound() const
@@ -96,8 +98,8 @@ void game_hud_t::init(game_actor_u* owner)
 {
     m_owner.set(owner);
     m_window.set(ui::winsert(string("game"), string("hud"), HUD_WINDOW_FLAGS, string(HUD_FILE)));
-    // The pause menu ("/ui/pause_menu.vkt") and the radio window ("/ui/radio.vkt") are
-    // inserted here with their menus.
+    m_pause_window.set(ui::winsert(string("menu"), string("pause"), 0, string(PAUSE_FILE)));
+    // The radio window ("/ui/radio.vkt") is inserted here with its menu.
     m_microsleep_window.set(
         ui::winsert(string("micro"), string("sleep"), MICROSLEEP_WINDOW_FLAGS, string(MICROSLEEP_FILE)));
 
@@ -284,9 +286,12 @@ void game_hud_t::update(float dt)
                 log_missing_notebook(nullptr);
         }
     } else if (actor::impulse_pressed(HUD_IMPULSE_CANCEL)) {
-        // The pause window is shown here, the pointer with it, and the game process's
-        // three pause counts rise, once the pause menu (which lowers them) exists.
-        hand_over(HAND_OVER_PAUSE, "The pause menu is not there yet: the cancel key does nothing.");
+        // The pause menu lowers the counters again when it resumes, exits or loads.
+        if (ui::window_u* pause = m_pause_window.get()) {
+            ui::wshow(pause, 0);
+            ui::pshow(2);
+            ui::change_pause_counters(true);
+        }
     } else if (actor::impulse_pressed(HUD_IMPULSE_NAV_MAP)) {
         set_map_visible((m_map_mode + 1) % 3);
     } else if (actor::impulse_pressed(HUD_IMPULSE_RADIO)) {

@@ -221,7 +221,8 @@ private:
 
     owner_ptr_t<ui::window_u> m_window;
     owner_ptr_t<ui::window_u> m_microsleep_window;
-    // The pause and radio windows come with their menus.
+    owner_ptr_t<ui::window_u> m_pause_window;
+    // The radio window comes with its menu.
     owner_ptr_t<sound_u> m_pump_sound;
     // The radio chatter: made with the display, given the window by init and stepped in
     // the frame while a game is driven.

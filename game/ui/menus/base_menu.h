@@ -17,6 +17,8 @@ class list_u;
 
 // The folder of the save games; a save is "<folder>/<slot>".
 extern const char* const SAVE_FOLDER;
+// The sound tag of the world's sounds, which a menu over the running game mutes.
+constexpr int32_t WORLD_SOUND_TAG = 10;
 // Seconds during which a handler ignores Escape after acting on one.
 constexpr float ESCAPE_GUARD_SECONDS = 0.1f;
 // The buttons that open the first and the second configured web page.
@@ -81,6 +83,9 @@ save_sort_key_t save_sort_key(const string& folder, uint32_t slot);
 // Negative when a sorts before b.
 int compare_save_items(const save_sort_key_t& a, const save_sort_key_t& b);
 
+// A save's name as plain text of a save item's second field: markup shows as it is, and a
+// field separator as a blank.
+void save_item_name_text(mstring_t* out, const string& name);
 // The date ("%x" of the user's LC_TIME) and the clock (24-hour by "g_clock_24", else 12-hour
 // with the am/pm key) of a real time; out stays as it is for 0 or a time that cannot be
 // converted.

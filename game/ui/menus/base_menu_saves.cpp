@@ -69,19 +69,6 @@ uint32_t slot_of(const char* path)
     return uint32_t(strtoul(slash ? slash + 1 : path, nullptr, 0));
 }
 
-// A save's name as plain text of the item's second field: markup shows as it is, and a
-// field separator as a blank.
-void item_name_text(mstring_t* out, const string& name)
-{
-    if (name.is_empty()) {
-        out->copy(string(" "));
-        return;
-    }
-    string_dyn_t<> plain;
-    plain.replace(name, '|', ' ');
-    zml_escape(out, plain);
-}
-
 // The career of the game controller on show, or null outside a career.
 economy_u* running_career()
 {
@@ -173,6 +160,17 @@ void format_file_time(mstring_t* out, int64_t seconds)
     out->printf("%s  %s", date, clock);
 }
 
+void save_item_name_text(mstring_t* out, const string& name)
+{
+    if (name.is_empty()) {
+        out->copy(string(" "));
+        return;
+    }
+    string_dyn_t<> plain;
+    plain.replace(name, '|', ' ');
+    zml_escape(out, plain);
+}
+
 void base_menu_hdl_u::fill_save_list(uint32_t list_id, bool with_new_entry)
 {
     view_u* view = m_views.find(this, list_id);
@@ -199,7 +197,7 @@ void base_menu_hdl_u::fill_save_list(uint32_t list_id, bool with_new_entry)
                 progress.copy(string("@@ui_single_delivery@@"));
             else
                 format_progress(&progress, info.time);
-            item_name_text(&name, info.name);
+            save_item_name_text(&name, info.name);
             list_item_t item;
             item.fields = LIST_ZML | LIST_TEXT | LIST_DATA;
             item.zml.printf("%s/preview.mat|%s|%s|%s", entry.name.c_str(), name.c_str(), progress.c_str(),

@@ -7,6 +7,7 @@
 
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
+#include "game/ui/menus/load_save.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "game/ui/widgets/text.h"
 #include "game/vehicle/vehicle_storage.h"
@@ -129,10 +130,9 @@ void main_menu_hdl_u::on_wcreate()
         {&options_window, "options", "/ui/options.vkt"},    {&showroom_window, "showroom", "/ui/showroom.vkt"},
         {&credits_window, "credits", "/ui/credits.vkt"},
     };
-    for (const sub_window_t& w : windows) {
+    for (const sub_window_t& w : windows)
         w.field->set(winsert(string("menu"), string(w.name), 0, string(w.file)));
-        // The load page is told here that the main menu opens it, once that page exists.
-    }
+    set_load_page_from_pause(load_game_window.get(), false);
     // A page whose window file is missing cannot be opened: its button stays inactive.
     const struct {
         const owner_ptr_t<window_u>* window;

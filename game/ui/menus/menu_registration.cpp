@@ -2,6 +2,9 @@
 #include "game/ui/menus/menu_registration.h"
 
 #include "game/ui/menus/base_menu.h"
+#include "game/ui/menus/control_pages.h"
+#include "game/ui/menus/display_page.h"
+#include "game/ui/menus/load_save.h"
 #include "game/ui/menus/main_menu.h"
 #include "game/economy/pages/advance_time_page.h"
 #include "game/economy/pages/bank_page.h"
@@ -9,6 +12,7 @@
 #include "game/economy/pages/job_offer_page.h"
 #include "game/ui/menus/new_game.h"
 #include "game/ui/menus/notebook.h"
+#include "game/ui/menus/pause_menu.h"
 #include "game/ui/menus/truck_picker.h"
 #include "game/ui/views/map_pins.h"
 #include "game/ui/views/msgbox.h"
@@ -26,15 +30,23 @@ bool register_menu_units(bindery_t& bindery)
         &ui::msgbox_hdl_u::unit_descriptor,
         &ui::base_menu_hdl_u::unit_descriptor,
         &ui::main_menu_hdl_u::unit_descriptor,
-        // pause_menu_hdl_u, load_game_hdl_u, save_game_hdl_u,
+        &ui::pause_menu_hdl_u::unit_descriptor,
+        &ui::load_game_hdl_u::unit_descriptor,
+        &ui::save_game_hdl_u::unit_descriptor,
         &ui::new_game_hdl_u::unit_descriptor,
-        // options_menu_hdl_u,
+        &ui::options_menu_hdl_u::unit_descriptor,
         &ui::showroom_hdl_u::unit_descriptor,
         &ui::truck_list_hdl_u::unit_descriptor,
         &ui::notebook_hdl_u::unit_descriptor,
         &ui::credits_hdl_u::unit_descriptor,
-        // radio_hdl_u, display_hdl_u, gfx_test_hdl_u, controls_kbd_hdl_u, controls_joy_hdl_u,
-        // audio_hdl_u, gameplay_hdl_u, company_hdl_u, driver_hdl_u, service_hdl_u, trailer_hdl_u,
+        // radio_hdl_u,
+        &ui::display_hdl_u::unit_descriptor,
+        &ui::gfx_test_hdl_u::unit_descriptor,
+        &ui::controls_kbd_hdl_u::unit_descriptor,
+        &ui::controls_joy_hdl_u::unit_descriptor,
+        &ui::audio_hdl_u::unit_descriptor,
+        &ui::gameplay_hdl_u::unit_descriptor,
+        // company_hdl_u, driver_hdl_u, service_hdl_u, trailer_hdl_u,
         // truck_hdl_u, parking_man_hdl_u, parking_lot_hdl_u, truck_dealer_hdl_u,
         // trailer_dealer_hdl_u,
         &ui::event_log_hdl_u::unit_descriptor,

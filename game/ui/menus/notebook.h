@@ -38,7 +38,6 @@ enum notebook_view_t : uint32_t {
 
 // Sound tags: only sounds of the interface play while the notebook shows.
 constexpr int32_t NOTEBOOK_SOUND_TAG = 20;
-constexpr int32_t WORLD_SOUND_TAG = 10;
 
 // One open page: its index and the title it was opened with.
 struct page_stack_entry_t {

@@ -1,6 +1,8 @@
 // marked-up text: any text made safe to place inside marked-up text, shown exactly as written
 #include "mvshared/ui/zml/zml_escape.h"
 
+#include <cstring>
+
 namespace morva {
 
 namespace {
@@ -33,6 +35,29 @@ bool zml_escape(mstring_t* out, const string& text)
             done = made.append(string(KEY_BREAK)) && done;
     }
     done = made.append(string(VERBATIM_OFF)) && done;
+    return out->copy(made) && done;
+}
+
+bool zml_unescape(mstring_t* out, const string& text)
+{
+    const size_t on = strlen(VERBATIM_ON), off = strlen(VERBATIM_OFF);
+    const char* begin = text.c_str();
+    const size_t length = strlen(begin);
+    if (length < on + off || strncmp(begin, VERBATIM_ON, on) != 0 || strcmp(begin + length - off, VERBATIM_OFF) != 0)
+        return out->copy(text);
+    string_dyn_t<> made;
+    bool done = true;
+    const char* end = begin + length - off;
+    for (const char* c = begin + on; c < end;) {
+        if (strncmp(c, LESS_THAN, strlen(LESS_THAN)) == 0) {
+            done = made.append('<') && done;
+            c += strlen(LESS_THAN);
+        } else if (strncmp(c, KEY_BREAK, strlen(KEY_BREAK)) == 0) {
+            c += strlen(KEY_BREAK);
+        } else {
+            done = made.append(*c++) && done;
+        }
+    }
     return out->copy(made) && done;
 }
 

@@ -12,5 +12,8 @@ namespace morva {
 // text never shows, as none). For every label built from what a player or a map wrote.
 // false when out could not hold the result (it then holds what fitted).
 bool zml_escape(mstring_t* out, const string& text);
+// The inverse of zml_escape: out = the text that zml_escape made text from. A text that
+// zml_escape did not make is copied as it is. False when out could not hold the result.
+bool zml_unescape(mstring_t* out, const string& text);
 
 }  // namespace morva

@@ -92,13 +92,7 @@ float saved_position(const std::string& file, const char* name, int i)
 // career's map is started, a physics fault.
 void expect_clean_log(const std::string& log, size_t career_start = 0)
 {
-    const std::string failed = "Failed to load ui script '";
-    for (size_t at = log.find(failed); at != std::string::npos; at = log.find(failed, at + 1)) {
-        const std::string file = log.substr(at + failed.size(), log.find('\'', at + failed.size()) - at - failed.size());
-        EXPECT_TRUE(file == "/ui/load_game.vkt" || file == "/ui/options.vkt")
-            << log.substr(at, 80);
-    }
-    for (const char* fault : {"is not a unit type name", "[phys", "missing counter part"}) {
+    for (const char* fault : {"is not a unit type name", "[phys", "missing counter part", "Failed to load ui script"}) {
         const size_t at = log.find(fault, fault[0] == '[' ? career_start : 0);
         EXPECT_EQ(at, std::string::npos) << log.substr(at == std::string::npos ? 0 : at, 160);
     }

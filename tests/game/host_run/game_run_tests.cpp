@@ -162,13 +162,6 @@ const char* const NOT_YET_BUILT[] = {
     // The patch installer, which brings the patch archive mounted above base.qvz.
     "[fs] file open failed! (patch.qvz:0)",
     "[ufs] Unable to mount required device! (patch.qvz)",
-    // The main menu's load game and options menus, whose window files come with them.
-    "[fs] file open failed! (/ui/load_game.vkt:0)",
-    "load_unit_tree() - Failed to open file (/ui/load_game.vkt)",
-    "[__ui::process] Failed to load ui script '/ui/load_game.vkt'",
-    "[fs] file open failed! (/ui/options.vkt:0)",
-    "load_unit_tree() - Failed to open file (/ui/options.vkt)",
-    "[__ui::process] Failed to load ui script '/ui/options.vkt'",
 };
 
 // The log's lines (without their "hh:mm:ss : " time) that say something failed, could

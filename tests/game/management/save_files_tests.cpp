@@ -18,6 +18,7 @@
 #include "mvcore/units/unit_load.h"
 #include "mvshared/bindery/bindery.h"
 #include "tests/game/economy/economy_fixture.h"
+#include "tests/game/management/failing_device.h"
 #include "tests/sample_files.h"
 #include "tests/test_paths.h"
 
@@ -25,50 +26,7 @@ using namespace morva;
 
 namespace {
 
-bool ends_with(const string& text, const std::string& end)
-{
-    const std::string t = text.c_str();
-    return !end.empty() && t.size() >= end.size() && t.compare(t.size() - end.size(), end.size(), end) == 0;
-}
-
-// A file whose writes reach the storage up to a few bytes and then fail, as on a full disk.
-class failing_file_t : public file_t {
-public:
-    explicit failing_file_t(file_t* inner) : file_t(inner->get_path()), m_inner(inner) {}
-    ~failing_file_t() override { delete m_inner; }
-    bool io_write(const void* buffer, uint32_t count, uint64_t position) override
-    {
-        if (position + count > 16)
-            return false;
-        return m_inner->block_write(buffer, count, position);
-    }
-    bool io_read(void* buffer, uint32_t count, uint64_t position) override
-    {
-        return m_inner->block_read(buffer, count, position);
-    }
-    bool close() override { return m_inner->close(); }
-
-private:
-    file_t* m_inner;
-};
-
-// A folder device that fails the writes of one file or the rename onto one file.
-class failing_device_t : public dir_device_t {
-public:
-    using dir_device_t::dir_device_t;
-    file_t* create(const string& path) override
-    {
-        file_t* file = dir_device_t::create(path);
-        return file && ends_with(path, fail_writes_of) ? new failing_file_t(file) : file;
-    }
-    bool rename(const string& from, const string& to) override
-    {
-        return !ends_with(to, fail_rename_to) && dir_device_t::rename(from, to);
-    }
-
-    std::string fail_writes_of;
-    std::string fail_rename_to;
-};
+using save_test::failing_device_t;
 
 class save_files_test_t : public economy_fixture_t {
 protected:

@@ -117,9 +117,11 @@ protected:
 
 TEST_F(main_menu_test_t, the_menu_classes_register_in_their_order)
 {
-    const std::vector<std::string> expected = {"msgbox_hdl",    "base_menu_hdl",   "main_menu_hdl",
-                                               "new_game_hdl",  "showroom_hdl",  "truck_list_hdl",  "notebook_hdl",
-                                               "credits_hdl",   "event_log_hdl", "job_offer_hdl",   "advance_time_hdl",
+    const std::vector<std::string> expected = {"msgbox_hdl",    "base_menu_hdl",   "main_menu_hdl",  "pause_menu_hdl",
+                                               "load_game_hdl", "save_game_hdl",
+                                               "new_game_hdl",  "options_menu_hdl", "showroom_hdl",  "truck_list_hdl",  "notebook_hdl",
+                                               "credits_hdl",   "display_hdl", "gfx_test_hdl", "controls_kbd_hdl", "controls_joy_hdl",
+                                               "audio_hdl", "gameplay_hdl", "event_log_hdl", "job_offer_hdl",   "advance_time_hdl",
                                                "bank_hdl",      "ui_vehicle",    "map_pins"};
     EXPECT_EQ(class_names_from("msgbox_hdl"), expected);
 }
@@ -243,6 +245,31 @@ TEST_F(main_menu_test_t, buttons_open_their_pages_missing_pages_stay_inactive_an
     press(main_window.get(), 150);
     EXPECT_EQ(g_quits, 1);
     EXPECT_TRUE(g_menu_hidden_at_quit) << "the menu hides before quit runs";
+}
+
+TEST_F(main_menu_test_t, with_their_files_the_load_and_options_buttons_open_their_pages)
+{
+    write_window("/ui/load_game.vkt", "lg",
+                 {{"lg_main", "ui::view", "lg", at(300, 0, 10, 10, 0)}, {"lg_pause", "ui::view", "lg", at(310, 0, 10, 10, 0)}},
+                 true, "", "load_game_hdl");
+    write_window("/ui/options.vkt", "op", {{"op_tab", "ui::button_common", "op", at(100, 0, 10, 10, 0)}}, true, "",
+                 "options_menu_hdl");
+    ui::main_menu_hdl_u* menu = create();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->load_game_window.get(), nullptr) << messages.all();
+    ASSERT_NE(menu->options_window.get(), nullptr) << messages.all();
+    ui::wshow(main_window.get(), 0);
+    EXPECT_TRUE(menu_view(110)->is_active());
+    EXPECT_TRUE(menu_view(120)->is_active());
+    press(main_window.get(), 110);
+    EXPECT_TRUE(menu->load_game_window->is_visible());
+    // The main menu's load page shows its own view, not the pause menu's.
+    EXPECT_TRUE(menu->load_game_window->get(300, false)->is_shown());
+    EXPECT_FALSE(menu->load_game_window->get(310, false)->is_shown());
+    ui::whide(menu->load_game_window.get());
+    ui::wshow(main_window.get(), 0);
+    press(main_window.get(), 120);
+    EXPECT_TRUE(menu->options_window->is_visible());
 }
 
 TEST_F(main_menu_test_t, credits_rise_restart_above_the_top_and_go_back_on_escape_or_a_press)

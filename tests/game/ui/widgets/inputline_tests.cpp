@@ -366,6 +366,10 @@ TEST_F(inputline_test_t, text_a_player_or_a_map_writes_shows_as_written_inside_m
         SCOPED_TRACE(text);
         string_dyn_t<> escaped;
         ASSERT_TRUE(zml_escape(&escaped, string(text)));
+        // Undone, the escape gives the text back byte for byte.
+        string_dyn_t<> plain;
+        ASSERT_TRUE(zml_unescape(&plain, escaped));
+        EXPECT_STREQ(plain.c_str(), text);
         // Between a colour tag and a last glyph: every character of the text shows in the
         // colour before it, one glyph a character, and the glyph after it follows them.
         const std::string marked = std::string("<color value=ff00ff00>") + escaped.c_str() + "Z";

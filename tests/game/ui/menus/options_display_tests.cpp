@@ -1,0 +1,108 @@
+// options menu on a display: the display page and its picture drawn beside the tabs, and a clicked tab showing the audio page with its sound slider
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "game/game_proc.h"
+#include "game/ui/menus/menu_registration.h"
+#include "game/ui/menus/pause_menu.h"
+#include "game/ui/widgets/slider.h"
+#include "host_api/host_api_exports.h"
+#include "mvshared/bindery/bindery.h"
+#include "mvshared/cvar/cvar.h"
+#include "mvshared/ui/ui_manager.h"
+#include "tests/game/ui/widgets/widget_display_fixture.h"
+
+using namespace morva;
+using display_test::rgb_t;
+
+namespace {
+
+// The sample options window: the picture's place, the audio tab's middle, the sound
+// slider's track (a 24-unit thumb over 300 units) and a place on the page's panel.
+constexpr int PICTURE_LEFT = 40, PICTURE_RIGHT = 190, PICTURE_TOP = 400, PICTURE_BOTTOM = 250;
+constexpr int AUDIO_TAB_X = 115, AUDIO_TAB_Y = 526;
+constexpr int SLIDER_LEFT = 540, SLIDER_RIGHT = 840, SLIDER_Y = 638, THUMB = 24;
+const rgb_t PICTURE_LIGHT = {208, 192, 160};
+const rgb_t THUMB_COLOUR = {128, 144, 160};
+
+class options_display_test_t : public display_test::display_fixture_t {
+protected:
+    void SetUp() override
+    {
+        display_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        bindery_t bindery(BINDERY_REGISTER);
+        register_menu_units(bindery);
+        proc = std::make_unique<game_proc_t>();
+        proc->last_delta = 0.05;
+    }
+    void TearDown() override
+    {
+        options.clear();
+        proc.reset();
+        unit_system_t::clean_garbage();
+        {
+            bindery_t bindery(BINDERY_UNREGISTER);
+            register_menu_units(bindery);
+        }
+        display_fixture_t::TearDown();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            frame();
+        }
+    }
+
+    std::unique_ptr<game_proc_t> proc;
+    owner_ptr_t<ui::window_u> options;
+};
+
+TEST_F(options_display_test_t, the_display_page_and_its_picture_show_and_the_audio_tab_shows_the_sound_slider)
+{
+    // The sound variable as the host registers it with its sound, which this host lacks.
+    cvar_t volume = {"s_sfx_volume", "1.0", CVAR_FLOAT, nullptr, 1, 0};
+    const bool stand_in = !cvar_get("s_sfx_volume");
+    if (stand_in)
+        _cvar_register_variable(&volume, false);
+    cvar_get("s_sfx_volume")->set("0.5");
+    options.set(ui::winsert(string("menu"), string("options"), 0, string("/ui/options.vkt")));
+    ASSERT_TRUE(options) << m_messages.all();
+    ui::wshow(options.get(), 0);
+    frames_until_drawn(600, 300);
+    settle();
+    ui::options_menu_hdl_u* menu = static_cast<ui::options_menu_hdl_u*>(options->get_handler());
+    ASSERT_TRUE(menu->display_window && menu->display_window->is_visible());
+    // The page's panel over the cleared picture, and the picture's light strokes.
+    EXPECT_FALSE(display_test::near(at(600, 300), display_test::BACKGROUND)) << display_test::text(at(600, 300));
+    EXPECT_GT(count_near(PICTURE_LEFT, PICTURE_RIGHT, PICTURE_TOP, PICTURE_BOTTOM, PICTURE_LIGHT, 12), 50)
+        << m_messages.all();
+
+    // The pointer enters the tab first: entering gives it the focus a click needs.
+    move_to(AUDIO_TAB_X, AUDIO_TAB_Y);
+    settle();
+    move_to(AUDIO_TAB_X + 1, AUDIO_TAB_Y);
+    settle();
+    button(true);
+    settle();
+    button(false);
+    settle();
+    ASSERT_TRUE(menu->audio_window && menu->audio_window->is_visible()) << m_messages.all();
+    ui::slider_u* slider = static_cast<ui::slider_u*>(menu->audio_window->get(100, false));
+    EXPECT_EQ(slider->get_value(), 50);
+    // The thumb stands at the middle of its travel, not at either end.
+    const int middle = SLIDER_LEFT + THUMB / 2 + (SLIDER_RIGHT - SLIDER_LEFT - THUMB) / 2;
+    EXPECT_TRUE(display_test::near(at(middle, SLIDER_Y), THUMB_COLOUR, 12)) << display_test::text(at(middle, SLIDER_Y));
+    EXPECT_FALSE(display_test::near(at(SLIDER_LEFT + 4, SLIDER_Y), THUMB_COLOUR, 12));
+    EXPECT_FALSE(display_test::near(at(SLIDER_RIGHT - 4, SLIDER_Y), THUMB_COLOUR, 12));
+    options.clear();
+    if (stand_in)
+        cvar_unregister_variable(&volume);
+}
+
+}  // namespace
