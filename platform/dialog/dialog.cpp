@@ -79,12 +79,15 @@ dialog_t* dialog_open_modeless(const dialog_template_t& dialog_template, dialog_
     dialog_t* dialog = new dialog_t(dialog_template, handler);
     if (current_script)
         current_script->calls.push_back("modeless " + std::to_string(dialog_template.id));
-    if (!current_script && dialog_display_available() && !dialog_backend::fltk_open(*dialog)) {
-        delete dialog;
-        return nullptr;
-    }
-    if (handler)
+    // The display backend runs on_init before the window shows.
+    if (!current_script && dialog_display_available()) {
+        if (!dialog_backend::fltk_open(*dialog)) {
+            delete dialog;
+            return nullptr;
+        }
+    } else if (handler) {
         handler->on_init(*dialog);
+    }
     dialog_pump(dialog);
     return dialog;
 }

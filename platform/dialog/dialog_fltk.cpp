@@ -10,12 +10,14 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Image.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Color_Chooser.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <cstring>
 #include <memory>
@@ -272,6 +274,16 @@ void build(fltk_dialog_t& shown)
     sync(shown);
 }
 
+// The icon of the model, copied by the window.
+void set_icon(fltk_dialog_t& shown)
+{
+    const dialog_image_t& icon = shown.dialog->model.icon;
+    if (icon.width <= 0 || icon.rgb.size() != static_cast<size_t>(icon.width) * icon.height * 3)
+        return;
+    Fl_RGB_Image image(icon.rgb.data(), icon.width, icon.height, 3);
+    shown.window->icon(&image);
+}
+
 fltk_dialog_t* innermost()
 {
     return on_screen.empty() ? nullptr : on_screen.back();
@@ -294,13 +306,31 @@ void forget(fltk_dialog_t* shown)
             on_screen.erase(on_screen.begin() + static_cast<long>(i));
 }
 
+// True once the X server shows the window (FLTK's own flag is set before it does).
+bool viewable(Fl_Window* window)
+{
+    XWindowAttributes attributes;
+    return window->shown() && fl_xid(window) && XGetWindowAttributes(fl_display, fl_xid(window), &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
 bool snapshot(fltk_dialog_t* shown, dialog_image_t* image)
 {
     if (!shown || !shown->window->shown())
         return false;
     Fl_Window* window = shown->window.get();
+    for (int wait = 0; wait < 200 && !viewable(window); ++wait)
+        Fl::wait(0.01);
+    window->redraw();
+    // The first exposure may still be on its way: drawn again once it has come.
+    for (int round = 0; round < 5; ++round) {
+        Fl::flush();
+        XSync(fl_display, False);
+        Fl::wait(0.01);
+    }
     window->redraw();
     Fl::flush();
+    XSync(fl_display, False);
     window->make_current();
     const int w = window->w(), h = window->h();
     uchar* pixels = fl_read_image(nullptr, 0, 0, w, h);
@@ -338,13 +368,19 @@ int fltk_run_modal(dialog_t& dialog)
     if (dialog.handler)
         dialog.handler->on_init(dialog);
     sync(shown);
+    if (dialog.ended) {
+        // Ended while it opened: never shown.
+        dialog.native = nullptr;
+        return dialog.result;
+    }
+    set_icon(shown);
     shown.window->set_modal();
     shown.window->show();
     on_screen.push_back(&shown);
     while (!dialog.ended && shown.window->shown()) {
         Fl::wait(0.05);
         sync(shown);
-        if (!shown.hooked && shown.window->visible()) {
+        if (!shown.hooked && viewable(shown.window.get())) {
             shown.hooked = true;
             call_shown_hook();
         }
@@ -360,6 +396,10 @@ bool fltk_open(dialog_t& dialog)
 {
     fltk_dialog_t* shown = new fltk_dialog_t{&dialog, nullptr, {}, false};
     build(*shown);
+    if (dialog.handler)
+        dialog.handler->on_init(dialog);
+    sync(*shown);
+    set_icon(*shown);
     shown->window->show();
     on_screen.push_back(shown);
     Fl::check();
@@ -480,6 +520,16 @@ bool dialog_widget_close_box()
         return false;
     shown->window->do_callback();
     return true;
+}
+
+std::string dialog_widget_text(int id)
+{
+    widget_t* entry = widget_of(innermost(), id);
+    if (!entry)
+        return "";
+    if (entry->owner->dialog->model.find(id)->control->kind == dialog_control_kind_t::edit)
+        return static_cast<Fl_Input*>(entry->widget)->value();
+    return entry->widget->label() ? entry->widget->label() : "";
 }
 
 std::string dialog_widget_item(int id, int index)

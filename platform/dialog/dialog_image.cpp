@@ -39,13 +39,14 @@ dialog_image_t dialog_image_scale(const dialog_image_t& image, int width, int he
     return out;
 }
 
-bool dialog_image_load_png(const char* path, dialog_image_t* image)
+namespace {
+
+bool image_of(Fl_PNG_Image& png, dialog_image_t* image)
 {
-    Fl_PNG_Image png(path);
     if (png.fail() || png.w() <= 0 || png.h() <= 0 || png.count() != 1 || png.d() < 1)
         return false;
     const int depth = png.d();
-    const uint8_t* data = reinterpret_cast<const uint8_t*>(png.data()[0]);
+    const uint8_t* pixels_of = reinterpret_cast<const uint8_t*>(png.data()[0]);
     const int line = png.ld() ? png.ld() : png.w() * depth;
     dialog_image_t out;
     out.width = png.w();
@@ -53,12 +54,28 @@ bool dialog_image_load_png(const char* path, dialog_image_t* image)
     out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
-            const uint8_t* pixel = data + static_cast<size_t>(y) * line + static_cast<size_t>(x) * depth;
+            const uint8_t* pixel = pixels_of + static_cast<size_t>(y) * line + static_cast<size_t>(x) * depth;
             for (int c = 0; c < 3; ++c)
                 out.rgb[(static_cast<size_t>(y) * out.width + x) * 3 + c] = depth >= 3 ? pixel[c] : pixel[0];
         }
     *image = std::move(out);
     return true;
+}
+
+}  // namespace
+
+bool dialog_image_load_png(const char* path, dialog_image_t* image)
+{
+    Fl_PNG_Image png(path);
+    return image_of(png, image);
+}
+
+bool dialog_image_read_png(const uint8_t* data, size_t size, dialog_image_t* image)
+{
+    if (!data || size == 0 || size > 0x7fffffff)
+        return false;
+    Fl_PNG_Image png(nullptr, data, static_cast<int>(size));
+    return image_of(png, image);
 }
 
 }  // namespace plat

@@ -53,6 +53,7 @@ public:
 
     std::string caption;
     int focus = 0;  // id of the control with the focus, 0 for the dialog itself
+    dialog_image_t icon;  // the window's icon, set before the window shows; empty: none
 
     bool set_text(int id, const char* text);
     const char* text(int id) const;  // null when there is no such control

@@ -48,6 +48,8 @@ bool dialog_widget_click(int id);
 bool dialog_widget_key_escape();
 bool dialog_widget_key_enter();
 bool dialog_widget_close_box();
+// The text a widget shows (its label, or an edit field's value); empty when none.
+std::string dialog_widget_text(int id);
 // The text the widget shows for an item (combo and list box), empty when none.
 std::string dialog_widget_item(int id, int index);
 // The window's picture as drawn on screen.
