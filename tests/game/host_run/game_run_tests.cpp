@@ -159,9 +159,6 @@ TEST(game_run, the_interface_test_window_shows_in_the_game_s_screenshot)
 // or "not found" in them, by their exact text: each is there because a part of the game is
 // not built yet. Every other such line is a fault.
 const char* const NOT_YET_BUILT[] = {
-    // The patch installer, which brings the patch archive mounted above base.qvz.
-    "[fs] file open failed! (patch.qvz:0)",
-    "[ufs] Unable to mount required device! (patch.qvz)",
     // The main menu's load game and options menus, whose window files come with them.
     "[fs] file open failed! (/ui/load_game.vkt:0)",
     "load_unit_tree() - Failed to open file (/ui/load_game.vkt)",
