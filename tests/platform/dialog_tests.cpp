@@ -9,6 +9,9 @@
 #include "platform/dialog/dialog_image.h"
 #include "platform/dialog/dialog_script.h"
 #include "platform/dialog/message_box.h"
+#include "platform/window/window.h"
+#include "platform/window/window_events.h"
+#include "platform/window/window_mouse.h"
 #include "tests/platform/dialog_test_templates.h"
 
 using namespace plat;
@@ -203,6 +206,53 @@ TEST(dialog_display, a_progress_at_13_of_13_fills_its_bar_on_screen)
     dialog_close_modeless(dialog);
     EXPECT_LT(filled_share(empty), 0.05);
     EXPECT_GT(filled_share(full), 0.9);
+}
+
+// Looks at the pointer while the dialog waits.
+class pointer_watch_t : public dialog_handler_t {
+public:
+    bool visible = false, relative = true;
+    void on_init(dialog_t&) override
+    {
+        visible = cursor_visible();
+        relative = mouse_is_relative();
+    }
+    void on_command(dialog_t&, int, int) override {}
+};
+
+TEST(dialog_pointer, a_game_window_s_held_pointer_is_free_while_dialogs_wait_and_held_again_after)
+{
+    ASSERT_EQ(window_system_init("dialog tests"), window_result_t::ok) << window_failure_detail();
+    window_desc_t desc;
+    desc.title = "game";
+    desc.width = 160;
+    desc.height = 120;
+    window_t* window = window_create(desc);
+    ASSERT_NE(window, nullptr) << window_failure_detail();
+    window_activate(window);
+    window_pump();
+    if (!mouse_set_relative(true))
+        GTEST_SKIP() << "relative mouse mode refused: " << window_failure_detail();
+    cursor_show(false);
+    dialog_script_t script;
+    dialog_set_script(&script);
+    message_box_t box;
+    box.text = "Do you want to save current map ?";
+    box.buttons = dialog_buttons_t::yes_no;
+    for (int i = 0; i < 2; ++i) {
+        pointer_watch_t watch;
+        dialog_run_modal(dialog_test::every_kind, &watch);
+        dialog_ask(box, nullptr);
+        EXPECT_TRUE(watch.visible);
+        EXPECT_FALSE(watch.relative);
+        EXPECT_TRUE(mouse_is_relative()) << "held again after the dialog";
+        EXPECT_FALSE(cursor_visible());
+    }
+    dialog_set_script(nullptr);
+    mouse_set_relative(false);
+    cursor_show(true);
+    window_destroy(window);
+    window_system_shutdown();
 }
 
 }  // namespace
