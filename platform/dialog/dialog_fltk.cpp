@@ -68,6 +68,7 @@ struct fltk_dialog_t {
 };
 
 std::vector<fltk_dialog_t*> on_screen;
+Fl_File_Chooser* open_chooser = nullptr;
 
 // A combo item's text as FLTK's menus take it: "/", "\\", "_" and "&" shown as written.
 std::string menu_label(const std::string& text)
@@ -441,6 +442,8 @@ bool fltk_choose_file(const dialog_file_request_t& request, std::string* path)
     if (request.file_name && *request.file_name)
         chooser.value(request.file_name);
     chooser.show();
+    Fl_File_Chooser* outer = open_chooser;
+    open_chooser = &chooser;
     bool hooked = false;
     while (chooser.shown()) {
         Fl::wait(0.05);
@@ -449,6 +452,7 @@ bool fltk_choose_file(const dialog_file_request_t& request, std::string* path)
             call_shown_hook();
         }
     }
+    open_chooser = outer;
     if (chooser.count() < 1 || !chooser.value())
         return false;
     *path = chooser.value();
@@ -549,6 +553,20 @@ std::string dialog_widget_item(int id, int index)
         return text ? text : "";
     }
     return "";
+}
+
+bool dialog_chooser_answer(const char* path)
+{
+    if (!open_chooser)
+        return false;
+    open_chooser->value(path ? path : "");
+    open_chooser->hide();
+    return true;
+}
+
+int dialog_chooser_filter()
+{
+    return open_chooser ? open_chooser->filter_value() : -1;
 }
 
 bool dialog_widget_snapshot(dialog_image_t* image)

@@ -52,6 +52,10 @@ bool dialog_widget_close_box();
 std::string dialog_widget_text(int id);
 // The text the widget shows for an item (combo and list box), empty when none.
 std::string dialog_widget_item(int id, int index);
+// Answers the file chooser on screen with the path (null cancels); false when none is open.
+bool dialog_chooser_answer(const char* path);
+// The filter the file chooser on screen shows, -1 when none is open.
+int dialog_chooser_filter();
 // The window's picture as drawn on screen.
 bool dialog_widget_snapshot(dialog_image_t* image);
 // The same for a modeless dialog's window.

@@ -9,6 +9,7 @@
 #include "platform/dialog/dialog_image.h"
 #include "platform/dialog/dialog_script.h"
 #include "platform/dialog/message_box.h"
+#include "platform/shell/shell_folders.h"
 #include "platform/window/window.h"
 #include "platform/window/window_events.h"
 #include "platform/window/window_mouse.h"
@@ -253,6 +254,48 @@ TEST(dialog_pointer, a_game_window_s_held_pointer_is_free_while_dialogs_wait_and
     cursor_show(true);
     window_destroy(window);
     window_system_shutdown();
+}
+
+struct chooser_answer_t {
+    const char* path;
+    int filter = -2;
+    bool answered = false;
+};
+
+void answer_chooser(void* user)
+{
+    chooser_answer_t* answer = static_cast<chooser_answer_t*>(user);
+    answer->filter = dialog_chooser_filter();
+    answer->answered = dialog_chooser_answer(answer->path);
+}
+
+TEST(dialog_display, the_file_chooser_opens_on_its_filter_and_gives_the_chosen_path_or_nothing)
+{
+    if (!dialog_display_available())
+        GTEST_SKIP() << "no display";
+    char folder[4096];
+    ASSERT_TRUE(shell_make_private_temp_dir(folder, sizeof folder));
+    const std::string chosen = std::string(folder) + "/x.mbd";
+    dialog_file_request_t request;
+    request.open = false;
+    request.folder = folder;
+    request.filters = "Map Binary Data Files (*.mbd)\tUnit Files (*.vkt)\tAll Files (*.*)";
+    request.filter = 1;
+    chooser_answer_t answer{chosen.c_str()};
+    dialog_set_shown_hook(answer_chooser, &answer);
+    std::string path = "kept";
+    EXPECT_TRUE(dialog_choose_file(request, &path));
+    EXPECT_TRUE(answer.answered);
+    EXPECT_EQ(answer.filter, 1);
+    EXPECT_EQ(path, chosen);
+
+    answer = {nullptr};
+    path = "kept";
+    EXPECT_FALSE(dialog_choose_file(request, &path));
+    EXPECT_TRUE(answer.answered);
+    EXPECT_EQ(path, "kept");
+    dialog_set_shown_hook(nullptr, nullptr);
+    shell_remove_tree(folder);
 }
 
 }  // namespace
