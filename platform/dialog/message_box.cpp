@@ -1,6 +1,8 @@
 // platform message boxes: the model of a box and its FLTK window, answered by a button or the title bar
 #include "platform/dialog/message_box.h"
 
+#include "platform/dialog/dialog_backend.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -196,7 +198,7 @@ dialog_result_t message_box_show(const message_box_t& box, dialog_answer_t* answ
         Fl::wait(0.05);
         if (!hooked && shown_hook && window.visible()) {
             hooked = true;
-            shown_hook(shown_user);
+            dialog_backend::call_shown_hook();
         }
     }
     Fl::flush();
@@ -210,6 +212,12 @@ void dialog_set_shown_hook(dialog_shown_hook_t hook, void* user)
 {
     shown_hook = hook;
     shown_user = user;
+}
+
+void dialog_backend::call_shown_hook()
+{
+    if (shown_hook)
+        shown_hook(shown_user);
 }
 
 bool message_box_press(dialog_answer_t answer)

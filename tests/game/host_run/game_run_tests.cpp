@@ -155,17 +155,8 @@ TEST(game_run, the_interface_test_window_shows_in_the_game_s_screenshot)
             << int(image.at(x, y)[2]);
 }
 
-// The lines a start to the main menu and on into a career may log with "failed", "Unable"
-// or "not found" in them, by their exact text: each is there because a part of the game is
-// not built yet. Every other such line is a fault.
-const char* const NOT_YET_BUILT[] = {
-    // The patch installer, which brings the patch archive mounted above base.qvz.
-    "[fs] file open failed! (patch.qvz:0)",
-    "[ufs] Unable to mount required device! (patch.qvz)",
-};
-
 // The log's lines (without their "hh:mm:ss : " time) that say something failed, could
-// not be done or was not found, apart from those of NOT_YET_BUILT.
+// not be done or was not found: each is a fault.
 std::string faults_of(const std::string& log)
 {
     std::istringstream lines(log);
@@ -178,10 +169,8 @@ std::string faults_of(const std::string& log)
         std::string lower;
         std::transform(text.begin(), text.end(), std::back_inserter(lower),
                        [](unsigned char c) { return char(std::tolower(c)); });
-        if (lower.find("failed") == std::string::npos && lower.find("unable") == std::string::npos &&
-            lower.find("not found") == std::string::npos)
-            continue;
-        if (std::find(std::begin(NOT_YET_BUILT), std::end(NOT_YET_BUILT), text) == std::end(NOT_YET_BUILT))
+        if (lower.find("failed") != std::string::npos || lower.find("unable") != std::string::npos ||
+            lower.find("not found") != std::string::npos)
             faults += text + "\n";
     }
     return faults;
@@ -190,7 +179,7 @@ std::string faults_of(const std::string& log)
 // A player's start after the first (a configuration kept from before) through the logos to
 // the main menu, then into a medium career at Testville as the new game page starts one,
 // some seconds of it driven by nobody, and "quit".
-TEST(game_run, a_start_to_the_main_menu_and_into_a_career_logs_no_fault_beside_what_is_not_built_yet)
+TEST(game_run, a_start_to_the_main_menu_and_into_a_career_logs_no_fault)
 {
     game_run_t run("game_run_clean");
     ASSERT_FALSE(run.folder.empty());

@@ -1,0 +1,27 @@
+// editor dialog templates: the compiled-in tables of the editor's own dialogs
+#include "game/editor/dialogs/editor_templates.h"
+
+namespace morva {
+
+namespace {
+
+using plat::dialog_control_kind_t;
+
+// The progress window: no caption, one line of text.
+const plat::dialog_control_t progress_controls[] = {
+    {EDITOR_ID_PROGRESS_TEXT, dialog_control_kind_t::static_text, "", 0, false, false, {7, 7, 186, 12}},
+};
+const plat::dialog_template_t progress_template = {EDITOR_TEMPLATE_PROGRESS, "", 200, 26, progress_controls, 1};
+
+// Dialogs of the editor's tools and items add their tables here.
+const plat::dialog_template_t* const builtin[] = {&progress_template};
+
+}  // namespace
+
+const plat::dialog_template_t* const* editor_builtin_templates(int* count)
+{
+    *count = static_cast<int>(sizeof builtin / sizeof builtin[0]);
+    return builtin;
+}
+
+}  // namespace morva

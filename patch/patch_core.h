@@ -1,0 +1,56 @@
+// patch installer core: finding the installation, checking its host program and replacing the carried files
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace morva {
+
+// The installer's texts.
+constexpr const char* PATCH_TITLE = "Queslan";
+constexpr const char* PATCH_SETTINGS_FOLDER = "Pubmark";
+constexpr const char* PATCH_SETTINGS_NAME = "Queslan";
+constexpr const char* PATCH_TEXT_CORRUPTED = "Corrupted instalation. Reinstall application from original CD.";
+constexpr const char* PATCH_TEXT_FAILED = "Queslan patch failed.";
+constexpr const char* PATCH_TEXT_DONE = "Queslan was successfuly upgraded to version 1.02.";
+constexpr const char* PATCH_TEXT_VERSION = "Version 1.02. Only for retail version.";
+constexpr const char* PATCH_TEXT_WRONG_BUILD = "Queslan patch failed.\nIncorrect game executables.";
+
+// The carried files, in the order they are written, by their names in the installation.
+constexpr int PATCH_FILE_COUNT = 13;
+extern const char* const patch_targets[PATCH_FILE_COUNT];
+
+// CRC-16/XMODEM (polynomial 0x1021, initial 0, no reflection, no final exclusive-or).
+uint16_t patch_crc16(const uint8_t* data, size_t size);
+// The CRC of a whole file; false when it cannot be read.
+bool patch_file_crc16(const char* path, uint16_t* crc);
+
+// The installation folder from a "TargetPath" value: it must be absolute; the part up to
+// and including its last "/" must be an existing folder. The folder ends with "/".
+bool patch_installation_folder(const std::string& target_path, std::string* folder);
+// Looks "TargetPath" up in the system settings file and then the user's; a system file
+// without it ends the lookup. False when the installation is not found.
+bool patch_find_installation(std::string* folder);
+
+// The game's configuration folder in the user's documents folder, made when missing and
+// ending with "/"; false when there is none.
+bool patch_config_folder(const char* game_name, std::string* folder);
+
+// True when the installation's host program has one of the expected CRCs.
+bool patch_check_host(const std::string& folder, const uint16_t* expected, size_t count);
+
+struct patch_file_t {
+    const char* target;  // name inside the installation folder
+    const uint8_t* data;
+    size_t size;
+};
+using patch_progress_t = void (*)(void* user, int staged);
+
+// Stages every file beside its target (progress once per staged file), then keeps the
+// configuration file as "config.cfg.old" and puts the staged files in place. On any failure
+// the installation and the configuration are left as they were and nothing staged stays.
+bool patch_install(const std::string& folder, const std::string& config_folder, const patch_file_t* files,
+                   size_t count, patch_progress_t progress, void* user);
+
+}  // namespace morva

@@ -1,0 +1,117 @@
+// patch installer core: the installation found through the settings files, the configuration folder and the host check
+#include "patch/patch_core.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/settings/settings.h"
+#include "platform/shell/shell_folders.h"
+
+namespace morva {
+
+const char* const patch_targets[PATCH_FILE_COUNT] = {
+    "patch.qvz",       "lib/game.so",    "morvane",       "libsndcommon.so", "libgfxcommon.so",
+    "libinpcommon.so", "libmvshared.so", "libmvcore.so",  "morva",           "lib/didrv.so",
+    "lib/dsdrv.so",    "lib/ogldrv.so",  "lib/loaders.so",
+};
+
+namespace {
+
+uint16_t crc_table[256];
+bool crc_table_made = false;
+
+void make_crc_table()
+{
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned value = i << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value & 0x8000) ? (value << 1) ^ 0x1021 : value << 1;
+        crc_table[i] = static_cast<uint16_t>(value);
+    }
+    crc_table_made = true;
+}
+
+}  // namespace
+
+uint16_t patch_crc16(const uint8_t* data, size_t size)
+{
+    if (!crc_table_made)
+        make_crc_table();
+    uint16_t crc = 0;
+    for (size_t i = 0; i < size; ++i)
+        crc = static_cast<uint16_t>((crc << 8) ^ crc_table[data[i] ^ (crc >> 8)]);
+    return crc;
+}
+
+bool patch_file_crc16(const char* path, uint16_t* crc)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return false;
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    const bool read = !std::ferror(file);
+    std::fclose(file);
+    if (!read)
+        return false;
+    *crc = patch_crc16(bytes.data(), bytes.size());
+    return true;
+}
+
+bool patch_installation_folder(const std::string& target_path, std::string* folder)
+{
+    if (target_path.empty() || target_path[0] != '/')
+        return false;
+    const std::string cut = target_path.substr(0, target_path.rfind('/') + 1);
+    struct stat info;
+    if (stat(cut.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    *folder = cut;
+    return true;
+}
+
+bool patch_find_installation(std::string* folder)
+{
+    std::string value;
+    const std::string system_file = plat::settings_system_file(PATCH_SETTINGS_FOLDER, PATCH_SETTINGS_NAME);
+    if (!system_file.empty()) {
+        // Once the system's file exists, it alone answers.
+        return plat::settings_read(system_file.c_str(), "TargetPath", &value) == plat::settings_read_t::found &&
+               patch_installation_folder(value, folder);
+    }
+    const std::string user_file = plat::settings_user_file(PATCH_SETTINGS_FOLDER, PATCH_SETTINGS_NAME);
+    return !user_file.empty() &&
+           plat::settings_read(user_file.c_str(), "TargetPath", &value) == plat::settings_read_t::found &&
+           patch_installation_folder(value, folder);
+}
+
+bool patch_config_folder(const char* game_name, std::string* folder)
+{
+    char documents[4096];
+    if (!game_name || !*game_name || !plat::shell_documents_dir(documents, sizeof documents))
+        return false;
+    const std::string path = std::string(documents) + "/" + game_name;
+    struct stat info;
+    if (mkdir(path.c_str(), 0755) != 0 && (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+        return false;
+    *folder = path + "/";
+    return true;
+}
+
+bool patch_check_host(const std::string& folder, const uint16_t* expected, size_t count)
+{
+    uint16_t crc = 0;
+    if (!patch_file_crc16((folder + "morvane").c_str(), &crc))
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (expected[i] == crc)
+            return true;
+    return false;
+}
+
+}  // namespace morva

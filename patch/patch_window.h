@@ -1,0 +1,28 @@
+// patch installer window: the dialog that finds the installation and patches it when asked
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "patch/patch_core.h"
+
+namespace morva {
+
+struct patch_setup_t {
+    const patch_file_t* files = nullptr;  // PATCH_FILE_COUNT of them
+    const uint16_t* expected = nullptr;   // the host builds this patch upgrades
+    size_t expected_count = 0;
+    const char* game_name = "";           // the game's home folder name
+    const uint8_t* picture_png = nullptr; // picture 300
+    size_t picture_size = 0;
+    const uint8_t* icon_png = nullptr;    // icon 200
+    size_t icon_size = 0;
+};
+
+// How a run ended: the message it ended with (its text's number), or Exit.
+enum class patch_outcome_t { exit, not_found = 504, failed = 505, done = 506, wrong_build = 508 };
+
+// Shows the patch window until it is closed.
+patch_outcome_t patch_run(const patch_setup_t& setup);
+
+}  // namespace morva

@@ -1,0 +1,98 @@
+// patch display tests: the patch window on a fake installation, patched through its button
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "patch/patch_window.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_image.h"
+#include "platform/dialog/dialog_script.h"
+#include "tests/patch/patch_fixture.h"
+
+using namespace morva;
+
+namespace {
+
+// Template 100's places in pixels: the picture at 9,10 132x71 and the bar at 9,100 229x7
+// dialog units.
+constexpr int PICTURE_X = 9 * 3 / 2, PICTURE_Y = 10 * 13 / 8;
+constexpr int BAR_X = 9 * 3 / 2, BAR_Y = 100 * 13 / 8 + 5, BAR_W = 229 * 3 / 2;
+
+const uint8_t* pixel(const plat::dialog_image_t& image, int x, int y)
+{
+    return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+}
+
+// Share of the bar's middle row in the fill colour (blue).
+double bar_filled(const plat::dialog_image_t& image)
+{
+    int filled = 0, total = 0;
+    for (int x = BAR_X + 3; x < BAR_X + BAR_W - 3; ++x, ++total) {
+        const uint8_t* p = pixel(image, x, BAR_Y);
+        filled += p[2] > 150 && p[0] < 80 && p[1] < 80;
+    }
+    return double(filled) / total;
+}
+
+struct seen_t {
+    int calls = 0;
+    plat::dialog_image_t opened, patched;
+    std::string text;
+    bool pressed = false;
+};
+
+// First call: the window is up; it is looked at and "Patch !" pressed. Second call (inside
+// the press): the message box over the patched window, which is looked at and answered.
+void on_shown(void* user)
+{
+    seen_t* seen = static_cast<seen_t*>(user);
+    if (++seen->calls == 1) {
+        plat::dialog_widget_snapshot(&seen->opened);
+        seen->text = plat::dialog_widget_text(1100);
+        seen->pressed = plat::dialog_widget_click(1200);
+    } else {
+        plat::dialog_widget_snapshot(&seen->patched);
+        plat::message_box_press(plat::dialog_answer_t::ok);
+    }
+}
+
+TEST_F(patch_fixture, the_window_shows_picture_text_and_an_empty_bar_and_fills_the_bar_when_patching)
+{
+    if (!plat::dialog_display_available())
+        GTEST_SKIP() << "no display";
+    make_installation();
+    write_user_settings(install + "morva");
+    const std::string picture = read_file(std::string(std::getenv("PATCH_GEN_DIR")) + "/picture.png");
+    ASSERT_FALSE(picture.empty());
+    const uint16_t expected[] = {patch_crc16(reinterpret_cast<const uint8_t*>(host_bytes.data()), host_bytes.size())};
+    patch_setup_t setup;
+    setup.files = files.data();
+    setup.expected = expected;
+    setup.expected_count = 1;
+    setup.game_name = "Morva";
+    setup.picture_png = reinterpret_cast<const uint8_t*>(picture.data());
+    setup.picture_size = picture.size();
+    seen_t seen;
+    plat::dialog_set_shown_hook(on_shown, &seen);
+    EXPECT_EQ(patch_run(setup), patch_outcome_t::done);
+    plat::dialog_set_shown_hook(nullptr, nullptr);
+
+    ASSERT_EQ(seen.calls, 2);
+    EXPECT_TRUE(seen.pressed);
+    EXPECT_EQ(seen.text, PATCH_TEXT_VERSION);
+    ASSERT_GT(seen.opened.width, BAR_X + BAR_W);
+    // The picture's sky (5a8cc8) near its top left and the road (303034) across its lower part.
+    const uint8_t* sky = pixel(seen.opened, PICTURE_X + 10, PICTURE_Y + 8);
+    EXPECT_NEAR(sky[0], 0x5a, 12);
+    EXPECT_NEAR(sky[2], 0xc8, 12);
+    // The picture is drawn inside the box's 2-pixel frame, scaled from 264 x 142 to
+    // 194 x 111: the road at (240, 108) of the picture lands at (176, 84).
+    const uint8_t* road = pixel(seen.opened, PICTURE_X + 2 + 176, PICTURE_Y + 2 + 84);
+    EXPECT_NEAR(road[0], 0x30, 12);
+    EXPECT_NEAR(road[2], 0x34, 12);
+    EXPECT_LT(bar_filled(seen.opened), 0.05) << "empty before patching";
+    EXPECT_GT(bar_filled(seen.patched), 0.9) << "full after 13 of 13";
+    EXPECT_EQ(read_file(install + "morvane"), contents[2]);
+}
+
+}  // namespace
