@@ -40,12 +40,12 @@ TEST(game_start_run, the_plain_start_reaches_the_main_menu_and_quits)
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
     // The main menu: window "main" of class "menu" shown, and hidden the splash window
-    // (listed under the same name and class), the menu's credits, showroom and new game
-    // pages and the message box.
+    // (listed under the same name and class), the menu's credits, showroom, options (with
+    // its five pages and the mode test), load game and new game pages and the message box.
     EXPECT_NE(log.find("[__ui::process]  main            menu             AV     ......  main_menu_hdl"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("[__ui::process] window list: 1 visible 5 hidden"), std::string::npos) << log;
+    EXPECT_NE(log.find("[__ui::process] window list: 1 visible 13 hidden"), std::string::npos) << log;
     EXPECT_NE(log.find(": quit"), std::string::npos) << log;
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
