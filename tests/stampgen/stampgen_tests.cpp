@@ -1,8 +1,5 @@
 // stampgen tests: the sample stamp source made into its bytes, bad sources refused with their line and the old output kept
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,8 +8,8 @@
 #include <vector>
 
 #include "tests/test_paths.h"
+#include "tests/tool_run.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -26,33 +23,9 @@ bytes_t read_bytes(const fs::path& path)
     return bytes_t(std::istreambuf_iterator<char>(in), {});
 }
 
-struct run_t {
-    int code = -1;
-    std::string errors;
-};
-
-run_t run_stampgen(const std::string& source, const std::string& out_folder, const std::string& scratch)
+tool_run_t run_stampgen(const std::string& source, const std::string& out_folder, const std::string& scratch)
 {
-    const std::string errors_path = scratch + "/stampgen.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const char* program = test_path("STAMPGEN_PROGRAM");
-    char* argv[] = {const_cast<char*>(program), const_cast<char*>(source.c_str()), const_cast<char*>(out_folder.c_str()),
-                    nullptr};
-    pid_t pid;
-    run_t run;
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            run.code = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(errors_path);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.errors = text.str();
-    return run;
+    return run_tool("STAMPGEN_PROGRAM", source, out_folder, scratch + "/stampgen.err");
 }
 
 class stampgen_test_t : public ::testing::Test {
@@ -77,7 +50,7 @@ protected:
 TEST_F(stampgen_test_t, the_sample_crossing_gives_its_size_and_cells_row_after_row)
 {
     const std::string source = std::string(test_path("MORVA_DATA_SRC")) + "/def/world/stamp/crossing.sts";
-    const run_t run = run_stampgen(source, scratch.string(), scratch.string());
+    const tool_run_t run = run_stampgen(source, scratch.string(), scratch.string());
     ASSERT_EQ(run.code, 0) << run.errors;
     EXPECT_EQ(read_bytes(scratch / "crossing.stp"), (bytes_t{4, 2, 5, 15, 15, 10, 5, 15, 15, 10}));
 }
@@ -102,7 +75,7 @@ TEST_F(stampgen_test_t, a_bad_source_is_refused_with_its_line_and_the_old_output
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string source = write("bad.sts", c.text);
-        const run_t run = run_stampgen(source, scratch.string(), scratch.string());
+        const tool_run_t run = run_stampgen(source, scratch.string(), scratch.string());
         EXPECT_EQ(run.code, 1);
         EXPECT_NE(run.errors.find(std::string("stampgen: ") + scratch.string() + "/" + c.message), std::string::npos)
             << run.errors;

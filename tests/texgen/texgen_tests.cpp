@@ -1,8 +1,5 @@
 // texgen tests: texture sources made into images the image plug-in loads and texture objects the engine reads, bad sources refused
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
@@ -23,8 +20,8 @@
 #include "mvshared/resource/resource_loader.h"
 #include "tests/gfxcommon/gfx_test_support.h"
 #include "tests/test_paths.h"
+#include "tests/tool_run.h"
 
-extern char** environ;
 
 using namespace morva;
 namespace fs = std::filesystem;
@@ -49,34 +46,9 @@ bytes_t read_bytes(const fs::path& path)
     return bytes_t(std::istreambuf_iterator<char>(in), {});
 }
 
-// One run of texgen: its exit code and what it wrote on the standard error.
-struct texgen_run_t {
-    int code = -1;
-    std::string errors;
-};
-
-texgen_run_t run_texgen(const std::string& source, const std::string& out_folder, const std::string& scratch)
+tool_run_t run_texgen(const std::string& source, const std::string& out_folder, const std::string& scratch)
 {
-    const std::string errors_path = scratch + "/texgen.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const char* program = test_path("TEXGEN_PROGRAM");
-    char* argv[] = {const_cast<char*>(program), const_cast<char*>(source.c_str()), const_cast<char*>(out_folder.c_str()),
-                    nullptr};
-    pid_t pid;
-    texgen_run_t run;
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            run.code = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(errors_path);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.errors = text.str();
-    return run;
+    return run_tool("TEXGEN_PROGRAM", source, out_folder, scratch + "/texgen.err");
 }
 
 // Every texture kind of the source below, a pixel of each with the colour it must have.
@@ -180,7 +152,7 @@ protected:
         gfx_host_test_t::TearDown();
     }
 
-    texgen_run_t make(const std::string& text, const std::string& out = "tex")
+    tool_run_t make(const std::string& text, const std::string& out = "tex")
     {
         write_file("source.texgen", text);
         return run_texgen(m_folder + "/source.texgen", m_folder + "/" + out, m_folder);
@@ -228,7 +200,7 @@ protected:
 
 TEST_F(texgen_test_t, every_fill_gives_an_image_of_its_size_and_format_with_its_colours)
 {
-    texgen_run_t run = make(SOURCE);
+    tool_run_t run = make(SOURCE);
     ASSERT_EQ(run.code, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
     const struct {
@@ -345,7 +317,7 @@ TEST_F(texgen_test_t, a_bad_source_gives_one_located_message_exit_code_1_and_no_
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const texgen_run_t run = make(c.text);
+        const tool_run_t run = make(c.text);
         EXPECT_EQ(run.code, 1);
         EXPECT_EQ(run.errors.rfind("texgen: " + m_folder + "/source.texgen:", 0), 0u) << run.errors;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;

@@ -1,8 +1,5 @@
 // vehicle sound tests: host sounds made from sound definitions on the real host without a device, and the generated sound files
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cstring>
@@ -20,9 +17,9 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "tests/game/vehicle/vehicle_fixture.h"
 #include "tests/test_paths.h"
+#include "tests/tool_run.h"
 #include "tools/soundgen/sound_source.h"
 
-extern char** environ;
 
 using namespace morva;
 namespace fs = std::filesystem;
@@ -220,34 +217,9 @@ TEST_F(vehicle_sound_test_t, every_listed_sound_is_in_the_archive_and_decodes_to
     }
 }
 
-// One run of soundgen: its exit code and what it wrote on the standard error.
-struct run_t {
-    int code = -1;
-    std::string errors;
-};
-
-run_t run_soundgen(const std::string& list, const std::string& folder)
+tool_run_t run_soundgen(const std::string& list, const std::string& folder)
 {
-    const std::string errors_path = folder + ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const char* program = test_path("SOUNDGEN_PROGRAM");
-    char* argv[] = {const_cast<char*>(program), const_cast<char*>(list.c_str()), const_cast<char*>(folder.c_str()),
-                    nullptr};
-    pid_t pid;
-    run_t run;
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            run.code = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(errors_path);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.errors = text.str();
-    return run;
+    return run_tool("SOUNDGEN_PROGRAM", list, folder, folder + ".err");
 }
 
 TEST_F(vehicle_sound_test_t, soundgen_refuses_a_bad_list_with_one_located_message_and_writes_nothing)
@@ -271,7 +243,7 @@ TEST_F(vehicle_sound_test_t, soundgen_refuses_a_bad_list_with_one_located_messag
         SCOPED_TRACE(c.text);
         fs::create_directories(scratch + "/out");
         std::ofstream(scratch + "/list.soundgen") << c.text;
-        const run_t run = run_soundgen(scratch + "/list.soundgen", scratch + "/out");
+        const tool_run_t run = run_soundgen(scratch + "/list.soundgen", scratch + "/out");
         EXPECT_EQ(run.code, 1);
         EXPECT_EQ(run.errors.rfind("soundgen: " + scratch + "/list.soundgen:", 0), 0u) << run.errors;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
