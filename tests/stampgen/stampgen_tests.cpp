@@ -10,7 +10,6 @@
 #include "tests/test_paths.h"
 #include "tests/tool_run.h"
 
-
 namespace fs = std::filesystem;
 
 namespace {

@@ -22,7 +22,6 @@
 #include "tests/test_paths.h"
 #include "tests/tool_run.h"
 
-
 using namespace morva;
 namespace fs = std::filesystem;
 

@@ -20,7 +20,6 @@
 #include "tests/tool_run.h"
 #include "tools/soundgen/sound_source.h"
 
-
 using namespace morva;
 namespace fs = std::filesystem;
 
