@@ -17,6 +17,7 @@
 #include "game/models/model_template.h"
 #include "game/segments/model_build.h"
 #include "game/segments/model_build_internal.h"
+#include "game/segments/road_terrain.h"
 #include "mvshared/render/effect.h"
 #include "mvshared/render/effect_manager.h"
 #include "mvshared/render/r_proto.h"
@@ -427,6 +428,46 @@ TEST_F(model_builder_test_t, a_terrain_strip_past_16_bit_indices_is_left_out_onc
     prefab_item_u* short_one = add_prefab(4, node({50, 0, 0}));
     short_one->terrain[0] = 200;
     EXPECT_EQ(built_prefab(short_one)->vertex_counts[1], 64u * 2);
+}
+
+TEST_F(model_builder_test_t, a_road_ending_at_a_prefab_blends_its_last_rows_towards_the_prefabs_profile)
+{
+    road_set_piece_builder(ROAD_PIECES_TERRAIN, &road_terrain_builder);
+    // The road's own profile 1 rises 1 m a point; the prefab keeps flat profile 0.
+    ASSERT_TRUE(server->terrain_profiles.resize(2));
+    for (unsigned j = 0; j < TERRAIN_PROFILE_POINTS; ++j) {
+        server->terrain_profiles[1].steps[j] = 2.0f;
+        server->terrain_profiles[1].heights[j] = float(j);
+    }
+    const struct {
+        uint32_t transition_flags;
+        uint32_t first_blended_row;
+    } cases[] = {{0x00, 1}, {0x80, 6}};  // transition 16 on S = 10 starts at 1; 4 at 6
+    float x = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.transition_flags);
+        node_item_u* end = node({x + 145, 0, 0});
+        road_item_u* road = add_road(node({x, 0, 0}), end, 0, 0xA | c.transition_flags);
+        road->length = 145.0f;
+        ASSERT_EQ(road->get_road_step_count(), 10u);
+        road->right.quad_count = 2;
+        road->right.terrain_profile = 1;
+        prefab_item_u* prefab = add_prefab(1, end);
+        prefab->terrain[0] = 4;
+        ASSERT_EQ(end->forward_item.get(), prefab);
+        segment_t* s = built(road);
+        const segment_vertex_t* grid = s->vertex_data[ROAD_PIECE_TERRAIN];
+        ASSERT_NE(grid, nullptr);
+        auto height = [&](uint32_t row) { return grid[3 * row + 2].position.y - grid[3 * row].position.y; };
+        EXPECT_NEAR(height(c.first_blended_row), 2.0f, 1e-5f) << "the own profile where the blend begins";
+        EXPECT_NEAR(height(c.first_blended_row + 1), 2.0f * (1.0f - [&] {
+            const float u = 1.0f / float(10 - c.first_blended_row);
+            return 3 * u * u - 2 * u * u * u;
+        }()), 1e-4f);
+        EXPECT_NEAR(height(10), 0.0f, 1e-5f) << "the last row on the prefab's profile";
+        x += 1000.0f;
+    }
+    road_set_piece_builder(ROAD_PIECES_TERRAIN, nullptr);
 }
 
 TEST_F(model_builder_test_t, a_ray_down_on_the_junction_meets_the_prefab_group)

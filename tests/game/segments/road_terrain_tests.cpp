@@ -432,6 +432,38 @@ TEST_F(road_terrain_test_t, seams_join_the_narrower_sides_pairs_of_roads_built_a
     EXPECT_EQ(ga[16].position, kept);
 }
 
+TEST_F(road_terrain_test_t, a_seam_refills_the_cached_neighbours_vertices)
+{
+    use_memory_device();
+    road_item_u* a = terrain_road(4, 0, 30.0f);
+    road_item_u* b = add_road(a->get_node(1), node({60, 0, 0}));
+    b->length = 30.0f;
+    b->right.quad_count = 4;
+    b->flags = 0xA;
+    segment_t* sb = build_own(b);
+    segment_cache_u* cache = world->segment_cache.get();
+    cache->flush();
+    ASSERT_TRUE(sb->flags & SEG_CACHED);
+    segment_cache_entry_t* entry = cache->find_entry(sb->protos[ROAD_PIECE_TERRAIN]);
+    ASSERT_NE(entry, nullptr);
+    // B's first row turns black; building A joins it, and the colour mean must reach the
+    // cached copy of B.
+    segment_vertex_t& first = sb->vertex_data[ROAD_PIECE_TERRAIN][0];
+    first.colour = 0xFF000000u;
+    build_own(a);
+    ASSERT_NE(first.colour, 0xFF000000u) << "the seam took the mean of both rows";
+    auto holds_first = [&] {
+        const std::vector<uint8_t>& bytes = driver_bytes(entry->vertex_buffer);
+        for (size_t at = 0; at + sizeof first <= bytes.size(); at += sizeof first)
+            if (std::memcmp(bytes.data() + at, &first, sizeof first) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(holds_first());
+    cache->update_and_queue();
+    EXPECT_TRUE(holds_first());
+}
+
 TEST_F(road_terrain_test_t, prefab_seams_move_the_prefab_vertex_at_its_start_and_the_road_vertex_at_its_end)
 {
     road_item_u* road = terrain_road(4, 0);
@@ -541,6 +573,7 @@ TEST_F(road_terrain_test_t, terrain_only_roads_take_quad_steps_and_build_the_rig
     // The rows start on the curve.
     EXPECT_NEAR(s->vertex_data[ROAD_PIECE_TERRAIN][0].position.z, 0.0f, 1e-5f);
     EXPECT_NEAR(s->get_outline()[0].position.z, 8.0f, 1e-4f);
+    EXPECT_EQ(s->get_outline_count(), 2 * (S + 1)) << "the right side's outline only";
     EXPECT_EQ(messages.count_of("Terrain-only roads are not built yet"), 0u);
 }
 
