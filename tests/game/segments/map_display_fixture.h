@@ -10,6 +10,7 @@
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/resource_server.h"
+#include "game/management/scatter_pattern.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
 #include "game/segments/segment.h"
@@ -53,6 +54,8 @@ protected:
         world->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
         load_sample_definitions(*world->resource_server.get());
         world->segment_pool.request_capacity(64);
+        // The pattern the vegetation beside roads is scattered by, as the world's start makes it.
+        ASSERT_TRUE(scatter_tree_build());
         {
             auto_ptr_t<file_t> map = fs_open(string("/map/sample.mbd"), FS_REALM_UFS);
             ASSERT_TRUE(map);
@@ -85,13 +88,18 @@ protected:
         }
     }
 
-    void drop_world() override { world.clear(); }
+    void drop_world() override
+    {
+        world.clear();
+        scatter_tree_free();
+    }
 
     road_item_u* road(unsigned index) const { return as_road(world->items.get(index)); }
 
     // One frame from the camera: every road's segment, each drawing its own pieces
-    // (through_cache false) or the world's segment cache drawing the merged pieces.
-    std::vector<uint8_t> draw_frame(const placement_t& camera, bool through_cache)
+    // (through_cache false) or the world's segment cache drawing the merged pieces; with
+    // vegetation also the shown segments' plants through the world's sprite batches.
+    std::vector<uint8_t> draw_frame(const placement_t& camera, bool through_cache, bool vegetation = false)
     {
         begin_frame();
         scene_set_projection(&view, context);
@@ -103,6 +111,8 @@ protected:
             world->segment_cache->update_and_queue();
         for (segment_t* segment : world->segment_pool)
             segment->draw(!through_cache);
+        if (vegetation)
+            world->render_segment_batches();
         shaderlib_queue_render_and_flush(context);
         gfx_view_pop();
         return read_back_frame();

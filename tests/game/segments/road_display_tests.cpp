@@ -162,4 +162,46 @@ TEST_F(road_display_test_t, testvilles_main_road_has_grass_beside_it_and_the_gra
         EXPECT_FALSE(is_clear(at(pixels, x, SIZE / 2))) << x << ": " << text(at(pixels, x, SIZE / 2));
 }
 
+TEST_F(road_display_test_t, plants_stand_beside_testvilles_main_road_in_their_own_colour)
+{
+    ASSERT_TRUE(use_path(5));
+    const unsigned MAIN = 0;
+    const segment_t* segment = road(MAIN)->segment;
+    ASSERT_FALSE(segment->vegetation.is_empty()) << "the scheme lines both sides";
+    // Eye height, 8 m from a tree on the side towards the road, looking level at it:
+    // straight ahead only the plant stands above the ground, so the image's centre shows
+    // its leaves, and high above it the sky.
+    vec3 p0, p1, d;
+    road(MAIN)->curve_point(0.0f, &p0, &d);
+    road(MAIN)->curve_point(1.0f, &p1, &d);
+    // Model 0 is the tree, 5 m tall; the bush (model 1) stays below eye height.
+    std::vector<vec3> trees;
+    for (const segment_vegetation_t& v : segment->vegetation)
+        if (v.model == 0)
+            trees.push_back(v.position);
+    ASSERT_FALSE(trees.empty());
+    for (const vec3& plant : {trees.front(), trees.back()}) {
+        SCOPED_TRACE(::testing::Message() << "plant at " << plant.x << " " << plant.z);
+        vec3 along = p1 - p0;
+        along.y = 0.0f;
+        along.normalize();
+        vec3 foot = p0 + along * (plant - p0).dot(along);
+        vec3 towards = foot - plant;
+        towards.y = 0.0f;
+        ASSERT_TRUE(towards.normalize());
+        const vec3 eye = plant + towards * 8.0f + vec3(0.0f, 1.5f, 0.0f);
+        quat_t look;
+        // Yaw 0 looks along -z; the eye looks back along -towards.
+        look.set(ypr_t(std::atan2(towards.x, towards.z) * 180.0f / PI, 0.0f, 0.0f));
+        const std::vector<uint8_t> bare = draw_frame(placement_t(eye, look), false);
+        EXPECT_TRUE(is_clear(mean(bare, SIZE / 2, SIZE / 2 - 4))) << "no plant drawn, only sky ahead";
+        const std::vector<uint8_t> pixels = draw_frame(placement_t(eye, look), false, true);
+        const colour_t c = mean(pixels, SIZE / 2, SIZE / 2 - 4);
+        EXPECT_FALSE(is_clear(c)) << text(c);
+        EXPECT_GT(c.g, c.r + 10) << "leaves are green: " << text(c);
+        EXPECT_GT(c.g, c.b + 10) << "leaves are green: " << text(c);
+        EXPECT_TRUE(is_clear(at(pixels, SIZE / 2, 2))) << "sky high above: " << text(at(pixels, SIZE / 2, 2));
+    }
+}
+
 }  // namespace
