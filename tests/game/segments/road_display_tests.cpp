@@ -162,6 +162,46 @@ TEST_F(road_display_test_t, testvilles_main_road_has_grass_beside_it_and_the_gra
         EXPECT_FALSE(is_clear(at(pixels, x, SIZE / 2))) << x << ": " << text(at(pixels, x, SIZE / 2));
 }
 
+TEST_F(road_display_test_t, the_crossings_border_steps_blend_from_grass_to_gravel_by_the_corner_weights)
+{
+    // The crossing's first step (row 1 of Testville's main road, its cells covering the
+    // corners on row 2) runs from grass at row 1 to gravel at row 2; its last step (row 4)
+    // the other way. Fifth-way points of those steps lean towards the nearer ground.
+    const unsigned MAIN = 0;
+    const float STEPS = 8.0f, SIDEWAYS = 6.5f;
+    auto shot = [&](float row) {
+        vec3 d;
+        const vec3 p = road_point(MAIN, row / STEPS, SIDEWAYS, &d);
+        return mean(draw_frame(above(p, d, 3.0f), false), SIZE / 2, SIZE / 2);
+    };
+    auto distance = [](const colour_t& a, const colour_t& b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    // The programmable path and the texture combiners of the ARB path (GL1X binds the first
+    // texture alone and shows the grass).
+    for (gfx_path_t path : {5, 3}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(use_path(path));
+        const colour_t grass = shot(0.5f), gravel = shot(2.5f);
+        ASSERT_GT(grass.g, grass.r + 10) << text(grass);
+        ASSERT_GE(gravel.r, gravel.g) << text(gravel);
+        const struct {
+            float row;
+            bool nearer_gravel;
+        } cases[] = {{1.2f, false}, {1.8f, true}, {4.2f, true}, {4.8f, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.row);
+            const colour_t blend = shot(c.row);
+            EXPECT_GT(distance(blend, grass), 6) << "a mix, not the grass alone: " << text(blend);
+            EXPECT_GT(distance(blend, gravel), 6) << "a mix, not the gravel alone: " << text(blend);
+            if (c.nearer_gravel)
+                EXPECT_LT(distance(blend, gravel), distance(blend, grass)) << text(blend);
+            else
+                EXPECT_LT(distance(blend, grass), distance(blend, gravel)) << text(blend);
+        }
+    }
+}
+
 TEST_F(road_display_test_t, plants_stand_beside_testvilles_main_road_in_their_own_colour)
 {
     ASSERT_TRUE(use_path(5));

@@ -1,0 +1,2 @@
+texture_base : material.texture[0]
+texture_over : material.texture[1]
