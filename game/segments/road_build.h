@@ -149,6 +149,13 @@ void road_piece_bounds(segment_t& segment);
 void road_lay_out_terrain(segment_t& segment, road_build_context_t& context, road_item_u& road,
                           road_block_cursor_t& cursor);
 
+// The painted lines of piece 4 and the crack decals of the piece behind the terrain pieces
+// (a road with the "Cracks" flag), installed as the markings and cracks entries.
+void build_road_markings(segment_t& segment, road_build_context_t& context, road_item_u& road);
+void build_road_cracks(segment_t& segment, road_build_context_t& context, road_item_u& road);
+extern const road_piece_builder_t road_markings_builder;
+extern const road_piece_builder_t road_cracks_builder;
+
 // The terrain strips beside roads: the terrain and stamp pieces, the rows, outline and
 // normals, vegetation and the seams with the neighbours (installed as the terrain entry
 // when the game registers its classes).
@@ -176,6 +183,24 @@ road_cross_section_t road_cross_section(const road_profile_t& profile, float t);
 // The curve parameter of cross-section i of steps: i / steps by repeated addition, 1 at
 // the last.
 float road_step_parameter(uint32_t i, uint32_t steps, float* accumulator);
+
+// One cross-section of a build: the curve there, V, the profile's widths and centre offset,
+// and the two halves of the carriageway lifted by their heights (and to the sidewalk level
+// of a city road).
+struct road_section_t {
+    road_cross_section_t cs;
+    float v = 0.0f;
+    float wr = 0.0f, wl = 0.0f, c = 0.0f;
+    vec3 pr, pl;
+    vec3 pr_walk, pl_walk;
+};
+// Cross-section i of a build: the curve evaluated at the next step parameter, V, and the
+// profile advanced to i.
+road_section_t road_section_at(road_profile_t& profile, uint32_t i, uint32_t steps, float* t_accumulator,
+                               const road_item_u& road);
+// A road vertex with its own lighting grey.
+void road_put_vertex(segment_vertex_t& v, const segment_t& segment, const vec3& position, const vec3& normal, float u,
+                     float v_);
 
 // The lighting grey of a vertex at a point: the segment's vertex light times 255,
 // rounded, in red, green and blue, alpha 255.

@@ -11,8 +11,10 @@ constexpr float THIRD = 1.0f / 3.0f;
 constexpr float TWO_THIRDS = 2.0f / 3.0f;
 const vec3 UP(0.0f, 1.0f, 0.0f);
 
-// A vertex with its own lighting grey.
-void put(segment_vertex_t& v, const segment_t& segment, const vec3& position, const vec3& normal, float u, float v_)
+}  // namespace
+
+void road_put_vertex(segment_vertex_t& v, const segment_t& segment, const vec3& position, const vec3& normal, float u,
+                     float v_)
 {
     v.position = position;
     v.normal = normal;
@@ -20,21 +22,10 @@ void put(segment_vertex_t& v, const segment_t& segment, const vec3& position, co
     v.uv = vec2(u, v_);
 }
 
-// One cross-section of a road: the curve there, the profile's values and the two lifted
-// halves of the carriageway.
-struct section_t {
-    road_cross_section_t cs;
-    float v = 0.0f;
-    float wr = 0.0f, wl = 0.0f, c = 0.0f;
-    vec3 pr, pl;            // each half lifted by its height
-    vec3 pr_walk, pl_walk;  // the sidewalk level of a city road
-};
-
-// Cross-section i of a build: the curve evaluated, V, the profile advanced.
-section_t section_at(road_profile_t& profile, uint32_t i, uint32_t steps, float* t_accumulator,
-                     const road_item_u& road)
+road_section_t road_section_at(road_profile_t& profile, uint32_t i, uint32_t steps, float* t_accumulator,
+                               const road_item_u& road)
 {
-    section_t s;
+    road_section_t s;
     s.cs = road_cross_section(profile, road_step_parameter(i, steps, t_accumulator));
     s.v = float(i) * profile.v_step;
     road_profile_advance(profile, i, steps, road);
@@ -48,8 +39,6 @@ section_t section_at(road_profile_t& profile, uint32_t i, uint32_t steps, float*
     s.pl_walk = s.pl + UP * walk;
     return s;
 }
-
-}  // namespace
 
 void build_road_surface(segment_t& segment, road_build_context_t& context, road_item_u& road)
 {
@@ -70,44 +59,44 @@ void build_road_surface(segment_t& segment, road_build_context_t& context, road_
 
     float t = 0.0f;
     for (uint32_t i = 0; i <= S; ++i) {
-        const section_t x = section_at(profile, i, S, &t, road);
+        const road_section_t x = road_section_at(profile, i, S, &t, road);
         const vec3& s = x.cs.s;
         const vec3& n = x.cs.n;
         const uint32_t k = 2 * i;
         if (surface) {
-            put(surface[k], segment, x.pr + s * (x.wr + x.c), n, u_ro, x.v);
-            put(surface[k + 1], segment, x.pr + s * x.c, n, u_ri, x.v);
-            put(surface[row + k], segment, x.pl - s * x.c, n, u_li, x.v);
-            put(surface[row + k + 1], segment, x.pl - s * (x.wl + x.c), n, u_lo, x.v);
+            road_put_vertex(surface[k], segment, x.pr + s * (x.wr + x.c), n, u_ro, x.v);
+            road_put_vertex(surface[k + 1], segment, x.pr + s * x.c, n, u_ri, x.v);
+            road_put_vertex(surface[row + k], segment, x.pl - s * x.c, n, u_li, x.v);
+            road_put_vertex(surface[row + k + 1], segment, x.pl - s * (x.wl + x.c), n, u_lo, x.v);
         }
         if (median_edges && median) {
-            put(median_edges[k], segment, x.pr + s * x.c, n, u_ri, x.v);
-            put(median_edges[k + 1], segment, x.pr + s * (x.c - 1.0f), n, median_u_right, x.v);
-            put(median_edges[row + k], segment, x.pl - s * (x.c - 1.0f), n, median_u_left, x.v);
-            put(median_edges[row + k + 1], segment, x.pl - s * x.c, n, u_li, x.v);
-            put(median[k], segment, x.pr + s * (x.c - 1.0f), n, 0.0f, 0.0f);
-            put(median[k + 1], segment, x.pl - s * (x.c - 1.0f), n, 0.0f, 0.0f);
+            road_put_vertex(median_edges[k], segment, x.pr + s * x.c, n, u_ri, x.v);
+            road_put_vertex(median_edges[k + 1], segment, x.pr + s * (x.c - 1.0f), n, median_u_right, x.v);
+            road_put_vertex(median_edges[row + k], segment, x.pl - s * (x.c - 1.0f), n, median_u_left, x.v);
+            road_put_vertex(median_edges[row + k + 1], segment, x.pl - s * x.c, n, u_li, x.v);
+            road_put_vertex(median[k], segment, x.pr + s * (x.c - 1.0f), n, 0.0f, 0.0f);
+            road_put_vertex(median[k + 1], segment, x.pl - s * (x.c - 1.0f), n, 0.0f, 0.0f);
         }
         if (right_edge) {
             if (profile.city) {
-                put(right_edge[k], segment, x.pr_walk + s * (profile.right_reach + x.wr + x.c), n, profile.right_outer_u,
+                road_put_vertex(right_edge[k], segment, x.pr_walk + s * (profile.right_reach + x.wr + x.c), n, profile.right_outer_u,
                     x.v);
-                put(right_edge[k + 1], segment, x.pr_walk + s * (x.wr + x.c + ROAD_CURB_ZONE), n, profile.right_inner_u,
+                road_put_vertex(right_edge[k + 1], segment, x.pr_walk + s * (x.wr + x.c + ROAD_CURB_ZONE), n, profile.right_inner_u,
                     x.v);
             } else {
-                put(right_edge[k], segment, x.pr + s * (profile.right_reach + x.wr + x.c), n, profile.right_outer_u,
+                road_put_vertex(right_edge[k], segment, x.pr + s * (profile.right_reach + x.wr + x.c), n, profile.right_outer_u,
                     x.v);
-                put(right_edge[k + 1], segment, x.pr + s * (x.wr + x.c), n, profile.right_inner_u, x.v);
+                road_put_vertex(right_edge[k + 1], segment, x.pr + s * (x.wr + x.c), n, profile.right_inner_u, x.v);
             }
         }
         if (left_edge) {
             if (profile.city) {
-                put(left_edge[k], segment, x.pl_walk - s * (x.wl + x.c + ROAD_CURB_ZONE), n, profile.left_inner_u, x.v);
-                put(left_edge[k + 1], segment, x.pl_walk - s * (profile.left_reach + x.wl + x.c), n,
+                road_put_vertex(left_edge[k], segment, x.pl_walk - s * (x.wl + x.c + ROAD_CURB_ZONE), n, profile.left_inner_u, x.v);
+                road_put_vertex(left_edge[k + 1], segment, x.pl_walk - s * (profile.left_reach + x.wl + x.c), n,
                     profile.left_outer_u, x.v);
             } else {
-                put(left_edge[k], segment, x.pl - s * (x.wl + x.c), n, profile.left_inner_u, x.v);
-                put(left_edge[k + 1], segment, x.pl - s * (profile.left_reach + x.wl + x.c), n, profile.left_outer_u,
+                road_put_vertex(left_edge[k], segment, x.pl - s * (x.wl + x.c), n, profile.left_inner_u, x.v);
+                road_put_vertex(left_edge[k + 1], segment, x.pl - s * (profile.left_reach + x.wl + x.c), n, profile.left_outer_u,
                     x.v);
             }
         }
@@ -140,7 +129,7 @@ void build_road_curbs(segment_t& segment, road_build_context_t& context, road_it
 
     float t = 0.0f;
     for (uint32_t i = 0; i <= S; ++i) {
-        const section_t x = section_at(profile, i, S, &t, road);
+        const road_section_t x = road_section_at(profile, i, S, &t, road);
         const vec3& s = x.cs.s;
         const vec3& n = x.cs.n;
         const float er = x.wr + x.c;
@@ -151,21 +140,21 @@ void build_road_curbs(segment_t& segment, road_build_context_t& context, road_it
         for (uint32_t j = 0; j < 6; ++j)
             strip[j] = curbs + j * row + 2 * i;
 
-        put(strip[0][0], segment, x.pr_walk + s * (er + ROAD_CURB_ZONE), n, 0.0f, x.v);
-        put(strip[0][1], segment, right_face + lift, n, THIRD, x.v);
-        put(strip[1][0], segment, right_face + lift, -s, THIRD, x.v);
-        put(strip[1][1], segment, right_face, -s, TWO_THIRDS, x.v);
+        road_put_vertex(strip[0][0], segment, x.pr_walk + s * (er + ROAD_CURB_ZONE), n, 0.0f, x.v);
+        road_put_vertex(strip[0][1], segment, right_face + lift, n, THIRD, x.v);
+        road_put_vertex(strip[1][0], segment, right_face + lift, -s, THIRD, x.v);
+        road_put_vertex(strip[1][1], segment, right_face, -s, TWO_THIRDS, x.v);
         strip[1][1].colour = strip[1][0].colour;
-        put(strip[2][0], segment, right_face, n, TWO_THIRDS, x.v);
-        put(strip[2][1], segment, x.pr + s * er, n, 1.0f, x.v);
+        road_put_vertex(strip[2][0], segment, right_face, n, TWO_THIRDS, x.v);
+        road_put_vertex(strip[2][1], segment, x.pr + s * er, n, 1.0f, x.v);
 
-        put(strip[3][0], segment, x.pl - s * el, n, 1.0f, x.v);
-        put(strip[3][1], segment, left_face, n, TWO_THIRDS, x.v);
-        put(strip[4][0], segment, left_face, s, TWO_THIRDS, x.v);
-        put(strip[4][1], segment, left_face + lift, s, THIRD, x.v);
+        road_put_vertex(strip[3][0], segment, x.pl - s * el, n, 1.0f, x.v);
+        road_put_vertex(strip[3][1], segment, left_face, n, TWO_THIRDS, x.v);
+        road_put_vertex(strip[4][0], segment, left_face, s, TWO_THIRDS, x.v);
+        road_put_vertex(strip[4][1], segment, left_face + lift, s, THIRD, x.v);
         strip[4][0].colour = strip[4][1].colour = strip[3][1].colour;
-        put(strip[5][0], segment, left_face + lift, n, THIRD, x.v);
-        put(strip[5][1], segment, x.pl_walk - s * (el + ROAD_CURB_ZONE), n, 0.0f, x.v);
+        road_put_vertex(strip[5][0], segment, left_face + lift, n, THIRD, x.v);
+        road_put_vertex(strip[5][1], segment, x.pl_walk - s * (el + ROAD_CURB_ZONE), n, 0.0f, x.v);
     }
     if (uint16_t* out = segment.index_data[ROAD_PIECE_CURBS])
         for (uint32_t j = 0; j < 6; ++j)

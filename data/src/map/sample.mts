@@ -51,9 +51,9 @@ node hillcrest_bend   3890 2.5  0     dir=0.2554526,-0.0458723,0.9657327 road_na
 node riverworks_gate   2540 1    80    dir=0,0,1
 node riverworks_end    2540 1    150   dir=0,0,1
 
-# A straight country road from the origin; beyond the junction the road to Riverton runs
+# A straight country road from the origin, cracked ("Cracks" 0x4000); beyond the junction the road to Riverton runs
 # straight for 2 km, then curves into the city.
-item road_item testville_main    nodes=testville_west,junction_west   flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4 right_vegetation=0 left_vegetation=0 stamp=1,0,3,2
+item road_item testville_main    nodes=testville_west,junction_west   flags=0x4004000 look=0 material=0 right_quad_count=4 left_quad_count=4 right_vegetation=0 left_vegetation=0 stamp=1,0,3,2
 item road_item river_road        nodes=junction_east,river_1          flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4 right_terrain_profile=1
 item road_item river_road_2      nodes=river_1,river_2                flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 item road_item river_road_3      nodes=river_2,river_3                flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0

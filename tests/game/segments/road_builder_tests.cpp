@@ -238,7 +238,8 @@ TEST_F(road_builder_test_t, a_piece_builder_gets_its_pieces_runs_in_layout_order
     road_item_u* road = add_road(before->nodes[1].get(), node({30, 0, 0}), 1, ROAD_CITY, 1);
     road->length = 30.0f;
     {
-        // Without a builder there is no piece 4, said once.
+        // Without a builder there is no piece 4, said once (the game installs its own).
+        road_set_piece_builder(ROAD_PIECES_MARKINGS, nullptr);
         segment_t* s = built(road);
         EXPECT_EQ(s->vertex_counts[ROAD_PIECE_MARKINGS], 0u);
         EXPECT_EQ(s->protos[ROAD_PIECE_MARKINGS], nullptr);

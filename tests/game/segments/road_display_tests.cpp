@@ -202,6 +202,34 @@ TEST_F(road_display_test_t, the_crossings_border_steps_blend_from_grass_to_grave
     }
 }
 
+TEST_F(road_display_test_t, testvilles_main_road_shows_its_white_centre_line_on_grey_asphalt)
+{
+    ASSERT_TRUE(use_path(5));
+    const unsigned MAIN = 0;
+    vec3 d;
+    // 1.3 m right of the centre, a metre beside the line: the asphalt's dark grey.
+    const vec3 beside = road_point(MAIN, 0.5f, 1.3f, &d);
+    const colour_t asphalt = mean(draw_frame(above(beside, d, 5.0f), false), SIZE / 2, SIZE / 2);
+    EXPECT_NEAR(asphalt.r, asphalt.g, 8) << text(asphalt);
+    EXPECT_NEAR(asphalt.g, asphalt.b, 8) << text(asphalt);
+    EXPECT_LT(brightness(asphalt), 3 * 100) << "asphalt is dark: " << text(asphalt);
+    EXPECT_GT(brightness(asphalt), 3 * 15) << text(asphalt);
+
+    // The country look's right centre line runs 0.1 .. 0.3 m right of the centre. From 5 m
+    // above it the line crosses the image's middle from left to right: white paint, lit as
+    // the asphalt is, so a neutral grey far brighter than the asphalt beside it.
+    const vec3 line = road_point(MAIN, 0.5f, 0.2f, &d);
+    const std::vector<uint8_t> pixels = draw_frame(above(line, d, 5.0f), false);
+    colour_t paint;
+    for (int y = SIZE / 2 - 3; y <= SIZE / 2 + 3; ++y)
+        if (brightness(at(pixels, SIZE / 2, y)) > brightness(paint))
+            paint = at(pixels, SIZE / 2, y);
+    EXPECT_NEAR(paint.r, paint.g, 8) << "white, not coloured: " << text(paint);
+    EXPECT_NEAR(paint.g, paint.b, 8) << text(paint);
+    EXPECT_GT(paint.r, 2 * asphalt.r) << text(paint) << " on " << text(asphalt);
+    EXPECT_GT(brightness(paint), brightness(asphalt) + 3 * 50) << text(paint) << " on " << text(asphalt);
+}
+
 TEST_F(road_display_test_t, plants_stand_beside_testvilles_main_road_in_their_own_colour)
 {
     ASSERT_TRUE(use_path(5));
