@@ -156,6 +156,24 @@ void build_road_cracks(segment_t& segment, road_build_context_t& context, road_i
 extern const road_piece_builder_t road_markings_builder;
 extern const road_piece_builder_t road_cracks_builder;
 
+// Railings (pieces 6, 7 and their collision pieces 9, 10): the model template of look 0,
+// variant 0 and one weight per vertex of every piece (where along a step it lies, snapped
+// to 0 and 1), kept in the definition until the definitions go; false when the model
+// cannot be made.
+struct railing_def_t;
+bool railing_prepare(railing_def_t& def);
+// The start, middle and end parts of the 15 m or 5 m set, visual and collision; a part the
+// model lacks is its piece 0.
+void railing_select_parts(const railing_def_t& def, bool half_step, road_railing_parts_t* visual,
+                          road_railing_parts_t* collision);
+// The caps the neighbours leave, the parts and each side's totals (the right side only
+// unless both_sides); a railing outside the list or one whose model cannot be made builds
+// nothing on that side (said once per road).
+void road_count_railings(segment_t& segment, road_build_context_t& context, road_item_u& road, bool both_sides);
+// One section per step and side, bent along the curve between its cross-sections.
+void build_road_railings(segment_t& segment, road_build_context_t& context, road_item_u& road);
+extern const road_piece_builder_t road_railings_builder;
+
 // The terrain strips beside roads: the terrain and stamp pieces, the rows, outline and
 // normals, vegetation and the seams with the neighbours (installed as the terrain entry
 // when the game registers its classes).

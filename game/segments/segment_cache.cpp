@@ -293,6 +293,7 @@ bool register_segment_units(bindery_t& bindery)
     road_set_piece_builder(ROAD_PIECES_TERRAIN, &road_terrain_builder);
     road_set_piece_builder(ROAD_PIECES_MARKINGS, &road_markings_builder);
     road_set_piece_builder(ROAD_PIECES_CRACKS, &road_cracks_builder);
+    road_set_piece_builder(ROAD_PIECES_RAILINGS, &road_railings_builder);
     bool all = true;
     for (const unit_descriptor_t* descriptor : classes)
         all = bindery.update_unit(*descriptor, nullptr) && all;

@@ -185,6 +185,7 @@ public:
         REPORTED_STAMP = 0x80,
         REPORTED_PROFILE = 0x100,
         REPORTED_VEGETATION = 0x200,
+        REPORTED_RAILING = 0x400,
     };
     // Whether the fault is reported for the first time (and marks it).
     bool report_once(uint32_t fault) const;
