@@ -48,4 +48,21 @@ void add_collision_mesh(segment_t& segment, physics_scene_t& scene, collision_me
     segment.collision_shapes.last().reset(shape);
 }
 
+void collision_mesh_wall(collision_mesh_t& mesh, const segment_vertex_t* pairs, uint32_t pair_count, bool left)
+{
+    const uint32_t base = mesh.vertices.count();
+    for (uint32_t i = 0; i < 2 * pair_count; ++i)
+        mesh.vertex(pairs[i].position);
+    for (uint32_t k = 0; k + 1 < pair_count; ++k) {
+        const uint32_t i = base + 2 * k;
+        if (left) {
+            mesh.triangle(i, i + 2, i + 1);
+            mesh.triangle(i + 2, i + 3, i + 1);
+        } else {
+            mesh.triangle(i, i + 1, i + 2);
+            mesh.triangle(i + 2, i + 1, i + 3);
+        }
+    }
+}
+
 }  // namespace morva

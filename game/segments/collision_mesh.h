@@ -10,6 +10,7 @@ namespace morva {
 class kdop_item_u;
 class physics_scene_t;
 class segment_t;
+struct segment_vertex_t;
 
 // A mesh being collected in heap memory: world positions and 32-bit triangle indices.
 // A failed append clears ok and the mesh is then left out.
@@ -24,6 +25,10 @@ struct collision_mesh_t {
         ok = indices.append(a) && indices.append(b) && indices.append(c) && ok;
     }
 };
+
+// A terrain boundary wall: outline pairs (a point below the terrain's edge, then one
+// above) as a strip of pair_count - 1 quads; left turns every triangle the other way.
+void collision_mesh_wall(collision_mesh_t& mesh, const segment_vertex_t* pairs, uint32_t pair_count, bool left);
 
 // A static triangle mesh of the physics scene, owned by the segment, its shape owned by
 // the item and given the group and surface material 2. The positions are moved into the

@@ -137,14 +137,7 @@ bool segment_t::build_prefab_collision(prefab_item_u* prefab)
             continue;
         if (at + 2 * t > get_outline_count())
             break;
-        const uint32_t base = walls.vertices.count();
-        for (uint32_t i = 0; i < 2 * t; ++i)
-            walls.vertex(outline[at + i].position);
-        for (uint32_t s = 0; s + 1 < t; ++s) {
-            const uint32_t i = base + 2 * s;
-            walls.triangle(i, i + 1, i + 2);
-            walls.triangle(i + 2, i + 1, i + 3);
-        }
+        collision_mesh_wall(walls, outline + at, t, false);
         at += 2 * t;
     }
     add_mesh(*this, *scene, walls, GROUP_WALL, *prefab);

@@ -12,8 +12,9 @@ namespace morva {
 
 namespace {
 
-// Railing collision and materials whose substance has no group.
+// Railing collision and materials whose substance has no group; the terrain's boundary walls.
 constexpr uint32_t GROUP_FIXED = 12;
+constexpr uint32_t GROUP_WALL = 9;
 
 // A mesh being collected: positions and 32-bit triangle indices.
 struct mesh_t : collision_mesh_t {
@@ -124,6 +125,63 @@ void add_piece_collision(segment_t& segment, physics_scene_t& scene, uint32_t pi
     add_mesh(segment, scene, mesh, GROUP_FIXED, road);
 }
 
+// One side's terrain grid: rows + 1 rows of quads + 1 vertices of piece 12 from first,
+// in the group of the side's terrain piece; the left side winds the other way.
+void add_terrain_collision(segment_t& segment, physics_scene_t& scene, uint32_t quads, uint32_t rows, uint32_t first,
+                           bool left, road_item_u& road)
+{
+    const segment_vertex_t* grid = segment.vertex_data[ROAD_PIECE_TERRAIN];
+    const uint32_t r = quads + 1;
+    if (!grid || !quads || uint64_t(first) + uint64_t(r) * (rows + 1) > segment.vertex_counts[ROAD_PIECE_TERRAIN])
+        return;
+    mesh_t mesh;
+    for (uint32_t k = 0; k < r * (rows + 1); ++k)
+        mesh.vertex(grid[first + k].position);
+    for (uint32_t k = 0; k < rows; ++k)
+        for (uint32_t j = 0; j < quads; ++j) {
+            const uint32_t a = k * r + j, b = a + r;
+            if (left) {
+                mesh.triangle(a, b, a + 1);
+                mesh.triangle(a + 1, b, b + 1);
+            } else {
+                mesh.triangle(a, a + 1, b);
+                mesh.triangle(a + 1, b + 1, b);
+            }
+        }
+    // The side's own terrain piece: the left one has a piece of its own only on a road
+    // whose right side has quads of another material.
+    const bool separate = left && segment.type == SEGMENT_ROAD && road.terrain_quads(false) &&
+                          road.left.terrain_material != road.right.terrain_material;
+    const uint32_t piece = ROAD_PIECE_TERRAIN + (separate ? 1 : 0);
+    add_mesh(segment, scene, mesh, piece < segment.piece_count ? group_of(segment, piece) : GROUP_FIXED, road);
+}
+
+// One side's boundary wall from its outline pairs, unless the road has "No Boundary".
+void add_boundary_collision(segment_t& segment, physics_scene_t& scene, uint32_t rows, uint32_t first, bool left,
+                            road_item_u& road)
+{
+    const segment_vertex_t* outline = segment.get_outline();
+    if ((road.flags & ROAD_NO_BOUNDARY) || !outline || first + 2 * (rows + 1) > segment.get_outline_count())
+        return;
+    mesh_t mesh;
+    collision_mesh_wall(mesh, outline + first, rows + 1, left);
+    add_mesh(segment, scene, mesh, GROUP_WALL, road);
+}
+
+physics_scene_t* collision_scene()
+{
+    base_ctrl_u* world = base_ctrl_current();
+    physics_scene_t* scene = world ? world->physics_scene : nullptr;
+    if (!scene) {
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            error("[game] Road collision needs the world's physics scene, which is not there.");
+        }
+    }
+    return scene;
+}
+
 }  // namespace
 
 uint32_t material_collision_group(const material_t* material)
@@ -134,21 +192,23 @@ uint32_t material_collision_group(const material_t* material)
 
 bool segment_t::build_road_collision(road_item_u* road)
 {
-    base_ctrl_u* world = base_ctrl_current();
-    physics_scene_t* scene = world ? world->physics_scene : nullptr;
-    if (!road || !scene) {
-        static bool reported = false;
-        if (!reported) {
-            reported = true;
-            error("[game] Road collision needs the world's physics scene, which is not there.");
-        }
+    physics_scene_t* scene = collision_scene();
+    if (!road || !scene)
         return false;
-    }
     if (type != SEGMENT_ROAD || piece_count < ROAD_FIXED_PIECES || !protos || vertex_counts[ROAD_PIECE_RIGHT_EDGE] < 4)
         return false;
     const uint32_t steps = vertex_counts[ROAD_PIECE_RIGHT_EDGE] / 2 - 1;
-    // The terrain grids of both sides and their boundary walls join here with the terrain
-    // strips, whose builder writes the grid and the outline they are made from.
+    // The terrain grids of both sides and their boundary walls: the right side's grid and
+    // outline come first, the left side's follow.
+    const uint32_t q0 = road->terrain_quads(false), q1 = road->terrain_quads(true);
+    if (q0) {
+        add_terrain_collision(*this, *scene, q0, steps, 0, false, *road);
+        add_boundary_collision(*this, *scene, steps, 0, false, *road);
+    }
+    if (q1) {
+        add_terrain_collision(*this, *scene, q1, steps, q0 ? (q0 + 1) * (steps + 1) : 0, true, *road);
+        add_boundary_collision(*this, *scene, steps, 2 * (steps + 1), true, *road);
+    }
     if (protos[ROAD_PIECE_CURBS])
         add_city_road_collision(*this, *scene, steps, *road);
     else
@@ -158,6 +218,23 @@ bool segment_t::build_road_collision(road_item_u* road)
     for (uint32_t piece : {ROAD_PIECE_RAILING_COLLISION_RIGHT, ROAD_PIECE_RAILING_COLLISION_LEFT})
         if (index_counts[piece])
             add_piece_collision(*this, *scene, piece, *road);
+    flags |= SEG_COLLISION;
+    return true;
+}
+
+bool segment_t::build_terrain_road_collision(road_item_u* road)
+{
+    physics_scene_t* scene = collision_scene();
+    if (!road || !scene || type != SEGMENT_ROAD_TERRAIN || piece_count < ROAD_FIXED_PIECES)
+        return false;
+    const uint32_t steps = road->get_quad_step_count();
+    if (!steps)
+        return false;
+    // The right grid and the railing; a terrain-only road has no walls and no left side.
+    if (const uint32_t q0 = road->terrain_quads(false))
+        add_terrain_collision(*this, *scene, q0, steps, 0, false, *road);
+    if (index_counts[ROAD_PIECE_RAILING_COLLISION_RIGHT])
+        add_piece_collision(*this, *scene, ROAD_PIECE_RAILING_COLLISION_RIGHT, *road);
     flags |= SEG_COLLISION;
     return true;
 }

@@ -168,11 +168,15 @@ public:
     // starting on the curve, its railing and vegetation, over the road's quad steps.
     // False for a road shorter than half a quad and a block that cannot be had.
     bool build_terrain_road(road_item_u* road, bool bounds_only);
-    // The static collision of a road segment built by build_road: the road surface (the
-    // city road's sidewalks and road, or the ordinary road), the median and the railing
-    // pieces, each a triangle mesh of the world's physics scene owned by the segment.
+    // The static collision of a road segment built by build_road: the terrain grids and
+    // their boundary walls (none with "No Boundary"), the road surface (the city road's
+    // sidewalks and road, or the ordinary road), the median and the railing pieces, each a
+    // triangle mesh of the world's physics scene owned by the segment.
     // Sets the collision bit; false without a physics scene.
     bool build_road_collision(road_item_u* road);
+    // The static collision of a terrain-only road's segment: its right terrain grid and
+    // its railing, no walls. False without a physics scene or quad steps.
+    bool build_terrain_road_collision(road_item_u* road);
     // The static collision of a prefab segment built by the prefab builder: its model's
     // "coll" part (group 14), the terrain pieces (their material's group) and one mesh of
     // boundary walls (group 9). A prefab whose model has no "coll" part gets none, not

@@ -57,8 +57,10 @@ item road_item testville_main    nodes=testville_west,junction_west   flags=0x40
 item road_item river_road        nodes=junction_east,river_1          flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4 right_terrain_profile=1
 item road_item river_road_2      nodes=river_1,river_2                flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 item road_item river_road_3      nodes=river_2,river_3                flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
-item road_item river_road_4      nodes=river_3,river_bend             flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
-item road_item river_curve       nodes=river_bend,riverton_gate       flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+# The last straight piece before the bend and the curve into Riverton have guard rails on
+# both sides, 5.5 m out, alike, so that no cap shows at the bend.
+item road_item river_road_4      nodes=river_3,river_bend             flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0 right_railing=0 left_railing=0 right_railing_offset=550 left_railing_offset=550
+item road_item river_curve       nodes=river_bend,riverton_gate       flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0 right_railing=0 left_railing=0 right_railing_offset=550 left_railing_offset=550
 item road_item depot_spur        nodes=junction_stem,depot_gate       flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4
 # Riverton's avenue: a city road with median, curbs and sidewalks in the second asphalt;
 # where it meets the country asphalt the surface blends from one to the other.
@@ -171,7 +173,7 @@ item buildings_item garden_wall  nodes=wall_start,wall_corner scheme=1
 item buildings_item garden_wall2 nodes=wall_corner,wall_end scheme=1
 
 # A terrain-only curve (0x10000) south of Testville's main road, the map's last item: a
-# field of eight quads on its right, towards the road.
+# field of eight quads on its right, towards the road, with the guard rail along its curve.
 node field_west       20   0    -44   dir=1,0,0.3
 node field_east       84   0    -40   dir=1,0,-0.2
-item road_item testville_field   nodes=field_west,field_east          flags=0x10000 right_quad_count=8 left_quad_count=0
+item road_item testville_field   nodes=field_west,field_east          flags=0x10000 right_quad_count=8 left_quad_count=0 right_railing=0

@@ -35,7 +35,9 @@ const item_segment_kind_t road_segment_kind = {
         return target->build_road(static_cast<road_item_u*>(&item), bounds_only);
     },
     [](kdop_item_u& item, segment_t* target) {
-        return target->build_road_collision(static_cast<road_item_u*>(&item));
+        auto* road = static_cast<road_item_u*>(&item);
+        return road->is_terrain_only() ? target->build_terrain_road_collision(road)
+                                       : target->build_road_collision(road);
     },
     [](kdop_item_u& item, base_ctrl_u& world) {
         if (static_cast<road_item_u&>(item).is_terrain_only())
