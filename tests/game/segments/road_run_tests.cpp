@@ -1,6 +1,7 @@
 // road host run: a saved career on the sample map started in the real host, the ground beside the road ahead and the terrain builders' notices
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/game/host_run/game_run.h"
@@ -14,6 +15,14 @@ bool is_green(const unsigned char* c)
     return c[1] > c[0] + 8 && c[1] > c[2] + 8;
 }
 
+// Whether the pixel is the light neutral grey of white paint in daylight (the asphalt
+// around it is a dark grey).
+bool is_paint(const unsigned char* c)
+{
+    const int low = std::min({c[0], c[1], c[2]}), high = std::max({c[0], c[1], c[2]});
+    return low >= 120 && high - low <= 20;
+}
+
 TEST(road_run, the_ground_beside_the_road_ahead_is_grass_and_no_terrain_notice_is_left)
 {
     game_run_t run("road_run");
@@ -21,7 +30,9 @@ TEST(road_run, the_ground_beside_the_road_ahead_is_grass_and_no_terrain_notice_i
     const int status = run.run_screenshot_on_the_road();
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
-    for (const char* notice : {"Road terrain strips are not built yet", "Terrain-only roads are not built yet"})
+    for (const char* notice : {"Road terrain strips are not built yet", "Terrain-only roads are not built yet",
+                               "Road markings are not built yet", "Road railings are not built yet",
+                               "Road cracks are not built yet"})
         EXPECT_EQ(log.find(notice), std::string::npos) << notice << "\n" << log;
     ASSERT_NE(log.find("frame 30: screenshot"), std::string::npos) << log;
 
@@ -37,6 +48,15 @@ TEST(road_run, the_ground_beside_the_road_ahead_is_grass_and_no_terrain_notice_i
         }
     EXPECT_GT(green_left, 0u);
     EXPECT_GT(green_right, 0u);
+    // The centre line runs ahead from the bottom of the picture towards the horizon, a
+    // little left of the truck's middle: every row of the road below the horizon crosses
+    // its paint.
+    for (unsigned y = image.height * 5 / 8; y < image.height * 15 / 16; y += 8) {
+        bool paint = false;
+        for (unsigned x = image.width * 2 / 5; x < image.width * 7 / 10 && !paint; ++x)
+            paint = is_paint(image.at(x, y));
+        EXPECT_TRUE(paint) << "no centre line in row " << y;
+    }
 }
 
 }  // namespace
