@@ -63,6 +63,7 @@ protected:
     static void load_sample_definitions(morva::resource_server_u& server)
     {
         server.load_roads();
+        server.load_railings();
         server.load_terrains();
         server.load_stamps();
         server.load_vegetation();

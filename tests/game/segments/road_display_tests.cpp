@@ -230,6 +230,49 @@ TEST_F(road_display_test_t, testvilles_main_road_shows_its_white_centre_line_on_
     EXPECT_GT(brightness(paint), brightness(asphalt) + 3 * 50) << text(paint) << " on " << text(asphalt);
 }
 
+TEST_F(road_display_test_t, the_guard_rail_stands_beside_the_road_to_riverton_without_a_cap_at_the_bend)
+{
+    ASSERT_TRUE(use_path(5));
+    // The guard rail stands 5.5 m out on both sides of the last straight piece and of the
+    // curve into Riverton: its sections 0.9 m high, its caps 0.5 m. From the right lane,
+    // eyes 0.7 m above the road, looking level across to the right, the middle of the
+    // picture shows the rail where sections stand and the sky over a cap (these roads
+    // have no terrain behind the rail).
+    const unsigned STRAIGHT = RIVER_ROAD - 1;
+    struct shot_t {
+        const char* what;
+        unsigned road;
+        float steps_in;  // half steps from the road's start (negative: from its end)
+        bool rail;
+    } const shots[] = {
+        {"the straight piece's start cap", STRAIGHT, 0.5f, false},
+        {"a section of the straight piece", STRAIGHT, 7.0f, true},
+        {"the straight piece's last step at the bend", STRAIGHT, -0.5f, true},
+        {"the curve's first step at the bend", RIVER_ROAD, 0.5f, true},
+        {"a section of the curve", RIVER_ROAD, 3.0f, true},
+    };
+    for (const shot_t& shot : shots) {
+        SCOPED_TRACE(shot.what);
+        const float S = float(road(shot.road)->get_road_step_count());
+        const float t = shot.steps_in >= 0.0f ? shot.steps_in / S : 1.0f + shot.steps_in / S;
+        vec3 d;
+        const vec3 p = road_point(shot.road, t, 3.0f, &d);
+        vec3 side(-d.z, 0.0f, d.x);
+        side.normalize();
+        quat_t look;
+        look.set(ypr_t(std::atan2(-side.x, -side.z) * 180.0f / PI, 0.0f, 0.0f));
+        const std::vector<uint8_t> pixels = draw_frame(placement_t(p + vec3(0.0f, 0.7f, 0.0f), look), false);
+        const colour_t c = mean(pixels, SIZE / 2, SIZE / 2);
+        if (shot.rail) {
+            EXPECT_FALSE(is_clear(c)) << "the rail: " << text(c);
+            EXPECT_NEAR(c.r, c.g, 12) << "a grey rail: " << text(c);
+            EXPECT_NEAR(c.g, c.b, 12) << text(c);
+        } else {
+            EXPECT_TRUE(is_clear(c)) << "the sky over the low cap: " << text(c);
+        }
+    }
+}
+
 TEST_F(road_display_test_t, plants_stand_beside_testvilles_main_road_in_their_own_colour)
 {
     ASSERT_TRUE(use_path(5));
