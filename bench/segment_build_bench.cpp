@@ -1,4 +1,4 @@
-// segment build speed: a 150 m city road with median, curbs, sidewalks and a transition patch, a country road with terrain strips, a stamp and vegetation, a terrain-only road, a T junction with three terrain strips and a tree built into segments, each against writing the same bytes in a plain loop
+// segment build speed: a 150 m city road with median, curbs, sidewalks and a transition patch, a country road with terrain strips, a stamp and vegetation, a terrain-only road, a straight road with markings, cracks and railings, a T junction with three terrain strips and a tree built into segments, each against writing the same bytes in a plain loop; a road's collision meshes against handing the same bytes to ODE
 //
 //   segment_build_bench [benchmark flags]
 // The road builder's work per road: counting, one block, the protos and materials, the
@@ -6,10 +6,14 @@
 // piece bounds; the prefab builder's work for a junction whose three nodes grow strips of
 // 8 quads; the model builder's for a tree; the terrain builder's for a 150 m country road
 // with 8 quads on both sides, a stamp and vegetation on both sides, and for a 150 m
-// terrain-only road of 8 quads. The plain loop allocates a block of the same
+// terrain-only road of 8 quads; the markings, cracks and railings builders' for a 150 m
+// road with lines, cracks and a guard rail on both sides. The plain loop allocates a block of the same
 // size, writes as many vertices and indices and frees it, so the difference is what the
-// builder adds to the bytes.
+// builder adds to the bytes. The collision case makes the static meshes of the railed road
+// with 8 quads of terrain a side, against creating ODE triangle meshes of the same vertex
+// and index counts directly.
 #include <benchmark/benchmark.h>
+#include <ode/ode.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +35,8 @@
 #include "game/management/item/road_item.h"
 #include "game/management/item/stamp_item.h"
 #include "game/management/scatter_pattern.h"
+#include "game/physics/physics_scene.h"
+#include "game/physics/physics_shape.h"
 #include "game/management/resource_server.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
@@ -80,6 +86,14 @@ const char* const JUNCTION =
     "edge 5 0 5 0 1 0\nedge 7 0 5 0 1 0\nedge 9 0 5 0 1 0\nedge 12 0 5 0 1 0\n";
 const char* const JUNCTION_MODEL = "slots 1\nlook default \"/mat/asphalt.mat\"\nvariant default\npart vis\n"
                                    "piece quad 24 10 slot 0\npiece quad 10 7 at 0 0 8.5 slot 0\n";
+// A guard rail: 15 m sections, visual and collision.
+const char* const RAIL_MODEL = "slots 1\nlook default \"/mat/kerb.mat\"\nvariant default\n"
+                               "part start15m\npiece box 0.2 0.5 15 at 0 0.25 7.5 slot 0\n"
+                               "part center15m\npiece box 0.2 0.9 15 at 0 0.45 7.5 slot 0\n"
+                               "part end15m\npiece box 0.2 0.5 15 at 0 0.25 7.5 slot 0\n"
+                               "part startcol15m\npiece box 0.2 0.5 15 at 0 0.25 7.5 slot 0\n"
+                               "part centercol15m\npiece box 0.2 0.9 15 at 0 0.45 7.5 slot 0\n"
+                               "part endcol15m\npiece box 0.2 0.5 15 at 0 0.25 7.5 slot 0\n";
 const char* const TREE_MODEL = "slots 1\nlook default \"/mat/grass.mat\"\nvariant default\npart vis\n"
                                "piece cylinder 0.25 3 sides 10 at 0 1.5 0 slot 0\n"
                                "piece cone 2 5 sides 12 at 0 5.5 0 slot 0\n";
@@ -226,6 +240,27 @@ public:
         terrain = road(node(vec3(0, 0, 200)), node(vec3(ROAD_LENGTH, 0, 200)), 0, ROAD_TERRAIN, 0);
         terrain->length = ROAD_LENGTH;
         terrain->right.quad_count = 8;
+
+        // The railed road: look 2 with centre, edge and lane lines, cracks, a guard rail 5.5 m
+        // out on both sides and 8 quads of terrain a side; the world's physics scene for its
+        // collision.
+        server->road_looks.resize(3);
+        server->road_looks[2] = server->road_looks[0];
+        server->road_looks[2].center_styles[0] = server->road_looks[2].center_styles[1] = 1;
+        server->road_looks[2].ints[0] = 1;
+        server->road_looks[2].ints[1] = 1;
+        server->road_looks[2].reals[8] = server->road_looks[2].reals[9] = 0.1f;
+        server->acc_material = m_materials[2];
+        server->crack_material = m_materials[2];
+        model("model/rail", RAIL_MODEL);
+        server->railings.resize(1);
+        server->railings[0].model = obtain_model_desc(string("/model/rail.zmd"));
+        railed = road(node(vec3(0, 0, 300)), node(vec3(ROAD_LENGTH, 0, 300)), 2, ROAD_CRACKS | 0xA, 0);
+        railed->length = ROAD_LENGTH;
+        railed->right.railing = railed->left.railing = 0;
+        railed->right.railing_offset = railed->left.railing_offset = 550;
+        railed->right.quad_count = railed->left.quad_count = 8;
+        m_world->setup_physics_world();
     }
 
     ~world_t()
@@ -248,6 +283,7 @@ public:
     road_item_u* city = nullptr;
     road_item_u* country = nullptr;
     road_item_u* terrain = nullptr;
+    road_item_u* railed = nullptr;
     prefab_item_u* junction = nullptr;
     model_item_u* tree = nullptr;
     buildings_item_u* town = nullptr;
@@ -298,6 +334,9 @@ private:
 
     std::vector<resource_tie_t<material_u>> m_materials;
     owner_ptr_t<base_ctrl_u> m_world;
+
+public:
+    physics_scene_t* scene() const { return m_world->physics_scene; }
 };
 
 world_t* world = nullptr;
@@ -308,7 +347,7 @@ struct sizes_t {
     size_t block = 0;
     uint32_t vertices = 0, indices = 0;
 };
-sizes_t built_sizes[6];
+sizes_t built_sizes[7];
 
 // The sizes of a built segment (outline vertices counted as vertices).
 sizes_t sizes_of(const segment_t& s)
@@ -400,9 +439,72 @@ void BM_build_terrain_roads(benchmark::State& state)
 }
 BENCHMARK(BM_build_terrain_roads)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
 
+// The straight road with markings, cracks and railings on both sides.
+void BM_build_railed_road(benchmark::State& state)
+{
+    for (auto _ : state) {
+        segment_t segment(false);
+        if (!segment.build_road(world->railed, false)) {
+            state.SkipWithError("the road was not built");
+            return;
+        }
+        benchmark::DoNotOptimize(segment.vertex_data);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * built_sizes[6].vertices);
+    state.SetBytesProcessed(int64_t(state.iterations() * built_sizes[6].block));
+}
+BENCHMARK(BM_build_railed_road)->Unit(benchmark::kMicrosecond);
+
+// The railed road's collision: its segment built once, then its static meshes (terrain
+// grids, walls, road surface, railings) made and let go again in every iteration.
+segment_t* railed_segment = nullptr;
+// The same meshes' positions and 32-bit indices, for ODE directly.
+struct raw_mesh_t {
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+};
+std::vector<raw_mesh_t> raw_meshes;
+
+void BM_build_road_collision(benchmark::State& state)
+{
+    uint64_t shapes = 0;
+    for (auto _ : state) {
+        if (!railed_segment->build_road_collision(world->railed)) {
+            state.SkipWithError("no collision was built");
+            return;
+        }
+        shapes += railed_segment->collision_shapes.count();
+        railed_segment->collision_shapes.clear();
+    }
+    state.counters["meshes"] = benchmark::Counter(double(shapes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_build_road_collision)->Unit(benchmark::kMicrosecond);
+
+// The same vertex and index bytes handed to ODE: a triangle mesh data and geom per mesh in
+// a space of their own, made and destroyed.
+void BM_ode_same_meshes(benchmark::State& state)
+{
+    dSpaceID space = dHashSpaceCreate(nullptr);
+    for (auto _ : state) {
+        std::vector<std::pair<dTriMeshDataID, dGeomID>> made;
+        for (const raw_mesh_t& m : raw_meshes) {
+            dTriMeshDataID data = dGeomTriMeshDataCreate();
+            dGeomTriMeshDataBuildSingle(data, m.vertices.data(), 3 * sizeof(float), int(m.vertices.size() / 3),
+                                        m.indices.data(), int(m.indices.size()), 3 * sizeof(uint32_t));
+            made.emplace_back(data, dCreateTriMesh(space, data, nullptr, nullptr, nullptr));
+        }
+        for (auto& [data, geom] : made) {
+            dGeomDestroy(geom);
+            dGeomTriMeshDataDestroy(data);
+        }
+    }
+    dSpaceDestroy(space);
+}
+BENCHMARK(BM_ode_same_meshes)->Unit(benchmark::kMicrosecond);
+
 // The same block written in a plain loop: a vertex per vertex, an index per index
 // (argument 0 the city road, 1 the junction, 2 the tree, 3 the town row, 4 the country road
-// with terrain, 5 the terrain-only road).
+// with terrain, 5 the terrain-only road, 6 the railed road).
 void BM_write_the_same_bytes(benchmark::State& state)
 {
     const sizes_t s = built_sizes[state.range(0)];
@@ -426,7 +528,7 @@ void BM_write_the_same_bytes(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * s.vertices);
     state.SetBytesProcessed(int64_t(state.iterations() * s.block));
 }
-BENCHMARK(BM_write_the_same_bytes)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_write_the_same_bytes)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Unit(benchmark::kMicrosecond);
 
 }  // namespace segment_build_bench
 
@@ -473,11 +575,68 @@ int main(int argc, char** argv)
         }
         built_sizes[4] = sizes_of(country);
         built_sizes[5] = sizes_of(terrain);
+        segment_t railed(false);
+        if (!railed.build_road(world->railed, false) || !railed.vertex_counts[ROAD_PIECE_MARKINGS] ||
+            !railed.vertex_counts[ROAD_PIECE_RAILING_RIGHT] || !railed.vertex_counts[ROAD_PIECE_RAILING_LEFT] ||
+            !railed.vertex_counts[railed.piece_count - 1]) {
+            std::fprintf(stderr, "the railed road did not build with its markings, cracks and railings\n");
+            return 1;
+        }
+        built_sizes[6] = sizes_of(railed);
+    }
+    {
+        // The railed road's segment for its collision, and the same meshes' bytes: each
+        // side's grid and wall, the road strip and each railing piece.
+        railed_segment = new segment_t(false);
+        if (!world->scene() || !railed_segment->build_road(world->railed, false) ||
+            !railed_segment->build_road_collision(world->railed)) {
+            std::fprintf(stderr, "the railed road's collision was not built\n");
+            return 1;
+        }
+        railed_segment->collision_shapes.clear();
+        const segment_t& s = *railed_segment;
+        const uint32_t S = s.vertex_counts[ROAD_PIECE_RIGHT_EDGE] / 2 - 1, q = 8;
+        // The meshes' triangles as the collision builder lays them: grids by rows of q + 1
+        // vertices, walls and the road as strips of pairs, the railings' pieces as they are.
+        auto positions = [](const segment_vertex_t* v, uint32_t count) {
+            raw_mesh_t m;
+            for (uint32_t i = 0; i < count; ++i)
+                m.vertices.insert(m.vertices.end(), {v[i].position.x, v[i].position.y, v[i].position.z});
+            return m;
+        };
+        auto strip = [](raw_mesh_t& m, uint32_t steps) {
+            for (uint32_t k = 0; k < steps; ++k) {
+                const uint32_t i = 2 * k;
+                m.indices.insert(m.indices.end(), {i, i + 1, i + 2, i + 2, i + 1, i + 3});
+            }
+        };
+        for (uint32_t side = 0; side < 2; ++side) {
+            const uint32_t r = q + 1;
+            raw_mesh_t grid = positions(s.vertex_data[ROAD_PIECE_TERRAIN] + side * r * (S + 1), r * (S + 1));
+            for (uint32_t k = 0; k < S; ++k)
+                for (uint32_t j = 0; j < q; ++j) {
+                    const uint32_t a = k * r + j, b = a + r;
+                    grid.indices.insert(grid.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
+                }
+            raw_meshes.push_back(std::move(grid));
+            raw_mesh_t wall = positions(s.get_outline() + side * 2 * (S + 1), 2 * (S + 1));
+            strip(wall, S);
+            raw_meshes.push_back(std::move(wall));
+        }
+        raw_mesh_t surface = positions(s.vertex_data[ROAD_PIECE_SURFACE], 2 * (S + 1));
+        strip(surface, S);
+        raw_meshes.push_back(std::move(surface));
+        for (uint32_t piece : {ROAD_PIECE_RAILING_COLLISION_RIGHT, ROAD_PIECE_RAILING_COLLISION_LEFT}) {
+            raw_mesh_t rail = positions(s.vertex_data[piece], s.vertex_counts[piece]);
+            rail.indices.assign(s.index_data[piece], s.index_data[piece] + s.index_counts[piece]);
+            raw_meshes.push_back(std::move(rail));
+        }
         for (const sizes_t& s : built_sizes)
             std::fprintf(stderr, "%u vertices, %u indices, %zu bytes\n", s.vertices, s.indices, s.block);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    delete railed_segment;
     delete world;
     return 0;
 }
