@@ -2,12 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "game/management/item/node_item.h"
+#include "game/management/resource_server.h"
 #include "game/models/model_resource.h"
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_shape.h"
 #include "game/segments/road_build.h"
+#include "mvcore/auto_ptr.h"
+#include "mvshared/def/def_unit.h"
+#include "mvshared/resource/resource_loader.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_mount.h"
 #include "tests/game/segments/prefab_fixture.h"
+#include "tests/test_paths.h"
 
 using namespace morva;
 
@@ -65,6 +72,10 @@ protected:
         }
         return out;
     }
+
+    // The definition files' loader, for a test that reads the sample definitions (the
+    // manager holds it until the tear-down).
+    resource_loader_t def_loader{".def", &def_u::unit_descriptor};
 };
 
 TEST_F(road_collision_test_t, terrain_grids_face_up_beside_the_road_and_walls_stand_at_their_outline)
@@ -173,6 +184,76 @@ TEST_F(road_collision_test_t, a_box_rests_on_the_terrain_and_a_guard_rail_stops_
     const vec3 pushed = drop(vec3(220, 0.6f, 2), vec3(0, 0, 10), 3.0f);
     EXPECT_LT(pushed.z, 6.0f) << "the rail held it";
     EXPECT_GT(pushed.y, -0.5f);
+}
+
+TEST_F(road_collision_test_t, the_sample_maps_main_road_lies_between_grass_and_walls_and_its_field_has_a_rail)
+{
+    // The sample definitions and map of the run folder's archive in this world.
+    fs_device_t* archive = ufs_mount(FS_DEVICE_ZIP, string(test_path("MORVA_BASE_ARCHIVE")), string::EMPTY, true, 50);
+    ASSERT_NE(archive, nullptr);
+    add_loader(&def_loader);
+    world->resource_server.set(usystem->create_unit(resource_server_u::unit_descriptor));
+    resource_server_u& sample = *world->resource_server.get();
+    sample.load_roads();
+    sample.load_railings();
+    sample.load_terrains();
+    sample.load_stamps();
+    sample.load_vegetation();
+    sample.load_prefabs();
+    sample.load_models();
+    sample.load_buildings();
+    {
+        auto_ptr_t<file_t> map = fs_open(string("/map/sample.mbd"), FS_REALM_UFS);
+        ASSERT_TRUE(map);
+        ASSERT_TRUE(world->load_map(*map)) << messages.all();
+    }
+    road_item_u* main_road = as_road(world->items.get(0));
+    ASSERT_NE(main_road, nullptr);
+    main_road->create_segment();
+    ASSERT_NE(main_road->segment, nullptr);
+    ASSERT_TRUE(main_road->segment->flags & SEG_COLLISION) << messages.all();
+    // Testville's main road runs along +x from the origin: grass on both sides (the
+    // gravel crossing covers steps 1 to 4 only), asphalt between; the walls stand at the
+    // outline points beyond the grass.
+    const struct {
+        const char* what;
+        float z;
+        uint32_t group;
+    } downs[] = {{"right grass", 9.0f, uint32_t(grass_group)},
+                 {"left grass", -9.0f, uint32_t(grass_group)},
+                 {"asphalt", 2.0f, uint32_t(asphalt_group)}};
+    for (const auto& c : downs) {
+        SCOPED_TRACE(c.what);
+        const hit_t h = ray(vec3(95, 10, c.z), vec3(0, -1, 0));
+        ASSERT_TRUE(h.hit);
+        EXPECT_EQ(h.group, c.group);
+        EXPECT_GT(h.normal.y, 0.7f) << "the ground faces up";
+    }
+    for (const float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side);
+        const hit_t h = ray(vec3(95, 2.0f, 6.0f * side), vec3(0, 0, side), 30.0f, TRUCK);
+        ASSERT_TRUE(h.hit);
+        EXPECT_EQ(h.group, GROUP_WALL);
+    }
+    // The terrain-only field south of it: its grid and its guard rail along the curve,
+    // which runs from (20, 0, -44) to (84, 0, -40); no wall.
+    road_item_u* field = as_road(world->items.get(world->items.count() - 1));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->is_terrain_only());
+    field->create_segment();
+    ASSERT_NE(field->segment, nullptr);
+    EXPECT_EQ(field->segment->collision_shapes.count(), 2u) << "the grid and the rail" << messages.all();
+    vec3 mid, d;
+    field->curve_point(0.5f, &mid, &d);
+    const hit_t ground = ray(mid + vec3(0, 10, 4), vec3(0, -1, 0));
+    ASSERT_TRUE(ground.hit);
+    EXPECT_EQ(ground.group, uint32_t(grass_group));
+    const hit_t rail = ray(mid + vec3(0, 0.5f, -5), vec3(0, 0, 1));
+    ASSERT_TRUE(rail.hit);
+    EXPECT_EQ(rail.group, GROUP_RAILING);
+    world->items.clear();
+    world->nodes.clear();
+    ufs_unmount(archive);
 }
 
 }  // namespace
