@@ -16,12 +16,12 @@ using namespace morva;
 namespace {
 
 // A guard rail 1 m right of its axis, 1 m high: the 15 m set without "startcol15m", the
-// start cap a little shorter than its step (its ends snap to the cross-sections), and a
-// 5 m set of its own.
+// start cap (0.3 m thick) a little shorter than its step (its ends snap to the
+// cross-sections), the end cap 0.4 m thick, and a 5 m set of its own.
 const char* const RAIL_MODEL =
     "slots 1\nlook default \"/mat/asphalt.mat\"\nvariant default\n"
     "part center15m\npiece box 0.2 1 15 at 1 0.5 7.5 slot 0\n"
-    "part start15m\npiece box 0.2 1 14.98 at 1 0.5 7.5 slot 0\n"
+    "part start15m\npiece box 0.3 1 14.98 at 1 0.5 7.5 slot 0\n"
     "part end15m\npiece box 0.4 1 15 at 1 0.5 7.5 slot 0\n"
     "part centercol15m\npiece box 0.2 1 15 at 1 0.5 7.5 slot 0\n"
     "part endcol15m\npiece box 0.2 1 15 at 1 0.5 7.5 slot 0\n"
@@ -115,6 +115,14 @@ TEST_F(road_railing_test_t, caps_close_the_railing_where_the_neighbour_does_not_
             a_far = std::max(a_far, std::fabs(sa->vertex_data[ROAD_PIECE_RAILING_RIGHT][v].position.z));
         EXPECT_NEAR(a_far, c.caps_at_joint ? 1.2f : 1.1f, 1e-3f) << "a's last section";
         EXPECT_EQ(sb->vertex_counts[ROAD_PIECE_RAILING_RIGHT], 3 * BOX_VERTICES);
+        // b's first section: the 0.3 m start cap reaches 1.15 m out (less b's own offset).
+        float b_far = 0.0f;
+        for (uint32_t v = 0; v < BOX_VERTICES; ++v)
+            b_far = std::max(b_far, std::fabs(sb->vertex_data[ROAD_PIECE_RAILING_RIGHT][v].position.z));
+        const float b_offset = float(c.offset_b) * 0.01f;
+        const bool b_mirrored = !(c.flags_b & ROAD_INVERT_RAILING_RIGHT);
+        const float b_centre = b_mirrored ? b_offset + 1.0f : std::fabs(b_offset - 1.0f);
+        EXPECT_NEAR(b_far, b_centre + (c.caps_at_joint ? 0.15f : 0.1f), 1e-3f) << "b's first section";
         x += 1000.0f;
     }
 }
@@ -200,6 +208,9 @@ TEST_F(road_railing_test_t, short_roads_zones_bad_indices_and_terrain_only_roads
     const segment_t* tunnel = built(railed(200, 44, 0, 1));
     ASSERT_NE(tunnel->protos[ROAD_PIECE_RAILING_RIGHT], nullptr);
     EXPECT_EQ(tunnel->protos[ROAD_PIECE_RAILING_RIGHT]->params, scene_tunnel_set(0));
+    const segment_t* both = built(railed(250, 44, 0, 1, 1));
+    ASSERT_NE(both->protos[ROAD_PIECE_RAILING_LEFT], nullptr);
+    EXPECT_EQ(both->protos[ROAD_PIECE_RAILING_LEFT]->params, scene_tunnel_set(0));
     EXPECT_EQ(tunnel->protos[ROAD_PIECE_RAILING_COLLISION_RIGHT], nullptr) << "collision is never drawn";
 
     // A railing past the list: none on that side, said once per road.
