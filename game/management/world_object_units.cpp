@@ -3,6 +3,7 @@
 
 #include "game/management/driver_data.h"
 #include "game/management/item/stamp_item.h"
+#include "game/management/traffic_light_timer.h"
 #include "game/management/voice_overs.h"
 #include "mvshared/bindery/bindery.h"
 
@@ -14,7 +15,8 @@ bool register_world_object_units(bindery_t& bindery)
     // and stamp items, the flares and tree leaves, the vehicle and model particles, the
     // projected texture and the save container come before the driver names, each as its
     // class is built.
-    bool handled = bindery.update_unit(stamp_item_u::unit_descriptor, nullptr);
+    bool handled = bindery.update_unit(traffic_light_timer_u::unit_descriptor, nullptr);
+    handled = bindery.update_unit(stamp_item_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(driver_data_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(voice_data_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(voice_table_u::unit_descriptor, nullptr) && handled;
