@@ -454,10 +454,12 @@ TEST_F(road_item_test_t, decals_are_drawn_within_300_m_and_fade_beyond_200_m)
     } const cases[] = {{250, true, 0xFF8C8C8Cu}, {200, true, 0x12345678u}, {300, false, 0x12345678u}};
     for (const auto& c : cases) {
         auto_ptr_t<decal_t> decal(new decal_t);
-        decal->proto = gfx_alloc_proto();
-        ASSERT_NE(decal->proto, nullptr);
-        decal->proto->set_material(material("a"));
-        decal->proto->params = scene_plain_set();
+        decal_piece_t piece;
+        piece.proto = gfx_alloc_proto();
+        ASSERT_NE(piece.proto, nullptr);
+        ASSERT_TRUE(decal->pieces.append(piece));
+        decal->set_material(material("a"));
+        decal->set_params(scene_plain_set());
         ASSERT_TRUE(decal->positions.append(vec3(0, 0, c.distance)));
         decal->colour = 0x12345678u;
         ASSERT_TRUE(road->decals.resize(road->decals.count() + 1));
@@ -466,7 +468,7 @@ TEST_F(road_item_test_t, decals_are_drawn_within_300_m_and_fade_beyond_200_m)
     road->draw_extras();
     for (unsigned i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].distance);
-        EXPECT_EQ(is_queued(road->decals[i]->proto), cases[i].queued);
+        EXPECT_EQ(is_queued(road->decals[i]->pieces[0].proto), cases[i].queued);
         EXPECT_EQ(road->decals[i]->colour, cases[i].colour);
     }
     flush();
