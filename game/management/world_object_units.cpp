@@ -2,6 +2,7 @@
 #include "game/management/world_object_units.h"
 
 #include "game/management/driver_data.h"
+#include "game/management/item/sign_item.h"
 #include "game/management/item/stamp_item.h"
 #include "game/management/traffic_light_timer.h"
 #include "game/management/voice_overs.h"
@@ -16,11 +17,15 @@ bool register_world_object_units(bindery_t& bindery)
     // projected texture and the save container come before the driver names, each as its
     // class is built.
     bool handled = bindery.update_unit(traffic_light_timer_u::unit_descriptor, nullptr);
+    handled = bindery.update_unit(sign_item_u::unit_descriptor, nullptr) && handled;
+    handled = bindery.update_unit(sign_overlay_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(stamp_item_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(driver_data_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(voice_data_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(voice_table_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(voice_overs_u::unit_descriptor, nullptr) && handled;
+    if (bindery.phase == BINDERY_REGISTER || bindery.phase == BINDERY_UNREGISTER)
+        world_objects_set_factories(bindery.phase == BINDERY_REGISTER);
     return handled;
 }
 

@@ -158,9 +158,8 @@ void projector_t::walk(const kdop_node_t* node)
         const uint32_t slot = words[i] >> 24;
         if (slot >= heap.get_slot_count())
             continue;
-        const triangle_mesh_t& mesh = heap.get_slot(slot);
-        if (mesh.identifier != triangle_mesh_t::FREE)
-            add_triangle(mesh, words[i] & TRIANGLE_POSITION_MASK);
+        // A removed mesh has no tree, so the rebuilt root tree never leads to it.
+        add_triangle(heap.get_slot(slot), words[i] & TRIANGLE_POSITION_MASK);
     }
 }
 
