@@ -4,6 +4,7 @@
 #include "game/management/driver_data.h"
 #include "game/management/item/sign_item.h"
 #include "game/management/item/stamp_item.h"
+#include "game/management/item/tr_light_item.h"
 #include "game/management/traffic_light_timer.h"
 #include "game/management/voice_overs.h"
 #include "mvshared/bindery/bindery.h"
@@ -19,6 +20,7 @@ bool register_world_object_units(bindery_t& bindery)
     bool handled = bindery.update_unit(traffic_light_timer_u::unit_descriptor, nullptr);
     handled = bindery.update_unit(sign_item_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(sign_overlay_u::unit_descriptor, nullptr) && handled;
+    handled = bindery.update_unit(tr_light_item_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(stamp_item_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(driver_data_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(voice_data_u::unit_descriptor, nullptr) && handled;

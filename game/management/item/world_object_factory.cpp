@@ -1,8 +1,9 @@
-// sign factory: the signs that roads and prefabs ask for, made, placed, updated, drawn and released by the sign class
+// world object factory: the signs and traffic lights that roads and prefabs ask for, made, placed, updated, drawn and released by their classes
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/road_signs.h"
 #include "game/management/item/sign_item.h"
+#include "game/management/item/tr_light_item.h"
 #include "game/management/world_object_units.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
@@ -51,25 +52,39 @@ public:
             sign->build(request.placement, -1, 0, triangles);
         return sign;
     }
-    unit_base_t* place_light(prefab_item_u&, const prefab_light_request_t&, triangle_heap_t*) override
+    unit_base_t* place_light(prefab_item_u&, const prefab_light_request_t& request,
+                             triangle_heap_t* triangles) override
     {
-        // The traffic lights join here with their class.
-        return nullptr;
+        unit_system_t* system = unit_system_t::get_default();
+        unit_base_t* unit = system ? tr_light_item_u::create_instance(system) : nullptr;
+        if (!unit) {
+            error("[game] No traffic light could be made.");
+            return nullptr;
+        }
+        static_cast<tr_light_item_u*>(unit)->build(request.definition, request.placement, request.state_slot,
+                                                   request.approaches, request.groups, triangles);
+        return unit;
     }
     void update(unit_base_t* unit) override
     {
         if (sign_item_u* sign = as_sign(unit))
             sign->update();
+        else if (tr_light_item_u* light = as_tr_light(unit))
+            light->update();
     }
     void draw(unit_base_t* unit) override
     {
         if (sign_item_u* sign = as_sign(unit))
             sign->draw();
+        else if (tr_light_item_u* light = as_tr_light(unit))
+            light->draw();
     }
     void release(unit_base_t* unit) override
     {
         if (sign_item_u* sign = as_sign(unit))
             sign->release_geometry();
+        else if (tr_light_item_u* light = as_tr_light(unit))
+            light->release_geometry();
     }
 };
 
