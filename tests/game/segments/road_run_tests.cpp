@@ -21,7 +21,10 @@ TEST(road_run, the_ground_beside_the_road_ahead_is_grass_and_no_terrain_notice_i
     const int status = run.run_screenshot_on_the_road();
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
-    for (const char* notice : {"Road terrain strips are not built yet", "Terrain-only roads are not built yet"})
+    for (const char* notice : {"Road terrain strips are not built yet", "Terrain-only roads are not built yet",
+                               "Wrong sign model id !", "Unable to find unit", "Road signs are not built yet",
+                               "Prefab signs and traffic lights are not built yet", "/model/sign/", "/model/light/",
+                               "/material/decal/"})
         EXPECT_EQ(log.find(notice), std::string::npos) << notice << "\n" << log;
     ASSERT_NE(log.find("frame 30: screenshot"), std::string::npos) << log;
 
