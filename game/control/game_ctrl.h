@@ -227,6 +227,8 @@ public:
     float lane_position(kdop_item_u* item, const placement_t& placement, float dt);
 
     // --- AI traffic's hooks of the map items ---
+    // The lanes per direction of the road's look; 0 without a look.
+    uint32_t get_road_lane_count(const road_item_u* road) const;
     // Roads built or dropped join or leave traffic's queues, unless closed to traffic.
     void add_traffic_item(kdop_item_u* item) override;
     void remove_traffic_item(kdop_item_u* item) override;

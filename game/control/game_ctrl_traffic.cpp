@@ -9,6 +9,7 @@
 #include "game/management/item/road_item.h"
 #include "game/management/world_defs.h"
 #include "game/traffic/traffic.h"
+#include "game/traffic/traffic_roads.h"
 #include "mvcore/math/curves.h"
 
 namespace morva {
@@ -168,6 +169,11 @@ bool game_ctrl_u::remove_traffic_source(unit_base_t* source)
 {
     traffic_u* cars = traffic.get();
     return cars && cars->remove_prefab_queues(traffic_prefab(source));
+}
+
+uint32_t game_ctrl_u::get_road_lane_count(const road_item_u* road) const
+{
+    return traffic_road_lane_count(road);
 }
 
 }  // namespace morva

@@ -2,6 +2,7 @@
 #include "game/management/base_ctrl.h"
 
 #include "game/management/driver_data.h"
+#include "game/management/traffic_light_timer.h"
 #include "game/management/item/items.h"
 #include "game/management/item/registrable_item.h"
 #include "game/management/item/road_item.h"
@@ -107,7 +108,8 @@ void base_ctrl_u::clear_world()
     preview_segment = nullptr;
     cube_segment_cache.clear();
     release_render_batches();
-    // The two traffic-light phase timers are released here.
+    for (owner_ptr_t<traffic_light_timer_u>& timer : light_timers)
+        timer.clear();
     clear_active_items();
     items.clear();
     nodes.clear();

@@ -30,6 +30,7 @@ class road_item_u;
 class segment_cache_cube_u;
 class segment_cache_u;
 class segment_t;
+class traffic_light_timer_u;
 class vehicle_storage_u;
 struct render_batch_t;
 struct segment_vegetation_t;
@@ -99,11 +100,10 @@ public:
     virtual game_actor_u* get_player_actor() const { return nullptr; }
     // The junction light timer of crossings of that many roads (3 or 4); null for any
     // other count and while the world has no light timers.
-    virtual const light_timer_state_t* junction_light_timer(uint32_t roads) const
-    {
-        (void)roads;
-        return nullptr;
-    }
+    virtual const light_timer_state_t* junction_light_timer(uint32_t roads) const;
+    // The timer junction lights of that many approaches follow (2: crossings of four roads,
+    // 3: of three), or null.
+    traffic_light_timer_u* light_timer(uint32_t approaches) const;
 
     // The item's 24-bit index, -1 for no item.
     virtual int32_t get_item_index(const kdop_item_u* item) const;
@@ -251,6 +251,8 @@ public:
     // the menu); the reduced load's result, true after a full load, false when no server
     // could be made.
     bool load_resource_server(bool full);
+    // Makes the two traffic-light timers afresh and sets up their cycles.
+    void make_light_timers();
     // A new physics server with one scene set up for the game: 60 steps, gravity, the
     // five ground materials and the collision groups. Earlier ones are deleted.
     void setup_physics_world();
@@ -311,8 +313,8 @@ public:
     uint8_t lamp_switch_pending = 0;
     uint32_t lamp_switch_index = 0;
     float lamp_switch_timer = 0.0f;
-    // The two traffic-light timers join the members here (junction_light_timer answers
-    // them).
+    // The two traffic-light timers, owned while the world runs: two approaches, then three.
+    owner_ptr_t<traffic_light_timer_u> light_timers[2];
     // The world's render batches: the sprite batches (a deleted batch leaves a null
     // slot; a sprite record names its batch by slot + 1), the sprite records of the active
     // segments and whether they are in order, the sprite definitions by index, and the

@@ -3,6 +3,7 @@
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/driver_data.h"
+#include "game/management/traffic_light_timer.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/scatter_pattern.h"
 #include "game/management/world_noise.h"
@@ -106,8 +107,7 @@ void base_ctrl_u::start()
     }
     if (game_proc_t* process = game_proc_t::get())
         process->load_world_units();
-    // The two traffic-light phase timers are made here once their class exists: the first
-    // with 4 phases of 9 s and 2 s, the second with 6 phases of 6 s and 2 s.
+    make_light_timers();
     setup_physics_world();
 }
 
@@ -123,12 +123,43 @@ void base_ctrl_u::update()
     active_items.clear();
     const game_proc_t* process = game_proc_t::get();
     const float dt = process ? float(process->get_frame_time()) : 0.0f;
-    // The two traffic-light timers advance here by dt, once their class exists.
+    for (owner_ptr_t<traffic_light_timer_u>& timer : light_timers)
+        if (timer)
+            timer->update(dt);
     if (segment_cache)
         segment_cache->update();
     time_used_ms = 0.0f;
     advance_lamp_switch(dt);
     tick_registered_items();
+}
+
+void base_ctrl_u::make_light_timers()
+{
+    const struct {
+        uint32_t steps;
+        float go, change;
+    } cycles[2] = {{TWO_APPROACH_STEPS, TWO_APPROACH_GO_TIME, TWO_APPROACH_CHANGE_TIME},
+                   {THREE_APPROACH_STEPS, THREE_APPROACH_GO_TIME, THREE_APPROACH_CHANGE_TIME}};
+    unit_system_t* system = unit_system_t::get_default();
+    for (uint32_t i = 0; i < 2; ++i) {
+        light_timers[i].clear();
+        unit_base_t* timer = system ? system->create_unit(traffic_light_timer_u::unit_descriptor) : nullptr;
+        if (!timer || !light_timers[i].set(timer)) {
+            error("[game] No traffic-light timer could be made.");
+            continue;
+        }
+        light_timers[i]->setup(cycles[i].steps, cycles[i].go, cycles[i].change);
+    }
+}
+
+traffic_light_timer_u* base_ctrl_u::light_timer(uint32_t approaches) const
+{
+    return approaches == 2 ? light_timers[0].get() : approaches == 3 ? light_timers[1].get() : nullptr;
+}
+
+const light_timer_state_t* base_ctrl_u::junction_light_timer(uint32_t roads) const
+{
+    return roads == 4 ? light_timer(2) : roads == 3 ? light_timer(3) : nullptr;
 }
 
 void base_ctrl_u::setup_physics_world()

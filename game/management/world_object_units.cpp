@@ -2,7 +2,10 @@
 #include "game/management/world_object_units.h"
 
 #include "game/management/driver_data.h"
+#include "game/management/item/sign_item.h"
 #include "game/management/item/stamp_item.h"
+#include "game/management/item/tr_light_item.h"
+#include "game/management/traffic_light_timer.h"
 #include "game/management/voice_overs.h"
 #include "mvshared/bindery/bindery.h"
 
@@ -14,11 +17,17 @@ bool register_world_object_units(bindery_t& bindery)
     // and stamp items, the flares and tree leaves, the vehicle and model particles, the
     // projected texture and the save container come before the driver names, each as its
     // class is built.
-    bool handled = bindery.update_unit(stamp_item_u::unit_descriptor, nullptr);
+    bool handled = bindery.update_unit(traffic_light_timer_u::unit_descriptor, nullptr);
+    handled = bindery.update_unit(sign_item_u::unit_descriptor, nullptr) && handled;
+    handled = bindery.update_unit(sign_overlay_u::unit_descriptor, nullptr) && handled;
+    handled = bindery.update_unit(tr_light_item_u::unit_descriptor, nullptr) && handled;
+    handled = bindery.update_unit(stamp_item_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(driver_data_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(voice_data_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(voice_table_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(voice_overs_u::unit_descriptor, nullptr) && handled;
+    if (bindery.phase == BINDERY_REGISTER || bindery.phase == BINDERY_UNREGISTER)
+        world_objects_set_factories(bindery.phase == BINDERY_REGISTER);
     return handled;
 }
 

@@ -58,10 +58,10 @@ public:
     const triangle_mesh_t& get_slot(unsigned index) const { return slots[index]; }
     const kdop_tree_t& get_root_tree() const { return root_tree; }
     bool is_root_tree_changed() const { return root_tree_changed; }
-
-protected:
     // Rebuilds the root tree over the meshes that have a tree.
     void build_root_tree();
+
+protected:
 
     array_dyn_t<triangle_mesh_t> slots;
     array_dyn_t<uint32_t> free_slots;

@@ -11,8 +11,10 @@
 
 #include "game/management/item/buildings_item.h"
 #include "game/management/item/cut_plane_item.h"
+#include "game/management/item/item_data.h"
 #include "game/management/item/mover_item.h"
 #include "game/management/item/no_weather_item.h"
+#include "game/management/item/sign_item.h"
 #include "game/management/resource_server.h"
 #include "game/models/model_resource.h"
 #include "mvcore/auto_ptr.h"
@@ -420,6 +422,47 @@ TEST_F(mapgen_test_t, a_road_takes_its_fields_from_keys_named_after_its_record)
         EXPECT_FALSE(built);
         const std::string key = std::string(bad).substr(0, std::string(bad).find('='));
         EXPECT_NE(refused.find("test.mts:3: road_item 'r': " + key + " '"), std::string::npos) << refused;
+    }
+}
+
+TEST_F(mapgen_test_t, a_road_takes_its_signs_with_their_boards_and_writes_them_in_its_record)
+{
+    owner_ptr_t<city_data_u> city(make<city_data_u>());
+    ASSERT_TRUE(city->set_name(string("city.riverton")));
+    owner_ptr_t<road_data_u> route(make<road_data_u>());
+    ASSERT_TRUE(route->set_name(string("road.route_1")));
+    bool built = false;
+    const std::string nodes = "node a 0 0 0\nnode b 20 0 0\n";
+    const std::string errors =
+        build_in_process(nodes + "item road_item r nodes=a,b sign=0,-6.5,0.25,0.5,90,0x321,route_1/riverton/-,-,/-/riverton "
+                                 "sign=3,2,0.75,0,0,0\n",
+                         world.get(), known_kinds(), &built);
+    ASSERT_TRUE(built) << errors;
+    road_item_u* road = as_road(world->items.get(0));
+    ASSERT_NE(road, nullptr);
+    ASSERT_EQ(road->signs.count(), 2u);
+    const sign_item_u* sign = as_sign(road->signs.get(0));
+    ASSERT_NE(sign, nullptr);
+    EXPECT_EQ(sign->model, 0u);
+    EXPECT_EQ(sign->offset, -6.5f);
+    EXPECT_EQ(sign->position, 0.25f);
+    EXPECT_EQ(sign->height, 0.5f);
+    EXPECT_EQ(sign->rotation, 90.0f);
+    EXPECT_EQ(sign->flags, 0x321u);
+    EXPECT_EQ(sign->boards[0].road.get(), route.get());
+    EXPECT_EQ(sign->boards[0].text[0].get(), city.get());
+    EXPECT_EQ(sign->boards[0].text[1].get(), nullptr);
+    EXPECT_EQ(sign->boards[1].road.get(), nullptr);
+    EXPECT_EQ(sign->boards[2].text[1].get(), city.get());
+    EXPECT_EQ(as_sign(road->signs.get(1))->model, 3u);
+
+    for (const char* bad : {"sign=1,2,3", "sign=0,0,0,0,0,0,route_9", "sign=0,0,0,0,0,0,a/b/c/d", "sign=x,0,0,0,0,0"}) {
+        SCOPED_TRACE(bad);
+        world.set(make<base_ctrl_u>());
+        const std::string refused =
+            build_in_process(nodes + "item road_item r nodes=a,b " + bad + "\n", world.get(), known_kinds(), &built);
+        EXPECT_FALSE(built);
+        EXPECT_NE(refused.find("test.mts:3: road_item 'r': sign"), std::string::npos) << refused;
     }
 }
 

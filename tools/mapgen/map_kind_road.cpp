@@ -3,9 +3,13 @@
 #include <cstddef>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "game/management/item/road_item.h"
+#include "game/management/item/sign_item.h"
 #include "game/management/item/stamp_item.h"
+#include "mvcore/units/unit_system.h"
 #include "tools/mapgen/map_kinds.h"
 
 namespace morva::mapgen {
@@ -150,6 +154,71 @@ bool add_stamp(road_item_u& road, const std::string& value, std::string& what)
     return true;
 }
 
+// The parts of a text between commas (or another separator), empty parts kept.
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos)
+            return parts;
+        start = at + 1;
+    }
+}
+
+// A sign "model,offset,position,height,rotation,flags" followed by up to three boards
+// "road/text1/text2" (unit names after "road." and "city.", "-" or nothing for none)
+// appended to the road's signs; false with what is wrong.
+bool add_sign(road_item_u& road, const std::string& value, std::string& what)
+{
+    const std::vector<std::string> parts = split(value, ',');
+    int64_t model = 0, flags = 0;
+    float reals[4] = {};
+    bool ok = parts.size() >= 6 && parts.size() <= 6 + SIGN_BOARDS && parse_whole(parts[0], 0, UINT32_MAX, model) &&
+              parse_whole(parts[5], 0, UINT32_MAX, flags);
+    for (unsigned k = 0; ok && k < 4; ++k)
+        ok = parse_real(parts[1 + k], reals[k]);
+    if (!ok) {
+        what = "sign '" + value + "' is not model,offset,position,height,rotation,flags[,road/text1/text2 ...]";
+        return false;
+    }
+    auto* sign = static_cast<sign_item_u*>(sign_item_u::create_instance(road.get_system()));
+    if (!sign || !road.signs.resize(road.signs.count() + 1)) {
+        if (sign)
+            unit_base_t::destroy_unowned(sign);
+        what = "no room for a further sign";
+        return false;
+    }
+    road.signs.last() = sign;
+    sign->model = uint32_t(model);
+    sign->offset = reals[0];
+    sign->position = reals[1];
+    sign->height = reals[2];
+    sign->rotation = reals[3];
+    sign->flags = uint32_t(flags);
+    for (size_t b = 0; b + 6 < parts.size(); ++b) {
+        const std::vector<std::string> names = split(parts[6 + b], '/');
+        if (names.size() > 3) {
+            what = "sign board '" + parts[6 + b] + "' is not road/text1/text2";
+            return false;
+        }
+        ref_ptr_t<>* slots[3] = {&sign->boards[b].road, &sign->boards[b].text[0], &sign->boards[b].text[1]};
+        for (size_t k = 0; k < names.size(); ++k) {
+            if (names[k].empty() || names[k] == "-")
+                continue;
+            const std::string unit_name = (k == 0 ? "road." : "city.") + names[k];
+            unit_t* unit = unit_system_t::find_unit(string(unit_name.c_str()));
+            if (!unit || !slots[k]->set(unit)) {
+                what = "sign board names no unit '" + unit_name + "'";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 map_kind_t road_kind()
@@ -164,6 +233,8 @@ map_kind_t road_kind()
             kind.keys.push_back(std::string(side) + key.name);
     kind.keys.push_back("stamp");
     kind.repeatable.push_back("stamp");
+    kind.keys.push_back("sign");
+    kind.repeatable.push_back("sign");
     kind.fill = [](kdop_item_u& item, const std::vector<map_key_t>& keys, std::string& what) {
         road_item_u* road = as_road(&item);
         if (!road) {
@@ -173,6 +244,11 @@ map_kind_t road_kind()
         for (const map_key_t& k : keys) {
             if (k.key == "stamp") {
                 if (!add_stamp(*road, k.value, what))
+                    return false;
+                continue;
+            }
+            if (k.key == "sign") {
+                if (!add_sign(*road, k.value, what))
                     return false;
                 continue;
             }

@@ -9,7 +9,9 @@ namespace morva::mapgen {
 // model_distance, terrain_material, quad_count, terrain_profile, profile_coef,
 // vegetation, sidewalk and height_offset, as the record stores them (whole centimetres
 // for offsets, spacings and heights). Fields without a key keep the road's defaults. The
-// key stamp=shader,template,step,lateral (repeatable) appends a stamp.
+// key stamp=shader,template,step,lateral (repeatable) appends a stamp, and
+// sign=model,offset,position,height,rotation,flags followed by up to three boards
+// road/text1/text2 (names after "road." and "city.", "-" for none; repeatable) a sign.
 map_kind_t road_kind();
 // Prefabs: placed from their first node (the others are found or made where the
 // descriptor puts them, within 0.1 m of a source node); keys definition, look, origin,

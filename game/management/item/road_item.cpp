@@ -7,7 +7,9 @@
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/sign_item.h"
 #include "game/management/item/stamp_item.h"
+#include "game/management/item/world_item_nodes.h"
 #include "game/management/resource_server.h"
 #include "game/segments/segment.h"
 #include "mvcore/math/curves.h"
@@ -153,13 +155,13 @@ bool road_item_u::save(file_t& file)
     ok = record_write_u16(file, centre_material) && ok;
     ok = record_write_f32(file, length) && ok;
     ok = record_write_u32(file, chain) && ok;
-    // The sign records are written by their own class, which comes with the signs; a road
-    // holding any cannot be written yet.
-    if (signs.count()) {
-        error("[game] Road item %u holds %u signs, which cannot be written yet.", get_item_index(), signs.count());
-        ok = false;
-    }
-    ok = record_write_u32(file, 0) && ok;
+    uint32_t sign_count = 0;
+    for (unsigned i = 0; i < signs.count(); ++i)
+        sign_count += as_sign(signs.get(i)) ? 1 : 0;
+    ok = record_write_u32(file, sign_count) && ok;
+    for (unsigned i = 0; i < signs.count(); ++i)
+        if (const sign_item_u* sign = as_sign(signs.get(i)))
+            ok = sign->save(file) && ok;
     uint32_t stamp_count = 0;
     for (unsigned i = 0; i < stamps.count(); ++i)
         stamp_count += as_stamp(stamps.get(i)) ? 1 : 0;
@@ -200,12 +202,19 @@ bool road_item_u::load(file_t& file, uint32_t node_base)
     ok = record_read_u32(file, &chain) && ok;
     uint32_t sign_count = 0;
     ok = record_read_u32(file, &sign_count) && ok;
-    if (sign_count) {
-        // Sign records are read by the sign items, which are not there yet: the rest of
-        // the map cannot be found behind them.
-        error("[game] Road item %u has %u signs, which cannot be read yet: the map is refused.", get_item_index(),
-              sign_count);
+    signs.clear();
+    if (ok && !item_record_count_fits(file, sign_count, SIGN_RECORD_SIZE, "Road", *this))
         return false;
+    for (uint32_t i = 0; ok && i < sign_count; ++i) {
+        sign_item_u* sign = static_cast<sign_item_u*>(sign_item_u::create_instance(get_system()));
+        if (!sign || !signs.resize(signs.count() + 1)) {
+            if (sign)
+                unit_base_t::destroy_unowned(sign);
+            error("[game] No room for sign %u of road item %u.", i, get_item_index());
+            return false;
+        }
+        signs.last() = sign;
+        ok = sign->load(file) && ok;
     }
     uint32_t stamp_count = 0;
     ok = record_read_u32(file, &stamp_count) && ok;

@@ -100,11 +100,11 @@ public:
     void destroy() override;
 
     // The record: type id, base record, then the road's own fields, the signs and the
-    // stamps; every write is attempted. Signs cannot be written yet (reported, false).
+    // stamps; every write is attempted.
     bool save(file_t& file) override;
-    // Reads the road's fields after the base record, every field attempted, and its
-    // stamps. A node index past the file's nodes, and signs (not readable yet), are
-    // reported naming the item and answer false.
+    // Reads the road's fields after the base record, every field attempted, its signs and
+    // its stamps. A node index past the file's nodes, and more signs than the file can
+    // hold, are reported naming the item and answer false.
     bool load(file_t& file, uint32_t node_base) override;
     uint32_t get_type() const override { return KIT_road; }
     string get_type_name() const override { return "Road"; }

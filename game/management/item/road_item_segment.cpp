@@ -9,7 +9,6 @@
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvshared/render/r_proto.h"
-#include "mvshared/render/r_queue.h"
 
 namespace morva {
 
@@ -132,14 +131,14 @@ void road_item_u::draw_extras()
     const vec3 c = camera ? *camera : vec3(0.0f, 0.0f, 0.0f);
     for (const auto_ptr_t<decal_t>& held : decals) {
         decal_t* decal = held.get();
-        if (!decal || !decal->proto || decal->positions.is_empty())
+        if (!decal || decal->pieces.is_empty() || decal->positions.is_empty())
             continue;
         const float distance_sq = (decal->positions[0] - c).length_squared();
         if (!(distance_sq < DECAL_DRAW_SQ))
             continue;
         if (distance_sq > DECAL_FADE_SQ)
             decal->colour = faded_colour(distance_sq);
-        gfx_queue_proto(decal->proto);
+        decal->queue();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/road_signs.h"
+#include "game/management/item/sign_item.h"
 #include "game/management/resource_server.h"
 #include "game/segments/segment.h"
 #include "mvcore/messages.h"
@@ -272,7 +273,9 @@ void road_item_u::build_sign_objects()
             }
         }
     }
-    // The designer's signs are placed here with their class (they cannot be read yet).
+    for (unsigned i = 0; i < signs.count(); ++i)
+        if (sign_item_u* sign = as_sign(signs.get(i)))
+            sign->place_on_road(*this, -1, light_zone, &heap);
     for (const road_sign_request_t& request : rows)
         place(row_models, request, &heap);
     for (segment_t* temporary : borrowed)

@@ -11,6 +11,7 @@
 #include "game/management/item/prefab_desc.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/light_timer_state.h"
+#include "game/management/traffic_light_timer.h"
 #include "game/management/resource_server.h"
 #include "game/vehicle/vehicle_links.h"
 #include "mvshared/bindery/bindery.h"
@@ -37,12 +38,16 @@ class road_check_ctrl_u : public hud_test_ctrl_u {
 public:
     const light_timer_state_t* junction_light_timer(uint32_t roads) const override
     {
+        if (real)
+            return hud_test_ctrl_u::junction_light_timer(roads);
         if (!timers)
             return nullptr;
         return roads == 3 ? &three : roads == 4 ? &four : roads == 5 ? &five : nullptr;
     }
     light_timer_double_t three, four, five;
     bool timers = true;
+    // The world's own timers answer instead of the doubles.
+    bool real = false;
 };
 
 }  // namespace morva
@@ -333,6 +338,29 @@ TEST_F(road_check_test_t, entering_a_crossing_from_a_road_against_its_light_is_r
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(enter(c.from, c.crossing, c.state), c.reported ? 100.0f : 0.0f)
             << c.from << " into " << c.crossing << " at state " << c.state;
+}
+
+TEST_F(road_check_test_t, the_worlds_own_timers_give_each_approach_its_red_and_green_phases)
+{
+    build();
+    checks_ctrl()->make_light_timers();
+    checks_ctrl()->real = true;
+    traffic_light_timer_u* four = checks_ctrl()->light_timer(2);
+    ASSERT_NE(four, nullptr);
+    // (seconds the timer advances, road, reported): step 0 is green for r4_0, step 2 for
+    // r4_1.
+    const struct {
+        float seconds;
+        const char* from;
+        bool reported;
+    } cases[] = {{0.0f, "r4_0", false}, {0.0f, "r4_1", true}, {11.5f, "r4_0", true}, {0.0f, "r4_1", false}};
+    for (const auto& c : cases) {
+        four->update(c.seconds);
+        police.meters.clear();
+        on(c.from);
+        on("c4");
+        EXPECT_FLOAT_EQ(police.meters[5], c.reported ? 100.0f : 0.0f) << c.from << " at step " << four->step;
+    }
 }
 
 TEST_F(road_check_test_t, a_crossing_is_checked_once_per_entry_and_only_from_a_road_ending_on_it)

@@ -118,12 +118,13 @@ TEST_F(resource_server_test_t, the_sample_definition_files_and_transition_masks_
         write_file(std::string("def/world/") + file, sample_file("MORVA_DATA_DIR", std::string("def/world/") + file));
     // The road and terrain materials the definitions name, with their textures.
     for (const char* texture : {"road/trans0", "road/trans1", "road/trans2", "road/asphalt", "road/asphalt2",
-                                "road/kerb", "road/sidewalk", "terrain/grass", "terrain/gravel"})
+                                "road/kerb", "road/sidewalk", "terrain/grass", "terrain/gravel", "decal/pool",
+                                "decal/trlight"})
         for (const char* extension : {".tobj", ".tga"})
             write_file(std::string("material/") + texture + extension,
                        sample_file("MORVA_GEN_DIR", std::string("material/") + texture + extension));
-    for (const char* material :
-         {"road/asphalt", "road/asphalt2", "road/kerb", "road/sidewalk", "terrain/grass", "terrain/gravel"})
+    for (const char* material : {"road/asphalt", "road/asphalt2", "road/kerb", "road/sidewalk", "terrain/grass",
+                                 "terrain/gravel", "decal/sign_pool", "decal/lamp_pool"})
         write_file(std::string("material/") + material + ".mat",
                    sample_file("MORVA_DATA_DIR", std::string("material/") + material + ".mat"));
     server->load();
@@ -132,7 +133,9 @@ TEST_F(resource_server_test_t, the_sample_definition_files_and_transition_masks_
     // here; nothing else of theirs is missing.
     for (const auto& entry : messages.entries) {
         if (entry.text.find("/material/") != std::string::npos) {
-            EXPECT_NE(entry.text.find("can't create effect 'kiv.dif_spec'"), std::string::npos) << entry.text;
+            const bool effect = entry.text.find("can't create effect 'kiv.dif_spec'") != std::string::npos ||
+                                entry.text.find("can't create effect 'kiv.dif.add'") != std::string::npos;
+            EXPECT_TRUE(effect) << entry.text;
         }
     }
     EXPECT_FALSE(messages.has("[material] Can not")) << "keys that are not there name no material";
@@ -152,6 +155,20 @@ TEST_F(resource_server_test_t, the_sample_definition_files_and_transition_masks_
     EXPECT_EQ(server->road_transitions.count(), 3u);
     for (const c_item_ptr_t& mask : server->road_transitions)
         EXPECT_TRUE(mask);
+    // The signs: the direction sign far-drawn with its pool, the warning sign dynamic, the
+    // speed signs at 40 and 41; the lamp post and the warning sign for city roads; one
+    // traffic light.
+    ASSERT_EQ(server->signs.count(), 42u);
+    EXPECT_EQ(server->signs[0].kind, 1);
+    EXPECT_TRUE(server->signs[0].flag_b);
+    EXPECT_EQ(name_of(server->signs[0].material), "/material/decal/sign_pool.mat");
+    EXPECT_EQ(server->signs[1].kind, 2);
+    EXPECT_TRUE(server->signs[2].flag_a);
+    EXPECT_FALSE(server->signs[3].flag_a);
+    ASSERT_EQ(server->random_signs.count(), 2u);
+    EXPECT_EQ(server->random_signs[0], 1u);
+    EXPECT_EQ(server->random_signs[1], 2u);
+    EXPECT_EQ(server->tr_lights.count(), 1u);
 }
 
 TEST_F(resource_server_test_t, every_definition_file_missing_is_reported_and_nothing_stops)

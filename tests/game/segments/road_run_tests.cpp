@@ -32,7 +32,10 @@ TEST(road_run, the_ground_beside_the_road_ahead_is_grass_and_no_terrain_notice_i
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
     for (const char* notice : {"Road terrain strips are not built yet", "Terrain-only roads are not built yet",
                                "Road markings are not built yet", "Road railings are not built yet",
-                               "Road cracks are not built yet"})
+                               "Road cracks are not built yet",
+                               "Wrong sign model id !", "Unable to find unit", "Road signs are not built yet",
+                               "Prefab signs and traffic lights are not built yet", "/model/sign/", "/model/light/",
+                               "/material/decal/"})
         EXPECT_EQ(log.find(notice), std::string::npos) << notice << "\n" << log;
     ASSERT_NE(log.find("frame 30: screenshot"), std::string::npos) << log;
 

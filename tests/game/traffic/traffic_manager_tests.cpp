@@ -124,6 +124,15 @@ TEST_F(traffic_manager_test_t, without_a_player_actor_every_lane_position_is_min
         EXPECT_EQ(lane, -10.0f);
 }
 
+TEST_F(traffic_manager_test_t, a_roads_lane_count_is_its_looks)
+{
+    road_item_u* road = add_road(0.0f, 100.0f);
+    EXPECT_EQ(game->get_road_lane_count(road), 2u);
+    road->look = 5;
+    EXPECT_EQ(game->get_road_lane_count(road), 0u);
+    EXPECT_EQ(game->get_road_lane_count(nullptr), 0u);
+}
+
 TEST_F(traffic_manager_test_t, lane_positions_count_lanes_from_the_centre_offset_and_keep_the_tangent)
 {
     road_item_u* road = add_road(0.0f, 100.0f);

@@ -99,7 +99,7 @@ TEST_F(road_item_test_t, the_record_is_written_field_by_field_and_read_back)
     EXPECT_FALSE(cut_copy->load(cut, 0));
 }
 
-TEST_F(road_item_test_t, a_record_with_signs_or_a_node_past_the_file_is_refused_naming_the_item)
+TEST_F(road_item_test_t, a_record_counting_more_signs_than_follow_or_a_node_past_the_file_is_refused_naming_the_item)
 {
     node_item_u* a = node({0, 0, 0});
     node_item_u* b = node({30, 0, 0});
@@ -113,7 +113,8 @@ TEST_F(road_item_test_t, a_record_with_signs_or_a_node_past_the_file_is_refused_
         std::function<void(std::string&)> damage;
         const char* message;
     } const cases[] = {
-        {"signs", [&](std::string& r) { r[counts] = 2; }, "Road item 5 has 2 signs, which cannot be read yet"},
+        {"signs", [&](std::string& r) { r[counts] = 2; },
+         "Road item 5 counts 2 entries of 96 bytes, but only 4 bytes of its map file follow"},
         {"node", [](std::string& r) { r[ITEM_BASE_RECORD_SIZE - 4 + 12] = 9; },
          "Road item 5 names node 9, past the 2 nodes of its map file"},
     };
@@ -128,12 +129,12 @@ TEST_F(road_item_test_t, a_record_with_signs_or_a_node_past_the_file_is_refused_
         EXPECT_FALSE(copy->load(in, 0));
         EXPECT_TRUE(messages.has(c.message)) << messages.all();
     }
-    // A road holding signs cannot be written yet either.
+    // A unit in the sign list that is no sign is not written: the record counts none.
     ASSERT_TRUE(road->signs.resize(1));
     road->signs.last() = node({5, 0, 5});
-    fs_test::mem_file_t refused("");
-    EXPECT_FALSE(road->save(refused));
-    EXPECT_TRUE(messages.has("holds 1 signs, which cannot be written yet")) << messages.all();
+    fs_test::mem_file_t written("");
+    EXPECT_TRUE(road->save(written));
+    EXPECT_EQ(written.data.substr(4), record);
 }
 
 TEST_F(road_item_test_t, roadside_placements_stand_at_the_outer_edges_facing_along_the_road)
@@ -454,10 +455,12 @@ TEST_F(road_item_test_t, decals_are_drawn_within_300_m_and_fade_beyond_200_m)
     } const cases[] = {{250, true, 0xFF8C8C8Cu}, {200, true, 0x12345678u}, {300, false, 0x12345678u}};
     for (const auto& c : cases) {
         auto_ptr_t<decal_t> decal(new decal_t);
-        decal->proto = gfx_alloc_proto();
-        ASSERT_NE(decal->proto, nullptr);
-        decal->proto->set_material(material("a"));
-        decal->proto->params = scene_plain_set();
+        decal_piece_t piece;
+        piece.proto = gfx_alloc_proto();
+        ASSERT_NE(piece.proto, nullptr);
+        ASSERT_TRUE(decal->pieces.append(piece));
+        decal->set_material(material("a"));
+        decal->set_params(scene_plain_set());
         ASSERT_TRUE(decal->positions.append(vec3(0, 0, c.distance)));
         decal->colour = 0x12345678u;
         ASSERT_TRUE(road->decals.resize(road->decals.count() + 1));
@@ -466,7 +469,7 @@ TEST_F(road_item_test_t, decals_are_drawn_within_300_m_and_fade_beyond_200_m)
     road->draw_extras();
     for (unsigned i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].distance);
-        EXPECT_EQ(is_queued(road->decals[i]->proto), cases[i].queued);
+        EXPECT_EQ(is_queued(road->decals[i]->pieces[0].proto), cases[i].queued);
         EXPECT_EQ(road->decals[i]->colour, cases[i].colour);
     }
     flush();
