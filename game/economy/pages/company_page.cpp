@@ -60,8 +60,6 @@ enum : uint32_t {
 constexpr uint32_t ROWS = 4;
 constexpr int32_t LABEL_LAYER = 5;
 constexpr float LABEL_SIZE = 16.0f;
-constexpr uint32_t KEY_UP = 200;
-constexpr uint32_t KEY_DOWN = 208;
 constexpr uint32_t SLOT_BITS = 0xFFFFu;
 const char* const WRONG_SLOT = "Wrong contract index passed to remove_item !";
 
@@ -230,14 +228,8 @@ bool company_hdl_u::handle(view_u* view, action_type_t code, act_param_t* param)
         set_view_text(VIEW_LABEL_TEXT, enter ? m_label_texts[label].c_str() : "");
         return false;
     }
-    if (code == act_key_down && param) {
-        const uint32_t key = uint32_t(param->value) & 0xFFFFu;
-        if (key == KEY_UP || key == KEY_DOWN) {
-            if (!(escape_guard > 0.0f))
-                move_list_selection(VIEW_COMPANIES, key == KEY_UP);
-            escape_guard = ESCAPE_GUARD_SECONDS;
-        }
-    }
+    if (code == act_key_down)
+        list_arrow_keys(VIEW_COMPANIES, param);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "game/economy/pages/advance_time_page.h"
 #include "game/economy/pages/bank_page.h"
 #include "game/economy/pages/company_page.h"
+#include "game/economy/pages/driver_page.h"
 #include "game/economy/pages/event_log_page.h"
 #include "game/economy/pages/job_offer_page.h"
 #include "game/ui/menus/new_game.h"
@@ -48,7 +49,8 @@ bool register_menu_units(bindery_t& bindery)
         &ui::audio_hdl_u::unit_descriptor,
         &ui::gameplay_hdl_u::unit_descriptor,
         &ui::company_hdl_u::unit_descriptor,
-        // driver_hdl_u, service_hdl_u, trailer_hdl_u,
+        &ui::driver_hdl_u::unit_descriptor,
+        // service_hdl_u, trailer_hdl_u,
         // truck_hdl_u, parking_man_hdl_u, parking_lot_hdl_u, truck_dealer_hdl_u,
         // trailer_dealer_hdl_u,
         &ui::event_log_hdl_u::unit_descriptor,
