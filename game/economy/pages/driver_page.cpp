@@ -139,7 +139,8 @@ void driving_log_texts(const driving_log_u* day, uint32_t current_hour, bool clo
     grid->printf("<offset hshift=%u><img src=/material/ui/notebook/log_grid.mat>", GRID_LEFT);
     for (int i = 0; i < 23; ++i)
         grid->append(string("<offset hshift=-8><img src=/material/ui/notebook/log_grid.mat>"));
-    grid->append(string("<color value=FFFF0000>"));
+    // Back to the grid's origin: every piece of the event line is placed from there.
+    grid->append(string("<color value=FFFF0000><ret>"));
 
     // The events, with an open day closed at the current hour for drawing only.
     struct event_t {
