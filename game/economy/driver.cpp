@@ -2,6 +2,7 @@
 #include "game/economy/driver.h"
 
 #include "game/economy/company.h"
+#include "game/economy/economy.h"
 #include "game/economy/economy_units.h"
 
 namespace morva {
@@ -82,6 +83,45 @@ uint32_t driving_log_u::last_state() const
         if (const driving_log_item_u* item = events.get(i))
             return item->state;
     return LOG_STATE_OFF_DUTY;
+}
+
+driving_log_u* driving_log_today(const driving_log_cursor_t& log, uint32_t first_state, const economy_u* economy)
+{
+    if (log.current_idx < log.pages.count())
+        if (driving_log_u* page = log.pages.get(log.current_idx))
+            return page;
+    // No page yet, or an index from the file past the pages: a new page starts.
+    unit_base_t* unit = log.owner.get_system()->create_unit(driving_log_u::unit_descriptor);
+    if (!append_owned(log.pages, unit))
+        return nullptr;
+    log.current_idx = log.pages.count() - 1;
+    driving_log_u* page = static_cast<driving_log_u*>(unit);
+    page->start_day(first_state, economy ? economy->day() : 0);
+    return page;
+}
+
+driving_log_u* driving_log_hour_step(const driving_log_cursor_t& log, uint32_t ticks, const economy_u* economy,
+                                     uint32_t* hour)
+{
+    driving_log_u* page = log.current_idx < log.pages.count() ? log.pages.get(log.current_idx) : nullptr;
+    log.log_ticks = UINT32_MAX - log.log_ticks < ticks ? UINT32_MAX : log.log_ticks + ticks;
+    if (log.log_ticks < LOG_HOUR_TICKS || !page)
+        return nullptr;
+    log.log_ticks -= LOG_HOUR_TICKS;
+    const uint32_t h = economy ? economy->hour() : 0;
+    if (h < log.previous_hour) {
+        const uint32_t last = page->last_state();
+        page->end_day(last);
+        unit_base_t* unit = log.owner.get_system()->create_unit(driving_log_u::unit_descriptor);
+        if (append_owned(log.pages, unit)) {
+            log.current_idx = log.pages.count() - 1;
+            page = static_cast<driving_log_u*>(unit);
+            page->start_day(last, economy ? economy->day() : 0);
+        }
+    }
+    log.previous_hour = h;
+    *hour = h;
+    return page;
 }
 
 }  // namespace morva

@@ -8,6 +8,7 @@ namespace morva {
 
 class cargo_permanent_u;
 class company_u;
+class economy_u;
 
 // Log states of a driving log.
 enum driving_log_state_t : uint32_t {
@@ -42,11 +43,39 @@ public:
     owner_array_t<driving_log_item_u> events;
 };
 
+// Ticks of a log hour: a log step records at most one hour.
+constexpr uint32_t LOG_HOUR_TICKS = 1800;
+
+// A driving log and where it stands, as the player and the drivers keep theirs.
+struct driving_log_cursor_t {
+    unit_t& owner;           // the log's keeper, whose unit system makes the pages
+    owner_array_t<driving_log_u>& pages;
+    uint32_t& current_idx;   // today's page; an index past the pages counts as none
+    uint32_t& log_ticks;     // ticks into the current log hour
+    uint32_t& previous_hour; // the economy's hour at the last recorded hour
+};
+
+// Today's page; when there is none, a page appended, made today's and started with the
+// state on the economy's day (day 0 without an economy). Null when the log cannot grow.
+driving_log_u* driving_log_today(const driving_log_cursor_t& log, uint32_t first_state, const economy_u* economy);
+// The hour step after today's page: log_ticks grows by the ticks; from 1,800 on they drop
+// by 1,800 and the economy's hour h is taken. When h is below the previous hour the day
+// ends with its last state and a new page starts with it. The previous hour becomes h.
+// Answers the page to record on and h, or null when no hour was completed.
+driving_log_u* driving_log_hour_step(const driving_log_cursor_t& log, uint32_t ticks, const economy_u* economy,
+                                     uint32_t* hour);
+
 // A hired driver (or the candidate waiting to be hired): who it is, what it earned and
-// cost, and where its trips stand. Its rules come with the drivers' rules.
+// cost, and where its trips stand.
 class driver_u : public unit_t {
     MV_UNIT_CLASS(driver_u, unit_t)
 public:
+    // The driver's turn in the player's rotation with that many ticks: the step (salary,
+    // contract, sleep, loading, the truck and the trips), then the log step.
+    void tick(economy_u& economy, uint32_t ticks);
+    // The driving log with its position.
+    driving_log_cursor_t log_cursor() { return {*this, driving_log, current_log_idx, log_ticks, previous_game_hour}; }
+
     string_dyn_t<> name;
     uint32_t id = 0xFFFFFFFFu;
     uint32_t age = 0;
@@ -77,6 +106,13 @@ public:
     uint32_t target_reward = 0;
     float accumulated_damage = 0.0f;
     uint32_t previous_game_hour = 0;
+
+    // Not saved: the driver's company without cities was reported once.
+    bool no_city_reported = false;
 };
+
+// How far the current trip has come, 0 to 1: 1 − driving_ticks / initial_driving_ticks,
+// and 1 for a trip of 0 planned ticks.
+float driver_route_fraction(const driver_u& driver);
 
 }  // namespace morva

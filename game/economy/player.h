@@ -143,9 +143,6 @@ public:
     bool game_over_pending = false;
 
 private:
-    // The log page of today, or null (an index past the pages counts as none).
-    driving_log_u* current_page() const;
-    driving_log_u* append_page();
     // The pending game over: its box asked for until it is shown, then "exit" once it closes.
     void run_game_over();
     void make_unload_marker();

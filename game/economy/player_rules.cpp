@@ -16,7 +16,6 @@ namespace morva {
 namespace {
 
 constexpr uint32_t PLAYER_HANDLERS = 5;
-constexpr uint32_t LOG_HOUR_TICKS = 1800;
 constexpr float UNLOAD_DISTANCE_SQ = 25.0f;         // 5 m
 constexpr float UNLOAD_HEADING_COS = 0.9848078f;    // cos 10°
 constexpr float DELIVERY_RATING = 0.1f;
@@ -92,12 +91,9 @@ void player_u::tick(uint32_t ticks, uint32_t mode)
     switch (handler_state) {
     case 0: {
         const unsigned count = drivers.count();
-        if (driver_u* driver = next_in_rotation(drivers, driver_cursor)) {
-            // The hired driver's own step (driver_u::tick with count × share: trips, salary,
-            // sleep and its log) comes with the drivers' rules; until then a driver waits.
-            (void)driver;
-            (void)count;
-        }
+        driver_u* driver = next_in_rotation(drivers, driver_cursor);
+        if (driver && economy)
+            driver->tick(*economy, limit_u32(uint64_t(count) * share));
         break;
     }
     case 1:
@@ -121,46 +117,16 @@ void player_u::tick(uint32_t ticks, uint32_t mode)
 
 // --- the driving log ---------------------------------------------------------
 
-driving_log_u* player_u::current_page() const
-{
-    return current_log_idx < driving_log.count() ? driving_log.get(current_log_idx) : nullptr;
-}
-
-driving_log_u* player_u::append_page()
-{
-    unit_base_t* page = get_system()->create_unit(driving_log_u::unit_descriptor);
-    if (!append_owned(driving_log, page))
-        return nullptr;
-    current_log_idx = driving_log.count() - 1;
-    return static_cast<driving_log_u*>(page);
-}
-
 void player_u::log_step(uint32_t ticks, uint32_t mode)
 {
     const economy_u* economy = m_economy.get();
     const uint32_t state = log_state_of(*this, mode);
-    driving_log_u* page = current_page();
-    if (!page) {
-        // No page yet, or an index from the file past the pages: a new page starts.
-        page = append_page();
-        if (page)
-            page->start_day(LOG_STATE_OFF_DUTY, economy ? economy->day() : 0);
-    }
-    log_ticks = limit_u32(uint64_t(log_ticks) + ticks);
-    if (log_ticks < LOG_HOUR_TICKS || !page)
+    const driving_log_cursor_t log{*this, driving_log, current_log_idx, log_ticks, previous_game_hour};
+    if (!driving_log_today(log, LOG_STATE_OFF_DUTY, economy))
         return;
-    log_ticks -= LOG_HOUR_TICKS;
-    const uint32_t hour = economy ? economy->hour() : 0;
-    if (hour < previous_game_hour) {
-        const uint32_t last = page->last_state();
-        page->end_day(last);
-        if (driving_log_u* next = append_page()) {
-            next->start_day(last, economy ? economy->day() : 0);
-            page = next;
-        }
-    }
-    previous_game_hour = hour;
-    if (int32_t(state) != previous_log_state) {
+    uint32_t hour = 0;
+    driving_log_u* page = driving_log_hour_step(log, ticks, economy, &hour);
+    if (page && int32_t(state) != previous_log_state) {
         page->add_event(state, hour);
         previous_log_state = int32_t(state);
     }

@@ -8,6 +8,8 @@
 #include "game/ui/menus/main_menu.h"
 #include "game/economy/pages/advance_time_page.h"
 #include "game/economy/pages/bank_page.h"
+#include "game/economy/pages/company_page.h"
+#include "game/economy/pages/driver_page.h"
 #include "game/economy/pages/event_log_page.h"
 #include "game/economy/pages/job_offer_page.h"
 #include "game/ui/menus/new_game.h"
@@ -46,7 +48,9 @@ bool register_menu_units(bindery_t& bindery)
         &ui::controls_joy_hdl_u::unit_descriptor,
         &ui::audio_hdl_u::unit_descriptor,
         &ui::gameplay_hdl_u::unit_descriptor,
-        // company_hdl_u, driver_hdl_u, service_hdl_u, trailer_hdl_u,
+        &ui::company_hdl_u::unit_descriptor,
+        &ui::driver_hdl_u::unit_descriptor,
+        // service_hdl_u, trailer_hdl_u,
         // truck_hdl_u, parking_man_hdl_u, parking_lot_hdl_u, truck_dealer_hdl_u,
         // trailer_dealer_hdl_u,
         &ui::event_log_hdl_u::unit_descriptor,

@@ -204,6 +204,18 @@ list_u* notebook_base_hdl_u::page_list(uint32_t id)
     return is_a(view, list_u::unit_descriptor) ? static_cast<list_u*>(view) : nullptr;
 }
 
+void notebook_base_hdl_u::list_arrow_keys(uint32_t list_id, const act_param_t* param)
+{
+    constexpr uint32_t KEY_UP = 200;
+    constexpr uint32_t KEY_DOWN = 208;
+    const uint32_t key = param ? uint32_t(param->value) & 0xFFFFu : 0;
+    if (key != KEY_UP && key != KEY_DOWN)
+        return;
+    if (!(escape_guard > 0.0f))
+        move_list_selection(list_id, key == KEY_UP);
+    escape_guard = ESCAPE_GUARD_SECONDS;
+}
+
 void set_text_of(view_u* view, const char* text)
 {
     if (is_a(view, text_common_u::unit_descriptor))

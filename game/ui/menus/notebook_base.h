@@ -74,6 +74,9 @@ public:
     void show_view(uint32_t id, bool shown);
     void activate_view(uint32_t id, bool active);
     list_u* page_list(uint32_t id);
+    // Arrow up and down keys (codes 200 and 208 in the parameter's low 16 bits) move the
+    // list's selection (with notification) unless the Escape guard runs, then start it.
+    void list_arrow_keys(uint32_t list_id, const act_param_t* param);
 };
 
 // The text a view shows: its value for templated texts and buttons, else its marked-up text.
