@@ -15,6 +15,7 @@ class game_actor_u;
 class game_actor_vo_u;
 class game_ctrl_u;
 class sound_u;
+class ui_gauge_u;
 
 // The impulses the display reads.
 enum hud_impulse_t : int32_t {
@@ -215,6 +216,10 @@ private:
     void write_pump_display(const char* last_line);
     // Logs once per hand-over kind what waits for a later class.
     void hand_over(uint32_t kind, const char* what);
+    // The needle gauge of a view table entry; null when the entry holds none.
+    ui_gauge_u* gauge(uint32_t entry) const;
+    // The needles' readings from the owner's truck: at once (snapping) or smoothly.
+    void set_needles(bool now);
     // The notebook's answer of the current game controller, or null (logged once per
     // kind: the window, then each page by name).
     void log_missing_notebook(const char* page);

@@ -15,6 +15,8 @@
 #include "game/ui/menus/pause_menu.h"
 #include "game/ui/menus/truck_picker.h"
 #include "game/ui/views/map_pins.h"
+#include "game/ui/views/ui_gauge.h"
+#include "game/ui/views/ui_pip.h"
 #include "game/ui/views/msgbox.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "mvshared/bindery/bindery.h"
@@ -56,7 +58,9 @@ bool register_menu_units(bindery_t& bindery)
         // used_trucks_hdl_u, upgrade_truck_hdl_u,
         &ui::bank_hdl_u::unit_descriptor,
         &ui_vehicle_u::unit_descriptor,
-        // ui_gauge_u, ui_pip_u, ui_map_u, ui_color_picker_u
+        &ui_gauge_u::unit_descriptor,
+        &ui_pip_u::unit_descriptor,
+        // ui_map_u, ui_color_picker_u
         &ui::map_pins_u::unit_descriptor,
     };
     for (const unit_descriptor_t* descriptor : classes)
