@@ -2,6 +2,7 @@
 #include "game/ui/menus/menu_registration.h"
 
 #include "game/ui/menus/base_menu.h"
+#include "game/ui/menus/bug_report.h"
 #include "game/ui/menus/control_pages.h"
 #include "game/ui/menus/display_page.h"
 #include "game/ui/menus/load_save.h"
@@ -28,7 +29,7 @@ bool register_menu_units(bindery_t& bindery)
     // The classes in their fixed order; the marked places keep theirs for the handlers and
     // views that join later.
     const unit_descriptor_t* const classes[] = {
-        // bug_report_hdl_u
+        &ui::bug_report_hdl_u::unit_descriptor,
         &ui::msgbox_hdl_u::unit_descriptor,
         &ui::base_menu_hdl_u::unit_descriptor,
         &ui::main_menu_hdl_u::unit_descriptor,
