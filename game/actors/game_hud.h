@@ -183,6 +183,7 @@ public:
     // What the tests and the owner read.
     ui::window_u* window() const { return m_window.get(); }
     ui::window_u* microsleep_window() const { return m_microsleep_window.get(); }
+    ui::window_u* radio_window() const { return m_radio_window.get(); }
     ui::view_u* table_view(uint32_t entry) const { return entry < HUD_ENTRY_COUNT ? m_views[entry].get() : nullptr; }
     bool at_gas_station() const { return m_at_gas_station; }
     uint32_t pump_steps() const { return m_pump_steps; }
@@ -227,7 +228,7 @@ private:
     owner_ptr_t<ui::window_u> m_window;
     owner_ptr_t<ui::window_u> m_microsleep_window;
     owner_ptr_t<ui::window_u> m_pause_window;
-    // The radio window comes with its menu.
+    owner_ptr_t<ui::window_u> m_radio_window;
     owner_ptr_t<sound_u> m_pump_sound;
     // The radio chatter: made with the display, given the window by init and stepped in
     // the frame while a game is driven.

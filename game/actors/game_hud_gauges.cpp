@@ -28,7 +28,7 @@ namespace {
 
 // The texture step of one odometer digit.
 constexpr double DRUM_STEP = 0.0390625;
-// Hand-over kinds of this file, logged once each (the core's are 0 and 1).
+// Hand-over kinds of the display, logged once each.
 enum : uint32_t {
     HAND_OVER_MAP = 3,
 };

@@ -14,6 +14,7 @@
 #include "game/ui/menus/new_game.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/menus/pause_menu.h"
+#include "game/ui/menus/radio_window.h"
 #include "game/ui/menus/truck_picker.h"
 #include "game/ui/views/map_pins.h"
 #include "game/ui/views/ui_gauge.h"
@@ -42,7 +43,7 @@ bool register_menu_units(bindery_t& bindery)
         &ui::truck_list_hdl_u::unit_descriptor,
         &ui::notebook_hdl_u::unit_descriptor,
         &ui::credits_hdl_u::unit_descriptor,
-        // radio_hdl_u,
+        &ui::radio_hdl_u::unit_descriptor,
         &ui::display_hdl_u::unit_descriptor,
         &ui::gfx_test_hdl_u::unit_descriptor,
         &ui::controls_kbd_hdl_u::unit_descriptor,

@@ -453,3 +453,19 @@ TEST_F(hud_test_t, the_gauge_step_moves_the_needles_and_snapping_makes_them_jump
     EXPECT_TRUE(fuel->jump);
     EXPECT_FLOAT_EQ(fuel->value, 0.5f);
 }
+
+TEST_F(hud_test_t, the_radio_key_shows_the_radio_window_but_not_during_a_microsleep)
+{
+    ui::window_u* radio = hud()->radio_window();
+    ASSERT_NE(radio, nullptr) << messages.all();
+    ASSERT_NE(hud()->microsleep_window(), nullptr);
+    ui::wshow(hud()->microsleep_window(), 0);
+    press(HUD_IMPULSE_RADIO);
+    hud_frames(1, 0.02f);
+    EXPECT_FALSE(radio->is_visible());
+    ui::whide(hud()->microsleep_window());
+    press(HUD_IMPULSE_RADIO);
+    hud_frames(1, 0.02f);
+    EXPECT_TRUE(radio->is_visible());
+    ui::whide(radio);
+}
