@@ -47,6 +47,7 @@ void ui_pip_u::draw(r_queue_t* queue)
     gfx_camera_push();
     gfx_view_push(&view);
     scene_set_projection(&view, rc);
+    rc->clear(false, true, false);
     game->render_mirror_view(rc, left_mirror);
     gfx_view_pop();
     gfx_camera_pop();

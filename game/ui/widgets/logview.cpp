@@ -9,7 +9,6 @@
 #include "mvshared/ui/font/font.h"
 #include "mvshared/ui/ui_manager.h"
 #include "mvshared/ui/zml/zml.h"
-#include "mvshared/ui/zml/zml_escape.h"
 #include "mvshared/ui/zml/zml_state.h"
 
 namespace morva {
@@ -85,16 +84,15 @@ void logview_u::compose()
     const ui_rect_t box = get_coords();
     composed.reset();
     float y = box.bottom;
-    string_dyn_t<> text, escaped;
+    string_dyn_t<> text;
     for (int32_t i = offset; i < count && y < box.top;) {
         if (more_due) {
             text.copy(string(MORE_LINE));
             more_due = false;
         } else {
+            // Messages carry their own colour codes and markup, which the log obeys.
             const message_history_entry_t entry = message_history_get(i++);
-            // The text shows as written: markup in a message is not obeyed.
-            zml_escape(&escaped, string(entry.text ? entry.text : ""));
-            text.printf("%s%s", type_prefix(entry.type), escaped.c_str());
+            text.printf("%s%s", type_prefix(entry.type), entry.text ? entry.text : "");
         }
         if (!widget_render(this, text.c_str(), &line))
             return;

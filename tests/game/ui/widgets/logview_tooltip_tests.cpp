@@ -125,11 +125,11 @@ TEST_F(logview_test_t, an_empty_history_draws_nothing_and_types_choose_the_colou
     EXPECT_EQ(lines[2].colour, RED) << "type 3 starts \\r";
 }
 
-TEST_F(logview_test_t, markup_in_a_message_shows_as_written_and_lines_past_the_top_are_clipped)
+TEST_F(logview_test_t, a_message_keeps_its_colour_codes_and_lines_past_the_top_are_clipped)
 {
     ui::logview_u* log = open_log(30.0f);
     ASSERT_TRUE(log) << messages.all();
-    message("<b>");
+    message("\\gabc");
     message("second");
     frame();
     frame();
@@ -137,7 +137,8 @@ TEST_F(logview_test_t, markup_in_a_message_shows_as_written_and_lines_past_the_t
     ASSERT_EQ(lines.size(), 2u) << "the line that reaches past the top is composed, clipped";
     EXPECT_EQ(lines[0].glyphs, 6u);
     EXPECT_EQ(lines[0].hidden, 0u);
-    EXPECT_EQ(lines[1].glyphs, 3u) << "a tag in a message is text";
+    EXPECT_EQ(lines[1].glyphs, 3u) << "a colour code in a message is obeyed, not shown";
+    EXPECT_EQ(lines[1].colour, 0xFF00FF00u);
     EXPECT_EQ(lines[1].hidden, 3u);
 }
 
