@@ -47,6 +47,8 @@ void ui_pip_u::draw(r_queue_t* queue)
     gfx_camera_push();
     gfx_view_push(&view);
     scene_set_projection(&view, rc);
+    // The main picture's depth under the rectangle (the scissor holds the clear to it)
+    // would hide the mirror's farther world behind the main view's nearer one.
     rc->clear(false, true, false);
     game->render_mirror_view(rc, left_mirror);
     gfx_view_pop();
