@@ -30,17 +30,14 @@ namespace {
 constexpr const char* HUD_FILE = "/ui/ghud.vkt";
 constexpr const char* MICROSLEEP_FILE = "/ui/microsleep.vkt";
 constexpr const char* PAUSE_FILE = "/ui/pause_menu.vkt";
+constexpr const char* RADIO_FILE = "/ui/radio.vkt";
+constexpr unsigned RADIO_WINDOW_FLAGS = ui::WF_TOPMOST;
 // The display's window keeps the impulses flowing while it is shown.
 constexpr unsigned HUD_WINDOW_FLAGS = ui::WF_KEEP_IMPULSES;
 constexpr unsigned MICROSLEEP_WINDOW_FLAGS = 12;
 constexpr int32_t HUD_SOUND_TAG = 10;
 // The looped flag of a host sound.
 constexpr uint32_t HUD_SOUND_LOOPED = 2;
-
-// Hand-over kinds, logged once each.
-enum : uint32_t {
-    HAND_OVER_RADIO = 1,
-};
 
 }  // namespace
 
@@ -82,6 +79,7 @@ game_hud_t::~game_hud_t()
     m_window.clear();
     m_microsleep_window.clear();
     m_pause_window.clear();
+    m_radio_window.clear();
 }
 
 sound_u* game_hud_t::pump_sound() const
@@ -99,7 +97,7 @@ void game_hud_t::init(game_actor_u* owner)
     m_owner.set(owner);
     m_window.set(ui::winsert(string("game"), string("hud"), HUD_WINDOW_FLAGS, string(HUD_FILE)));
     m_pause_window.set(ui::winsert(string("menu"), string("pause"), 0, string(PAUSE_FILE)));
-    // The radio window ("/ui/radio.vkt") is inserted here with its menu.
+    m_radio_window.set(ui::winsert(string("hud"), string("radio"), RADIO_WINDOW_FLAGS, string(RADIO_FILE)));
     m_microsleep_window.set(
         ui::winsert(string("micro"), string("sleep"), MICROSLEEP_WINDOW_FLAGS, string(MICROSLEEP_FILE)));
 
@@ -295,8 +293,10 @@ void game_hud_t::update(float dt)
     } else if (actor::impulse_pressed(HUD_IMPULSE_NAV_MAP)) {
         set_map_visible((m_map_mode + 1) % 3);
     } else if (actor::impulse_pressed(HUD_IMPULSE_RADIO)) {
-        // The radio window is shown here, unless a microsleep is up, once it exists.
-        hand_over(HAND_OVER_RADIO, "The radio window is not there yet: the radio key does nothing.");
+        // Not while a microsleep darkens the screen.
+        ui::window_u* micro = m_microsleep_window.get();
+        if (ui::window_u* radio = m_radio_window.get(); radio && !(micro && micro->is_visible()))
+            ui::wshow(radio, 0);
     }
 
     if (m_at_gas_station)

@@ -15,6 +15,7 @@ class game_actor_u;
 class game_actor_vo_u;
 class game_ctrl_u;
 class sound_u;
+class ui_gauge_u;
 
 // The impulses the display reads.
 enum hud_impulse_t : int32_t {
@@ -182,6 +183,7 @@ public:
     // What the tests and the owner read.
     ui::window_u* window() const { return m_window.get(); }
     ui::window_u* microsleep_window() const { return m_microsleep_window.get(); }
+    ui::window_u* radio_window() const { return m_radio_window.get(); }
     ui::view_u* table_view(uint32_t entry) const { return entry < HUD_ENTRY_COUNT ? m_views[entry].get() : nullptr; }
     bool at_gas_station() const { return m_at_gas_station; }
     uint32_t pump_steps() const { return m_pump_steps; }
@@ -215,6 +217,10 @@ private:
     void write_pump_display(const char* last_line);
     // Logs once per hand-over kind what waits for a later class.
     void hand_over(uint32_t kind, const char* what);
+    // The needle gauge of a view table entry; null when the entry holds none.
+    ui_gauge_u* gauge(uint32_t entry) const;
+    // The needles' readings from the owner's truck: at once (snapping) or smoothly.
+    void set_needles(bool now);
     // The notebook's answer of the current game controller, or null (logged once per
     // kind: the window, then each page by name).
     void log_missing_notebook(const char* page);
@@ -222,7 +228,7 @@ private:
     owner_ptr_t<ui::window_u> m_window;
     owner_ptr_t<ui::window_u> m_microsleep_window;
     owner_ptr_t<ui::window_u> m_pause_window;
-    // The radio window comes with its menu.
+    owner_ptr_t<ui::window_u> m_radio_window;
     owner_ptr_t<sound_u> m_pump_sound;
     // The radio chatter: made with the display, given the window by init and stepped in
     // the frame while a game is driven.

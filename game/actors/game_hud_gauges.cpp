@@ -11,6 +11,7 @@
 #include "game/economy/player.h"
 #include "game/scene/environment.h"
 #include "game/screens/game_texts.h"
+#include "game/ui/views/ui_gauge.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_accessory.h"
@@ -27,13 +28,47 @@ namespace {
 
 // The texture step of one odometer digit.
 constexpr double DRUM_STEP = 0.0390625;
-// Hand-over kinds of this file, logged once each (the core's are 0 and 1).
+// Hand-over kinds of the display, logged once each.
 enum : uint32_t {
-    HAND_OVER_NEEDLES = 2,
     HAND_OVER_MAP = 3,
 };
+// The lowest water temperature the needle shows, and the highest.
+constexpr float WATER_SHOWN_MIN = 100.0f;
+constexpr float WATER_SHOWN_MAX = 300.0f;
 
 }  // namespace
+
+ui_gauge_u* game_hud_t::gauge(uint32_t entry) const
+{
+    ui::view_u* found = table_view(entry);
+    if (!found || !unit_system_t::inherits_from(found->get_descriptor(), &ui_gauge_u::unit_descriptor))
+        return nullptr;
+    return static_cast<ui_gauge_u*>(found);
+}
+
+void game_hud_t::set_needles(bool now)
+{
+    game_actor_u* owner = m_owner.get();
+    physics_vehicle_4wheel_u* truck = owner ? owner->live_truck() : nullptr;
+    if (!truck)
+        return;
+    auto set = [&](uint32_t entry, float reading) {
+        if (ui_gauge_u* needle = gauge(entry)) {
+            if (now)
+                needle->set_value_now(reading);
+            else
+                needle->set_value(reading);
+        }
+    };
+    set(HUD_ENTRY_TACHO, owner->engine_running ? owner->get_sound_rpm() : 0.0f);
+    set(HUD_ENTRY_SPEEDO, truck->get_speed_kmh() * speed_unit_factor);
+    // The cruise marker moves with the others but is never snapped.
+    if (!now)
+        set(HUD_ENTRY_CRUISE, owner->cruise_on ? owner->cruise_speed * speed_unit_factor : 0.0f);
+    set(HUD_ENTRY_AIR, truck->air_psi);
+    set(HUD_ENTRY_WATER, actor::clamp(truck->water_temp, WATER_SHOWN_MIN, WATER_SHOWN_MAX));
+    set(HUD_ENTRY_FUEL, truck->fuel);
+}
 
 void game_hud_t::update_speed_units()
 {
@@ -120,12 +155,7 @@ void game_hud_t::update_odometer(double distance)
 
 void game_hud_t::snap_gauges()
 {
-    game_actor_u* owner = m_owner.get();
-    if (!owner || !owner->live_truck())
-        return;
-    // The tachometer, speedometer, air, water and fuel needles are set at once here once
-    // the gauge view exists.
-    hand_over(HAND_OVER_NEEDLES, "The gauge needles are not there yet: the cluster shows no needles.");
+    set_needles(true);
 }
 
 void game_hud_t::update_gauges(float dt)
@@ -134,11 +164,7 @@ void game_hud_t::update_gauges(float dt)
     physics_vehicle_4wheel_u* truck = owner ? owner->live_truck() : nullptr;
     if (!truck)
         return;
-    // The tachometer (the actor's smoothed engine speed while the engine runs), the
-    // speedometer and cruise marker (times the speed-unit factor), air pressure, water
-    // temperature (within 100 .. 300) and fuel move their needles smoothly here once the
-    // gauge view exists.
-    hand_over(HAND_OVER_NEEDLES, "The gauge needles are not there yet: the cluster shows no needles.");
+    set_needles(false);
 
     const bool ignition = owner->ignition_on;
     if (ui::view_u* lamp = table_view(HUD_ENTRY_AIR_WARNING))

@@ -10,6 +10,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/module/game_localisation.h"
 #include "game/physics/physics_scene.h"
+#include "game/ui/menus/console_hdl.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
@@ -150,7 +151,7 @@ void register_console_bindings(bindery_t& bindery)
 {
     bindery.update_cvar(g_console);
     bindery.update_cvar(g_minicon);
-    // The console's handler class ui::consolehdl_u is registered here.
+    bindery.update_unit(ui::consolehdl_u::unit_descriptor, nullptr);
 }
 
 int32_t cvar_get_int(const char* name)

@@ -20,6 +20,7 @@
 #include "game/scene/environment.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
+#include "game/ui/menus/bug_report.h"
 #include "game/traffic/traffic.h"
 #include "mvshared/render/r_queue.h"
 #include "mvshared/render/r_view.h"
@@ -241,15 +242,21 @@ void game_ctrl_u::update()
     if (held)
         held->update_vehicle_model();
 
-    // The developer's bug report: the window shown centred on its impulse. The camera's
-    // position goes into the window's handler here once the handler exists. A window without
-    // its handler is never shown: nothing could close it, and being modal it would keep
-    // every click and key from the game.
+    // The developer's bug report: the window shown centred on its impulse, with the camera's
+    // position handed to its handler first. A window without the report's handler is never
+    // shown: nothing could close it, and being modal it would keep every click and key from
+    // the game.
     const cvar_t* developer = actor::find_cvar("g_developer");
+    base_camera* camera = live_camera();
     if (actor::impulse_pressed(IMPULSE_BUGREPORT) && developer && std::strcmp(developer->get_text(), "1") == 0 &&
-        live_camera())
-        if (ui::window_u* window = bugreport_window.get(); window && window->get_handler())
-            ui::wshow(window, BUGREPORT_SHOW_CENTRED);
+        camera)
+        if (ui::window_u* window = bugreport_window.get(); window && window->get_handler()) {
+            ui::handler_u* handler = window->get_handler();
+            if (unit_system_t::inherits_from(handler->get_descriptor(), &ui::bug_report_hdl_u::unit_descriptor)) {
+                static_cast<ui::bug_report_hdl_u*>(handler)->position = camera->get_placement().position;
+                ui::wshow(window, BUGREPORT_SHOW_CENTRED);
+            }
+        }
 }
 
 void game_ctrl_u::update_sun_glow(float dt)

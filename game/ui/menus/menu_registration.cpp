@@ -2,6 +2,7 @@
 #include "game/ui/menus/menu_registration.h"
 
 #include "game/ui/menus/base_menu.h"
+#include "game/ui/menus/bug_report.h"
 #include "game/ui/menus/control_pages.h"
 #include "game/ui/menus/display_page.h"
 #include "game/ui/menus/load_save.h"
@@ -15,8 +16,11 @@
 #include "game/ui/menus/new_game.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/menus/pause_menu.h"
+#include "game/ui/menus/radio_window.h"
 #include "game/ui/menus/truck_picker.h"
 #include "game/ui/views/map_pins.h"
+#include "game/ui/views/ui_gauge.h"
+#include "game/ui/views/ui_pip.h"
 #include "game/ui/views/msgbox.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "mvshared/bindery/bindery.h"
@@ -28,7 +32,7 @@ bool register_menu_units(bindery_t& bindery)
     // The classes in their fixed order; the marked places keep theirs for the handlers and
     // views that join later.
     const unit_descriptor_t* const classes[] = {
-        // bug_report_hdl_u
+        &ui::bug_report_hdl_u::unit_descriptor,
         &ui::msgbox_hdl_u::unit_descriptor,
         &ui::base_menu_hdl_u::unit_descriptor,
         &ui::main_menu_hdl_u::unit_descriptor,
@@ -41,7 +45,7 @@ bool register_menu_units(bindery_t& bindery)
         &ui::truck_list_hdl_u::unit_descriptor,
         &ui::notebook_hdl_u::unit_descriptor,
         &ui::credits_hdl_u::unit_descriptor,
-        // radio_hdl_u,
+        &ui::radio_hdl_u::unit_descriptor,
         &ui::display_hdl_u::unit_descriptor,
         &ui::gfx_test_hdl_u::unit_descriptor,
         &ui::controls_kbd_hdl_u::unit_descriptor,
@@ -60,7 +64,9 @@ bool register_menu_units(bindery_t& bindery)
         // used_trucks_hdl_u, upgrade_truck_hdl_u,
         &ui::bank_hdl_u::unit_descriptor,
         &ui_vehicle_u::unit_descriptor,
-        // ui_gauge_u, ui_pip_u, ui_map_u, ui_color_picker_u
+        &ui_gauge_u::unit_descriptor,
+        &ui_pip_u::unit_descriptor,
+        // ui_map_u, ui_color_picker_u
         &ui::map_pins_u::unit_descriptor,
     };
     for (const unit_descriptor_t* descriptor : classes)

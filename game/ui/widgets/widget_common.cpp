@@ -1,6 +1,8 @@
 // widget plumbing shared by the game's widgets: laying text out over a view, layer caching, moving laid-out text and template sizes
 #include "game/ui/widgets/widget_common.h"
 
+#include <cmath>
+
 #include "mvshared/render/r_context.h"
 #include "mvshared/ui/ui_manager.h"
 #include "mvshared/ui/window.h"
@@ -39,6 +41,14 @@ bool widget_render(view_u* view, const char* text, zml_buffer_t* buffer, r_conte
     zml_render(text);
     zml_buffer_get(buffer, append);
     return true;
+}
+
+float widget_snap_to_pixels(float d, int reference, int screen)
+{
+    if (reference <= 0 || screen <= 0)
+        return d;
+    const float unit = float(reference) / float(screen);
+    return std::round(d / unit) * unit;
 }
 
 void widget_precache(view_u* view, zml_buffer_t* buffer, float dx, float dy)

@@ -32,6 +32,9 @@ bool widget_render(view_u* view, const char* text, zml_buffer_t* buffer, r_conte
 // The screen size in pixels of the render context (the interface's own for none); false
 // without one.
 bool widget_screen_size(int* width, int* height, r_context_t* rc = nullptr);
+// A distance in reference units rounded to the nearest whole number of screen pixels
+// (reference / screen units each); unchanged when either size is not positive.
+float widget_snap_to_pixels(float d, int reference, int screen);
 // Hands buffer, moved by (dx, dy), to the compiled text of the view's layer in its window.
 void widget_precache(view_u* view, zml_buffer_t* buffer, float dx, float dy);
 // Marks the view's layer of its window for compiling again.

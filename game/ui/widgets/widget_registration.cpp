@@ -6,23 +6,24 @@
 #include "game/ui/widgets/frame.h"
 #include "game/ui/widgets/inputline.h"
 #include "game/ui/widgets/list.h"
+#include "game/ui/widgets/logview.h"
 #include "game/ui/widgets/portal.h"
 #include "game/ui/widgets/slider.h"
 #include "game/ui/widgets/text.h"
+#include "game/ui/widgets/tooltip.h"
 #include "mvshared/bindery/bindery.h"
 
 namespace morva {
 
 bool register_ui_widget_units(bindery_t& bindery)
 {
-    // The classes in their fixed order; the marked places keep theirs for the widgets that
-    // join later.
+    // The classes in their fixed order.
     const unit_descriptor_t* const classes[] = {
         &ui::text_u::unit_descriptor,
-        // ui::tooltip_u
+        &ui::tooltip_u::unit_descriptor,
         &ui::inputline_u::unit_descriptor,
         &ui::historyline_u::unit_descriptor,
-        // ui::logview_u
+        &ui::logview_u::unit_descriptor,
         &ui::button_u::unit_descriptor,
         &ui::slider_u::unit_descriptor,
         &ui::list_u::unit_descriptor,

@@ -1,12 +1,14 @@
-// heads-up display tests: odometer drums, bars, toggles, speed units, messages, tiredness, key names, map state, cargo and trailer prompts, gear label and the notebook key
+// heads-up display tests: odometer drums, bars, toggles, speed units, messages, tiredness, key names, map state, cargo and trailer prompts, gear label, the notebook key and the needles
 #include <cmath>
 
 #include "game/actors/game_actor_vo.h"
 #include "game/management/voice_overs.h"
 #include "game/actors/game_hud.h"
+#include "game/commands/game_cvars.h"
 #include "game/economy/bank.h"
 #include "game/economy/company.h"
 #include "game/economy/player.h"
+#include "game/ui/views/ui_gauge.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "game/vehicle/vehicle_data.h"
@@ -423,4 +425,47 @@ TEST_F(hud_test_t, the_trailer_prompts_follow_the_trailer_and_a_lost_one_is_said
     EXPECT_EQ(text_of(HUD_MESSAGE_TEXT), "@@ui_trailer_lost@@");
     EXPECT_FLOAT_EQ(hud()->message_time(), 5.0f);
     actor->remove_trailer();
+}
+
+TEST_F(hud_test_t, the_gauge_step_moves_the_needles_and_snapping_makes_them_jump)
+{
+    auto* speedometer = dynamic_cast<ui_gauge_u*>(hud()->window()->get(210, true));
+    auto* fuel = dynamic_cast<ui_gauge_u*>(hud()->window()->get(240, true));
+    ASSERT_NE(speedometer, nullptr) << "the sample display has a speedometer needle";
+    ASSERT_NE(fuel, nullptr);
+    physics_vehicle_4wheel_u* truck = actor->live_truck();
+    ASSERT_NE(truck, nullptr);
+    // The actor snapped them when it was set up; no draw has taken that jump yet.
+    speedometer->jump = fuel->jump = false;
+    // 60 in the unit shown stands straight up on the sample speedometer (-130 .. 130 over 120).
+    for (const char* mph : {"0", "1"}) {
+        SCOPED_TRACE(mph);
+        ASSERT_TRUE(cvar_get("g_mph")->set(mph));
+        truck->speed = 60.0f / 3.6f / (mph[0] == '1' ? MILES_PER_KILOMETRE : 1.0f);
+        hud_frames(1, 0.02f);
+        EXPECT_NEAR(speedometer->value, 60.0f, 0.01f);
+        EXPECT_NEAR(speedometer->target_angle(), 0.0f, 0.05f);
+        EXPECT_FALSE(speedometer->jump) << "the frame's needles move smoothly";
+    }
+    truck->fuel = 0.5f;
+    hud()->snap_gauges();
+    EXPECT_TRUE(speedometer->jump);
+    EXPECT_TRUE(fuel->jump);
+    EXPECT_FLOAT_EQ(fuel->value, 0.5f);
+}
+
+TEST_F(hud_test_t, the_radio_key_shows_the_radio_window_but_not_during_a_microsleep)
+{
+    ui::window_u* radio = hud()->radio_window();
+    ASSERT_NE(radio, nullptr) << messages.all();
+    ASSERT_NE(hud()->microsleep_window(), nullptr);
+    ui::wshow(hud()->microsleep_window(), 0);
+    press(HUD_IMPULSE_RADIO);
+    hud_frames(1, 0.02f);
+    EXPECT_FALSE(radio->is_visible());
+    ui::whide(hud()->microsleep_window());
+    press(HUD_IMPULSE_RADIO);
+    hud_frames(1, 0.02f);
+    EXPECT_TRUE(radio->is_visible());
+    ui::whide(radio);
 }

@@ -7,8 +7,14 @@
 #include "game/scene/camera.h"
 #include "game/scene/environment.h"
 #include "game/scene/scene_lights.h"
+#include "game/ui/menus/bug_report.h"
+#include "game/ui/menus/menu_registration.h"
+#include "game/ui/widgets/text.h"
+#include "game/ui/widgets/widget_registration.h"
+#include "mvshared/bindery/bindery.h"
 #include "host_api/host_api_exports.h"
 #include "mvshared/ui/ui_manager_proc.h"
+#include "mvshared/ui/ui_template.h"
 #include "tests/game/control/control_fixture.h"
 #include "tests/game/scene/recording_context.h"
 #include "tests/mvshared/render/recording_context.h"
@@ -245,11 +251,26 @@ TEST_F(game_controller_test_t, the_economy_captures_and_applies_the_actor_switch
 
 }  // namespace
 
-// The sample bug report window loads at the start of a game; until its handler is there
-// the bug report key leaves it hidden, so no window that nothing can close holds the game.
-TEST_F(game_controller_test_t, the_sample_bug_report_window_loads_and_its_key_leaves_it_hidden_without_a_handler)
+// The sample bug report window loads at the start of a game, hidden; the bug report key
+// with "g_developer" 1 shows it holding the camera's position.
+TEST_F(game_controller_test_t, the_sample_bug_report_window_opens_on_its_key_with_the_cameras_position)
 {
     put_file("ui/bugreport.vkt", sample_file("MORVA_DATA_DIR", "ui/bugreport.vkt"));
+    for (const char* kind : {"text", "button", "frame", "slider", "inputline"}) {
+        const std::string path = std::string("ui/template/") + kind + ".vkt";
+        put_file(path, sample_file("MORVA_DATA_DIR", path));
+    }
+    unit_system_t* system = unit_system_t::get_default();
+    system->get_bank().register_class(ui::common_template_u::unit_descriptor);
+    {
+        bindery_t bindery(BINDERY_REGISTER);
+        ASSERT_TRUE(register_ui_widget_units(bindery));
+        ASSERT_TRUE(register_menu_units(bindery));
+    }
+    owner_ptr_t<ui::template_manager_u> templates;
+    templates.set(system->create_unit(ui::template_manager_u::unit_descriptor));
+    ASSERT_TRUE(templates && templates->set_name(ui::template_manager_u::manager_name));
+    templates->load_ui_templates();
     auto interface = std::make_unique<ui::manager_t>();
     game_ctrl_u* game = make<game_ctrl_u>();
     game->environment.set(game->create_environment());
@@ -257,6 +278,7 @@ TEST_F(game_controller_test_t, the_sample_bug_report_window_loads_and_its_key_le
     owner_ptr_t<base_camera> camera;
     camera.set(unit_system_t::get_default()->create_unit(debug_camera_u::unit_descriptor));
     ASSERT_TRUE(camera);
+    camera->placement_position = vec3(1.5f, 0.0f, -20.0f);
     game->active_camera = camera.get();
     game->start();
     ui::window_u* window = game->bugreport_window.get();
@@ -266,12 +288,31 @@ TEST_F(game_controller_test_t, the_sample_bug_report_window_loads_and_its_key_le
     frames(game, 24, 0.125);
     ASSERT_FALSE(game->starting);
 
+    _inp_get_impulse_code(90)->activated = 1;
+    frames(game, 1, 0.125);
+    EXPECT_FALSE(window->is_visible()) << "not without g_developer 1";
     ASSERT_TRUE(game_vars::g_developer.set("1"));
     _inp_get_impulse_code(90)->activated = 1;
     frames(game, 1, 0.125);
-    EXPECT_FALSE(window->is_visible());
+    EXPECT_TRUE(window->is_visible());
+    auto* handler = dynamic_cast<ui::bug_report_hdl_u*>(window->get_handler());
+    ASSERT_NE(handler, nullptr);
+    EXPECT_FLOAT_EQ(handler->position.x, 1.5f);
+    EXPECT_FLOAT_EQ(handler->position.z, -20.0f);
+    auto* shown = dynamic_cast<ui::text_u*>(window->get(ui::BUG_REPORT_POSITION, true));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->text.c_str(), "Position : < 1.5 0 -20 >");
+    ui::whide(window);
     game_vars::g_developer.set("0");
     _inp_get_impulse_code(90)->activated = 0;
     held.clear();
+    game->bugreport_window.clear();
     unit_system_t::clean_garbage();
+    interface.reset();
+    templates.clear();
+    unit_system_t::clean_garbage();
+    bindery_t bindery(BINDERY_UNREGISTER);
+    register_menu_units(bindery);
+    register_ui_widget_units(bindery);
+    system->get_bank().unregister_class(ui::common_template_u::unit_descriptor);
 }

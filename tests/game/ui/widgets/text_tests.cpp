@@ -27,12 +27,12 @@ protected:
 MV_UNIT_DEFINE(counting_text_u)
 
 const std::vector<std::string> widget_classes = {
-    "ui::text",           "ui::inputline",          "ui::historyline",       "ui::button",
-    "ui::slider",         "ui::list",               "ui::droplist",          "ui::frame",
-    "ui::portal",         "ui::text_template",      "ui::text_common",       "ui::button_template",
-    "ui::button_common",  "ui::frame_template",     "ui::frame_common",      "ui::slider_template",
-    "ui::slider_common",  "ui::inputline_template", "ui::inputline_common",  "ui::list_common",
-    "ui::droplist_common"};
+    "ui::text",            "ui::tooltip",           "ui::inputline",         "ui::historyline",
+    "ui::logview",         "ui::button",            "ui::slider",            "ui::list",
+    "ui::droplist",        "ui::frame",             "ui::portal",            "ui::text_template",
+    "ui::text_common",     "ui::button_template",   "ui::button_common",     "ui::frame_template",
+    "ui::frame_common",    "ui::slider_template",   "ui::slider_common",     "ui::inputline_template",
+    "ui::inputline_common", "ui::list_common",      "ui::droplist_common"};
 
 TEST_F(widget_test_t, registration_hands_the_classes_over_in_order_and_phase_1_takes_every_one_back)
 {

@@ -1,0 +1,100 @@
+// driving views host run: the easy career shows the needles and both mirrors, the bug report key writes a report line, and the radio key opens the radio window
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/game/host_run/game_run.h"
+#include "tests/morvane/host_run_image.h"
+
+namespace {
+
+std::string at(double seconds, const std::string& command)
+{
+    return std::to_string(seconds) + "s " + command;
+}
+
+// Set-1 codes of the game's keys: camera 2 (behind the truck), show_mirrors (F2), the bug
+// report (F11), Enter, and the radio (R).
+const char* const KEY_CAMERA_2 = "0x03";
+const char* const KEY_F2 = "0x3C";
+const char* const KEY_F11 = "0x57";
+const char* const KEY_ENTER = "0x1C";
+const char* const KEY_R = "0x13";
+
+// A reference rectangle of "/ui/ghud.vkt" (left, right, top, bottom; y up) in pixels of the
+// run's 640 x 480 window, shrunk by a margin of 3 pixels.
+struct box_t {
+    unsigned left, right, top, bottom;
+};
+constexpr box_t pixels_of(float l, float r, float t, float b)
+{
+    return {unsigned(l * 640 / 1024) + 3, unsigned(r * 640 / 1024) - 3, unsigned((768 - t) * 480 / 768) + 3,
+            unsigned((768 - b) * 480 / 768) - 3};
+}
+// The speedometer's view and the two mirror views.
+constexpr box_t SPEEDOMETER = pixels_of(800, 900, 130, 30);
+constexpr box_t LEFT_MIRROR = pixels_of(12, 204, 686, 594);
+constexpr box_t RIGHT_MIRROR = pixels_of(820, 1012, 686, 594);
+
+template <class F>
+unsigned count_in(const host_run_image_t& image, const box_t& box, F wanted)
+{
+    unsigned n = 0;
+    for (unsigned y = box.top; y < box.bottom; ++y)
+        for (unsigned x = box.left; x < box.right; ++x)
+            n += wanted(image.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The big needle's red, and the sky's light blue that only a mirror's picture brings into
+// the dark mirror frames.
+bool needle_red(const unsigned char* p)
+{
+    return p[0] > 180 && p[1] < 120 && p[2] < 90;
+}
+bool sky_blue(const unsigned char* p)
+{
+    return p[2] > 170 && p[2] > p[0] + 30;
+}
+
+bool has(const std::string& log, const char* line)
+{
+    return log.find(line) != std::string::npos;
+}
+
+TEST(driving_views_run, the_cluster_mirrors_bug_report_and_radio_work_in_a_career)
+{
+    game_run_t run("driving_views");
+    ASSERT_FALSE(run.folder.empty());
+    // The truck on acme's depot spur, its trailer behind.
+    ASSERT_TRUE(run.write_easy_career(1, "(120, 0, 49.5) (0; 0, 1, 0)"));
+    run.script({at(8.0, std::string("t_key ") + KEY_CAMERA_2), at(8.3, std::string("t_key ") + KEY_F2),
+                at(9.5, "screenshot"), at(10.0, "uset g_developer 1"), at(10.3, std::string("t_key ") + KEY_F11),
+                at(11.0, "t_text crash here"), at(11.6, std::string("t_key ") + KEY_ENTER),
+                at(12.2, std::string("t_key ") + KEY_R), at(12.4, "t_wait hud radio radio_hdl"), at(13.0, "quit")});
+    const int status = run.run(true, {"-map", "/home/save/1"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_FALSE(has(log, "[hud] The gauge needles are not there yet")) << log;
+    EXPECT_FALSE(has(log, "[hud] The radio window is not there yet")) << log;
+    EXPECT_FALSE(has(log, "Failed to load ui script")) << log;
+
+    host_run_image_t shot;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &shot)) << log;
+    ASSERT_EQ(shot.width, 640u);
+    ASSERT_EQ(shot.height, 480u);
+    const unsigned needle = count_in(shot, SPEEDOMETER, needle_red);
+    RecordProperty("speedometer_needle_pixels", int(needle));
+    EXPECT_GT(needle, 20u) << "the speedometer's needle";
+    for (const box_t* mirror : {&LEFT_MIRROR, &RIGHT_MIRROR}) {
+        const unsigned area = (mirror->right - mirror->left) * (mirror->bottom - mirror->top);
+        EXPECT_GT(count_in(shot, *mirror, sky_blue), area / 10) << "the mirror's picture over its frame";
+    }
+
+    const std::string reports = run.home_file("bugs.txt");
+    EXPECT_EQ(reports.rfind(" crash here ; [", 0), 0u) << reports << "\n" << log;
+    EXPECT_EQ(reports.find("\r\n"), reports.size() - 2) << "one line: " << reports;
+    EXPECT_TRUE(has(log, "t_wait: window 'radio' of class 'hud' is visible")) << log;
+}
+
+}  // namespace
