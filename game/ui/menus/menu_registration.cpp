@@ -10,11 +10,13 @@
 #include "game/economy/pages/bank_page.h"
 #include "game/economy/pages/event_log_page.h"
 #include "game/economy/pages/job_offer_page.h"
+#include "game/economy/pages/truck_dealer_page.h"
 #include "game/ui/menus/new_game.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/menus/pause_menu.h"
 #include "game/ui/menus/truck_picker.h"
 #include "game/ui/views/map_pins.h"
+#include "game/ui/views/ui_color_picker.h"
 #include "game/ui/views/msgbox.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "mvshared/bindery/bindery.h"
@@ -47,7 +49,8 @@ bool register_menu_units(bindery_t& bindery)
         &ui::audio_hdl_u::unit_descriptor,
         &ui::gameplay_hdl_u::unit_descriptor,
         // company_hdl_u, driver_hdl_u, service_hdl_u, trailer_hdl_u,
-        // truck_hdl_u, parking_man_hdl_u, parking_lot_hdl_u, truck_dealer_hdl_u,
+        // truck_hdl_u, parking_man_hdl_u, parking_lot_hdl_u,
+        &ui::truck_dealer_hdl_u::unit_descriptor,
         // trailer_dealer_hdl_u,
         &ui::event_log_hdl_u::unit_descriptor,
         &ui::job_offer_hdl_u::unit_descriptor,
@@ -56,7 +59,8 @@ bool register_menu_units(bindery_t& bindery)
         // used_trucks_hdl_u, upgrade_truck_hdl_u,
         &ui::bank_hdl_u::unit_descriptor,
         &ui_vehicle_u::unit_descriptor,
-        // ui_gauge_u, ui_pip_u, ui_map_u, ui_color_picker_u
+        // ui_gauge_u, ui_pip_u, ui_map_u,
+        &ui_color_picker_u::unit_descriptor,
         &ui::map_pins_u::unit_descriptor,
     };
     for (const unit_descriptor_t* descriptor : classes)
