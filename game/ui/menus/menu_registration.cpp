@@ -11,6 +11,7 @@
 #include "game/economy/pages/event_log_page.h"
 #include "game/economy/pages/job_offer_page.h"
 #include "game/economy/pages/truck_dealer_page.h"
+#include "game/economy/pages/used_trucks_page.h"
 #include "game/ui/menus/new_game.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/menus/pause_menu.h"
@@ -56,7 +57,8 @@ bool register_menu_units(bindery_t& bindery)
         &ui::job_offer_hdl_u::unit_descriptor,
         // world_map_hdl_u,
         &ui::advance_time_hdl_u::unit_descriptor,
-        // used_trucks_hdl_u, upgrade_truck_hdl_u,
+        &ui::used_trucks_hdl_u::unit_descriptor,
+        // upgrade_truck_hdl_u,
         &ui::bank_hdl_u::unit_descriptor,
         &ui_vehicle_u::unit_descriptor,
         // ui_gauge_u, ui_pip_u, ui_map_u,
