@@ -10,6 +10,7 @@
 #include "game/economy/pages/bank_page.h"
 #include "game/economy/pages/event_log_page.h"
 #include "game/economy/pages/job_offer_page.h"
+#include "game/economy/pages/service_page.h"
 #include "game/economy/pages/truck_dealer_page.h"
 #include "game/economy/pages/used_trucks_page.h"
 #include "game/ui/menus/new_game.h"
@@ -49,8 +50,9 @@ bool register_menu_units(bindery_t& bindery)
         &ui::controls_joy_hdl_u::unit_descriptor,
         &ui::audio_hdl_u::unit_descriptor,
         &ui::gameplay_hdl_u::unit_descriptor,
-        // company_hdl_u, driver_hdl_u, service_hdl_u, trailer_hdl_u,
-        // truck_hdl_u, parking_man_hdl_u, parking_lot_hdl_u,
+        // company_hdl_u, driver_hdl_u,
+        &ui::service_hdl_u::unit_descriptor,
+        // trailer_hdl_u, truck_hdl_u, parking_man_hdl_u, parking_lot_hdl_u,
         &ui::truck_dealer_hdl_u::unit_descriptor,
         // trailer_dealer_hdl_u,
         &ui::event_log_hdl_u::unit_descriptor,
