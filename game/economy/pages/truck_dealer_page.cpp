@@ -281,12 +281,7 @@ bool truck_dealer_hdl_u::handle(view_u* view, action_type_t code, act_param_t* p
     const uint32_t id = view->id;
     if (code == act_activated) {
         if (id == BUTTON_PAINT_BACK || id == BUTTON_PAINT_NEXT) {
-            if (list_u* paints = page_list(VIEW_PAINTS)) {
-                if (id == BUTTON_PAINT_NEXT)
-                    paints->scroll_to(unsigned(std::max(paints->top, 0) + 1));
-                else if (paints->top > 0)
-                    paints->scroll_to(unsigned(paints->top - 1));
-            }
+            scroll_paint_list(page_list(VIEW_PAINTS), id == BUTTON_PAINT_NEXT);
             return true;
         }
         if (id == BUTTON_BUY) {

@@ -1,6 +1,8 @@
 // truck shop: the world's trucks and templates, the paint list and the picker, and paying for a truck
 #include "game/economy/pages/truck_shop.h"
 
+#include <algorithm>
+
 #include "game/economy/economy.h"
 #include "game/economy/economy_services.h"
 #include "game/game_proc.h"
@@ -91,7 +93,7 @@ vehicle_accessory_u* find_suitable_template(const vehicle_u* vehicle, const unit
     return nullptr;
 }
 
-void fill_paint_list(list_u* paints, model_desc_u* model, uint32_t colour)
+void fill_paint_list(list_u* paints, model_desc_u* model, uint32_t colour, token_t selected_look)
 {
     if (!paints)
         return;
@@ -106,8 +108,22 @@ void fill_paint_list(list_u* paints, model_desc_u* model, uint32_t colour)
         item.data = i;
         paints->add_item(item, unsigned(-1));
     }
+    unsigned chosen = 0;
+    for (uint32_t i = 0; model && selected_look != 0 && i < looks; ++i)
+        if (model->get_look_token(int(i)) == selected_look)
+            chosen = i;
     if (paints->count() > 0)
-        paints->select(0, true);
+        paints->select(chosen, true);
+}
+
+void scroll_paint_list(list_u* paints, bool forward)
+{
+    if (!paints)
+        return;
+    if (forward)
+        paints->scroll_to(unsigned(std::max(paints->top, 0) + 1));
+    else if (paints->top > 0)
+        paints->scroll_to(unsigned(paints->top - 1));
 }
 
 void choose_paint(ui_vehicle_u* preview, vehicle_u* vehicle, ui_color_picker_u* picker, uint32_t index,

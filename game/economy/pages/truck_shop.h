@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "mvcore/strings/string.h"
+#include "mvcore/strings/token.h"
 #include "game/ui/menus/notebook_base.h"
 #include "mvcore/units/unit_ptr.h"
 #include "mvcore/units/unit_system.h"
@@ -49,8 +50,11 @@ void world_accessory_templates(ref_array_t<vehicle_accessory_u>* out);
 vehicle_accessory_u* find_suitable_template(const vehicle_u* vehicle, const unit_descriptor_t& type, const char* name);
 
 // The paint list from the model's looks: item 0 the colour on white, item i the model's
-// swatch "ui_paint<i - 1>.mat"; text the look's name, data the index. None without a model.
-void fill_paint_list(list_u* paints, model_desc_u* model, uint32_t colour);
+// swatch "ui_paint<i - 1>.mat"; text the look's name, data the index; the item of the look
+// selected with notification (item 0 for a look the model lacks). None without a model.
+void fill_paint_list(list_u* paints, model_desc_u* model, uint32_t colour, token_t selected_look = 0);
+// Scrolls the paint list one item forward or back (not before the first).
+void scroll_paint_list(list_u* paints, bool forward);
 // The paint chosen: the preview takes the look (and for paint 0 the picker's colour, which
 // becomes the vehicle's colour too); the vehicle's look becomes the look's token.
 void choose_paint(ui_vehicle_u* preview, vehicle_u* vehicle, ui_color_picker_u* picker, uint32_t index,

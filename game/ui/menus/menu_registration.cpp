@@ -12,6 +12,7 @@
 #include "game/economy/pages/job_offer_page.h"
 #include "game/economy/pages/service_page.h"
 #include "game/economy/pages/truck_dealer_page.h"
+#include "game/economy/pages/upgrade_truck_page.h"
 #include "game/economy/pages/used_trucks_page.h"
 #include "game/ui/menus/new_game.h"
 #include "game/ui/menus/notebook.h"
@@ -60,7 +61,7 @@ bool register_menu_units(bindery_t& bindery)
         // world_map_hdl_u,
         &ui::advance_time_hdl_u::unit_descriptor,
         &ui::used_trucks_hdl_u::unit_descriptor,
-        // upgrade_truck_hdl_u,
+        &ui::upgrade_truck_hdl_u::unit_descriptor,
         &ui::bank_hdl_u::unit_descriptor,
         &ui_vehicle_u::unit_descriptor,
         // ui_gauge_u, ui_pip_u, ui_map_u,
