@@ -133,9 +133,7 @@ bool game_ctrl_u::new_single_delivery_game(const string& folder, token_t truck, 
         return false;
     }
     ref_array_t<vehicle_accessory_u> templates;
-    for (unsigned i = 0; i < accessory_storage.count(); ++i)
-        if (vehicle_accessory_u* accessory = live_as<vehicle_accessory_u>(accessory_storage[i].get()))
-            templates.append(ref_ptr_t<>(accessory));
+    collect_accessory_templates(&templates);
     vehicle_u* vehicle = create_new_vehicle(definition, templates).take();
     if (!vehicle) {
         error("Unable to create the truck of the single delivery.");

@@ -31,6 +31,7 @@ class segment_cache_cube_u;
 class segment_cache_u;
 class segment_t;
 class traffic_light_timer_u;
+class vehicle_accessory_u;
 class vehicle_storage_u;
 struct render_batch_t;
 struct segment_vegetation_t;
@@ -245,6 +246,8 @@ public:
 
     // The definition storages, in their order; the accessory templates' result.
     bool load_definitions();
+    // Appends (counted links) every live accessory template of the accessory storage.
+    void collect_accessory_templates(ref_array_t<vehicle_accessory_u>* out) const;
     // Makes the six vehicle storages afresh and loads each from its file.
     void load_vehicle_storages();
     // Makes the world definitions afresh and runs the full load (or the reduced load of

@@ -208,6 +208,15 @@ bool base_ctrl_u::load_definitions()
     return load_filtered_unit_array(accessory_storage, string(ACCESSORY_FILE), &vehicle_accessory_u::unit_descriptor);
 }
 
+void base_ctrl_u::collect_accessory_templates(ref_array_t<vehicle_accessory_u>* out) const
+{
+    for (unsigned i = 0; i < accessory_storage.count(); ++i) {
+        unit_base_t* unit = accessory_storage[i].get();
+        if (unit && unit->is_alive() && unit_system_t::inherits_from(unit->get_descriptor(), &vehicle_accessory_u::unit_descriptor))
+            out->append(ref_ptr_t<>(static_cast<vehicle_accessory_u*>(unit)));
+    }
+}
+
 void base_ctrl_u::load_vehicle_storages()
 {
     unit_system_t* system = unit_system_t::get_default();

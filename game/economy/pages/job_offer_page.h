@@ -25,7 +25,8 @@ constexpr float REWARD_OVERWEIGHT = 0.25f;
 
 // The reward of an offer: trunc(job reward × factor), the factor by the trailer and the load.
 uint32_t offer_reward(uint32_t job_reward, bool company_trailer, bool overweight);
-// The generator's seed of the offers within the hour of the game clock.
+// The generator's seed of the pages' offers within the hour of the game clock (the job
+// offers and the used trucks).
 uint32_t offer_seed(uint32_t hour);
 
 // The job offer page "/ui/notebook/job_offer.vkt": cargo list 100, destination list 110,

@@ -13,12 +13,17 @@
 #include "game/economy/pages/driver_page.h"
 #include "game/economy/pages/event_log_page.h"
 #include "game/economy/pages/job_offer_page.h"
+#include "game/economy/pages/service_page.h"
+#include "game/economy/pages/truck_dealer_page.h"
+#include "game/economy/pages/upgrade_truck_page.h"
+#include "game/economy/pages/used_trucks_page.h"
 #include "game/ui/menus/new_game.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/menus/pause_menu.h"
 #include "game/ui/menus/radio_window.h"
 #include "game/ui/menus/truck_picker.h"
 #include "game/ui/views/map_pins.h"
+#include "game/ui/views/ui_color_picker.h"
 #include "game/ui/views/ui_gauge.h"
 #include "game/ui/views/ui_pip.h"
 #include "game/ui/views/msgbox.h"
@@ -54,19 +59,22 @@ bool register_menu_units(bindery_t& bindery)
         &ui::gameplay_hdl_u::unit_descriptor,
         &ui::company_hdl_u::unit_descriptor,
         &ui::driver_hdl_u::unit_descriptor,
-        // service_hdl_u, trailer_hdl_u,
-        // truck_hdl_u, parking_man_hdl_u, parking_lot_hdl_u, truck_dealer_hdl_u,
+        &ui::service_hdl_u::unit_descriptor,
+        // trailer_hdl_u, truck_hdl_u, parking_man_hdl_u, parking_lot_hdl_u,
+        &ui::truck_dealer_hdl_u::unit_descriptor,
         // trailer_dealer_hdl_u,
         &ui::event_log_hdl_u::unit_descriptor,
         &ui::job_offer_hdl_u::unit_descriptor,
         // world_map_hdl_u,
         &ui::advance_time_hdl_u::unit_descriptor,
-        // used_trucks_hdl_u, upgrade_truck_hdl_u,
+        &ui::used_trucks_hdl_u::unit_descriptor,
+        &ui::upgrade_truck_hdl_u::unit_descriptor,
         &ui::bank_hdl_u::unit_descriptor,
         &ui_vehicle_u::unit_descriptor,
         &ui_gauge_u::unit_descriptor,
         &ui_pip_u::unit_descriptor,
-        // ui_map_u, ui_color_picker_u
+        // ui_map_u,
+        &ui_color_picker_u::unit_descriptor,
         &ui::map_pins_u::unit_descriptor,
     };
     for (const unit_descriptor_t* descriptor : classes)

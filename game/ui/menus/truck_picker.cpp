@@ -87,12 +87,11 @@ ui_vehicle_u* as_vehicle(view_u* view)
 
 }  // namespace
 
-void paint_swatch(mstring_t* out, uint32_t paint, const string& model_folder)
+void paint_swatch(mstring_t* out, uint32_t paint, const string& model_folder, uint32_t colour)
 {
     char zml[320];
     if (paint == 0)
-        snprintf(zml, sizeof zml, "<img src=/material/ui/white.mat xscale=stretch yscale=stretch color=%x>",
-                 PREVIEW_DEFAULT_PAINT);
+        snprintf(zml, sizeof zml, "<img src=/material/ui/white.mat xscale=stretch yscale=stretch color=%x>", colour);
     else if (!model_folder.is_empty())
         snprintf(zml, sizeof zml, "<img src=%s/ui_paint%u.mat>", model_folder.c_str(), paint - 1);
     else
@@ -151,7 +150,7 @@ void truck_list_hdl_u::refresh_paints()
         const uint32_t paint = first_paint + k;
         const uint32_t id = paint_slot_id + k * paint_slot_step;
         string_dyn_t<> zml;
-        paint_swatch(&zml, paint, folder);
+        paint_swatch(&zml, paint, folder, PREVIEW_DEFAULT_PAINT);
         set_slot_text(find_view(id), string(zml.c_str()));
         if (view_u* frame = find_view(id + 1))
             frame->show(paint == selected_paint);

@@ -16,9 +16,9 @@ bool look_name(mstring_t* out, model_desc_u* model, uint32_t look);
 
 namespace ui {
 
-// The zml of a paint swatch: paint 0 is the default truck colour on white, paint i >= 1 the
-// model folder's "ui_paint<i - 1>.mat" (empty without a folder).
-void paint_swatch(mstring_t* out, uint32_t paint, const string& model_folder);
+// The zml of a paint swatch: paint 0 is the colour on white, paint i >= 1 the model
+// folder's "ui_paint<i - 1>.mat" (empty without a folder).
+void paint_swatch(mstring_t* out, uint32_t paint, const string& model_folder, uint32_t colour);
 
 // The picker: three truck slots and four paint slots, each strip with previous and next
 // buttons, scrolled by the buttons and the wheel and chosen by a click. Slot k of a strip is

@@ -195,9 +195,7 @@ string ui_vehicle_u::show_definition(uint32_t index)
     // A new truck of the definition as the dealer sells it: the first suitable accessory of
     // each kind from the world's templates, so the preview drives as a whole truck.
     ref_array_t<vehicle_accessory_u> templates;
-    for (unsigned i = 0; i < world->accessory_storage.count(); ++i)
-        if (vehicle_accessory_u* accessory = economy_unit_as<vehicle_accessory_u>(world->accessory_storage[i].get()))
-            templates.append(ref_ptr_t<>(accessory));
+    world->collect_accessory_templates(&templates);
     m_vehicle.set(create_new_vehicle(const_cast<driveable_vehicle_data_u*>(definition), templates).take());
     if (!m_vehicle)
         return definition->name;
