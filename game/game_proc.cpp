@@ -36,6 +36,7 @@ game_proc_t::~game_proc_t()
         cmd_unregister_queue(&command_queue);
     release_substance_groups();
     unmount_mods();
+    unmount_editor_maps();
     if (the_game_process == this)
         the_game_process = nullptr;
 }

@@ -165,6 +165,9 @@ public:
     owner_ptr_t<controller_u> controller;
     uint32_t mods_found = 0;
     array_dyn_t<fs_device_t*> mod_mounts;
+    // The player's map folder mounted writable at "/map" by the editor's first start;
+    // kept until the program ends.
+    fs_device_t* editor_map_mount = nullptr;
     uint32_t visibility_suspend = 0;
     uint32_t render_suspend = 0;
     uint32_t physics_suspend = 0;
@@ -192,6 +195,7 @@ private:
     // Shutdown pieces.
     void game_shutdown();
     void unmount_mods();
+    void unmount_editor_maps();
 
     // World commands: whether a controller class of that type name is registered
     // (reported when not), and making one the game process's controller.

@@ -142,6 +142,7 @@ void game_proc_t::game_shutdown()
     oswindow_shutdown();
     scene_teardown();
     unmount_mods();
+    unmount_editor_maps();
     mounts.unmount_directories();
 }
 

@@ -176,6 +176,13 @@ void game_proc_t::unmount_mods()
     mod_mounts.clear();
 }
 
+void game_proc_t::unmount_editor_maps()
+{
+    if (editor_map_mount)
+        ufs_unmount(editor_map_mount);
+    editor_map_mount = nullptr;
+}
+
 bool game_proc_t::first_command(mstring_t* out)
 {
     if (cdl_param("-map", 1) != ~0u && cdl_argc() >= 2)

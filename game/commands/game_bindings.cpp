@@ -72,11 +72,8 @@ bool register_game_bindings(bindery_t& bindery)
     register_console_bindings(bindery);
     // The unit class groups follow here in this order: the menu, controller, environment,
     // world object, vehicle, vehicle data, economy, camera and actor classes; then the
-    // traffic class and the police classes. Of the controller group, the map item classes
-    // that exist are registered now.
+    // traffic class and the police classes. The controller group holds the map classes.
     register_controller_units(bindery);
-    register_map_item_units(bindery);
-    register_segment_units(bindery);
     register_environment_units(bindery);
     register_world_object_units(bindery);
     register_vehicle_units(bindery);

@@ -172,13 +172,6 @@ base_camera* game_ctrl_u::live_camera() const
                : nullptr;
 }
 
-owner_ptr_ret_t<environment_u> game_ctrl_u::create_environment()
-{
-    unit_system_t* system = unit_system_t::get_default();
-    return owner_ptr_ret_t<environment_u>(
-        system ? static_cast<environment_u*>(system->create_unit(environment_u::unit_descriptor)) : nullptr);
-}
-
 void game_ctrl_u::show_notebook(bool visible)
 {
     ui::window_u* window = notebook_window.get();

@@ -158,8 +158,6 @@ public:
     // the sky, the mirror's visibility, the actor, the sprites and the instances with
     // their winding flipped. Nothing without that camera.
     void render_mirror_view(r_context_t* context, bool first);
-    // The world's environment (time of day and weather), the map editor uses it too.
-    owner_ptr_ret_t<environment_u> create_environment();
     owner_ptr_ret_t<game_actor_u> create_actor();
     // The active camera when it holds a live camera, else null.
     base_camera* live_camera() const;

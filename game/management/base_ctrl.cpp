@@ -146,6 +146,13 @@ const road_look_t* base_ctrl_u::road_record_of(const road_item_u* road) const
     return road ? road_record_of(road->look) : nullptr;
 }
 
+owner_ptr_ret_t<environment_u> base_ctrl_u::create_environment()
+{
+    unit_system_t* system = unit_system_t::get_default();
+    return owner_ptr_ret_t<environment_u>(
+        system ? static_cast<environment_u*>(system->create_unit(environment_u::unit_descriptor)) : nullptr);
+}
+
 int32_t base_ctrl_u::get_item_index(const kdop_item_u* item) const
 {
     return item ? static_cast<int32_t>(item->get_item_index()) : -1;

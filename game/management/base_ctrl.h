@@ -106,6 +106,13 @@ public:
     // 3: of three), or null.
     traffic_light_timer_u* light_timer(uint32_t approaches) const;
 
+    // Whether the view looks from so high above that items leave out their details (the
+    // editor's top camera zoomed out); never in a bare world.
+    virtual bool view_from_high_above() const { return false; }
+    // The world's environment (time of day and weather) made in the default unit system;
+    // empty when it cannot be made. The game and the editor make theirs with it.
+    owner_ptr_ret_t<environment_u> create_environment();
+
     // The item's 24-bit index, -1 for no item.
     virtual int32_t get_item_index(const kdop_item_u* item) const;
     // The node's 24-bit index, -1 for no node.

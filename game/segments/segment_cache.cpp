@@ -282,6 +282,15 @@ void segment_cache_u::remove_item(kdop_item_u* item, segment_t* segment)
     segment->flags &= ~uint32_t(SEG_CACHED);
 }
 
+void register_segment_builders()
+{
+    // The road builder's entries for the pieces whose builders exist.
+    road_set_piece_builder(ROAD_PIECES_TERRAIN, &road_terrain_builder);
+    road_set_piece_builder(ROAD_PIECES_MARKINGS, &road_markings_builder);
+    road_set_piece_builder(ROAD_PIECES_CRACKS, &road_cracks_builder);
+    road_set_piece_builder(ROAD_PIECES_RAILINGS, &road_railings_builder);
+}
+
 bool register_segment_units(bindery_t& bindery)
 {
     const unit_descriptor_t* const classes[] = {
@@ -289,11 +298,7 @@ bool register_segment_units(bindery_t& bindery)
         &segment_cache_u::unit_descriptor,
         &segment_cache_cube_u::unit_descriptor,
     };
-    // The road builder's entries for the pieces whose builders exist.
-    road_set_piece_builder(ROAD_PIECES_TERRAIN, &road_terrain_builder);
-    road_set_piece_builder(ROAD_PIECES_MARKINGS, &road_markings_builder);
-    road_set_piece_builder(ROAD_PIECES_CRACKS, &road_cracks_builder);
-    road_set_piece_builder(ROAD_PIECES_RAILINGS, &road_railings_builder);
+    register_segment_builders();
     bool all = true;
     for (const unit_descriptor_t* descriptor : classes)
         all = bindery.update_unit(*descriptor, nullptr) && all;

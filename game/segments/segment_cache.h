@@ -163,7 +163,10 @@ class segment_cache_cube_u : public segment_cache_base_u {
     MV_UNIT_CLASS(segment_cache_cube_u, segment_cache_base_u)
 };
 
-// Registers (or, in the unregistering phase, unregisters) the three cache classes.
+// Registers (or, in the unregistering phase, unregisters) the three cache classes, and
+// sets the road builder's entries (register_segment_builders).
 bool register_segment_units(bindery_t& bindery);
+// The road builder's entries for the pieces whose builders exist.
+void register_segment_builders();
 
 }  // namespace morva

@@ -343,8 +343,10 @@ void prefab_item_u::copy_settings_from(kdop_item_u* item)
 
 void prefab_item_u::debug_draw()
 {
-    // The editor leaves the curves out while its camera looks from high above (mode 1
-    // with a scale above 0.1); that test joins here with the map editor.
+    // The editor leaves the curves out while its camera looks from high above.
+    const base_ctrl_u* world = base_ctrl_current();
+    if (world && world->view_from_high_above())
+        return;
     const prefab_desc_u* desc = descriptor();
     if (!desc)
         return;

@@ -1,0 +1,210 @@
+// editor controller: the world controller of the map editor, its cameras, tool, templates, selection, settings file and frame
+#pragma once
+#include <cstdint>
+
+#include "game/management/base_ctrl.h"
+#include "mvcore/collections/arrays/arrays_dyn.h"
+#include "mvcore/strings/string.h"
+#include "mvcore/units/unit_ptr.h"
+#include "mvshared/ui/window.h"
+
+namespace morva {
+
+class bindery_t;
+class edit_camera_u;
+class free_camera_u;
+class game_hud_t;
+class top_camera_u;
+namespace ui {
+class editor_hud_hdl_u;
+}  // namespace ui
+
+// The editor's segment pool.
+constexpr unsigned EDITOR_SEGMENT_POOL = 4000;
+// The settings file, its version, and the bug report file the bug-location step reads.
+constexpr const char* EDITOR_SETTINGS_FILE = "/home/edit.ini";
+constexpr uint32_t EDITOR_SETTINGS_VERSION = 0x40;
+constexpr const char* EDITOR_BUG_FILE = "/home/bugs.txt";
+// The editor's windows.
+constexpr const char* EDITOR_HUD_FILE = "/ui/editor/editorhud.vkt";
+constexpr const char* EDITOR_HELP_FILE = "/ui/editor/editorhelp.vkt";
+// The item type ids the editor keeps templates of, in the order it keeps them.
+constexpr uint32_t EDITOR_TEMPLATE_TYPES[4] = {1, 4, 3, 2};
+// The new-item type and grid step of a fresh start.
+constexpr uint32_t EDITOR_DEFAULT_ITEM_TYPE = 2;
+constexpr float EDITOR_START_GRID_STEP = 0.1f;
+// How object references are numbered while records are written (get_item_index).
+enum edit_index_mode_t : uint32_t {
+    INDEX_STORED = 0,    // the index the world stored in the object (map save)
+    INDEX_EXPORT = 1,    // the position among the export copies
+    INDEX_NONE = 2,      // none: settings and undo records
+    INDEX_SEARCH = 3,    // the position in the world's arrays, searched
+};
+// Camera switch modes.
+enum edit_switch_mode_t : uint32_t { SWITCH_KEEP = 0, SWITCH_TOP = 1, SWITCH_FREE = 2 };
+
+// One selected node and the work flag a multi-node operation marks it with.
+struct edit_selection_entry_t {
+    ref_ptr_t<node_item_u> node;
+    uint8_t work = 0;
+};
+
+// The map editor's world controller. It loads the world definitions as the game does,
+// but instead of a truck, traffic and an economy it keeps two cameras (the top camera for
+// editing with the pointer, the free camera for flying), a current tool, template items
+// for new items, a selection of map nodes, a heads-up window with a help window, and the
+// map it edits. The "edit" command makes it current and starts it.
+class edit_ctrl_u : public base_ctrl_u {
+    MV_UNIT_CLASS_CORE(edit_ctrl_u, base_ctrl_u)
+public:
+    // The pool reserved (4000 segments), the display object made, reflections set to 1 and
+    // the environment map off.
+    explicit edit_ctrl_u(unit_system_t* system);
+    ~edit_ctrl_u() override;
+    // The editor's cleanup (settings written, cameras, windows, templates released), then
+    // the world container's.
+    void destroy() override;
+
+    // The editor start-up: definitions, templates, environment, cameras, windows, the map
+    // named by "edit", the settings file.
+    void start() override;
+    // The world container's update, the current camera's frame, the display's.
+    void update() override;
+    void pre_update() override {}
+    // The world from the current camera, the editor's extras, the weather.
+    void render() override;
+    void pre_render() override {}
+
+    int32_t get_item_index(const kdop_item_u* item) const override;
+    int32_t get_node_index(const node_item_u* node) const override;
+    // Out of the selection first, then out of the world.
+    void remove_node(node_item_u* node) override;
+    // Never while the top camera is current.
+    bool is_cut_by_cut_plane(kdop_item_u* item) override;
+    void add_traffic_item(kdop_item_u*) override {}
+    void remove_traffic_item(kdop_item_u*) override {}
+    void add_traffic_source(unit_base_t*) override {}
+    bool remove_traffic_source(unit_base_t*) override { return false; }
+    const vec3* get_view_position() const override;
+    quat_t get_view_orientation() const override;
+    // With the top camera: the box under the camera out to the far rectangle.
+    void update_view_frustum() override;
+    // With the top camera: a plain test against the class's view box on five axes.
+    bool kdop_outside_class_bounds(const kdop_node_t& bounds, uint32_t view_class) const override;
+    // Whether the top camera is current and zoomed out past 0.1 (item details are left out).
+    bool view_from_high_above() const override;
+
+    // --- editor operations ---
+    virtual void create_windows();
+    // The map file (offers to save first; without a name the file dialog asks).
+    virtual void open_map(const char* name);
+    virtual void load_editor_map(const string& path);
+    virtual bool save_editor_map(const char* name, bool build);
+    virtual void new_map();
+    // Asks to save a modified map, then "quit".
+    void quit_step();
+    // With a map path: asks to save a modified map, then "preview <map>".
+    void preview_step();
+    // Merges the clipboard map at the cursor.
+    void paste_clipboard();
+    // Merges a chosen map at the offset (its height dropped).
+    void import_map(const vec3& offset);
+    // Yes/No when modified: Yes saves; false when the save failed or was cancelled, so
+    // the step that asked stops.
+    bool offer_to_save();
+
+    // 0 keeps, 1 top camera, 2 free camera.
+    void switch_camera(uint32_t mode);
+    void set_tool(uint32_t tool);
+    void set_new_item_type(uint32_t type);
+    // The template of type 1, 2, 3 or 4, else null.
+    kdop_item_u* template_item(uint32_t type) const;
+    void arm_paste();
+    void set_grid_step(float step);
+    void next_bug_location();
+    void goto_item(uint32_t index);
+    void goto_node(uint32_t index);
+    void show_help();
+    bool is_top_camera_current() const;
+    // The current camera, or null.
+    edit_camera_u* camera() const;
+    top_camera_u* top() const;
+    // The heads-up window's handler, or null.
+    ui::editor_hud_hdl_u* hud_handler() const;
+    // The heads-up status line.
+    void set_info_text(const char* text);
+    void load_settings();
+    void save_settings();
+    // Empties the selection.
+    void clear_selection();
+    // Raises every selected node by dy metres.
+    void raise_selection(float dy);
+    // The map's start marker follows the start position here once the editor draws it.
+    void place_start_marker() {}
+    // The per-frame display update the heads-up handler asks for before drawing.
+    void update_hud() {}
+    // Dispatches of the pointer over the capture area.
+    void on_pointer_press(uint32_t button, uint8_t modifiers);
+    void on_pointer_release(uint32_t button);
+    void on_pointer_move(vec3* cursor, float x, float y);
+
+    // The fields the tools, dialogs and overlays share.
+    ref_ptr_t<node_item_u> pending_node;
+    ref_ptr_t<node_item_u> grabbed_node;
+    ref_ptr_t<node_item_u> hovered_node;
+    game_hud_t* hud = nullptr;
+    uint32_t new_item_type = EDITOR_DEFAULT_ITEM_TYPE;
+    array_dyn_t<edit_selection_entry_t> selection;
+    float pointer_reference_y = 0.0f;
+    owner_ptr_t<kdop_item_u> templates[4];
+    owner_ptr_t<node_item_u> template_node;
+    uint8_t paste_armed = 0;
+    uint32_t index_mode = INDEX_SEARCH;
+    ref_array_t<kdop_item_u> export_items;
+    ref_array_t<node_item_u> export_nodes;
+    uint32_t undo_counter = 0;
+    uint8_t undo_armed = 1;
+    uint8_t show_map_setting = 0;
+    uint32_t bug_position = 0;
+    string_dyn_t<> bug_file{EDITOR_BUG_FILE};
+    uint8_t modified = 0;
+    owner_ptr_t<top_camera_u> top_camera;
+    owner_ptr_t<free_camera_u> free_camera;
+    ref_ptr_t<edit_camera_u> current_camera;
+    uint32_t tool = 0;
+    uint32_t button_state = 0;
+    vec3 drag_anchor{0.0f, 0.0f, 0.0f};
+    vec3 cursor{0.0f, 0.0f, 0.0f};
+    uint8_t panning = 0;
+    vec3 pan_offset{0.0f, 0.0f, 0.0f};
+    int32_t pan_press[2] = {0, 0};
+    uint32_t hour = 8;
+    uint32_t weather = 0;
+    uint8_t background_shown = 0;
+    uint32_t background_colour = 0;
+    owner_ptr_t<ui::window_u> hud_window;
+    owner_ptr_t<ui::window_u> help_window;
+    uint8_t hover_info_shown = 0;
+    string_dyn_t<> map_path;
+    float new_node_height = 0.0f;
+    float reserved_height = 0.0f;
+    uint8_t stamp_brush_shown = 0;
+    uint32_t stamp_choice[2] = {0, 0};
+    uint8_t rectangle_active = 0;
+    vec3 rectangle_anchor{0.0f, 0.0f, 0.0f};
+
+private:
+    // The editor's part of destroy, once.
+    void release_editor();
+    bool m_released = false;
+    bool m_temp_mounted = false;
+};
+
+// The current controller when it is the editor, else null.
+edit_ctrl_u* edit_ctrl_current();
+
+// The editor's console commands: g_info, g_sel_dist, g_sel_type (their workers join with
+// the selection operations) and g_item_count.
+void edit_ctrl_register_commands(bindery_t& bindery);
+
+}  // namespace morva

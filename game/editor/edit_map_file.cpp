@@ -1,0 +1,302 @@
+// editor map file: opening, loading, saving and clearing the edited map, the quit and preview steps, and merging the clipboard or another map
+#include <cstdio>
+#include <cstring>
+
+#include "game/commands/game_bindings.h"
+#include "game/editor/dialogs/editor_helpers.h"
+#include "game/editor/edit_camera.h"
+#include "game/editor/edit_ctrl.h"
+#include "game/editor/editor_map_mount.h"
+#include "game/management/item/item_records.h"
+#include "game/management/item/kdop_item.h"
+#include "game/management/item/node_item.h"
+#include "game/management/item/road_item.h"
+#include "game/module/game_localisation.h"
+#include "game/traffic/traffic_roads.h"
+#include "host_api/host_api_binder.h"
+#include "mvcore/messages.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/strings/v_path.h"
+#include "mvshared/cmd/cmd.h"
+#include "mvshared/ui/ui_manager.h"
+
+namespace morva {
+
+namespace {
+
+// The block an editor map carries after the game's map: the tag, then the top camera's
+// ground position and zoom.
+constexpr char EDITOR_TAG[] = "3d1t0rh34d3r";
+constexpr uint32_t EDITOR_TAG_SIZE = 12;
+static_assert(sizeof EDITOR_TAG == EDITOR_TAG_SIZE + 1);
+constexpr const char* CLIPBOARD_FILE = "/home/~clpbrd.mbd";
+constexpr const char* MAP_EXTENSION = ".mbd";
+constexpr const char* TEMPORARY_SUFFIX = ".tmp";
+constexpr size_t NAME_SIZE = 256;
+constexpr const char* DIALOG_FOLDER = "map";
+// The node flag of a node on a road closed to traffic, set before every save.
+constexpr uint32_t NODE_NO_TRAFFIC = 0x8;
+constexpr int POINTER_ARROW = 0;
+constexpr uint32_t NOW = uint32_t(CMD_IMMEDIATE);
+
+// Whether the name is one plain file name ending in ".mbd"; a warning box says why not.
+bool usable_map_name(const char* name)
+{
+    const size_t length = name ? std::strlen(name) : 0;
+    const size_t extension = std::strlen(MAP_EXTENSION);
+    if (length > extension && std::strcmp(name + length - extension, MAP_EXTENSION) == 0 &&
+        is_plain_path_component(name))
+        return true;
+    char text[NAME_SIZE + 96];
+    std::snprintf(text, sizeof text, "The map name \"%s\" is not a plain file name ending in \".mbd\".", name ? name : "");
+    editor_warning(text);
+    return false;
+}
+
+// The path of a map name in the map folder.
+bool map_path_of(mstring_t* out, const char* name)
+{
+    return out->printf("%s/%s", EDITOR_MAP_FOLDER, name);
+}
+
+void run_now(const string& line)
+{
+    if (_cmd_execute)
+        _cmd_execute(line, NOW);
+}
+
+}  // namespace
+
+bool edit_ctrl_u::offer_to_save()
+{
+    if (!modified)
+        return true;
+    if (!editor_ask_yes_no("Do you want to save current map ?"))
+        return true;
+    return save_editor_map(nullptr, false);
+}
+
+void edit_ctrl_u::open_map(const char* name)
+{
+    if (!offer_to_save())
+        return;
+    string_dyn_t<> path;
+    if (name) {
+        path.copy(string(name));
+    } else {
+        char chosen[NAME_SIZE] = "";
+        if (!editor_file_dialog(chosen, sizeof chosen, true, DIALOG_FOLDER, "mbd", "") || !usable_map_name(chosen) ||
+            !map_path_of(&path, chosen))
+            return;
+    }
+    load_editor_map(path);
+}
+
+void edit_ctrl_u::load_editor_map(const string& path)
+{
+    clear_selection();
+    clear_map();
+    run_now(string("mm_flush"));
+    auto_ptr_t<file_t> file = fs_open(path, FS_REALM_UFS);
+    if (!file || !load_map(*file)) {
+        map_path.copy(string::EMPTY);
+        error("Error loading map %s", path.c_str());
+        return;
+    }
+    map_path.copy(path);
+    char tag[EDITOR_TAG_SIZE];
+    if (file->read(tag, EDITOR_TAG_SIZE) && std::memcmp(tag, EDITOR_TAG, EDITOR_TAG_SIZE) == 0) {
+        vec3 at(0.0f, 0.0f, 0.0f);
+        float zoom = 0.0f;
+        record_read_vec3(*file, &at);
+        record_read_f32(*file, &zoom);
+        if (top_camera_u* made = top_camera.get()) {
+            made->zoom = zoom;
+            made->set_position(at);
+        }
+    }
+    place_start_marker();
+}
+
+// The roads whose lane count differs from the road before or after them are reported;
+// the save goes on.
+static void check_lane_counts(const base_ctrl_u& world)
+{
+    bool mismatch = false;
+    for (unsigned i = 0; i < world.items.count(); ++i) {
+        const kdop_item_u* item = world.items.get(i);
+        if (!item || item->get_type() != KIT_road || (item->flags & ROAD_TERRAIN))
+            continue;
+        const road_item_u* road = static_cast<const road_item_u*>(item);
+        const int lanes = int(traffic_road_lane_count(road));
+        const node_item_u* first = road->nodes[0].get();
+        const node_item_u* last = road->nodes[1].get();
+        const kdop_item_u* previous = first ? first->backward_item.get() : nullptr;
+        const kdop_item_u* next = last ? last->forward_item.get() : nullptr;
+        if (previous && previous->get_type() == KIT_road) {
+            const int other = int(traffic_road_lane_count(static_cast<const road_item_u*>(previous)));
+            if (other != lanes) {
+                error("Bad road item (%zu)!!! Burn it!! it has %d lanes, but the prev item has %d!", size_t(i), lanes,
+                      other);
+                mismatch = true;
+            }
+        }
+        if (next && next->get_type() == KIT_road) {
+            const int other = int(traffic_road_lane_count(static_cast<const road_item_u*>(next)));
+            if (other != lanes) {
+                error("Bad road item (%zu)!!! Burn it!! it has %d lanes, but the next item has %d!", size_t(i), lanes,
+                      other);
+                mismatch = true;
+            }
+        }
+    }
+    if (mismatch)
+        editor_warning("Wrong road look connection lane count doesn't match !");
+}
+
+bool edit_ctrl_u::save_editor_map(const char* name, bool build)
+{
+    if (nodes.count() == 0) {
+        message("Saving empty map is not allowed!");
+        return false;
+    }
+    check_lane_counts(*this);
+    set_info_text("Saving ....");
+    char chosen[NAME_SIZE] = "";
+    if (name) {
+        std::snprintf(chosen, sizeof chosen, "%s", name);
+    } else if (!map_path.is_empty()) {
+        const char* slash = std::strrchr(map_path.c_str(), '/');
+        std::snprintf(chosen, sizeof chosen, "%s", slash ? slash + 1 : map_path.c_str());
+    } else if (!editor_file_dialog(chosen, sizeof chosen, false, DIALOG_FOLDER, "mbd", "")) {
+        return false;
+    }
+    if (!usable_map_name(chosen))
+        return false;
+
+    // The road chains are numbered, the cities assigned and the map checked and repaired
+    // here once the editor's selection and repair operations exist.
+    for (unsigned i = 0; i < nodes.count(); ++i)
+        if (node_item_u* node = nodes.get(i))
+            node->flags &= ~NODE_NO_TRAFFIC;
+    for (unsigned i = 0; i < items.count(); ++i) {
+        kdop_item_u* item = items.get(i);
+        if (!item || item->get_type() != KIT_road || !(item->flags & ROAD_NO_TRAFFIC))
+            continue;
+        const road_item_u* road = static_cast<const road_item_u*>(item);
+        for (const ref_ptr_t<node_item_u>& end : road->nodes)
+            if (node_item_u* node = end.get())
+                node->flags |= NODE_NO_TRAFFIC;
+    }
+
+    string_dyn_t<> path;
+    string_dyn_t<> temporary;
+    if (!map_path_of(&path, chosen) || !temporary.printf("%s%s", path.c_str(), TEMPORARY_SUFFIX))
+        return false;
+    if (!editor_mount_map_folder()) {
+        editor_warning("Failed to mount the base in read-write mode - the map IS NOT saved.");
+        return false;
+    }
+    // The map goes to a temporary file first; only a complete file replaces the saved
+    // map, whose copy is kept as ".bak".
+    index_mode = INDEX_STORED;
+    bool ok = false;
+    if (auto_ptr_t<file_t> file = fs_create(temporary, FS_REALM_UFS)) {
+        ok = save_map(*file);
+        const top_camera_u* made = top_camera.get();
+        const vec3 at = made ? made->get_position() : vec3(0.0f, 0.0f, 0.0f);
+        ok = ok && file->write(EDITOR_TAG, EDITOR_TAG_SIZE);
+        ok = ok && record_write_vec3(*file, at) && record_write_f32(*file, made ? made->zoom : 0.0f);
+        ok = file->close() && ok;
+    }
+    index_mode = INDEX_SEARCH;
+    if (ok && fs_file_exists(path, FS_REALM_UFS) && !make_backup_copy(path)) {
+        error("[editor] No backup copy of '%s' could be made; the saved map stays as it was.", path.c_str());
+        ok = false;
+    }
+    if (ok && !fs_rename(temporary, path, FS_REALM_UFS)) {
+        error("[editor] '%s' could not be replaced; the saved map stays as it was.", path.c_str());
+        ok = false;
+    }
+    if (!ok) {
+        fs_remove(temporary, FS_REALM_UFS);
+        set_info_text("Save Failed !");
+        return false;
+    }
+    map_path.copy(path);
+    modified = 0;
+    set_info_text("Saved .");
+    // The build of the map's segment files after the save joins here with the editor's
+    // map build.
+    (void)build;
+    return true;
+}
+
+void edit_ctrl_u::new_map()
+{
+    if (!offer_to_save())
+        return;
+    clear_selection();
+    clear_map();
+    // The undo journal and the overlay buffers are emptied here once the editor keeps them.
+    button_state = 0;
+    map_path.copy(string::EMPTY);
+    if (edit_camera_u* now = camera())
+        now->set_position(vec3(0.0f, 0.0f, 0.0f));
+    start_position = vec3(0.0f, 0.0f, 0.0f);
+}
+
+void edit_ctrl_u::quit_step()
+{
+    if (!offer_to_save())
+        return;
+    run_now(string("quit"));
+}
+
+void edit_ctrl_u::preview_step()
+{
+    if (map_path.is_empty() || !offer_to_save())
+        return;
+    string_dyn_t<> base;
+    v_fnsplit(map_path, nullptr, &base, nullptr);
+    string_dyn_t<> line;
+    line.copy(string("preview "));
+    cmd_append_quoted(&line, base.c_str());
+    run_now(line);
+}
+
+void edit_ctrl_u::paste_clipboard()
+{
+    paste_armed = 0;
+    ui::pshow(POINTER_ARROW);
+    auto_ptr_t<file_t> file = fs_open(string(CLIPBOARD_FILE), FS_REALM_UFS);
+    if (!file)
+        return;
+    const vec3 offset(cursor.x, 0.0f, cursor.z);
+    if (!load_map(*file, &offset))
+        return;
+    modified = 1;
+    clear_selection();
+}
+
+void edit_ctrl_u::import_map(const vec3& at)
+{
+    char chosen[NAME_SIZE] = "";
+    if (!editor_file_dialog(chosen, sizeof chosen, true, DIALOG_FOLDER, "mbd", "") || !usable_map_name(chosen))
+        return;
+    const vec3 offset(at.x, 0.0f, at.z);
+    cursor.y = 0.0f;
+    string_dyn_t<> path;
+    if (!map_path_of(&path, chosen))
+        return;
+    auto_ptr_t<file_t> file = fs_open(path, FS_REALM_UFS);
+    if (!file || !load_map(*file, &offset)) {
+        error("Error loading map %s", chosen);
+        return;
+    }
+    modified = 1;
+    message("map %s was imported with <%g %g %g> offset", chosen, double(offset.x), double(offset.y),
+            double(offset.z));
+}
+
+}  // namespace morva

@@ -1,0 +1,15 @@
+// editor map folder: the player's map folder mounted writable at "/map" from the editor's first start
+#pragma once
+
+namespace morva {
+
+// The union folder of the maps the editor reads and writes.
+constexpr const char* EDITOR_MAP_FOLDER = "/map";
+constexpr int EDITOR_MAP_PRIORITY = 999;
+
+// Makes "<home>/map" (the game's folder in the player's documents) and mounts it writable
+// at "/map" above the archives, once per game process; later calls find it mounted. False
+// (reported) without a game process or when the folder cannot be mounted.
+bool editor_mount_map_folder();
+
+}  // namespace morva

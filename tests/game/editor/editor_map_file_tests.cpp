@@ -1,0 +1,328 @@
+// editor map file tests: the editor block after the map, loading it back, the checks before saving, keeping the saved map, names, paste, import and the quit and preview steps
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/commands/game_bindings.h"
+#include "game/control/game_ctrl.h"
+#include "game/management/item/item_records.h"
+#include "game/management/item/items.h"
+#include "game/management/item/kdop_item.h"
+#include "game/management/item/node_item.h"
+#include "game/management/item/road_item.h"
+#include "game/management/resource_server.h"
+#include "host_api/host_api_binder.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/units/unit_system.h"
+#include "platform/dialog/dialog_script.h"
+#include "tests/game/editor/editor_fixture.h"
+
+using namespace morva;
+
+namespace {
+
+constexpr char TAG[] = "3d1t0rh34d3r";
+
+class editor_map_file_test_t : public editor_fixture_t {
+protected:
+    void SetUp() override
+    {
+        editor_fixture_t::SetUp();
+        plat::dialog_set_script(&script);
+        ASSERT_TRUE(cmd_register_queue(&proc->command_queue, GAME_CMD_QUEUE));
+    }
+    void TearDown() override
+    {
+        proc->command_queue.reset();
+        cmd_unregister_queue(&proc->command_queue);
+        plat::dialog_set_script(nullptr);
+        editor_fixture_t::TearDown();
+    }
+    // A union file's bytes ("" when it cannot be read).
+    static std::string union_bytes(const char* path)
+    {
+        auto_ptr_t<file_t> file = fs_open(string(path), FS_REALM_UFS);
+        fs_stat_t stat{};
+        if (!file || !file->stat(&stat))
+            return "";
+        std::string bytes(size_t(stat.size), '\0');
+        if (!bytes.empty() && !file->read(bytes.data(), uint32_t(bytes.size())))
+            return "";
+        return bytes;
+    }
+    static void put_union(const char* path, const std::string& bytes)
+    {
+        auto_ptr_t<file_t> file = fs_create(string(path), FS_REALM_UFS);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(bytes.empty() || file->write(bytes.data(), uint32_t(bytes.size())));
+        ASSERT_TRUE(file->close());
+    }
+    // The world's map as the game writes it.
+    static std::string map_bytes(base_ctrl_u* world)
+    {
+        {
+            auto_ptr_t<file_t> file = fs_create(string("/home/reference.mbd"), FS_REALM_UFS);
+            EXPECT_TRUE(file && world->save_map(*file));
+        }
+        return union_bytes("/home/reference.mbd");
+    }
+    // An editor holding two nodes and a cut plane between them.
+    edit_ctrl_u* editor_with_map()
+    {
+        edit_ctrl_u* editor = make_editor();
+        if (!editor)
+            return nullptr;
+        node_item_u* a = add_node(editor, vec3(1.0f, 2.0f, 3.0f));
+        node_item_u* b = add_node(editor, vec3(4.0f, 5.0f, 6.0f));
+        if (!a || !b || !editor->items.resize(1))
+            return nullptr;
+        editor->items[0].set(create_item_by_type(7));
+        editor->items.get(0)->set_node(0, a);
+        editor->items.get(0)->set_node(1, b);
+        return editor;
+    }
+    std::string queued() const { return proc->command_queue.peek().c_str(); }
+    bool logged(const std::string& text) const
+    {
+        for (const auto& e : m_messages.entries)
+            if (e.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    // Whether a box asked or warned with the text.
+    bool boxed(const std::string& text) const
+    {
+        for (const std::string& call : script.calls)
+            if (call.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    plat::dialog_script_t script;
+};
+
+std::string f32(float v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+TEST_F(editor_map_file_test_t, a_saved_map_is_the_game_map_then_the_tag_the_ground_position_and_the_zoom)
+{
+    edit_ctrl_u* editor = editor_with_map();
+    ASSERT_NE(editor, nullptr);
+    editor->top()->zoom = 0.3f;
+    editor->top()->set_position(vec3(12.0f, 0.0f, -7.0f));
+    editor->modified = 1;
+    ASSERT_TRUE(editor->save_editor_map("block_a.mbd", false)) << m_messages.all();
+    const std::string saved = union_bytes("/map/block_a.mbd");
+    const std::string block = std::string(TAG, 12) + f32(12.0f) + f32(top_camera_height(0.3f)) + f32(-7.0f) + f32(0.3f);
+    EXPECT_EQ(saved, map_bytes(editor) + block);
+    EXPECT_EQ(std::string(editor->map_path.c_str()), "/map/block_a.mbd");
+    EXPECT_EQ(editor->modified, 0);
+    EXPECT_EQ(editor->index_mode, uint32_t(INDEX_SEARCH));
+    EXPECT_FALSE(fs_file_exists(string("/map/block_a.mbd.tmp"), FS_REALM_UFS));
+
+    // Loading it back: the ground position and zoom, the height from the zoom.
+    editor->top()->zoom = 0.9f;
+    editor->top()->set_position(vec3(0.0f, 0.0f, 0.0f));
+    std::string changed = saved;
+    changed.replace(saved.size() - 12, 4, f32(5000.0f));  // a stored height is not used
+    put_union("/map/block_b.mbd", changed);
+    editor->load_editor_map(string("/map/block_b.mbd"));
+    EXPECT_EQ(editor->nodes.count(), 2u);
+    EXPECT_EQ(editor->items.count(), 1u);
+    EXPECT_FLOAT_EQ(editor->top()->zoom, 0.3f);
+    EXPECT_EQ(editor->top()->get_position(), vec3(12.0f, top_camera_height(0.3f), -7.0f));
+    EXPECT_EQ(std::string(editor->map_path.c_str()), "/map/block_b.mbd");
+}
+
+TEST_F(editor_map_file_test_t, a_map_without_the_block_loads_with_the_camera_unchanged_and_the_game_loads_editor_maps)
+{
+    edit_ctrl_u* editor = editor_with_map();
+    ASSERT_NE(editor, nullptr);
+    put_union("/map/plain_a.mbd", map_bytes(editor));
+    ASSERT_TRUE(editor->save_editor_map("plain_b.mbd", false));
+    editor->top()->zoom = 0.4f;
+    editor->top()->set_position(vec3(-3.0f, 0.0f, 9.0f));
+    editor->load_editor_map(string("/map/plain_a.mbd"));
+    EXPECT_EQ(editor->nodes.count(), 2u);
+    EXPECT_EQ(editor->top()->get_position(), vec3(-3.0f, top_camera_height(0.4f), 9.0f));
+    held.clear();
+    unit_system_t::clean_garbage();
+
+    game_ctrl_u* game = make<game_ctrl_u>();
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(game->load_map_file(string("/map/plain_b.mbd"))) << m_messages.all();
+    EXPECT_EQ(game->nodes.count(), 2u);
+
+    // A file that is no map empties the path and says so.
+    held.clear();
+    unit_system_t::clean_garbage();
+    editor = make_editor();
+    editor->map_path.copy(string("/map/plain_b.mbd"));
+    editor->load_editor_map(string("/map/missing.mbd"));
+    EXPECT_TRUE(logged("Error loading map /map/missing.mbd"));
+    EXPECT_TRUE(editor->map_path.is_empty());
+}
+
+TEST_F(editor_map_file_test_t, saving_refuses_an_empty_map_and_names_that_are_not_one_map_file)
+{
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->save_editor_map("empty.mbd", false));
+    EXPECT_TRUE(logged("Saving empty map is not allowed!"));
+    EXPECT_FALSE(fs_file_exists(string("/map/empty.mbd"), FS_REALM_UFS));
+    ASSERT_NE(add_node(editor, vec3(0.0f, 0.0f, 0.0f)), nullptr);
+    for (const char* name : {"../x.mbd", "sub/x.mbd", "x.txt", ".mbd"}) {
+        EXPECT_FALSE(editor->save_editor_map(name, false)) << name;
+        EXPECT_TRUE(boxed("is not a plain file name ending in")) << name;
+    }
+    EXPECT_FALSE(fs_file_exists(string("/x.mbd"), FS_REALM_UFS));
+    // Without a name or a path the file dialog asks; cancelled, nothing is saved.
+    EXPECT_FALSE(editor->save_editor_map(nullptr, false));
+}
+
+TEST_F(editor_map_file_test_t, a_map_path_in_a_subfolder_saves_under_the_map_folder)
+{
+    edit_ctrl_u* editor = editor_with_map();
+    ASSERT_NE(editor, nullptr);
+    editor->map_path.copy(string("/map/sub/deep_one.mbd"));
+    ASSERT_TRUE(editor->save_editor_map(nullptr, false));
+    EXPECT_TRUE(fs_file_exists(string("/map/deep_one.mbd"), FS_REALM_UFS));
+    EXPECT_EQ(std::string(editor->map_path.c_str()), "/map/deep_one.mbd");
+}
+
+TEST_F(editor_map_file_test_t, roads_of_two_and_four_lanes_joined_are_both_reported_and_the_map_is_saved)
+{
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    editor->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
+    ASSERT_TRUE(editor->resource_server);
+    ASSERT_TRUE(editor->resource_server->road_looks.resize(2));
+    editor->resource_server->road_looks[0].ints[2] = 2;
+    editor->resource_server->road_looks[1].ints[2] = 4;
+    node_item_u* n[3] = {add_node(editor, vec3(0.0f, 0.0f, 0.0f)), add_node(editor, vec3(50.0f, 0.0f, 0.0f)),
+                         add_node(editor, vec3(100.0f, 0.0f, 0.0f))};
+    ASSERT_TRUE(n[0] && n[1] && n[2]);
+    ASSERT_TRUE(editor->items.resize(2));
+    for (unsigned i = 0; i < 2; ++i) {
+        editor->items[i].set(create_item_by_type(2));
+        road_item_u* road = static_cast<road_item_u*>(editor->items.get(i));
+        ASSERT_NE(road, nullptr);
+        road->look = i;
+        road->nodes[0].set(n[i]);
+        road->nodes[1].set(n[i + 1]);
+        n[i]->forward_item.set(road);
+        n[i + 1]->backward_item.set(road);
+    }
+    EXPECT_TRUE(editor->save_editor_map("lanes.mbd", false));
+    EXPECT_TRUE(logged("Bad road item (0)!!! Burn it!! it has 2 lanes, but the next item has 4!"));
+    EXPECT_TRUE(logged("Bad road item (1)!!! Burn it!! it has 4 lanes, but the prev item has 2!"));
+    EXPECT_TRUE(boxed("Wrong road look connection lane count doesn't match !"));
+    EXPECT_TRUE(fs_file_exists(string("/map/lanes.mbd"), FS_REALM_UFS));
+    // A road closed to traffic marks its two nodes before the save; the others lose the mark.
+    editor->items.get(0)->flags |= ROAD_NO_TRAFFIC;
+    n[2]->flags |= 0x8;
+    EXPECT_TRUE(editor->save_editor_map("lanes.mbd", false));
+    EXPECT_EQ(n[0]->flags & 0x8, 0x8u);
+    EXPECT_EQ(n[1]->flags & 0x8, 0x8u);
+    EXPECT_EQ(n[2]->flags & 0x8, 0u);
+}
+
+TEST_F(editor_map_file_test_t, a_save_that_cannot_be_written_keeps_the_saved_map_and_its_backup)
+{
+    edit_ctrl_u* editor = editor_with_map();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->save_editor_map("keep.mbd", false));
+    const std::string first = union_bytes("/map/keep.mbd");
+    ASSERT_FALSE(first.empty());
+    // A second save copies the first to the backup.
+    ASSERT_NE(add_node(editor, vec3(9.0f, 9.0f, 9.0f)), nullptr);
+    ASSERT_TRUE(editor->save_editor_map("keep.mbd", false));
+    EXPECT_EQ(union_bytes("/map/keep.bak"), first);
+    const std::string second = union_bytes("/map/keep.mbd");
+    // A third that cannot write its temporary file leaves both as they are.
+    ASSERT_TRUE(fs_mkdir(string("/map/keep.mbd.tmp"), FS_REALM_UFS));
+    ASSERT_NE(add_node(editor, vec3(8.0f, 8.0f, 8.0f)), nullptr);
+    editor->modified = 1;
+    EXPECT_FALSE(editor->save_editor_map("keep.mbd", false));
+    EXPECT_EQ(union_bytes("/map/keep.mbd"), second);
+    EXPECT_EQ(union_bytes("/map/keep.bak"), first);
+    EXPECT_EQ(editor->modified, 1);
+    fs_rmdir(string("/map/keep.mbd.tmp"), FS_REALM_UFS);
+}
+
+TEST_F(editor_map_file_test_t, yes_to_saving_then_a_failed_save_stops_quit_and_no_goes_on)
+{
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    editor->modified = 1;  // an empty map cannot be saved
+    script.answers = {plat::dialog_answer_t::yes, plat::dialog_answer_t::no};
+    editor->quit_step();
+    EXPECT_TRUE(proc->command_queue.is_empty()) << queued();
+    editor->quit_step();
+    EXPECT_EQ(queued(), "quit");
+    ASSERT_EQ(script.calls.size(), 2u);
+}
+
+TEST_F(editor_map_file_test_t, preview_needs_a_saved_map_and_queues_it_by_name)
+{
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    editor->preview_step();
+    EXPECT_TRUE(proc->command_queue.is_empty());
+    editor->map_path.copy(string("/map/sample.mbd"));
+    editor->preview_step();
+    EXPECT_EQ(queued(), "preview \"sample\"");
+}
+
+TEST_F(editor_map_file_test_t, paste_lands_on_the_ground_under_the_cursor_and_a_missing_clipboard_only_disarms)
+{
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    editor->arm_paste();
+    editor->cursor = vec3(10.0f, 3.0f, 20.0f);
+    fs_remove(string("/home/~clpbrd.mbd"), FS_REALM_UFS);
+    editor->paste_clipboard();
+    EXPECT_EQ(editor->paste_armed, 0);
+    EXPECT_EQ(editor->modified, 0);
+    EXPECT_EQ(editor->nodes.count(), 0u);
+
+    {
+        owner_ptr_t<base_ctrl_u> other;
+        other.set(unit_system_t::get_default()->create_unit(base_ctrl_u::unit_descriptor));
+        ASSERT_TRUE(other);
+        ASSERT_NE(add_node(other.get(), vec3(0.0f, 0.0f, 0.0f)), nullptr);
+        put_union("/home/~clpbrd.mbd", map_bytes(other.get()));
+    }
+    editor = make_editor();  // the other world left no current controller
+    editor->arm_paste();
+    editor->cursor = vec3(10.0f, 3.0f, 20.0f);
+    editor->paste_clipboard();
+    ASSERT_EQ(editor->nodes.count(), 1u) << m_messages.all();
+    EXPECT_EQ(editor->nodes.get(0)->position, vec3(10.0f, 0.0f, 20.0f));
+    EXPECT_EQ(editor->modified, 1);
+    EXPECT_EQ(editor->paste_armed, 0);
+}
+
+TEST_F(editor_map_file_test_t, import_merges_at_the_cursor_on_the_ground_and_a_missing_map_only_says_so)
+{
+    edit_ctrl_u* editor = editor_with_map();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->save_editor_map("part.mbd", false));
+    script.files = {"/anywhere/missing.mbd", "/anywhere/part.mbd", ""};
+    editor->import_map(vec3(5.0f, 7.0f, 6.0f));
+    EXPECT_TRUE(logged("Error loading map missing.mbd"));
+    EXPECT_FALSE(logged("was imported"));
+    EXPECT_EQ(editor->modified, 0);
+    editor->cursor = vec3(5.0f, 7.0f, 6.0f);
+    editor->import_map(editor->cursor);
+    EXPECT_TRUE(logged("map part.mbd was imported with <5 0 6> offset"));
+    ASSERT_EQ(editor->nodes.count(), 4u);
+    EXPECT_EQ(editor->nodes.get(2)->position, vec3(6.0f, 2.0f, 9.0f));
+    EXPECT_EQ(editor->cursor.y, 0.0f);
+    EXPECT_EQ(editor->modified, 1);
+    // Cancelled, nothing happens.
+    editor->import_map(editor->cursor);
+    EXPECT_EQ(editor->nodes.count(), 4u);
+}
+
+}  // namespace
