@@ -4,6 +4,8 @@
 #include "game/management/driver_data.h"
 #include "game/management/item/stamp_item.h"
 #include "game/management/voice_overs.h"
+#include "game/scene/flare_hookups.h"
+#include "game/scene/tree_leaf.h"
 #include "mvshared/bindery/bindery.h"
 
 namespace morva {
@@ -15,6 +17,10 @@ bool register_world_object_units(bindery_t& bindery)
     // projected texture and the save container come before the driver names, each as its
     // class is built.
     bool handled = bindery.update_unit(stamp_item_u::unit_descriptor, nullptr);
+    for (const unit_descriptor_t* descriptor : {&flare_lamp_u::unit_descriptor, &tree_leaf_u::unit_descriptor,
+                                                &flare_blink_u::unit_descriptor, &flare_traffic_u::unit_descriptor,
+                                                &flare_vehicle_u::unit_descriptor})
+        handled = bindery.update_unit(*descriptor, nullptr) && handled;
     handled = bindery.update_unit(driver_data_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(voice_data_u::unit_descriptor, nullptr) && handled;
     handled = bindery.update_unit(voice_table_u::unit_descriptor, nullptr) && handled;

@@ -11,6 +11,7 @@
 #include "game/models/model_hookup.h"
 #include "game/models/model_template.h"
 #include "game/models/ptr_map.h"
+#include "game/scene/flare_hookups.h"
 #include "game/segments/model_build.h"
 #include "game/segments/segment.h"
 #include "mvcore/math/geometry_points.h"
@@ -59,7 +60,9 @@ void model_hookup_item_u::create_hookups(const model_template_u* model, const ma
     quat_t q;
     q.set_matrix(matrix);
     // The hookups' state: lamp flares read the world's lamp switch and blink flares this
-    // item; those keys join the map with the flare classes.
+    // item.
+    if (!hookup_state_add_lamp_keys(&hookup_state, this))
+        error("[game] No memory for the lamp state of map item %u.", get_item_index());
     for (uint32_t locator = 0; locator < geometry->get_locator_count(); ++locator) {
         float values[8];
         if (!geometry->get_locator_placement(locator, values))
