@@ -3,6 +3,7 @@
 
 #include "game/commands/game_bindings.h"
 #include "game/commands/game_cvars.h"
+#include "game/scene/particle_set.h"
 #include "game/scene/tree_leaf.h"
 #include "game/ui/menus/menu_registration.h"
 #include "game/ui/widgets/widget_registration.h"
@@ -41,7 +42,9 @@ void register_profile_units()
     // The k-DOP resource loader ".btr" of the map items is registered here (kdop_register_loader).
     bindery_t bindery(BINDERY_REGISTER);
     bindery.update_cvar(game_vars::p_profile_draws);
-    // The scene's profile classes: particle_gen and particle_set_u join before the leaves.
+    // The scene's profile classes.
+    bindery.update_unit(particle_gen::unit_descriptor, nullptr);
+    bindery.update_unit(particle_set_u::unit_descriptor, nullptr);
     bindery.update_unit(tree_leaf_base_u::unit_descriptor, nullptr);
 }
 
@@ -49,8 +52,9 @@ void unregister_profile_units()
 {
     bindery_t bindery(BINDERY_UNREGISTER);
     bindery.update_cvar(game_vars::p_profile_draws);
-    // The scene's profile classes leave here (particle_gen and particle_set_u join before
-    // the leaves), then the k-DOP loader (kdop_unregister_loader).
+    // The scene's profile classes leave, then the k-DOP loader (kdop_unregister_loader).
+    bindery.update_unit(particle_gen::unit_descriptor, nullptr);
+    bindery.update_unit(particle_set_u::unit_descriptor, nullptr);
     bindery.update_unit(tree_leaf_base_u::unit_descriptor, nullptr);
     if (process_mm_unlock)
         process_mm_unlock();

@@ -12,6 +12,7 @@
 #include "game/models/model_template.h"
 #include "game/models/ptr_map.h"
 #include "game/scene/flare_hookups.h"
+#include "game/scene/particle_set.h"
 #include "game/segments/model_build.h"
 #include "game/segments/segment.h"
 #include "mvcore/math/geometry_points.h"
@@ -303,10 +304,10 @@ void model_item_u::draw_extras()
     model_hookup_item_u::draw_extras();
 }
 
-void model_item_u::on_segment_active(bool)
+void model_item_u::on_segment_active(bool active)
 {
-    // Particle-set hookups switch their emitting with the segment; that switch joins here
-    // with the particle sets.
+    // Smoke and the like only comes out while the item's segment is drawn.
+    particle_sets_emit(hookups, active);
 }
 
 }  // namespace morva

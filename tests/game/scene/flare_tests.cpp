@@ -282,7 +282,8 @@ TEST_F(flare_test_t, the_world_object_classes_register_in_their_order)
     for (unsigned i = before; i < bank.get_class_count(); ++i)
         names.push_back(bank.get_class_name(i).c_str());
     register_world_object_units(unregister);
-    const std::vector<std::string> flares = {"flare_lamp", "tree_leaf", "flare_blink", "flare_traffic", "flare_vehicle"};
+    const std::vector<std::string> flares = {"flare_lamp",    "tree_leaf",        "flare_blink",   "flare_traffic",
+                                             "flare_vehicle", "vehicle_particle", "model_particle"};
     auto first = std::find(names.begin(), names.end(), "stamp_item");
     ASSERT_NE(first, names.end());
     EXPECT_EQ(std::vector<std::string>(first + 1, first + 1 + flares.size()), flares);
