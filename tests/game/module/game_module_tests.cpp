@@ -9,6 +9,7 @@
 #include "game/commands/game_cvars.h"
 #include "game/module/game_dl_ops.h"
 #include "game/module/game_guard.h"
+#include "game/scene/water_noise_texture.h"
 #include "game/module/game_localisation.h"
 #include "game/models/model_desc.h"
 #include "game/models/model_resource.h"
@@ -292,6 +293,11 @@ TEST_F(game_module_test_t, the_guard_sets_up_models_effects_and_debug_lines_runs
     EXPECT_EQ(shaderlib_lock_callback(), &game_lock);
     EXPECT_EQ(shaderlib_unlock_callback(), &game_unlock);
     EXPECT_NE(debug_lines_get(), nullptr);
+    // The water surface's normal map is the library's first renewed texture.
+    ASSERT_EQ(shaderlib_dynamic_texture_count(), 1u);
+    ASSERT_NE(guard->water_texture, nullptr);
+    EXPECT_EQ(shaderlib_dynamic_texture(0), guard->water_texture);
+    EXPECT_STREQ(guard->water_texture->texture_item()->get_name(), "/procedural/water_noise.tobj");
 
     // The running guard renews the procedural textures by its clock.
     timed_texture_t texture;
@@ -308,6 +314,7 @@ TEST_F(game_module_test_t, the_guard_sets_up_models_effects_and_debug_lines_runs
     shaderlib_remove_dynamic_texture(&texture);
 
     unregister_game();
+    EXPECT_EQ(shaderlib_dynamic_texture_count(), 0u);
     EXPECT_TRUE(model_loaders(manager()).empty());
     EXPECT_EQ(cvar_get("fx_flat_factor"), nullptr);
     EXPECT_EQ(shaderlib_queue_count(), 0u);
