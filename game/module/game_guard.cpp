@@ -1,6 +1,7 @@
 // game module guard: set-up on construction, the release of the library's services by termination state, the lock callbacks
 #include "game/module/game_guard.h"
 
+#include "game/management/kdop_resource.h"
 #include "game/module/game_localisation.h"
 #include "game/module/game_registration.h"
 #include "game/models/model_resource.h"
@@ -92,7 +93,7 @@ void game_guard_proc_t::system()
         // Every model resource in the manager's cache holds the guard: those nobody
         // references go, so that the guard can finish.
         model_free_unreferenced();
-        // The k-DOP resources nobody references are freed here (kdop_purge_unreferenced).
+        kdop_purge_unreferenced();
         break;
     case VPROCESS_FINISHED:
         model_unregister_loaders();

@@ -112,6 +112,14 @@ std::vector<std::string> model_loaders(mm_manager_t& manager)
     return found;
 }
 
+bool has_loader(mm_manager_t& manager, const std::string& extension)
+{
+    for (unsigned i = 0; i < manager.loader_count(); ++i)
+        if (manager.loader_at(i)->get_extension() == extension)
+            return true;
+    return false;
+}
+
 class game_module_test_t : public game_host_test_t {
 protected:
     void SetUp() override
@@ -286,6 +294,7 @@ TEST_F(game_module_test_t, the_guard_sets_up_models_effects_and_debug_lines_runs
     game_guard_proc_t* guard = game_guard_proc_t::get();
     ASSERT_NE(guard, nullptr);
     EXPECT_EQ(model_loaders(manager()), (std::vector<std::string>{".zmd", ".zmg", ".zma"}));
+    EXPECT_TRUE(has_loader(manager(), ".btr"));
     EXPECT_EQ(get_engine_ubank()->get_descriptor(string("dry")), &dry_u::unit_descriptor);
     EXPECT_NE(unit_system_t::get_default()->find_unit_type(string("model_template")), nullptr);
     EXPECT_NE(cvar_get("fx_flat_factor"), nullptr);
@@ -316,6 +325,7 @@ TEST_F(game_module_test_t, the_guard_sets_up_models_effects_and_debug_lines_runs
     unregister_game();
     EXPECT_EQ(shaderlib_dynamic_texture_count(), 0u);
     EXPECT_TRUE(model_loaders(manager()).empty());
+    EXPECT_FALSE(has_loader(manager(), ".btr"));
     EXPECT_EQ(cvar_get("fx_flat_factor"), nullptr);
     EXPECT_EQ(shaderlib_queue_count(), 0u);
     EXPECT_EQ(debug_lines_get(), nullptr);
