@@ -183,15 +183,6 @@ void base_ctrl_u::assign_item_indices()
             node->set_node_index(i);
 }
 
-void base_ctrl_u::render_flare(model_template_u*, const placement_t&, uint32_t, float, uint32_t)
-{
-    static bool reported = false;
-    if (!reported) {
-        reported = true;
-        message("[game] Flares (the sun, its glow, lamps) are not drawn yet.");
-    }
-}
-
 const vec3* base_ctrl_u::get_view_position() const
 {
     return &view_origin;

@@ -24,6 +24,7 @@ class model_template_u;
 class node_item_u;
 class physics_scene_t;
 class physics_server_t;
+class projected_texture;
 class registrable_item_u;
 class r_proto_t;
 class road_item_u;
@@ -91,9 +92,13 @@ public:
     // pieces leave the segment cache and the reflection cube's cache. A segment the owner
     // built for a moment beside its own touches neither.
     virtual void segment_destroyed(segment_t* segment);
-    // Records a flare of the model at the placement for this frame's flare batches
-    // (mode 3: the placement is in view axes, no tests). The flare drawer joins here with
-    // the flares; until then no flare is drawn (said once).
+    // Records a flare of the model at the placement for this frame's flare batches. Modes
+    // (flare_mode_t): 0 the same from every side, 1 full within about 78 degrees of the
+    // placement's forward direction and none from 90 on, 2 by the raw cosine of that
+    // angle; these are dropped beyond 400 m and fade from 300 m, and sit 0.5 m in front of
+    // the light towards the camera in view axes. Mode 3: the placement is in view axes,
+    // no tests, and a colour's top byte is the alpha. A model without a usable first piece
+    // draws nothing (reported once per model).
     virtual void render_flare(model_template_u* model, const placement_t& placement, uint32_t mode, float scale,
                               uint32_t colour);
     // The player's actor; a bare world has none.
@@ -212,8 +217,9 @@ public:
     // The sprites of segment_sprites by decreasing distance from the camera: a full sort
     // when the set changed, else neighbour passes.
     void order_sprites(const vec3& camera);
-    // A model instance of this frame in the batch of its material (the flare drawer's
-    // records); false (reported) for a mesh that no batch can take.
+    // A model instance of this frame, in view axes, in the first flare batch whose material
+    // has the same first texture (the flare drawer's records); false (reported) for a mesh
+    // that no batch can take.
     bool add_instance(model_template_u* model, const batch_mesh_t& mesh, const vec3& position, float scale,
                       uint8_t alpha, uint32_t colour);
     // A tree's leaves facing the camera this frame, unless farther than
@@ -228,8 +234,9 @@ public:
     // The sprite definition of the index, its template made when it is not loaded; null
     // (reported once) when the definition has no usable mesh.
     const batch_mesh_t* sprite_definition(uint32_t index);
-    // The query that hands the render objects of the static items under a k-DOP to a
-    // projected texture joins here with projected textures.
+    // Offers the projected texture the segment of every static item (tree 0) that has one
+    // and whose bounds overlap the k-DOP on all five axes.
+    void query_items_at(const kdop_node_t& bounds, projected_texture* receiver);
     // A new registered segment of the segment pool. A full pool (as many segments as the
     // pool array's capacity) first deletes its least recently used segment, whose owner is
     // told; when that one still has collision the pool is exhausted: reported, null.
@@ -339,6 +346,8 @@ public:
     array_dyn_t<render_batch_t*> facing_batches;
     array_dyn_t<batch_facing_t> facing_records;
     float facing_distance_limit = FACING_DISTANCE_LIMIT;
+    // The flare models reported for having no usable first piece.
+    array_dyn_t<const model_template_u*> flare_reported;
     // The physics world, owned: the scene goes before its server.
     physics_server_t* physics_server = nullptr;
     physics_scene_t* physics_scene = nullptr;

@@ -1,6 +1,7 @@
 // item trees: the three k-DOP trees over the world's items, their rebuild and the walks that find the items in a volume
 #include "game/management/base_ctrl.h"
 #include "game/management/item/kdop_item.h"
+#include "game/scene/projected_texture.h"
 #include "mvcore/messages.h"
 #include "mvcore/timers/timers.h"
 
@@ -137,6 +138,16 @@ bool walk_query_visibility(const kdop_node_t* node, const kdop_node_t& bounds)
     if (!world)
         return false;
     return walk_items(node, bounds, world->items, [](kdop_item_u* item) { item->update_visibility(false); });
+}
+
+void base_ctrl_u::query_items_at(const kdop_node_t& bounds, projected_texture* receiver)
+{
+    if (!receiver)
+        return;
+    walk_items(item_trees[0].root, bounds, items, [receiver](kdop_item_u* item) {
+        if (segment_t* segment = item->get_segment())
+            receiver->add_receiver(segment);
+    });
 }
 
 }  // namespace morva

@@ -10,6 +10,7 @@
 #include "game/segments/segment.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
+#include "mvshared/render/material.h"
 #include "mvshared/render/r_matrix.h"
 #include "mvshared/render/r_proto.h"
 #include "mvshared/render/r_queue.h"
@@ -25,8 +26,9 @@ float distance_sq(const vec3& a, const vec3& b)
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
-// A new batch of the mesh's material, or null (reported) when none can be had.
-render_batch_t* make_batch(const batch_mesh_t& mesh)
+// A new batch of the mesh's material drawn with the packet set, or null (reported) when
+// none can be had.
+render_batch_t* make_batch(const batch_mesh_t& mesh, pp_array_t* params)
 {
     render_batch_t* batch = static_cast<render_batch_t*>(mem_sys_alloc ? mem_sys_alloc(sizeof(render_batch_t)) : nullptr);
     if (!batch) {
@@ -39,8 +41,7 @@ render_batch_t* make_batch(const batch_mesh_t& mesh)
         mem_sys_free(batch);
         return nullptr;
     }
-    // The batches are lit like the world's other geometry.
-    batch->proto->params = scene_plain_set();
+    batch->proto->params = params;
     return batch;
 }
 
@@ -70,9 +71,26 @@ bool has_room(const render_batch_t* batch, const batch_mesh_t& mesh)
     return uint64_t(batch->vertex_capacity) + mesh.vertex_count <= BATCH_VERTEX_LIMIT;
 }
 
-// The first batch of the mesh's material with room for its vertices, or a new one appended
-// (a null slot is taken first when holes are allowed). Null when none can be had.
-render_batch_t* batch_for(array_dyn_t<render_batch_t*>* batches, const batch_mesh_t& mesh, unsigned* slot)
+// The item of the material's first texture; the material item itself while it has no
+// loaded record or no first texture.
+const void* first_texture_of(c_item_t* material)
+{
+    if (material && material->unit && material->hw_kind2 == MATERIAL_CONTENT_TYPE)
+        if (const material_t* record = static_cast<material_u*>(material->unit)->get_material())
+            if (record->textures[0])
+                return record->textures[0];
+    return material;
+}
+
+// How a batch is chosen: by the mesh's material, or by the first texture of its material
+// (flares: materials that differ in their effect or colours still share one batch).
+enum class batch_key_t { material, first_texture };
+
+// The first batch of the key with room for its vertices, or a new one appended (a null
+// slot is taken first when holes are allowed), drawn with the packet set. Null when none
+// can be had.
+render_batch_t* batch_for(array_dyn_t<render_batch_t*>* batches, const batch_mesh_t& mesh, unsigned* slot,
+                          pp_array_t* params, batch_key_t key = batch_key_t::material)
 {
     unsigned hole = batches->count();
     for (unsigned i = 0; i < batches->count(); ++i) {
@@ -82,13 +100,16 @@ render_batch_t* batch_for(array_dyn_t<render_batch_t*>* batches, const batch_mes
                 hole = i;
             continue;
         }
-        if (batch->proto && batch->proto->material == mesh.material && has_room(batch, mesh)) {
+        const bool same = batch->proto && (key == batch_key_t::material
+                                               ? batch->proto->material == mesh.material
+                                               : first_texture_of(batch->proto->material) == first_texture_of(mesh.material));
+        if (same && has_room(batch, mesh)) {
             if (slot)
                 *slot = i;
             return batch;
         }
     }
-    render_batch_t* batch = make_batch(mesh);
+    render_batch_t* batch = make_batch(mesh, params);
     if (!batch)
         return nullptr;
     if (hole == batches->count() && !batches->append(batch)) {
@@ -210,7 +231,7 @@ void base_ctrl_u::add_segment_batches(segment_vegetation_t* records, unsigned co
         if (!mesh)
             continue;
         unsigned slot = 0;
-        render_batch_t* batch = batch_for(&sprite_batches, *mesh, &slot);
+        render_batch_t* batch = batch_for(&sprite_batches, *mesh, &slot, scene_plain_set());
         if (!batch || !segment_sprites.append(&record))
             continue;
         batch->vertex_capacity += mesh->vertex_count;
@@ -345,7 +366,7 @@ bool base_ctrl_u::add_instance(model_template_u* model, const batch_mesh_t& mesh
         report_unusable("model instance");
         return false;
     }
-    render_batch_t* batch = batch_for(&instance_batches, mesh, nullptr);
+    render_batch_t* batch = batch_for(&instance_batches, mesh, nullptr, scene_sprite_set(), batch_key_t::first_texture);
     if (!batch || !instance_records.resize(instance_records.count() + 1))
         return false;
     batch_instance_t& record = instance_records.last();
@@ -384,7 +405,7 @@ void base_ctrl_u::render_tree_leaves(model_template_u* model, const batch_mesh_t
         report_unusable("tree's leaves");
         return;
     }
-    render_batch_t* batch = batch_for(&facing_batches, mesh, nullptr);
+    render_batch_t* batch = batch_for(&facing_batches, mesh, nullptr, scene_plain_set());
     if (!batch || !facing_records.resize(facing_records.count() + 1))
         return;
     batch_facing_t& record = facing_records.last();

@@ -13,4 +13,11 @@ unit_base_t* model_hookup_u::clone() const
     return nullptr;
 }
 
+void hookup_node_attach(placement_node_t* node, model_hookup_u* parent, const placement_t& placement)
+{
+    if (parent)
+        node->set_parent(parent->get_placement_node());
+    node->set_relative(placement);
+}
+
 }  // namespace morva

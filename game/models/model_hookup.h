@@ -32,4 +32,8 @@ public:
     virtual placement_node_t* get_placement_node() = 0;
 };
 
+// The common attach of hookups that own a placement node: under the parent's node when
+// there is a parent, at the placement.
+void hookup_node_attach(placement_node_t* node, model_hookup_u* parent, const placement_t& placement);
+
 }  // namespace morva

@@ -14,6 +14,8 @@ public:
     virtual bool insert(const void* key, void* value);
     // The value under the key, or null.
     virtual void* find(const void* key) const;
+    // Whether the key has an entry (whose value may be null).
+    bool contains(const void* key) const { return index_of(key) >= 0; }
     // Removes the pair of the key; false when it is absent.
     virtual bool remove(const void* key);
 

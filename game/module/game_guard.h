@@ -4,6 +4,8 @@
 
 namespace morva {
 
+class water_noise_texture_t;
+
 // The library's guard process "__dl_guard", added when the library is registered. While
 // it lives the game's texts are translated and the marked-up text is localised; told to
 // end it gives back, state by state, what the library set up, and in its last state lets
@@ -16,6 +18,10 @@ public:
 
     // The guard of the loaded library, or null before registration and after it ends.
     static game_guard_proc_t* get();
+
+    // The water surface's normal map, renewed by the shader library every frame; made
+    // with the guard, gone when the guard is told to end.
+    water_noise_texture_t* water_texture = nullptr;
 };
 
 // A hold on the guard process, so that the library cannot be unloaded while a resource

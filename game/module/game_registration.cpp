@@ -3,6 +3,9 @@
 
 #include "game/commands/game_bindings.h"
 #include "game/commands/game_cvars.h"
+#include "game/management/kdop_resource.h"
+#include "game/scene/particle_set.h"
+#include "game/scene/tree_leaf.h"
 #include "game/ui/menus/menu_registration.h"
 #include "game/ui/widgets/widget_registration.h"
 #include "host_api/host_api_binder.h"
@@ -37,18 +40,25 @@ void register_profile_units()
 {
     if (process_mm_lock)
         process_mm_lock();
-    // The k-DOP resource loader ".btr" of the map items is registered here (kdop_register_loader).
+    if (!kdop_register_loader())
+        error("[game] The k-DOP tree loader \".btr\" is not registered.");
     bindery_t bindery(BINDERY_REGISTER);
     bindery.update_cvar(game_vars::p_profile_draws);
-    // The scene's profile classes particle_gen, particle_set_u and tree_leaf_base_u are
-    // registered here with the same bindery.
+    // The scene's profile classes.
+    bindery.update_unit(particle_gen::unit_descriptor, nullptr);
+    bindery.update_unit(particle_set_u::unit_descriptor, nullptr);
+    bindery.update_unit(tree_leaf_base_u::unit_descriptor, nullptr);
 }
 
 void unregister_profile_units()
 {
     bindery_t bindery(BINDERY_UNREGISTER);
     bindery.update_cvar(game_vars::p_profile_draws);
-    // The scene's profile classes leave here, then the k-DOP loader (kdop_unregister_loader).
+    // The scene's profile classes leave, then the k-DOP loader.
+    bindery.update_unit(particle_gen::unit_descriptor, nullptr);
+    bindery.update_unit(particle_set_u::unit_descriptor, nullptr);
+    bindery.update_unit(tree_leaf_base_u::unit_descriptor, nullptr);
+    kdop_unregister_loader();
     if (process_mm_unlock)
         process_mm_unlock();
 }

@@ -9,11 +9,13 @@
 #include "game/models/model_coll.h"
 #include "game/models/model_desc.h"
 #include "game/models/model_object.h"
+#include "game/models/ptr_map.h"
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_joint.h"
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_shape.h"
 #include "game/scene/effect_packets.h"
+#include "game/scene/flare_hookups.h"
 #include "game/scene/scene.h"
 #include "game/scene/scene_lights.h"
 #include "game/vehicle/vehicle.h"
@@ -187,9 +189,11 @@ bool trailer_u::create_models()
               data->name.c_str(), look.c_str(), variant.c_str());
         return false;
     }
-    // The lamp hookups read the light word once flares exist; until then they are made
-    // without state, as the truck's are.
-    body_model->create_hookups(nullptr);
+    // The lamp hookups keep the address of the light word (not the map).
+    ptr_map_t state;
+    if (!state.insert(&flare_vehicle_u::unit_descriptor, &light_flags))
+        error("[phys] No memory for the lamp state of the trailer '%s'.", data->name.c_str());
+    body_model->create_hookups(&state);
     show_brace_parts(false);
 
     scene_pp_array_t* set = new (std::nothrow) scene_pp_array_t();

@@ -2,7 +2,10 @@
 #include <cmath>
 
 #include "game/models/model_object.h"
+#include "game/models/ptr_map.h"
 #include "game/physics/physics_actor.h"
+#include "game/scene/flare_hookups.h"
+#include "game/scene/particle_set.h"
 #include "game/scene/scene.h"
 #include "game/vehicle/physics_vehicle.h"
 #include "game/vehicle/vehicle.h"
@@ -88,10 +91,13 @@ bool physics_vehicle_u::create_models()
         hood_model = make_model(data->interior_hood_model, true);
     show_addon_parts();
     // The lamp and particle hookups follow the vehicle's light and particle words: every
-    // flare_vehicle_u hookup gets the address of light_flags, every vehicle_particle_u
-    // hookup that of particle_flags, through the owner's state map once flares and
-    // particles bring it. Until then the hookups are made without state.
-    model->create_hookups(nullptr);
+    // flare_vehicle_u hookup keeps the address of light_flags, every vehicle_particle_u
+    // hookup that of particle_flags. The hookups keep the addresses, not the map.
+    ptr_map_t state;
+    if (!state.insert(&flare_vehicle_u::unit_descriptor, &light_flags) ||
+        !state.insert(&vehicle_particle_u::unit_descriptor, &particle_flags))
+        error("[phys] No memory for the lamp state of the vehicle '%s'.", data->name.c_str());
+    model->create_hookups(&state);
     if (!setup_visuals())
         warning("[phys] The models of the vehicle '%s' have no packets of their own: they are drawn with the "
                 "scene's.",

@@ -10,6 +10,7 @@
 #include "game/management/item/world_item_nodes.h"
 #include "game/management/resource_server.h"
 #include "game/models/model_desc.h"
+#include "game/scene/flare_hookups.h"
 #include "game/models/model_template.h"
 #include "game/segments/buildings_build.h"
 #include "mvcore/messages.h"
@@ -224,8 +225,9 @@ uint32_t buildings_item_u::level_count(uint32_t definition) const
 
 void buildings_item_u::add_hookup(const model_template_u* model, uint32_t locator, const placement_t& placement)
 {
-    // The lamp flares' key (the world's lamp switch) and the blink flares' key (this
-    // item) join the state map here with the flare classes.
+    // The lamp flares' key (the world's lamp switch) and the blink flares' key (this item).
+    if (!hookup_state_add_lamp_keys(&hookup_state, this))
+        error("[game] No memory for the lamp state of buildings item %u.", get_item_index());
     add_locator_hookup(model ? model->get_geom() : nullptr, locator, placement);
 }
 

@@ -11,6 +11,8 @@
 #include "game/models/model_hookup.h"
 #include "game/models/model_template.h"
 #include "game/models/ptr_map.h"
+#include "game/scene/flare_hookups.h"
+#include "game/scene/particle_set.h"
 #include "game/segments/model_build.h"
 #include "game/segments/segment.h"
 #include "mvcore/math/geometry_points.h"
@@ -59,7 +61,9 @@ void model_hookup_item_u::create_hookups(const model_template_u* model, const ma
     quat_t q;
     q.set_matrix(matrix);
     // The hookups' state: lamp flares read the world's lamp switch and blink flares this
-    // item; those keys join the map with the flare classes.
+    // item.
+    if (!hookup_state_add_lamp_keys(&hookup_state, this))
+        error("[game] No memory for the lamp state of map item %u.", get_item_index());
     for (uint32_t locator = 0; locator < geometry->get_locator_count(); ++locator) {
         float values[8];
         if (!geometry->get_locator_placement(locator, values))
@@ -300,10 +304,10 @@ void model_item_u::draw_extras()
     model_hookup_item_u::draw_extras();
 }
 
-void model_item_u::on_segment_active(bool)
+void model_item_u::on_segment_active(bool active)
 {
-    // Particle-set hookups switch their emitting with the segment; that switch joins here
-    // with the particle sets.
+    // Smoke and the like only comes out while the item's segment is drawn.
+    particle_sets_emit(hookups, active);
 }
 
 }  // namespace morva

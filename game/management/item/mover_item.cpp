@@ -14,6 +14,7 @@
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_shape.h"
 #include "game/render/debug_lines.h"
+#include "game/scene/flare_hookups.h"
 #include "game/scene/scene.h"
 #include "host_api/host_api_binder.h"
 #include "morvane/sound_unit.h"
@@ -177,7 +178,9 @@ void mover_item_u::build_objects()
         }
         object->get_placement_node()->set_absolute(placement_t(position, orientation));
         // Lamp flares read the world's lamp switch and blink flares the mover through this
-        // map; those two entries join it with the flare classes.
+        // map.
+        if (!hookup_state_add_lamp_keys(&hookup_state, this))
+            error("[game] No memory for the lamp state of mover item %u.", get_item_index());
         object->create_hookups(&hookup_state);
     }
 

@@ -9,6 +9,7 @@
 #include "game/commands/game_cvars.h"
 #include "game/module/game_dl_ops.h"
 #include "game/module/game_guard.h"
+#include "game/scene/water_noise_texture.h"
 #include "game/module/game_localisation.h"
 #include "game/models/model_desc.h"
 #include "game/models/model_resource.h"
@@ -109,6 +110,14 @@ std::vector<std::string> model_loaders(mm_manager_t& manager)
             found.push_back(extension);
     }
     return found;
+}
+
+bool has_loader(mm_manager_t& manager, const std::string& extension)
+{
+    for (unsigned i = 0; i < manager.loader_count(); ++i)
+        if (manager.loader_at(i)->get_extension() == extension)
+            return true;
+    return false;
 }
 
 class game_module_test_t : public game_host_test_t {
@@ -285,6 +294,7 @@ TEST_F(game_module_test_t, the_guard_sets_up_models_effects_and_debug_lines_runs
     game_guard_proc_t* guard = game_guard_proc_t::get();
     ASSERT_NE(guard, nullptr);
     EXPECT_EQ(model_loaders(manager()), (std::vector<std::string>{".zmd", ".zmg", ".zma"}));
+    EXPECT_TRUE(has_loader(manager(), ".btr"));
     EXPECT_EQ(get_engine_ubank()->get_descriptor(string("dry")), &dry_u::unit_descriptor);
     EXPECT_NE(unit_system_t::get_default()->find_unit_type(string("model_template")), nullptr);
     EXPECT_NE(cvar_get("fx_flat_factor"), nullptr);
@@ -292,6 +302,11 @@ TEST_F(game_module_test_t, the_guard_sets_up_models_effects_and_debug_lines_runs
     EXPECT_EQ(shaderlib_lock_callback(), &game_lock);
     EXPECT_EQ(shaderlib_unlock_callback(), &game_unlock);
     EXPECT_NE(debug_lines_get(), nullptr);
+    // The water surface's normal map is the library's first renewed texture.
+    ASSERT_EQ(shaderlib_dynamic_texture_count(), 1u);
+    ASSERT_NE(guard->water_texture, nullptr);
+    EXPECT_EQ(shaderlib_dynamic_texture(0), guard->water_texture);
+    EXPECT_STREQ(guard->water_texture->texture_item()->get_name(), "/procedural/water_noise.tobj");
 
     // The running guard renews the procedural textures by its clock.
     timed_texture_t texture;
@@ -308,7 +323,9 @@ TEST_F(game_module_test_t, the_guard_sets_up_models_effects_and_debug_lines_runs
     shaderlib_remove_dynamic_texture(&texture);
 
     unregister_game();
+    EXPECT_EQ(shaderlib_dynamic_texture_count(), 0u);
     EXPECT_TRUE(model_loaders(manager()).empty());
+    EXPECT_FALSE(has_loader(manager(), ".btr"));
     EXPECT_EQ(cvar_get("fx_flat_factor"), nullptr);
     EXPECT_EQ(shaderlib_queue_count(), 0u);
     EXPECT_EQ(debug_lines_get(), nullptr);

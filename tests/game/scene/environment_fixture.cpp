@@ -6,12 +6,6 @@
 
 using namespace morva;
 
-namespace morva {
-
-MV_UNIT_DEFINE(flare_recording_world_u)
-
-}  // namespace morva
-
 void environment_fixture_t::SetUp()
 {
     actor_fixture_t::SetUp();

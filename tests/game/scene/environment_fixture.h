@@ -1,35 +1,10 @@
 // test support: the environment of a world with the player's actor on the sample truck, its sun data written for the test
 #pragma once
 #include <string>
-#include <vector>
 
 #include "game/models/model_template.h"
 #include "game/scene/environment.h"
 #include "tests/game/actors/actor_fixture.h"
-
-namespace morva {
-
-// The game controller keeping the flares handed to its flare drawer.
-class flare_recording_world_u : public game_ctrl_u {
-    MV_UNIT_CLASS(flare_recording_world_u, game_ctrl_u)
-public:
-    explicit flare_recording_world_u(unit_system_t* system) : game_ctrl_u(system) {}
-    struct flare_t {
-        model_template_u* model;
-        placement_t placement;
-        uint32_t mode;
-        float scale;
-        uint32_t colour;
-    };
-    void render_flare(model_template_u* model, const placement_t& placement, uint32_t mode, float scale,
-                      uint32_t colour) override
-    {
-        flares.push_back({model, placement, mode, scale, colour});
-    }
-    std::vector<flare_t> flares;
-};
-
-}  // namespace morva
 
 // The actor fixture (the sample archive, the scene's packets, a world that answers the
 // player's actor) with the world's environment made on demand. Sun data written by a
@@ -39,14 +14,6 @@ protected:
     // The environment classes are registered (the sun data names them).
     void SetUp() override;
     void TearDown() override;
-    const morva::unit_descriptor_t& world_class() const override
-    {
-        return morva::flare_recording_world_u::unit_descriptor;
-    }
-    morva::flare_recording_world_u* flare_world() const
-    {
-        return static_cast<morva::flare_recording_world_u*>(world.get());
-    }
 
     // A new environment of the world (the earlier one goes), both generators seeded.
     morva::environment_u* make_environment();

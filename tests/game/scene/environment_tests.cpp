@@ -252,17 +252,21 @@ TEST_F(environment_test_t, the_sun_and_its_glow_go_to_the_flare_drawer_in_view_a
     const float visibility = e->get_sun_visibility();
     e->draw_sun();
     e->draw_sun_glow(0.5f);
-    const auto& flares = flare_world()->flares;
-    ASSERT_EQ(flares.size(), 2u);
-    EXPECT_EQ(flares[0].model, e->sun_flare.get());
-    EXPECT_EQ(flares[0].mode, 3u);
+    // The world's flare drawer keeps both, in view axes: the sun's alpha whole, the
+    // glow's from its colour.
+    const auto& flares = world->instance_records;
+    ASSERT_EQ(flares.count(), 2u) << messages.all();
+    EXPECT_EQ(flares[0].model.get(), static_cast<unit_t*>(e->sun_flare.get()));
     EXPECT_FLOAT_EQ(flares[0].scale, visibility);
     EXPECT_EQ(flares[0].colour, 0u);
-    EXPECT_EQ(flares[1].model, e->sun_glow_flare.get());
+    EXPECT_EQ(flares[0].alpha, 255);
+    EXPECT_EQ(flares[1].model.get(), static_cast<unit_t*>(e->sun_glow_flare.get()));
     EXPECT_FLOAT_EQ(flares[1].scale, 0.5f * visibility);
     EXPECT_EQ(flares[1].colour, 0x80FFFFFFu);
+    EXPECT_EQ(flares[1].alpha, 0x80);
     // The sun stands 12 m from the viewer; with the sky camera at rest, in world axes.
-    EXPECT_NEAR(flares[0].placement.position.length(), 12.0f, 1e-3f);
+    EXPECT_NEAR(flares[0].position.length(), 12.0f, 1e-3f);
+    world->instance_records.clear();
 
     // A lightning flash lights the sky half as bright again.
     e->lightning_flash = true;

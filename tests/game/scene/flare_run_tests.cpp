@@ -1,0 +1,47 @@
+// flare host run: a career on the sample map at 23:00 in the real host, the lamps of the town row beside the start road glowing, and no flare or model fault in the log
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/game/host_run/game_run.h"
+#include "tests/morvane/host_run_image.h"
+
+namespace {
+
+// A lamp's glow: near-white with a warm tint, brighter than anything else of the night.
+bool is_glow(const unsigned char* c)
+{
+    return c[0] > 200 && c[1] > 190 && c[2] > 150;
+}
+
+TEST(flare_run, the_lamps_glow_at_night)
+{
+    game_run_t run("flare_run");
+    ASSERT_FALSE(run.folder.empty());
+    run.time_limit = 300;
+    run.script({"1 t_await_gone loading", "5 g_set_time 23", "40 screenshot", "50 quit"});
+    run.write_career_on_the_road();
+    const int status = run.run(true, {"-map", "/home/save/1"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Map successfully loaded"), std::string::npos) << log;
+    for (const char* fault : {"[model]", "Flares (the sun, its glow, lamps) are not drawn yet.", "flare model",
+                              "particle model"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+    ASSERT_NE(log.find("frame 40: screenshot"), std::string::npos) << log;
+
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
+    // The town row's lamps stand right of the road ahead: bright spots there in the dark.
+    unsigned glow = 0, dark = 0;
+    for (unsigned y = image.height / 4; y < image.height * 3 / 4; ++y)
+        for (unsigned x = image.width / 2; x < image.width; ++x) {
+            const unsigned char* c = image.at(x, y);
+            glow += is_glow(c);
+            dark += c[0] + c[1] + c[2] < 3 * 90;
+        }
+    EXPECT_GT(glow, 20u) << "lamp glow right of the road";
+    EXPECT_GT(dark, glow * 10) << "the night around the lamps is dark";
+}
+
+}  // namespace
