@@ -104,8 +104,10 @@ TEST(message_box_show, a_box_on_the_display_is_answered_by_the_button_pressed)
 class display_recorder_t : public dialog_handler_t {
 public:
     std::vector<std::pair<int, int>> got;
+    std::vector<std::vector<int>> scrolls;  // id, code, position
     void on_init(dialog_t& dialog) override
     {
+        dialog.model.set_scroll(dialog_test::ID_SCROLL, 0, 0, 20);
         dialog.model.add_item(dialog_test::ID_COMBO, "grass", 1);
         dialog.model.add_item(dialog_test::ID_COMBO, "road/asphalt.mat", 2);
         dialog.model.add_item(dialog_test::ID_COMBO, "a&b_c", 3);
@@ -117,13 +119,14 @@ public:
         if (id == DIALOG_ID_OK || id == DIALOG_ID_CANCEL)
             dialog_end(dialog, id == DIALOG_ID_OK ? 1 : 0);
     }
+    void on_scroll(dialog_t&, int id, int code, int position) override { scrolls.push_back({id, code, position}); }
 };
 
 // What the hook does once the dialog is on screen.
 enum class ending_t { escape, close_box, enter };
 struct drive_t {
     ending_t ending;
-    bool typed = false, picked = false;
+    bool typed = false, picked = false, scrolled = false;
     std::string item;
 };
 
@@ -133,6 +136,7 @@ void drive(void* user)
     drive->typed = dialog_widget_type(dialog_test::ID_EDIT, "12.5");
     drive->picked = dialog_widget_pick(dialog_test::ID_COMBO, 1);
     drive->item = dialog_widget_item(dialog_test::ID_COMBO, 1);
+    drive->scrolled = dialog_widget_scroll(dialog_test::ID_SCROLL, 7);
     switch (drive->ending) {
     case ending_t::escape: dialog_widget_key_escape(); break;
     case ending_t::close_box: dialog_widget_close_box(); break;
@@ -167,6 +171,8 @@ TEST(dialog_display, widgets_notify_and_escape_close_box_and_enter_end_the_dialo
         EXPECT_EQ(handler.got[1], std::make_pair(int(dialog_test::ID_COMBO), DIALOG_NOTIFY_SELECTION));
         EXPECT_EQ(handler.got[2], std::make_pair(int(dialog_test::ID_COMBO), DIALOG_NOTIFY_SELECT_END));
         EXPECT_EQ(handler.got.back(), row.last);
+        EXPECT_TRUE(state.scrolled);
+        EXPECT_EQ(handler.scrolls, (std::vector<std::vector<int>>{{dialog_test::ID_SCROLL, DIALOG_SCROLL_POSITION, 7}}));
     }
 }
 
