@@ -215,6 +215,51 @@ TEST(dialog_display, a_progress_at_13_of_13_fills_its_bar_on_screen)
     EXPECT_GT(filled_share(full), 0.9);
 }
 
+// Two lines of the progress window's size (template 121): the upper one centred, the lower
+// one from the left.
+const dialog_control_t text_controls[] = {
+    {900, plat::dialog_control_kind_t::static_text, "Loading", 0, false, false, {7, 7, 186, 12}, false, true},
+    {901, plat::dialog_control_kind_t::static_text, "Loading", 0, false, false, {7, 22, 186, 12}},
+};
+const dialog_template_t text_template = {7003, "", 200, 40, text_controls, 2};
+
+// The columns of the dark (text) pixels in the rows of a control's box: first and last,
+// -1 when none.
+std::pair<int, int> text_columns(const dialog_image_t& image, int top, int height)
+{
+    int first = -1, last = -1;
+    for (int y = dialog_units_y(top); y < dialog_units_y(top + height) && y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+            if (p[0] < 90 && p[1] < 90 && p[2] < 90) {
+                first = first < 0 || x < first ? x : first;
+                last = x > last ? x : last;
+            }
+        }
+    return {first, last};
+}
+
+TEST(dialog_display, a_centred_text_stands_in_the_middle_of_its_line)
+{
+    if (!dialog_display_available())
+        GTEST_SKIP() << "no display";
+    dialog_t* dialog = dialog_open_modeless(text_template, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < 20; ++i)
+        dialog_pump(dialog);
+    dialog_image_t image;
+    ASSERT_TRUE(dialog_window_snapshot(*dialog, &image));
+    dialog_close_modeless(dialog);
+    const std::pair<int, int> centred = text_columns(image, 7, 12), left = text_columns(image, 22, 12);
+    ASSERT_GE(centred.first, 0);
+    ASSERT_GE(left.first, 0);
+    const int box_left = dialog_units_x(7), box_right = dialog_units_x(7 + 186);
+    // The centred word's margins to the box's sides are alike; the left one hugs the left.
+    EXPECT_NEAR(centred.first - box_left, box_right - centred.second, 6);
+    EXPECT_LT(left.first - box_left, 10);
+    EXPECT_GT(centred.first - left.first, 60);
+}
+
 // Looks at the pointer while the dialog waits.
 class pointer_watch_t : public dialog_handler_t {
 public:

@@ -286,6 +286,8 @@ TEST_F(editor_dialog_fixture, the_progress_window_keeps_its_text_when_given_an_e
     editor_progress_update("", "");
     EXPECT_STREQ(window->window->model.text(EDITOR_ID_PROGRESS_TEXT), "Rebuilding edge 1 of 2 (50%)");
     EXPECT_EQ(window->window->model.caption, "Build progress");
+    // The line is centred, as the dialog layer's display test shows such a line drawn.
+    EXPECT_TRUE(window->window->model.find(EDITOR_ID_PROGRESS_TEXT)->control->centred);
     editor_progress_close();
     EXPECT_FALSE(editor_progress_is_open());
     EXPECT_EQ(editor_dialog_t::open_dialog(0), nullptr);
