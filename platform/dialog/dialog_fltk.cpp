@@ -19,6 +19,7 @@
 #include <FL/Fl_Color_Chooser.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 
 #include <cstring>
 #include <memory>
@@ -597,6 +598,37 @@ int dialog_chooser_filter()
 bool dialog_widget_snapshot(dialog_image_t* image)
 {
     return snapshot(innermost(), image);
+}
+
+bool dialog_widget_icon(dialog_image_t* image)
+{
+    fltk_dialog_t* shown = innermost();
+    if (!shown || !shown->window->shown() || !fl_xid(shown->window.get()))
+        return false;
+    // _NET_WM_ICON: width, height, then the pixels as ARGB in longs, icon after icon.
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(fl_display, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(fl_display, fl_xid(shown->window.get()), property, 0, 1 << 20, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) != Success || !data)
+        return false;
+    const unsigned long* words = reinterpret_cast<const unsigned long*>(data);
+    bool ok = format == 32 && count >= 2 && words[0] > 0 && words[1] > 0 && count - 2 >= words[0] * words[1];
+    if (ok) {
+        image->width = static_cast<int>(words[0]);
+        image->height = static_cast<int>(words[1]);
+        image->rgb.resize(static_cast<size_t>(image->width) * image->height * 3);
+        for (size_t i = 0; i < static_cast<size_t>(image->width) * image->height; ++i) {
+            const unsigned long argb = words[2 + i];
+            image->rgb[i * 3] = static_cast<uint8_t>(argb >> 16);
+            image->rgb[i * 3 + 1] = static_cast<uint8_t>(argb >> 8);
+            image->rgb[i * 3 + 2] = static_cast<uint8_t>(argb);
+        }
+    }
+    XFree(data);
+    return ok;
 }
 
 bool dialog_window_snapshot(dialog_t& dialog, dialog_image_t* image)

@@ -60,6 +60,9 @@ bool dialog_chooser_answer(const char* path);
 int dialog_chooser_filter();
 // The window's picture as drawn on screen.
 bool dialog_widget_snapshot(dialog_image_t* image);
+// The icon the window gives the window manager (the first of its icons); false when it
+// gives none.
+bool dialog_widget_icon(dialog_image_t* image);
 // The same for a modeless dialog's window.
 bool dialog_window_snapshot(struct dialog_t& dialog, dialog_image_t* image);
 
