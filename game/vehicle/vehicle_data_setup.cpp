@@ -35,12 +35,6 @@ model_desc_u* model_of(unit_base_t* resource)
     return static_cast<model_desc_u*>(resource);
 }
 
-owner_ptr_ret_t<model_template_u> default_template(unit_base_t* resource)
-{
-    model_desc_u* descriptor = model_of(resource);
-    return descriptor ? descriptor->create_template() : nullptr;
-}
-
 // Appends the positions of the locators <prefix>0 .. <prefix>5 that the template has.
 // False when the list cannot grow.
 bool append_wheel_locators(array_dyn_t<vec3>& positions, const model_template_u* model_template, const char* prefix)
@@ -56,6 +50,12 @@ bool append_wheel_locators(array_dyn_t<vec3>& positions, const model_template_u*
 }
 
 }  // namespace
+
+owner_ptr_ret_t<model_template_u> default_template(unit_base_t* resource)
+{
+    model_desc_u* descriptor = model_of(resource);
+    return descriptor ? descriptor->create_template() : nullptr;
+}
 
 bool find_locator_position(vec3* out, const model_template_u* model_template, const char* locator_name)
 {
