@@ -213,7 +213,7 @@ int32_t traffic_u::spawn_vehicle(bool ask_truck)
 
 void traffic_u::read_locators(traffic_vehicle_t* r, const traffic_vehicle_data_u* data)
 {
-    owner_ptr_t<model_template_u> body(default_template(data ? data->model : nullptr));
+    owner_ptr_t<model_template_u> body(vehicle_model_template(data ? data->model : nullptr));
     r->wheel_count = 0;
     for (unsigned k = 0; k < 6; ++k) {
         r->wheel_offsets[k] = MISSING_WHEEL;
@@ -224,7 +224,7 @@ void traffic_u::read_locators(traffic_vehicle_t* r, const traffic_vehicle_data_u
     r->has_hitch = find_locator_position(&r->hitch_offset, body.get(), "hook_t");
     r->driver_offset = vec3(0.0f, 0.0f, 0.0f);
     find_locator_position(&r->driver_offset, body.get(), "driver");
-    owner_ptr_t<model_template_u> wheel(default_template(data ? data->fwheel_model : nullptr));
+    owner_ptr_t<model_template_u> wheel(vehicle_model_template(data ? data->fwheel_model : nullptr));
     vec3 bb;
     if (find_locator_position(&bb, wheel.get(), "bb")) {
         r->wheel_radius = bb.z;

@@ -152,7 +152,7 @@ private:
 
 // The default template (no look, rigid) of the model a resource attribute holds; empty when
 // it holds no live model descriptor or no template can be made.
-owner_ptr_ret_t<model_template_u> default_template(unit_base_t* resource);
+owner_ptr_ret_t<model_template_u> vehicle_model_template(unit_base_t* resource);
 
 // Looks the locator up by name in the template's geometry; when found, writes its position
 // and returns true, else leaves out as it was and returns false (also without a template).
