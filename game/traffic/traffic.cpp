@@ -11,6 +11,7 @@
 #include "game/scene/environment.h"
 #include "game/traffic/traffic_roads.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle_data.h"
 #include "morvane/sound_unit.h"
 #include "mvcore/messages.h"
@@ -167,6 +168,12 @@ void traffic_u::step_vehicles()
         // The crashed step and the wheels and lights come with the driving of the vehicles.
         if (v.state == TRAFFIC_CRASHED)
             continue;
+        // Sensing and the speed control join here with the driving of the vehicles.
+        if (v.trailer) {
+            v.trailer->update(step_length);
+            v.trailer->follow_hitch_point(hitch_point(v));
+            v.trailer->set_light_flags(v.light_flags);
+        }
         if (random.rand_f() > RANDOM_LANE_CHANGE && as_road(v.current_item.get()) && !v.lock)
             random_lane_change(&v);
     }

@@ -17,6 +17,7 @@ class prefab_item_u;
 class road_item_u;
 class model_desc_u;
 class trailer_vehicle_data_u;
+class base_vehicle_data_u;
 
 // The lane slots of a road queue: lanes -4 to 4, slot = lane + 4.
 constexpr uint32_t TRAFFIC_LANE_SLOTS = 9;
@@ -189,6 +190,22 @@ public:
     // The game controller that owns the traffic (not owned); null in a bare world.
     game_ctrl_u* controller = nullptr;
 
+    // A vehicle made active from a definition (the truck choices when asked and allowed, else the
+    // slot's plan) with its body locators, sounds, body and, for an attachable definition, most
+    // often a trailer; its id, or -1 (the slot stays free).
+    int32_t spawn_vehicle(bool ask_truck);
+    // The locators of the definition's body model into the record: the six wheel offsets
+    // ("wheel_f_0", "wheel_f_1", "wheel_r_0" .. "wheel_r_3"; (0, -1, 0) for a missing one, each
+    // found one counted in the wheel count), the hitch ("hook_t", which sets has hitch) and the
+    // driver, (0, 0, 0) when missing; the front wheel model's "bb" z gives the wheel radius, 1.0
+    // with a message without it.
+    void read_locators(traffic_vehicle_t* r, const traffic_vehicle_data_u* data);
+    // The world point a vehicle's trailer hangs on: placement position + hitch offset rotated.
+    static vec3 hitch_point(const traffic_vehicle_t& r);
+    // A spawned vehicle's trailer 10 m behind its body, hitched at its hitch point; the length
+    // value grows by 1.44.
+    void place_trailer(traffic_vehicle_t* r);
+
 private:
     // One fixed step of h seconds.
     void fixed_step(float h);
@@ -225,18 +242,19 @@ private:
     void update_player_lanes(float dt);
     // One spawn attempt: a quiet road near enough, a lane, a gap, a vehicle.
     void spawn_attempt();
-    // A vehicle made active from a definition (the truck choices when asked and allowed, else the
-    // slot's plan) with its body and sounds; its id, or -1 (the slot stays free).
-    int32_t spawn_vehicle(bool ask_truck);
     bool make_body(traffic_vehicle_t* r, traffic_vehicle_data_u* data);
     void make_sounds(traffic_vehicle_t* r, const traffic_vehicle_data_u* data);
     // Puts a vehicle linked into a lane at parameter t of the item.
     void place_on_item(traffic_vehicle_t* r, kdop_item_u* item, float t);
     // The body actor follows the render placement.
     void place_body(traffic_vehicle_t* r);
+    // The trailer of the definition behind an attachable vehicle: its vehicle record (the empty
+    // variant, the first skin) and a set-up traffic trailer. A definition without skins gives
+    // none (reported once), as does a trailer that cannot be set up.
+    void make_trailer(traffic_vehicle_t* r, trailer_vehicle_data_u* d);
     // Whether a fault of the definition is reported for the first time.
-    bool report_definition_once(const traffic_vehicle_data_u* data);
-    array_dyn_t<const traffic_vehicle_data_u*> m_reported_definitions;
+    bool report_definition_once(const base_vehicle_data_u* data);
+    array_dyn_t<const base_vehicle_data_u*> m_reported_definitions;
 
     // Item pairs of one road that were reported unreachable from each other.
     struct traffic_item_pair_t {

@@ -5,12 +5,15 @@
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
 #include "game/models/model_coll.h"
+#include "game/models/model_template.h"
 #include "game/physics/collision_shapes.h"
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_shape.h"
 #include "game/traffic/traffic.h"
 #include "game/traffic/traffic_roads.h"
+#include "game/vehicle/trailer.h"
+#include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
 #include "host_api/host_api_exports.h"
 #include "morvane/sound_unit.h"
@@ -42,6 +45,14 @@ constexpr float BODY_MASS = 400.0f;
 constexpr uint32_t BODY_GROUP = 6;
 constexpr uint32_t BODY_MATERIAL = 1;
 constexpr float TRAILER_CHANCE = 0.2f;
+// A spawned trailer starts this far behind the body (before it is hitched), and a vehicle with
+// a trailer counts as this much longer (squared: 1.2 times the length).
+const vec3 TRAILER_START(0.0f, 1.0f, 10.0f);
+constexpr float TRAILER_LENGTH_FACTOR = 1.44f;
+// Body locators: two front and four rear wheels; a missing wheel sits here.
+const char* const WHEEL_LOCATORS[6] = {"wheel_f_0", "wheel_f_1", "wheel_r_0", "wheel_r_1", "wheel_r_2", "wheel_r_3"};
+const vec3 MISSING_WHEEL(0.0f, -1.0f, 0.0f);
+constexpr float DEFAULT_WHEEL_RADIUS = 1.0f;
 // Sounds: flags and tag, and their distances.
 constexpr uint32_t ENGINE_FLAGS = 3;
 constexpr uint32_t HORN_FLAGS = 1;
@@ -143,6 +154,8 @@ void traffic_u::spawn_attempt()
     if (const traffic_vehicle_t* a = vehicle(r->ahead))
         r->speed = r->target_speed = a->speed;
     place_on_item(r, item, t);
+    if (r->trailer)
+        place_trailer(r);
     const vec3 d = r->render_placement.position - c;
     if (d.x * d.x + d.y * d.y + d.z * d.z < SPAWN_VISIBLE_SQ)
         r->removal = true;
@@ -187,16 +200,82 @@ int32_t traffic_u::spawn_vehicle(bool ask_truck)
     r->definition = data;
     r->desired_speed = data->speed;
     r->model_delay = MODEL_DELAY;
-    r->wheel_count = 0;
+    read_locators(r, data);
     make_sounds(r, data);
     r->target_speed = r->speed = r->desired_speed + r->extra_speed;
     if (data->attachable) {
         ++attachable_count;
-        // The trailer itself comes with the traffic trailers; the draws keep their order.
         if (random.rand_f() > TRAILER_CHANCE)
-            (void)trailer_choices[random.rand_u(3)];
+            make_trailer(r, trailer_choices[random.rand_u(3)].get());
     }
     return int32_t(r->id);
+}
+
+void traffic_u::read_locators(traffic_vehicle_t* r, const traffic_vehicle_data_u* data)
+{
+    owner_ptr_t<model_template_u> body(vehicle_model_template(data ? data->model : nullptr));
+    r->wheel_count = 0;
+    for (unsigned k = 0; k < 6; ++k) {
+        r->wheel_offsets[k] = MISSING_WHEEL;
+        if (find_locator_position(&r->wheel_offsets[k], body.get(), WHEEL_LOCATORS[k]))
+            ++r->wheel_count;
+    }
+    r->hitch_offset = vec3(0.0f, 0.0f, 0.0f);
+    r->has_hitch = find_locator_position(&r->hitch_offset, body.get(), "hook_t");
+    r->driver_offset = vec3(0.0f, 0.0f, 0.0f);
+    find_locator_position(&r->driver_offset, body.get(), "driver");
+    owner_ptr_t<model_template_u> wheel(vehicle_model_template(data ? data->fwheel_model : nullptr));
+    vec3 bb;
+    if (find_locator_position(&bb, wheel.get(), "bb")) {
+        r->wheel_radius = bb.z;
+        return;
+    }
+    r->wheel_radius = DEFAULT_WHEEL_RADIUS;
+    if (report_definition_once(data))
+        error("Unable to find wheel bb locator.");
+}
+
+vec3 traffic_u::hitch_point(const traffic_vehicle_t& r)
+{
+    return r.placement.position + r.placement.orientation.rotate(r.hitch_offset);
+}
+
+void traffic_u::make_trailer(traffic_vehicle_t* r, trailer_vehicle_data_u* d)
+{
+    base_ctrl_u* world = base_ctrl_current();
+    physics_scene_t* scene = world ? world->physics_scene : nullptr;
+    if (!d || !scene)
+        return;
+    if (d->skins.is_empty()) {
+        if (report_definition_once(d))
+            error("[Traffic] The traffic trailer '%s' has no skins: no AI truck pulls it.", d->name.c_str());
+        return;
+    }
+    unit_system_t* system = unit_system_t::get_default();
+    r->trailer_vehicle = static_cast<vehicle_u*>(system->create_unit(vehicle_u::unit_descriptor));
+    r->trailer = static_cast<trailer_traffic_u*>(system->create_unit(trailer_traffic_u::unit_descriptor));
+    if (r->trailer_vehicle) {
+        r->trailer_vehicle->variant = d->empty_variant;
+        r->trailer_vehicle->look = d->skins[0];
+        r->trailer_vehicle->permanent_vehicle_data.set(d);
+    }
+    // A trailer that cannot be set up (its set-up has said why) is not kept.
+    if (!r->trailer_vehicle || !r->trailer || !r->trailer->setup(scene, r->trailer_vehicle, nullptr)) {
+        if (r->trailer)
+            unit_base_t::destroy_unowned(r->trailer);
+        if (r->trailer_vehicle)
+            unit_base_t::destroy_unowned(r->trailer_vehicle);
+        r->trailer = nullptr;
+        r->trailer_vehicle = nullptr;
+    }
+}
+
+void traffic_u::place_trailer(traffic_vehicle_t* r)
+{
+    const placement_t& at = r->placement;
+    r->trailer->set_world_placement(placement_t(at.position + at.orientation.rotate(TRAILER_START), at.orientation));
+    r->trailer->hitch(r->body_actor, hitch_point(*r));
+    r->length_value *= TRAILER_LENGTH_FACTOR;
 }
 
 bool traffic_u::make_body(traffic_vehicle_t* r, traffic_vehicle_data_u* data)
@@ -271,9 +350,9 @@ void traffic_u::make_sounds(traffic_vehicle_t* r, const traffic_vehicle_data_u* 
     }
 }
 
-bool traffic_u::report_definition_once(const traffic_vehicle_data_u* data)
+bool traffic_u::report_definition_once(const base_vehicle_data_u* data)
 {
-    for (const traffic_vehicle_data_u* reported : m_reported_definitions)
+    for (const base_vehicle_data_u* reported : m_reported_definitions)
         if (reported == data)
             return false;
     m_reported_definitions.append(data);

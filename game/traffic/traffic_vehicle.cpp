@@ -8,6 +8,8 @@
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_shape.h"
 #include "game/traffic/traffic_roads.h"
+#include "game/vehicle/trailer.h"
+#include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
 #include "morvane/sound_unit.h"
 #include "mvcore/random/random.h"
@@ -31,6 +33,13 @@ constexpr speed_band_t SPEED_BANDS[3] = {{38.0f, 48.0f, 25.0f}, {60.0f, 80.0f, 2
 
 void traffic_vehicle_t::release_owned()
 {
+    // The trailer's hitch holds the body: the trailer goes first.
+    if (trailer)
+        unit_base_t::destroy_unowned(trailer);
+    trailer = nullptr;
+    if (trailer_vehicle)
+        unit_base_t::destroy_unowned(trailer_vehicle);
+    trailer_vehicle = nullptr;
     for (physics_shape_t* shape : shapes)
         delete shape;
     shapes.clear();

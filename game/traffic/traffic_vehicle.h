@@ -14,6 +14,8 @@ class physics_shape_t;
 class sound_u;
 class node_item_u;
 class traffic_vehicle_data_u;
+class trailer_traffic_u;
+class vehicle_u;
 
 // Vehicle states.
 enum traffic_state_t : uint32_t {
@@ -134,9 +136,12 @@ struct traffic_vehicle_t {
     array_dyn_t<physics_shape_t*> shapes;
     sound_u* engine_sound = nullptr;
     sound_u* horn_sound = nullptr;
+    // Owned as well: the trailer of an attachable vehicle and its vehicle record.
+    trailer_traffic_u* trailer = nullptr;
+    vehicle_u* trailer_vehicle = nullptr;
 
 private:
-    // Lets go of the body, its shapes and the sounds.
+    // Lets go of the trailer and its vehicle record, the body, its shapes and the sounds.
     void release_owned();
 };
 

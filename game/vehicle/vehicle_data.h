@@ -150,6 +150,10 @@ private:
     array_dyn_t<ref_ptr_t<>> m_cargos;
 };
 
+// The default template (no look, rigid) of the model a resource attribute holds; empty when
+// it holds no live model descriptor or no template can be made.
+owner_ptr_ret_t<model_template_u> vehicle_model_template(unit_base_t* resource);
+
 // Looks the locator up by name in the template's geometry; when found, writes its position
 // and returns true, else leaves out as it was and returns false (also without a template).
 bool find_locator_position(vec3* out, const model_template_u* model_template, const char* locator_name);

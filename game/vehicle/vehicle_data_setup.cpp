@@ -35,12 +35,6 @@ model_desc_u* model_of(unit_base_t* resource)
     return static_cast<model_desc_u*>(resource);
 }
 
-owner_ptr_ret_t<model_template_u> default_template(unit_base_t* resource)
-{
-    model_desc_u* descriptor = model_of(resource);
-    return descriptor ? descriptor->create_template() : nullptr;
-}
-
 // Appends the positions of the locators <prefix>0 .. <prefix>5 that the template has.
 // False when the list cannot grow.
 bool append_wheel_locators(array_dyn_t<vec3>& positions, const model_template_u* model_template, const char* prefix)
@@ -56,6 +50,12 @@ bool append_wheel_locators(array_dyn_t<vec3>& positions, const model_template_u*
 }
 
 }  // namespace
+
+owner_ptr_ret_t<model_template_u> vehicle_model_template(unit_base_t* resource)
+{
+    model_desc_u* descriptor = model_of(resource);
+    return descriptor ? descriptor->create_template() : nullptr;
+}
 
 bool find_locator_position(vec3* out, const model_template_u* model_template, const char* locator_name)
 {
@@ -79,7 +79,7 @@ void base_vehicle_data_u::release_models()
 
 owner_ptr_ret_t<model_template_u> base_vehicle_data_u::make_body_template() const
 {
-    return default_template(model);
+    return vehicle_model_template(model);
 }
 
 void base_vehicle_data_u::setup()
@@ -124,7 +124,7 @@ void base_vehicle_data_u::read_model_locators()
     find_locator_position(&hook, body.get(), "hook_t");
     thook_position = hook;
 
-    owner_ptr_t<model_template_u> wheel(default_template(rwheel_model));
+    owner_ptr_t<model_template_u> wheel(vehicle_model_template(rwheel_model));
     vec3 bb;
     if (find_locator_position(&bb, wheel.get(), "bb")) {
         wheel_radius = bb.z;

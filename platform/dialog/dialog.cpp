@@ -203,6 +203,12 @@ bool user_step(dialog_t& dialog, const dialog_step_t& step)
         if (handler)
             handler->on_command(dialog, step.id, DIALOG_NOTIFY_CLICK);
         return true;
+    case dialog_step_kind_t::scroll:
+        if (!model.user_scroll(step.id, step.index))
+            return false;
+        if (handler)
+            handler->on_scroll(dialog, step.id, DIALOG_SCROLL_POSITION, model.scroll_position(step.id));
+        return true;
     case dialog_step_kind_t::close:
         if (handler)
             handler->on_command(dialog, DIALOG_ID_CANCEL, DIALOG_NOTIFY_CLICK);

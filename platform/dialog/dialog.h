@@ -19,6 +19,11 @@ public:
     virtual ~dialog_handler_t() = default;
     virtual void on_init(dialog_t& dialog) = 0;
     virtual void on_command(dialog_t& dialog, int id, int notification) = 0;
+    // A scroll bar moved: its id, the scroll code and the new position.
+    virtual void on_scroll(dialog_t& dialog, int id, int code, int position)
+    {
+        (void)dialog, (void)id, (void)code, (void)position;
+    }
 };
 
 // One open dialog: its model, the handler and, once ended, its result.

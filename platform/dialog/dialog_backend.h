@@ -9,8 +9,8 @@
 namespace plat::dialog_backend {
 
 // What a user does, applied to the model and passed to the handler: typing gives 0x300, a
-// combo pick 1 then 9, a list pick 1, a click 0. The close step is a click on id 2. False
-// when the model refused it.
+// combo pick 1 then 9, a list pick 1, a click 0, a scroll on_scroll with
+// DIALOG_SCROLL_POSITION. The close step is a click on id 2. False when the model refused it.
 bool user_step(dialog_t& dialog, const dialog_step_t& step);
 
 // The scripted backend.

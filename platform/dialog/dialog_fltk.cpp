@@ -15,9 +15,11 @@
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Color_Chooser.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 
 #include <cstring>
 #include <memory>
@@ -150,6 +152,10 @@ void sync(fltk_dialog_t& shown)
             static_cast<image_box_t*>(widget)->source = &state->image;
             static_cast<image_box_t*>(widget)->scaled = {};
             break;
+        case dialog_control_kind_t::scroll_bar:
+            static_cast<Fl_Scrollbar*>(widget)->value(state->position, 1, state->range_min,
+                                                         state->range_max - state->range_min + 1);
+            break;
         case dialog_control_kind_t::static_text:
         case dialog_control_kind_t::button:
             if (std::strcmp(widget->label() ? widget->label() : "", state->text.c_str()) != 0)
@@ -186,6 +192,10 @@ void on_widget(Fl_Widget* widget, void* data)
         if (action.index < 0)
             return;
         break;
+    case dialog_control_kind_t::scroll_bar:
+        action.kind = dialog_step_kind_t::scroll;
+        action.index = static_cast<Fl_Scrollbar*>(widget)->value();
+        break;
     default:
         break;
     }
@@ -203,7 +213,7 @@ Fl_Widget* make_widget(const dialog_control_t& control, int x, int y, int w, int
     switch (control.kind) {
     case dialog_control_kind_t::static_text: {
         Fl_Box* box = new Fl_Box(x, y, w, h);
-        box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+        box->align((control.centred ? FL_ALIGN_CENTER : FL_ALIGN_LEFT) | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
         return box;
     }
     case dialog_control_kind_t::edit: {
@@ -231,6 +241,11 @@ Fl_Widget* make_widget(const dialog_control_t& control, int x, int y, int w, int
     }
     case dialog_control_kind_t::image:
         return new image_box_t(x, y, w, h);
+    case dialog_control_kind_t::scroll_bar: {
+        Fl_Scrollbar* bar = new Fl_Scrollbar(x, y, w, h);
+        bar->type(control.vertical ? FL_VERTICAL : FL_HORIZONTAL);
+        return bar;
+    }
     }
     return nullptr;
 }
@@ -254,7 +269,8 @@ void build(fltk_dialog_t& shown)
             w = dialog_units_x(control.rect.width);
             h = dialog_units_y(control.rect.height);
         } else {
-            const bool tall = control.kind == dialog_control_kind_t::list_box || control.kind == dialog_control_kind_t::image;
+            const bool tall = control.kind == dialog_control_kind_t::list_box || control.kind == dialog_control_kind_t::image ||
+                              (control.kind == dialog_control_kind_t::scroll_bar && control.vertical);
             x = ROW_MARGIN;
             y = row_y;
             w = width - 2 * ROW_MARGIN;
@@ -507,6 +523,16 @@ bool dialog_widget_click(int id)
     return true;
 }
 
+bool dialog_widget_scroll(int id, int position)
+{
+    widget_t* entry = widget_of(innermost(), id);
+    if (!entry || entry->owner->dialog->model.find(id)->control->kind != dialog_control_kind_t::scroll_bar)
+        return false;
+    static_cast<Fl_Scrollbar*>(entry->widget)->value(position);
+    entry->widget->do_callback();
+    return true;
+}
+
 bool dialog_widget_key_escape()
 {
     return send_key(FL_Escape);
@@ -572,6 +598,37 @@ int dialog_chooser_filter()
 bool dialog_widget_snapshot(dialog_image_t* image)
 {
     return snapshot(innermost(), image);
+}
+
+bool dialog_widget_icon(dialog_image_t* image)
+{
+    fltk_dialog_t* shown = innermost();
+    if (!shown || !shown->window->shown() || !fl_xid(shown->window.get()))
+        return false;
+    // _NET_WM_ICON: width, height, then the pixels as ARGB in longs, icon after icon.
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(fl_display, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(fl_display, fl_xid(shown->window.get()), property, 0, 1 << 20, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) != Success || !data)
+        return false;
+    const unsigned long* words = reinterpret_cast<const unsigned long*>(data);
+    bool ok = format == 32 && count >= 2 && words[0] > 0 && words[1] > 0 && count - 2 >= words[0] * words[1];
+    if (ok) {
+        image->width = static_cast<int>(words[0]);
+        image->height = static_cast<int>(words[1]);
+        image->rgb.resize(static_cast<size_t>(image->width) * image->height * 3);
+        for (size_t i = 0; i < static_cast<size_t>(image->width) * image->height; ++i) {
+            const unsigned long argb = words[2 + i];
+            image->rgb[i * 3] = static_cast<uint8_t>(argb >> 16);
+            image->rgb[i * 3 + 1] = static_cast<uint8_t>(argb >> 8);
+            image->rgb[i * 3 + 2] = static_cast<uint8_t>(argb);
+        }
+    }
+    XFree(data);
+    return ok;
 }
 
 bool dialog_window_snapshot(dialog_t& dialog, dialog_image_t* image)

@@ -157,6 +157,32 @@ bool dialog_model_t::set_image(int id, dialog_image_t image)
     return true;
 }
 
+bool dialog_model_t::set_scroll(int id, int position, int low, int high)
+{
+    dialog_control_state_t* state = find(id);
+    if (!state || state->control->kind != dialog_control_kind_t::scroll_bar || high < low)
+        return false;
+    state->range_min = low;
+    state->range_max = high;
+    state->position = position < low ? low : position > high ? high : position;
+    changed = true;
+    return true;
+}
+
+int dialog_model_t::scroll_position(int id) const
+{
+    const dialog_control_state_t* state = find(id);
+    return state ? state->position : 0;
+}
+
+bool dialog_model_t::user_scroll(int id, int position)
+{
+    dialog_control_state_t* state = find(id);
+    if (!state || !state->enabled || state->control->kind != dialog_control_kind_t::scroll_bar)
+        return false;
+    return set_scroll(id, position, state->range_min, state->range_max);
+}
+
 bool dialog_model_t::user_type(int id, const char* text)
 {
     dialog_control_state_t* state = find(id);

@@ -14,6 +14,8 @@ constexpr int DIALOG_NOTIFY_CLICK = 0;
 constexpr int DIALOG_NOTIFY_SELECTION = 1;
 constexpr int DIALOG_NOTIFY_SELECT_END = 9;
 constexpr int DIALOG_NOTIFY_TEXT = 0x300;
+// The scroll code a scroll bar sends with its new position when the user moved it.
+constexpr int DIALOG_SCROLL_POSITION = 4;
 
 // The ids of the confirming and cancelling buttons.
 constexpr int DIALOG_ID_OK = 1;
@@ -38,6 +40,7 @@ struct dialog_control_state_t {
     int selection = -1;
     int progress = 0, progress_max = 100;
     dialog_image_t image;
+    int position = 0, range_min = 0, range_max = 100;  // scroll bars
 };
 
 // Programmatic changes (the setters) never notify; the user_* operations are what a user
@@ -71,6 +74,10 @@ public:
     bool selected_datum(int id, uint32_t* datum) const;
     bool set_progress(int id, int value, int max);
     bool set_image(int id, dialog_image_t image);
+    // A scroll bar's range and position (kept within the range); false for another
+    // control or a range whose end lies before its start.
+    bool set_scroll(int id, int position, int low, int high);
+    int scroll_position(int id) const;  // 0 when there is no such control
 
     // What a user does: typing a whole text (0x300), picking an item of a combo box (1; the
     // select end 9 follows) or list box (1), clicking a button, check box or radio (0). A
@@ -79,6 +86,9 @@ public:
     bool user_type(int id, const char* text);
     bool user_pick(int id, int index);
     bool user_click(int id);
+    // Moving a scroll bar's thumb to a position (kept within the range); the handler then
+    // receives it through on_scroll with DIALOG_SCROLL_POSITION.
+    bool user_scroll(int id, int position);
 
     // Set whenever the model changes; the display backend clears it once it has caught up.
     bool changed = true;

@@ -8,13 +8,13 @@
 
 namespace plat {
 
-enum class dialog_step_kind_t { type, pick, click, close };
+enum class dialog_step_kind_t { type, pick, click, close, scroll };
 
 struct dialog_step_t {
     dialog_step_kind_t kind;
     int id = 0;
     std::string text;  // type
-    int index = 0;     // pick
+    int index = 0;     // pick; the position for scroll
 };
 
 // While a script is set, every dialog and request runs through it whether or not there is a
@@ -45,6 +45,8 @@ struct dialog_image_t;
 bool dialog_widget_type(int id, const char* text);
 bool dialog_widget_pick(int id, int index);
 bool dialog_widget_click(int id);
+// Moves a scroll bar's thumb to the position.
+bool dialog_widget_scroll(int id, int position);
 bool dialog_widget_key_escape();
 bool dialog_widget_key_enter();
 bool dialog_widget_close_box();
@@ -58,6 +60,9 @@ bool dialog_chooser_answer(const char* path);
 int dialog_chooser_filter();
 // The window's picture as drawn on screen.
 bool dialog_widget_snapshot(dialog_image_t* image);
+// The icon the window gives the window manager (the first of its icons); false when it
+// gives none.
+bool dialog_widget_icon(dialog_image_t* image);
 // The same for a modeless dialog's window.
 bool dialog_window_snapshot(struct dialog_t& dialog, dialog_image_t* image);
 

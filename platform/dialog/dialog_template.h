@@ -5,7 +5,9 @@
 
 namespace plat {
 
-enum class dialog_control_kind_t : uint8_t { static_text, edit, combo, list_box, button, radio, check, progress, image };
+enum class dialog_control_kind_t : uint8_t {
+    static_text, edit, combo, list_box, button, radio, check, progress, image, scroll_bar
+};
 
 // A control's place in dialog units (1.5 x 1.625 pixels). All zero: laid out in rows.
 struct dialog_rect_t {
@@ -21,6 +23,8 @@ struct dialog_control_t {
     bool read_only = false;   // edit fields only
     bool is_default = false;  // the button Enter presses
     dialog_rect_t rect;
+    bool vertical = false;    // scroll bars: up and down, else left and right
+    bool centred = false;     // static texts: centred, else from the left
 };
 
 struct dialog_template_t {

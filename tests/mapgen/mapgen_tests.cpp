@@ -19,7 +19,7 @@
 #include "game/models/model_resource.h"
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/fs.h"
-#include "tests/game/management/world_fixture.h"
+#include "tests/game/management/item/map_item_fixture.h"
 #include "tests/mvcore/ufs/mem_file.h"
 #include "tests/test_paths.h"
 #include "tools/mapgen/map_build.h"
@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using mapgen_test_t = world_fixture_t;
+using mapgen_test_t = map_item_fixture_t;
 
 // One run of the mapgen program: its exit code and what it wrote on the standard error.
 struct run_t {
@@ -85,36 +85,6 @@ size_t count_of(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
-}
-
-// The kind of the tests' stand-in for the buildings item with its tree class and a box,
-// placed node by node, and mapgen's own road kind.
-std::vector<map_kind_t> test_kinds()
-{
-    map_kind_t buildings;
-    buildings.type_name = "buildings_item";
-    buildings.keys = {"tree", "box"};
-    buildings.fill = [](kdop_item_u& item, const std::vector<map_key_t>& keys, std::string& what) {
-        auto& b = static_cast<test_buildings_item_u&>(item);
-        for (const map_key_t& k : keys) {
-            if (k.key == "tree") {
-                b.tree = uint8_t(std::stoi(k.value));
-            } else {
-                float v[6];
-                if (sscanf(k.value.c_str(), "%f,%f,%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) {
-                    what = "box '" + k.value + "' is not six numbers";
-                    return false;
-                }
-                b.set_box(vec3(v[0], v[1], v[2]), vec3(v[3], v[4], v[5]));
-            }
-        }
-        return true;
-    };
-    std::vector<map_kind_t> kinds = {buildings};
-    for (const map_kind_t& kind : known_kinds())
-        if (kind.type_name == "road_item")
-            kinds.push_back(kind);
-    return kinds;
 }
 
 // Reads and builds a source in this test's world; what mapgen wrote on the standard error.
@@ -250,30 +220,31 @@ TEST_F(mapgen_test_t, data_that_fails_to_load_makes_no_map_and_fails_the_run)
 
 TEST_F(mapgen_test_t, items_of_a_known_kind_are_placed_on_their_nodes_and_saved)
 {
-    const std::vector<map_kind_t> kinds = test_kinds();
     bool built = false;
     const std::string errors = build_in_process("node a 0 0 0\n"
                                                 "node b 10 0 0\n"
                                                 "node c 10 0 10\n"
+                                                "node d 20 0 10\n"
                                                 "item road_item ab nodes=a,b flags=0x400000\n"
-                                                "item buildings_item house nodes=c view_class=2 tree=1 box=9,0,9,11,3,11\n",
-                                                world.get(), kinds, &built);
+                                                "item buildings_item house nodes=c,d view_class=2 scheme=3 first_look=1\n",
+                                                world.get(), known_kinds(), &built);
     ASSERT_TRUE(built) << errors;
     ASSERT_EQ(world->items.count(), 2u);
     auto* road = as_road(world->items.get(0));
     ASSERT_NE(road, nullptr);
-    auto* house = static_cast<test_buildings_item_u*>(world->items.get(1));
+    buildings_item_u* house = as_buildings_item(world->items.get(1));
+    ASSERT_NE(house, nullptr);
     EXPECT_EQ(road->flags, 0x400000u);
     // Placed between its nodes as the editor does: the nodes know the road now.
     EXPECT_EQ(road->nodes[0].get(), world->nodes.get(0));
     EXPECT_NEAR(road->length, 10.0f, 1e-3f);
     EXPECT_EQ(world->nodes.get(0)->forward_item.get(), road);
     EXPECT_EQ(world->nodes.get(1)->backward_item.get(), road);
-    EXPECT_EQ(house->ends[0].get(), world->nodes.get(2));
-    EXPECT_EQ(house->ends[1].get(), nullptr);
+    EXPECT_EQ(house->nodes[0].get(), world->nodes.get(2));
+    EXPECT_EQ(house->nodes[1].get(), world->nodes.get(3));
     EXPECT_EQ(house->view_class, 2u);
-    EXPECT_EQ(house->tree, 1u);
-    EXPECT_EQ(house->bounds.maximum[0], 11.0f);
+    EXPECT_EQ(house->scheme, 3u);
+    EXPECT_EQ(house->first_look, 1);
 
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(save_map_bytes(*world.get(), bytes));
@@ -283,14 +254,15 @@ TEST_F(mapgen_test_t, items_of_a_known_kind_are_placed_on_their_nodes_and_saved)
     ASSERT_TRUE(world->load_map(file)) << messages.all();
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
     ASSERT_EQ(world->items.count(), 2u);
-    EXPECT_EQ(static_cast<test_buildings_item_u*>(world->items.get(1))->ends[0].get(), world->nodes.get(2));
+    buildings_item_u* back = as_buildings_item(world->items.get(1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->nodes[0].get(), world->nodes.get(2));
+    EXPECT_EQ(back->scheme, 3u);
 }
 
 TEST_F(mapgen_test_t, a_building_row_takes_its_seed_after_placing_and_loads_back_with_its_slots)
 {
-    // The real buildings item in place of the stand-in, and one building of the box model.
-    usystem->get_bank().unregister_class(test_buildings_item_u::unit_descriptor);
-    ASSERT_TRUE(usystem->get_bank().register_class(buildings_item_u::unit_descriptor));
+    // One building of the box model.
     write_model("model/box", simple_model());
     world->resource_server.set(make<resource_server_u>());
     resource_server_u& server = *world->resource_server.get();
@@ -468,7 +440,7 @@ TEST_F(mapgen_test_t, a_road_takes_its_signs_with_their_boards_and_writes_them_i
 
 TEST_F(mapgen_test_t, a_bad_item_is_refused_with_its_line)
 {
-    const std::vector<map_kind_t> kinds = test_kinds();
+    const std::vector<map_kind_t> kinds = known_kinds();
     const std::string nodes = "node a 0 0 0\nnode b 5 0 0\nnode c 9 0 0\n";
     const struct {
         std::string text;
@@ -479,9 +451,10 @@ TEST_F(mapgen_test_t, a_bad_item_is_refused_with_its_line)
         {nodes + "item buildings_item a\n", "test.mts:4: the name 'a' is taken (line 1)"},
         {nodes + "item buildings_item h view_class=4\n", "test.mts:4: view_class '4' is not a whole number"},
         {nodes + "item road_item r nodes=a\n", "test.mts:4: road_item 'r' lies between two nodes"},
-        {nodes + "item buildings_item h flags=1\nitem buildings_item h2 box=1,2\n",
-         "test.mts:5: buildings_item 'h2': box '1,2' is not six numbers"},
-        {nodes + "item buildings_item h nodes=a,b,c\n", "test.mts:4: 'h' takes 2 nodes, 3 are given"},
+        {nodes + "item buildings_item h nodes=a,b flags=1\nitem buildings_item h2 nodes=b,c scheme=1,2\n",
+         "test.mts:5: buildings_item 'h2': scheme '1,2' is not a number its field holds"},
+        {nodes + "item buildings_item h nodes=a,b,c\n", "test.mts:4: buildings_item 'h' lies between two nodes"},
+        {nodes + "item cut_plane_item w nodes=a,b,c\n", "test.mts:4: 'w' cannot take its nodes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

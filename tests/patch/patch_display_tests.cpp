@@ -36,7 +36,8 @@ double bar_filled(const plat::dialog_image_t& image)
 
 struct seen_t {
     int calls = 0;
-    plat::dialog_image_t opened, patched;
+    plat::dialog_image_t opened, patched, icon;
+    bool has_icon = false;
     std::string text;
     bool pressed = false;
 };
@@ -48,6 +49,7 @@ void on_shown(void* user)
     seen_t* seen = static_cast<seen_t*>(user);
     if (++seen->calls == 1) {
         plat::dialog_widget_snapshot(&seen->opened);
+        seen->has_icon = plat::dialog_widget_icon(&seen->icon);
         seen->text = plat::dialog_widget_text(1100);
         seen->pressed = plat::dialog_widget_click(1200);
     } else {
@@ -63,7 +65,9 @@ TEST_F(patch_fixture, the_window_shows_picture_text_and_an_empty_bar_and_fills_t
     make_installation();
     write_user_settings(install + "morva");
     const std::string picture = read_file(std::string(std::getenv("PATCH_GEN_DIR")) + "/picture.png");
+    const std::string icon = read_file(std::string(std::getenv("PATCH_GEN_DIR")) + "/icon.png");
     ASSERT_FALSE(picture.empty());
+    ASSERT_FALSE(icon.empty());
     const uint16_t expected[] = {patch_crc16(reinterpret_cast<const uint8_t*>(host_bytes.data()), host_bytes.size())};
     patch_setup_t setup;
     setup.files = files.data();
@@ -72,6 +76,8 @@ TEST_F(patch_fixture, the_window_shows_picture_text_and_an_empty_bar_and_fills_t
     setup.game_name = "Morva";
     setup.picture_png = reinterpret_cast<const uint8_t*>(picture.data());
     setup.picture_size = picture.size();
+    setup.icon_png = reinterpret_cast<const uint8_t*>(icon.data());
+    setup.icon_size = icon.size();
     seen_t seen;
     plat::dialog_set_shown_hook(on_shown, &seen);
     EXPECT_EQ(patch_run(setup), patch_outcome_t::done);
@@ -90,6 +96,17 @@ TEST_F(patch_fixture, the_window_shows_picture_text_and_an_empty_bar_and_fills_t
     const uint8_t* road = pixel(seen.opened, PICTURE_X + 2 + 176, PICTURE_Y + 2 + 84);
     EXPECT_NEAR(road[0], 0x30, 12);
     EXPECT_NEAR(road[2], 0x34, 12);
+    // The window's icon as the window manager gets it: the 32 x 32 truck, its blue ground
+    // at the corner and its orange box at (10, 18).
+    ASSERT_TRUE(seen.has_icon);
+    ASSERT_EQ(seen.icon.width, 32);
+    ASSERT_EQ(seen.icon.height, 32);
+    const uint8_t* ground = pixel(seen.icon, 1, 1);
+    EXPECT_NEAR(ground[0], 0x2c, 12);
+    EXPECT_NEAR(ground[2], 0x94, 12);
+    const uint8_t* box = pixel(seen.icon, 10, 18);
+    EXPECT_NEAR(box[0], 0xe0, 12);
+    EXPECT_NEAR(box[1], 0x70, 12);
     EXPECT_LT(bar_filled(seen.opened), 0.05) << "empty before patching";
     EXPECT_GT(bar_filled(seen.patched), 0.9) << "full after 13 of 13";
     EXPECT_EQ(read_file(install + "morvane"), contents[2]);

@@ -60,6 +60,7 @@ TEST(dialog_model, items_select_by_index_and_by_datum)
 class recorder_t : public dialog_handler_t {
 public:
     std::vector<std::pair<int, int>> got;
+    std::vector<std::vector<int>> scrolls;  // id, code, position
     int inits = 0;
     void on_init(dialog_t& dialog) override
     {
@@ -68,6 +69,11 @@ public:
         dialog.model.add_item(ID_COMBO, "a", 1);
         dialog.model.add_item(ID_COMBO, "b", 2);
         dialog.model.add_item(ID_LIST, "x", 3);
+        dialog.model.set_scroll(ID_SCROLL, 5, 0, 20);
+    }
+    void on_scroll(dialog_t& dialog, int id, int code, int position) override
+    {
+        scrolls.push_back({id, code, position, dialog.model.scroll_position(id)});
     }
     void on_command(dialog_t& dialog, int id, int notification) override
     {
@@ -102,6 +108,36 @@ TEST(dialog_script, steps_give_their_notifications_and_running_out_gives_cancel)
     EXPECT_EQ(dialog_run_modal(every_kind, &handler), 1);
     EXPECT_EQ(script.calls, (std::vector<std::string>{"modal 7001", "modal 7001", "modal 7001"}));
     dialog_set_script(nullptr);
+}
+
+TEST(dialog_model, a_scroll_bar_keeps_its_position_in_its_range_and_a_user_move_reaches_on_scroll)
+{
+    dialog_model_t model(every_kind);
+    EXPECT_TRUE(model.set_scroll(ID_SCROLL, 50, -10, 20));
+    EXPECT_EQ(model.scroll_position(ID_SCROLL), 20);
+    EXPECT_FALSE(model.set_scroll(ID_SCROLL, 0, 10, 0)) << "an end before the start";
+    EXPECT_FALSE(model.set_scroll(ID_EDIT, 0, 0, 10)) << "only scroll bars scroll";
+    EXPECT_EQ(model.scroll_position(ID_SCROLL), 20);
+
+    // The moves a user makes, each kept in the range: the handler hears the position the
+    // bar then holds; a disabled bar moves no more.
+    dialog_script_t script;
+    script.steps = {{dialog_step_kind_t::scroll, ID_SCROLL, "", 12},
+                    {dialog_step_kind_t::scroll, ID_SCROLL, "", 99},
+                    {dialog_step_kind_t::scroll, ID_SCROLL, "", -3},
+                    {dialog_step_kind_t::scroll, ID_EDIT, "", 1}};
+    dialog_set_script(&script);
+    recorder_t handler;
+    EXPECT_EQ(dialog_run_modal(every_kind, &handler), 0);
+    const std::vector<std::vector<int>> expected = {{ID_SCROLL, DIALOG_SCROLL_POSITION, 12, 12},
+                                                    {ID_SCROLL, DIALOG_SCROLL_POSITION, 20, 20},
+                                                    {ID_SCROLL, DIALOG_SCROLL_POSITION, 0, 0}};
+    EXPECT_EQ(handler.scrolls, expected);
+    EXPECT_TRUE(handler.got.empty());
+    dialog_set_script(nullptr);
+    dialog_model_t off(every_kind);
+    off.enable(ID_SCROLL, false);
+    EXPECT_FALSE(off.user_scroll(ID_SCROLL, 3));
 }
 
 TEST(dialog_script, questions_and_requests_take_queued_answers_then_refuse)

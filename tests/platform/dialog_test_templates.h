@@ -8,7 +8,8 @@ namespace dialog_test {
 using plat::dialog_control_kind_t;
 
 enum : int { ID_TEXT = 900, ID_EDIT = 1000, ID_COMBO = 1020, ID_BUTTON = 1050, ID_LIST = 1070,
-             ID_RADIO_A = 1090, ID_RADIO_B = 1091, ID_RADIO_C = 1092, ID_CHECK = 1130, ID_PROGRESS = 1500, ID_IMAGE = 1105 };
+             ID_RADIO_A = 1090, ID_RADIO_B = 1091, ID_RADIO_C = 1092, ID_CHECK = 1130, ID_PROGRESS = 1500, ID_IMAGE = 1105,
+             ID_SCROLL = 1200 };
 
 inline const plat::dialog_control_t every_kind_controls[] = {
     {ID_TEXT, dialog_control_kind_t::static_text, "A label", 0, false, false, {}},
@@ -21,6 +22,7 @@ inline const plat::dialog_control_t every_kind_controls[] = {
     {ID_CHECK, dialog_control_kind_t::check, "Check", 0, false, false, {}},
     {ID_PROGRESS, dialog_control_kind_t::progress, "", 0, false, false, {}},
     {ID_IMAGE, dialog_control_kind_t::image, "", 0, false, false, {}},
+    {ID_SCROLL, dialog_control_kind_t::scroll_bar, "", 0, false, false, {}},
     {ID_BUTTON, dialog_control_kind_t::button, "Push", 0, false, false, {}},
     {1, dialog_control_kind_t::button, "OK", 0, false, true, {}},
     {2, dialog_control_kind_t::button, "Cancel", 0, false, false, {}},

@@ -104,8 +104,10 @@ TEST(message_box_show, a_box_on_the_display_is_answered_by_the_button_pressed)
 class display_recorder_t : public dialog_handler_t {
 public:
     std::vector<std::pair<int, int>> got;
+    std::vector<std::vector<int>> scrolls;  // id, code, position
     void on_init(dialog_t& dialog) override
     {
+        dialog.model.set_scroll(dialog_test::ID_SCROLL, 0, 0, 20);
         dialog.model.add_item(dialog_test::ID_COMBO, "grass", 1);
         dialog.model.add_item(dialog_test::ID_COMBO, "road/asphalt.mat", 2);
         dialog.model.add_item(dialog_test::ID_COMBO, "a&b_c", 3);
@@ -117,13 +119,14 @@ public:
         if (id == DIALOG_ID_OK || id == DIALOG_ID_CANCEL)
             dialog_end(dialog, id == DIALOG_ID_OK ? 1 : 0);
     }
+    void on_scroll(dialog_t&, int id, int code, int position) override { scrolls.push_back({id, code, position}); }
 };
 
 // What the hook does once the dialog is on screen.
 enum class ending_t { escape, close_box, enter };
 struct drive_t {
     ending_t ending;
-    bool typed = false, picked = false;
+    bool typed = false, picked = false, scrolled = false;
     std::string item;
 };
 
@@ -133,6 +136,7 @@ void drive(void* user)
     drive->typed = dialog_widget_type(dialog_test::ID_EDIT, "12.5");
     drive->picked = dialog_widget_pick(dialog_test::ID_COMBO, 1);
     drive->item = dialog_widget_item(dialog_test::ID_COMBO, 1);
+    drive->scrolled = dialog_widget_scroll(dialog_test::ID_SCROLL, 7);
     switch (drive->ending) {
     case ending_t::escape: dialog_widget_key_escape(); break;
     case ending_t::close_box: dialog_widget_close_box(); break;
@@ -167,6 +171,8 @@ TEST(dialog_display, widgets_notify_and_escape_close_box_and_enter_end_the_dialo
         EXPECT_EQ(handler.got[1], std::make_pair(int(dialog_test::ID_COMBO), DIALOG_NOTIFY_SELECTION));
         EXPECT_EQ(handler.got[2], std::make_pair(int(dialog_test::ID_COMBO), DIALOG_NOTIFY_SELECT_END));
         EXPECT_EQ(handler.got.back(), row.last);
+        EXPECT_TRUE(state.scrolled);
+        EXPECT_EQ(handler.scrolls, (std::vector<std::vector<int>>{{dialog_test::ID_SCROLL, DIALOG_SCROLL_POSITION, 7}}));
     }
 }
 
@@ -207,6 +213,51 @@ TEST(dialog_display, a_progress_at_13_of_13_fills_its_bar_on_screen)
     dialog_close_modeless(dialog);
     EXPECT_LT(filled_share(empty), 0.05);
     EXPECT_GT(filled_share(full), 0.9);
+}
+
+// Two lines of the progress window's size (template 121): the upper one centred, the lower
+// one from the left.
+const dialog_control_t text_controls[] = {
+    {900, plat::dialog_control_kind_t::static_text, "Loading", 0, false, false, {7, 7, 186, 12}, false, true},
+    {901, plat::dialog_control_kind_t::static_text, "Loading", 0, false, false, {7, 22, 186, 12}},
+};
+const dialog_template_t text_template = {7003, "", 200, 40, text_controls, 2};
+
+// The columns of the dark (text) pixels in the rows of a control's box: first and last,
+// -1 when none.
+std::pair<int, int> text_columns(const dialog_image_t& image, int top, int height)
+{
+    int first = -1, last = -1;
+    for (int y = dialog_units_y(top); y < dialog_units_y(top + height) && y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+            if (p[0] < 90 && p[1] < 90 && p[2] < 90) {
+                first = first < 0 || x < first ? x : first;
+                last = x > last ? x : last;
+            }
+        }
+    return {first, last};
+}
+
+TEST(dialog_display, a_centred_text_stands_in_the_middle_of_its_line)
+{
+    if (!dialog_display_available())
+        GTEST_SKIP() << "no display";
+    dialog_t* dialog = dialog_open_modeless(text_template, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < 20; ++i)
+        dialog_pump(dialog);
+    dialog_image_t image;
+    ASSERT_TRUE(dialog_window_snapshot(*dialog, &image));
+    dialog_close_modeless(dialog);
+    const std::pair<int, int> centred = text_columns(image, 7, 12), left = text_columns(image, 22, 12);
+    ASSERT_GE(centred.first, 0);
+    ASSERT_GE(left.first, 0);
+    const int box_left = dialog_units_x(7), box_right = dialog_units_x(7 + 186);
+    // The centred word's margins to the box's sides are alike; the left one hugs the left.
+    EXPECT_NEAR(centred.first - box_left, box_right - centred.second, 6);
+    EXPECT_LT(left.first - box_left, 10);
+    EXPECT_GT(centred.first - left.first, 60);
 }
 
 // Looks at the pointer while the dialog waits.

@@ -159,6 +159,18 @@ void editor_dialog_t::handler_t::on_command(plat::dialog_t& dialog, int id, int 
     m_owner->on_command(id, notification);
 }
 
+void editor_dialog_t::handler_t::on_scroll(plat::dialog_t& dialog, int id, int code, int position)
+{
+    m_owner->window = &dialog;
+    plat::dialog_control_state_t* bar = dialog.model.find(id);
+    if (!bar)
+        return;
+    if (bar->control->vertical)
+        m_owner->on_vscroll(code, position, bar);
+    else
+        m_owner->on_hscroll(code, position, bar);
+}
+
 void editor_dialog_t::end(int result)
 {
     if (window)

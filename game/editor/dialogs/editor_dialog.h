@@ -42,6 +42,9 @@ public:
     virtual void on_button(int id) { (void)id; }
     virtual void on_radio(int id) { (void)id; }
     virtual void on_check(int id) { (void)id; }
+    // A scroll bar moved (plat::DIALOG_SCROLL_POSITION and its new position); bar is the
+    // bar's state in the dialog's model (a plat::dialog_control_state_t, whose control
+    // names its id).
     virtual void on_hscroll(int code, int position, void* bar) { (void)code, (void)position, (void)bar; }
     virtual void on_vscroll(int code, int position, void* bar) { (void)code, (void)position, (void)bar; }
 
@@ -89,6 +92,8 @@ private:
         explicit handler_t(editor_dialog_t* owner) : m_owner(owner) {}
         void on_init(plat::dialog_t& dialog) override;
         void on_command(plat::dialog_t& dialog, int id, int notification) override;
+        // To on_vscroll for a vertical bar, else to on_hscroll.
+        void on_scroll(plat::dialog_t& dialog, int id, int code, int position) override;
 
     private:
         editor_dialog_t* m_owner;

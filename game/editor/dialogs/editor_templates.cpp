@@ -7,9 +7,9 @@ namespace {
 
 using plat::dialog_control_kind_t;
 
-// The progress window: no caption, one line of text.
+// The progress window: no caption, one line of centred text.
 const plat::dialog_control_t progress_controls[] = {
-    {EDITOR_ID_PROGRESS_TEXT, dialog_control_kind_t::static_text, "", 0, false, false, {7, 7, 186, 12}},
+    {EDITOR_ID_PROGRESS_TEXT, dialog_control_kind_t::static_text, "", 0, false, false, {7, 7, 186, 12}, false, true},
 };
 const plat::dialog_template_t progress_template = {EDITOR_TEMPLATE_PROGRESS, "", 200, 26, progress_controls, 1};
 

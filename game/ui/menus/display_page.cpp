@@ -9,6 +9,7 @@
 
 #include "drivers/gfxcommon/r_device.h"
 #include "game/commands/game_bindings.h"
+#include "game/game_proc.h"
 #include "game/ui/widgets/droplist.h"
 #include "game/ui/widgets/list.h"
 #include "game/ui/widgets/slider.h"
@@ -49,8 +50,12 @@ enum : uint32_t {
 
 enum : uint32_t { MIN_LINES = 480, MODE_BITS = 32 };
 
+// The device the game renders on. Without a running game's, the one the variables name;
+// the game itself falls back to the driver's first device when r_device names none.
 r_device_t* current_device()
 {
+    if (const game_proc_t* proc = game_proc_t::get(); proc && proc->device)
+        return proc->device;
     if (!gfx_driver_enum || !gfx_device_enum)
         return nullptr;
     r_driver_t* driver = gfx_driver_enum(string(option_text("r_driver")));

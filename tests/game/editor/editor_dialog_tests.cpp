@@ -36,6 +36,8 @@ const plat::dialog_control_t test_controls[] = {
     {1130, dialog_control_kind_t::check, "C1", 0, false, false, {}},
     {1139, dialog_control_kind_t::check, "C2", 0, false, false, {}},
     {1140, dialog_control_kind_t::check, "C3", 0, false, false, {}},
+    {1200, dialog_control_kind_t::scroll_bar, "", 0, false, false, {}},
+    {1201, dialog_control_kind_t::scroll_bar, "", 0, false, false, {}, true},
 };
 const plat::dialog_template_t test_template = {TEST_TEMPLATE, "Test", 0, 0, test_controls,
                                                sizeof test_controls / sizeof test_controls[0]};
@@ -65,6 +67,14 @@ public:
     void on_button(int id) override { calls.push_back("button " + std::to_string(id)); }
     void on_radio(int id) override { calls.push_back("radio " + std::to_string(id)); }
     void on_check(int id) override { calls.push_back("check " + std::to_string(id)); }
+    void on_hscroll(int code, int position, void* bar) override { scroll("hscroll", code, position, bar); }
+    void on_vscroll(int code, int position, void* bar) override { scroll("vscroll", code, position, bar); }
+    void scroll(const char* what, int code, int position, void* bar)
+    {
+        const auto* state = static_cast<const plat::dialog_control_state_t*>(bar);
+        calls.push_back(std::string(what) + " " + std::to_string(code) + " " + std::to_string(position) + " bar " +
+                        std::to_string(state ? state->control->id : 0));
+    }
 
 private:
     int m_template;
@@ -118,6 +128,24 @@ TEST_F(editor_dialog_fixture, commands_reach_the_operation_of_their_notification
             EXPECT_EQ(dialog.stores, row.stores);
             dialog.window = nullptr;
         }
+}
+
+TEST_F(editor_dialog_fixture, a_moved_scroll_bar_reaches_on_hscroll_or_on_vscroll_with_the_bar)
+{
+    struct scrolling_dialog_t : recording_dialog_t {
+        void on_init() override
+        {
+            recording_dialog_t::on_init();
+            window->model.set_scroll(1200, 0, 0, 100);
+            window->model.set_scroll(1201, 0, 0, 10);
+        }
+    } dialog;
+    script.steps = {{plat::dialog_step_kind_t::scroll, 1200, "", 40},
+                    {plat::dialog_step_kind_t::scroll, 1201, "", 30},
+                    {plat::dialog_step_kind_t::click, 2, "", 0}};
+    EXPECT_EQ(dialog.do_modal(), EDITOR_RESULT_CANCEL);
+    const std::vector<std::string> expected = {"init", "hscroll 4 40 bar 1200", "vscroll 4 10 bar 1201"};
+    EXPECT_EQ(dialog.calls, expected);
 }
 
 TEST_F(editor_dialog_fixture, cancel_never_stores_and_use_as_defaults_stores_and_gives_2)
@@ -258,6 +286,8 @@ TEST_F(editor_dialog_fixture, the_progress_window_keeps_its_text_when_given_an_e
     editor_progress_update("", "");
     EXPECT_STREQ(window->window->model.text(EDITOR_ID_PROGRESS_TEXT), "Rebuilding edge 1 of 2 (50%)");
     EXPECT_EQ(window->window->model.caption, "Build progress");
+    // The line is centred, as the dialog layer's display test shows such a line drawn.
+    EXPECT_TRUE(window->window->model.find(EDITOR_ID_PROGRESS_TEXT)->control->centred);
     editor_progress_close();
     EXPECT_FALSE(editor_progress_is_open());
     EXPECT_EQ(editor_dialog_t::open_dialog(0), nullptr);

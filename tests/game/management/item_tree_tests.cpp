@@ -51,7 +51,7 @@ TEST_F(item_tree_test_t, every_item_stands_in_exactly_one_leaf_of_the_tree_of_it
     std::uniform_real_distribution<float> size(0.0f, 40.0f);
     for (unsigned i = 0; i < 300; ++i) {
         const vec3 low(place(random), place(random) * 0.05f, place(random));
-        add_building(uint8_t(random() % 3), low, low + vec3(size(random), size(random), size(random)));
+        add_item(uint8_t(random() % 3), low, low + vec3(size(random), size(random), size(random)));
     }
     world->rebuild_item_trees();
 
@@ -79,8 +79,8 @@ TEST_F(item_tree_test_t, every_item_stands_in_exactly_one_leaf_of_the_tree_of_it
 
 TEST_F(item_tree_test_t, without_cut_planes_the_third_tree_is_empty_and_its_walk_finds_nothing)
 {
-    test_buildings_item_u* item = add_building(0, {0, 0, 0}, {1, 1, 1});
-    add_building(1, {0, 0, 0}, {1, 1, 1});
+    counted_row_u* item = add_row_box({0, 0, 0}, {1, 1, 1});
+    add_item(1, {0, 0, 0}, {1, 1, 1});
     world->rebuild_item_trees();
     EXPECT_NE(world->item_trees[0].root, nullptr);
     EXPECT_NE(world->item_trees[1].root, nullptr);
@@ -88,40 +88,40 @@ TEST_F(item_tree_test_t, without_cut_planes_the_third_tree_is_empty_and_its_walk
     const kdop_node_t everything = box(vec3(-1e6f, -1e6f, -1e6f), vec3(1e6f, 1e6f, 1e6f));
     EXPECT_FALSE(walk_query_visibility(world->item_trees[2].root, everything));
     EXPECT_TRUE(walk_query_visibility(world->item_trees[0].root, everything));
-    EXPECT_EQ(item->visibility_updates, 1u);
+    EXPECT_EQ(item->calls.visibility_updates, 1u);
 }
 
 TEST_F(item_tree_test_t, a_near_visit_takes_the_cube_of_half_the_smallest_extent)
 {
     // Extents (2, 8, 30) around (100, 0, 100): the cube from 99 to 101 on each axis.
-    test_buildings_item_u* touching = add_building(0, {101, 0, 99.5f}, {103, 1, 100.5f});
-    test_buildings_item_u* beyond = add_building(0, {101.01f, 0, 99.5f}, {103, 1, 100.5f});
-    test_buildings_item_u* above = add_building(0, {99.5f, 1.01f, 99.5f}, {100.5f, 2, 100.5f});
-    test_buildings_item_u* inside = add_building(0, {99.9f, 0, 99.9f}, {100.1f, 0.1f, 100.1f});
-    test_buildings_item_u* elsewhere = add_building(1, {99, -1, 99}, {101, 1, 101});
+    counted_row_u* touching = add_row_box({101, 0, 99.5f}, {103, 1, 100.5f});
+    counted_row_u* beyond = add_row_box({101.01f, 0, 99.5f}, {103, 1, 100.5f});
+    counted_row_u* above = add_row_box({99.5f, 1.01f, 99.5f}, {100.5f, 2, 100.5f});
+    counted_row_u* inside = add_row_box({99.9f, 0, 99.9f}, {100.1f, 0.1f, 100.1f});
+    item_calls_t* elsewhere = calls_of(add_item(1, {99, -1, 99}, {101, 1, 101}));
     for (int i = 0; i < 40; ++i)
-        add_building(0, {float(i) * 10, 0, -500}, {float(i) * 10 + 5, 3, -495});
+        add_row_box({float(i) * 10, 0, -500}, {float(i) * 10 + 5, 3, -495});
     world->rebuild_item_trees();
     world->time_used_ms = 0.0f;
 
     world->visit_items_near(vec3(100, 0, 100), vec3(2, 8, 30));
-    EXPECT_EQ(touching->segment_requests, 1u);
-    EXPECT_EQ(inside->segment_requests, 1u);
-    EXPECT_EQ(beyond->segment_requests, 0u);
-    EXPECT_EQ(above->segment_requests, 0u);
+    EXPECT_EQ(touching->calls.segment_requests, 1u);
+    EXPECT_EQ(inside->calls.segment_requests, 1u);
+    EXPECT_EQ(beyond->calls.segment_requests, 0u);
+    EXPECT_EQ(above->calls.segment_requests, 0u);
     // Only the static tree is visited.
     EXPECT_EQ(elsewhere->segment_requests, 0u);
     EXPECT_GE(world->time_used_ms, 0.0f);
     for (unsigned i = 5; i < world->items.count(); ++i)
-        EXPECT_EQ(static_cast<test_buildings_item_u*>(world->items.get(i))->segment_requests, 0u) << i;
+        EXPECT_EQ(calls_of(world->items.get(i))->segment_requests, 0u) << i;
 }
 
 TEST_F(item_tree_test_t, the_visibility_walk_updates_each_overlapping_static_item_once_within_budget)
 {
-    std::vector<test_buildings_item_u*> row;
+    std::vector<counted_row_u*> row;
     for (int i = 0; i < 50; ++i)
-        row.push_back(add_building(0, {float(i) * 4, 0, 0}, {float(i) * 4 + 3, 2, 3}));
-    test_buildings_item_u* place = add_building(1, {0, 0, 0}, {400, 5, 5});
+        row.push_back(add_row_box({float(i) * 4, 0, 0}, {float(i) * 4 + 3, 2, 3}));
+    item_calls_t* place = calls_of(add_item(1, {0, 0, 0}, {400, 5, 5}));
     world->rebuild_item_trees();
 
     // A volume over x from 10 to 50: items 2 to 12 overlap it (item 2 ends at 11, item 12
@@ -130,8 +130,8 @@ TEST_F(item_tree_test_t, the_visibility_walk_updates_each_overlapping_static_ite
     EXPECT_TRUE(walk_query_visibility(world->item_trees[0].root, volume));
     for (int i = 0; i < 50; ++i) {
         const unsigned expected = i >= 2 && i <= 12 ? 1u : 0u;
-        EXPECT_EQ(row[i]->visibility_updates, expected) << i;
-        EXPECT_EQ(row[i]->over_budget_updates, 0u) << i;
+        EXPECT_EQ(row[i]->calls.visibility_updates, expected) << i;
+        EXPECT_EQ(row[i]->calls.over_budget_updates, 0u) << i;
     }
     EXPECT_EQ(place->visibility_updates, 0u);
 }

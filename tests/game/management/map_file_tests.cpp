@@ -1,6 +1,8 @@
 // map file tests: the binary map written field by field, read back, appended at an offset, and refused when damaged
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/mvutils/ufs/fs_mount.h"
@@ -20,6 +22,8 @@ namespace {
 using map_file_test_t = world_fixture_t;
 
 // The pieces of a map file as the format's tables give them.
+// Tree 0 items are buildings rows (the record of a fresh row: scheme 0, no handle nodes,
+// no slots), tree 1 items no-weather areas of the default size on node A, tree 2 cut planes.
 struct map_item_t {
     uint32_t type = KIT_buildings;
     float bounds[10];
@@ -53,6 +57,7 @@ map_item_t item_of(uint8_t tree, const vec3& low, const vec3& high, int32_t a, i
     map_item_t item;
     box_bounds(item.bounds, low, high);
     item.tree = tree;
+    item.type = tree == 0 ? KIT_buildings : tree == 1 ? KIT_no_weather : KIT_cut_plane;
     item.nodes[0] = a;
     item.nodes[1] = b;
     return item;
@@ -82,7 +87,13 @@ std::string map_bytes(const std::vector<map_item_t>& items, const std::vector<ma
         r.u32(item.type);
         for (float f : item.bounds)
             r.f32(f);
-        r.u32(item.flags).u8(item.view_class).u8(item.tree).i32(item.nodes[0]).i32(item.nodes[1]);
+        r.u32(item.flags).u8(item.view_class);
+        if (item.tree == 0)
+            r.u32(0).i32(item.nodes[0]).i32(item.nodes[1]).i32(-1).i32(-1).f32(0).i32(-1).i32(0).u32(0).f32(1).u32(0).u32(0);
+        else if (item.tree == 1)
+            r.f32(100).f32(100).i32(item.nodes[0]);
+        else
+            r.i32(item.nodes[0]).i32(item.nodes[1]);
     }
     for (const map_node_t& node : nodes) {
         put_vec3(r, node.position);
@@ -96,8 +107,8 @@ std::string map_bytes(const std::vector<map_item_t>& items, const std::vector<ma
 // Three items, one of each tree class, on four nodes; every node joins an item.
 std::vector<map_item_t> three_items()
 {
-    std::vector<map_item_t> items = {item_of(0, {0, 0, 0}, {10, 2, 1}, 0, 1), item_of(1, {10, 0, 0}, {12, 3, 10}, 1, 2),
-                                     item_of(2, {-5, 0, -5}, {-4, 8, 5}, 3, -1)};
+    std::vector<map_item_t> items = {item_of(0, {0, 0, 0}, {10, 2, 1}, 0, 1), item_of(2, {10, 0, 0}, {12, 3, 10}, 1, 2),
+                                     item_of(1, {-5, 0, -5}, {-4, 8, 5}, 3, -1)};
     items[0].flags = 0x80000401u;
     items[1].view_class = 2;
     return items;
@@ -167,15 +178,14 @@ TEST_F(map_file_test_t, a_world_saves_to_the_bytes_of_the_tables_and_a_load_give
         node->road_name_index = n.road_name;
     }
     for (const map_item_t& i : items) {
-        add_building(i.tree, {}, {});
-        auto* item = static_cast<test_buildings_item_u*>(world->items.get(world->items.count() - 1));
+        kdop_item_u* item = add_item(i.tree, {}, {});
         for (int k = 0; k < 5; ++k) {
             item->bounds.minimum[k] = i.bounds[k];
             item->bounds.maximum[k] = i.bounds[5 + k];
         }
         item->flags = i.flags;
         item->view_class = i.view_class;
-        for (int k = 0; k < 2; ++k)
+        for (uint32_t k = 0; k < std::min(2u, item->get_node_count()); ++k)
             item->set_node(k, i.nodes[k] < 0 ? nullptr : world->nodes.get(unsigned(i.nodes[k])));
     }
     for (unsigned n = 0; n < nodes.size(); ++n) {
@@ -205,11 +215,16 @@ TEST_F(map_file_test_t, a_world_saves_to_the_bytes_of_the_tables_and_a_load_give
     ASSERT_EQ(world->items.count(), 3u);
     ASSERT_EQ(world->nodes.count(), 4u);
     for (unsigned i = 0; i < 3; ++i) {
-        auto* item = static_cast<test_buildings_item_u*>(world->items.get(i));
+        kdop_item_u* item = world->items.get(i);
         EXPECT_EQ(world->get_item_index(item), int32_t(i));
-        EXPECT_EQ(item->post_loads, 1u);
-        EXPECT_EQ(tree_items(world.get(), i), std::vector<uint32_t>{i});
+        EXPECT_EQ(item->get_type(), items[i].type);
+        EXPECT_EQ(tree_items(world.get(), items[i].tree), std::vector<uint32_t>{i});
     }
+    // After the load each item finished its own set-up: the cut plane from (10, 0, 0) to
+    // (10, 0, 10) knows the sides of its wall.
+    auto* wall = static_cast<cut_plane_item_u*>(world->items.get(1));
+    EXPECT_EQ(wall->classify(vec3(11, 0, 5)), -wall->classify(vec3(9, 0, 5)));
+    EXPECT_NE(wall->classify(vec3(11, 0, 5)), 0);
     EXPECT_EQ(world->get_node_index(world->nodes.get(3)), 3);
     EXPECT_EQ(world->start_position, vec3(1, 2, 3));
     EXPECT_EQ(save(world.get()), expected);
@@ -245,13 +260,15 @@ TEST_F(map_file_test_t, an_import_at_an_offset_follows_the_first_map_and_uses_it
     ASSERT_EQ(world->items.count(), 5u);
     ASSERT_EQ(world->nodes.count(), 6u);
     EXPECT_EQ(world->start_position, vec3(7, 8, 9));
-    auto* a = static_cast<test_buildings_item_u*>(world->items.get(3));
-    auto* b = static_cast<test_buildings_item_u*>(world->items.get(4));
+    buildings_item_u* a = as_buildings_item(world->items.get(3));
+    ASSERT_NE(a, nullptr);
+    kdop_item_u* b = world->items.get(4);
     EXPECT_EQ(world->get_item_index(a), 3);
-    EXPECT_EQ(b->tree, 1u);
+    EXPECT_EQ(b->get_tree_index(), 1u);
     // Node references name the second map's nodes.
-    EXPECT_EQ(a->ends[0].get(), world->nodes.get(5));
-    EXPECT_EQ(a->ends[1].get(), world->nodes.get(4));
+    EXPECT_EQ(a->nodes[0].get(), world->nodes.get(5));
+    EXPECT_EQ(a->nodes[1].get(), world->nodes.get(4));
+    EXPECT_EQ(b->get_node(0), world->nodes.get(4));
     EXPECT_EQ(world->nodes.get(4)->forward_item.get(), b);
     EXPECT_EQ(world->nodes.get(4)->backward_item.get(), a);
     // Bounds and positions moved: each axis pair by the offset's value on it.
@@ -281,9 +298,14 @@ TEST_F(map_file_test_t, another_version_is_refused_and_changes_nothing)
 
 TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_world_as_it_was)
 {
-    const std::vector<map_item_t> five = {item_of(0, {0, 0, 0}, {1, 1, 1}, 0, -1), item_of(0, {2, 0, 0}, {3, 1, 1}, 0, -1),
-                                          item_of(1, {4, 0, 0}, {5, 1, 1}, -1, -1), item_of(0, {6, 0, 0}, {7, 1, 1}, -1, -1),
-                                          item_of(0, {8, 0, 0}, {9, 1, 1}, -1, -1)};
+    // Cut planes, whose records are all of one size, so that the places reported are easy
+    // to count.
+    const std::vector<map_item_t> five = {item_of(2, {0, 0, 0}, {1, 1, 1}, 0, -1), item_of(2, {2, 0, 0}, {3, 1, 1}, 0, -1),
+                                          item_of(2, {4, 0, 0}, {5, 1, 1}, -1, -1), item_of(2, {6, 0, 0}, {7, 1, 1}, -1, -1),
+                                          item_of(2, {8, 0, 0}, {9, 1, 1}, -1, -1)};
+    // A record's bytes: the map less its counts (12 bytes) and start position (12).
+    const size_t record = map_bytes({five[0]}, {}, {}).size() - 24;
+    const auto at = [](size_t byte, const char* what) { return "at byte " + std::to_string(byte) + ": " + what; };
     const std::vector<map_node_t> one = {node_of({0, 0, 0}, 0, 1)};
     const std::string whole = map_bytes(five, one, {4, 4, 4});
     // The records hold more than the least an item needs, so these cuts pass the count
@@ -291,8 +313,8 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
     std::vector<map_item_t> five_alone = five;
     for (map_item_t& item : five_alone)
         item.nodes[0] = -1;
-    const std::string cut_in_item = map_bytes(five_alone, {}, {4, 4, 4}).substr(0, 12 + 4 * 58 + 30);
-    const std::string cut_in_node = whole.substr(0, 12 + 5 * 58 + 20);
+    const std::string cut_in_item = map_bytes(five_alone, {}, {4, 4, 4}).substr(0, 12 + 4 * record + 30);
+    const std::string cut_in_node = whole.substr(0, 12 + 5 * record + 20);
     std::string all_nodes = whole;
     record_bytes_t huge;
     huge.u32(0xFFFFFFFFu);
@@ -305,15 +327,15 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
     struct case_t {
         const char* name;
         std::string bytes;
-        const char* says;
+        std::string says;
         const char* also;
     } const cases[] = {
-        {"cut inside an item", cut_in_item, "at byte 244: item record 4", ""},
-        {"cut inside a node record", cut_in_node, "at byte 302: node record 0", ""},
+        {"cut inside an item", cut_in_item, at(12 + 4 * record, "item record 4"), ""},
+        {"cut inside a node record", cut_in_node, at(12 + 5 * record, "node record 0"), ""},
         {"node count 0xFFFFFFFF", all_nodes, "4294967295 nodes and 5 items need at least", ""},
-        {"type id 12", map_bytes(unknown, one, {}), "at byte 128: item record 2", "Unsupported item type ! (12)"},
-        {"node index past the file's nodes", map_bytes(far_node, one, {}), "at byte 186: item record 3",
-         "names node 1 of its map file, which has 1 nodes"},
+        {"type id 12", map_bytes(unknown, one, {}), at(12 + 2 * record, "item record 2"), "Unsupported item type ! (12)"},
+        {"node index past the file's nodes", map_bytes(far_node, one, {}), at(12 + 3 * record, "item record 3"),
+         "names node 1, past the 1 nodes of its map file"},
     };
     ASSERT_TRUE(load(world.get(), map_bytes(three_items(), four_nodes(), {1, 2, 3})));
     kdop_node_t* const roots[] = {world->item_trees[0].root, world->item_trees[1].root, world->item_trees[2].root};
@@ -345,7 +367,7 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
 TEST_F(map_file_test_t, a_file_whose_writes_fail_reports_the_save_as_not_made)
 {
     add_nodes(2);
-    add_building(0, {0, 0, 0}, {1, 1, 1});
+    add_item(0, {0, 0, 0}, {1, 1, 1});
     fs_test::mem_file_t good("");
     ASSERT_TRUE(world->save_map(good));
     messages.entries.clear();
@@ -397,9 +419,6 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
             server.prefabs[i].prefab = obtain_prefab_desc(string((std::string(prefabs[i]) + ".zdd").c_str()));
             ASSERT_TRUE(server.prefabs[i].prefab) << messages.all();
         }
-        // The sample's building rows are real buildings items.
-        usystem->get_bank().unregister_class(test_buildings_item_u::unit_descriptor);
-        ASSERT_TRUE(usystem->get_bank().register_class(buildings_item_u::unit_descriptor));
         auto_ptr_t<file_t> file = fs_open(string("/map/sample.mbd"), FS_REALM_UFS);
         ASSERT_TRUE(file);
         EXPECT_TRUE(world->load_map(*file)) << messages.all();

@@ -120,7 +120,7 @@ TEST_F(world_test_t, nothing_has_index_minus_one_and_only_a_listed_node_is_remov
 
 TEST_F(world_test_t, an_update_runs_the_queued_items_once_and_drops_a_registered_item_whose_tick_ends)
 {
-    test_buildings_item_u* item = add_building(0, {0, 0, 0}, {1, 1, 1});
+    counted_row_u* item = add_row_box({0, 0, 0}, {1, 1, 1});
     item->request_update();
     item->request_update();
     owner_ptr_t<test_logic_item_u> staying(make<test_logic_item_u>());
@@ -131,7 +131,7 @@ TEST_F(world_test_t, an_update_runs_the_queued_items_once_and_drops_a_registered
     world->time_used_ms = 12.0f;
 
     world->update();
-    EXPECT_EQ(item->updates, 1u);
+    EXPECT_EQ(item->calls.updates, 1u);
     EXPECT_EQ(item->state & KIS_UPDATE_QUEUED, 0u);
     EXPECT_EQ(world->active_items.count(), 0u);
     EXPECT_EQ(world->time_used_ms, 0.0f);
@@ -142,7 +142,7 @@ TEST_F(world_test_t, an_update_runs_the_queued_items_once_and_drops_a_registered
     EXPECT_EQ(staying->registered, 1u);
 
     world->update();
-    EXPECT_EQ(item->updates, 1u);
+    EXPECT_EQ(item->calls.updates, 1u);
     EXPECT_EQ(staying->ticks, 2u);
     EXPECT_EQ(leaving->ticks, 1u);
 }
@@ -213,8 +213,8 @@ TEST_F(world_test_t, a_class_of_another_kind_under_a_segment_cache_name_is_refus
 TEST_F(world_test_t, clearing_the_map_empties_items_nodes_lists_and_trees)
 {
     add_nodes(2);
-    add_building(0, {0, 0, 0}, {1, 1, 1})->request_update();
-    add_building(2, {0, 0, 0}, {1, 1, 1});
+    add_item(0, {0, 0, 0}, {1, 1, 1})->request_update();
+    add_item(2, {0, 0, 0}, {1, 1, 1});
     owner_ptr_t<test_logic_item_u> logic(make<test_logic_item_u>());
     world->register_item(logic.get());
     world->rebuild_item_trees();

@@ -1,93 +1,116 @@
-// test support: a world container with a stand-in for the buildings item, whose record spells a tree class and two nodes
+// test support: a world container holding real map items of each tree class, two of which count the world's calls on them
 #include "tests/game/management/world_fixture.h"
 
-#include "game/management/item/buildings_item.h"
-#include "game/management/item/item_records.h"
+#include "game/management/item/kdop_bounds.h"
 
 using namespace morva;
 
 namespace morva {
 
-MV_UNIT_DEFINE_NAMED(test_buildings_item_u, "buildings_item_u")
+MV_UNIT_DEFINE(counted_row_u)
+MV_UNIT_DEFINE(counted_area_u)
 
-void test_buildings_item_u::destroy()
-{
-    ends[0].clear();
-    ends[1].clear();
-    kdop_item_u::destroy();
-}
+namespace {
 
-bool test_buildings_item_u::save(file_t& file)
+void count_visibility(item_calls_t& calls, bool over_budget)
 {
-    bool ok = record_write_u32(file, get_type());
-    ok = kdop_item_u::save(file) && ok;
-    ok = record_write_u8(file, tree) && ok;
-    base_ctrl_u* world = base_ctrl_current();
-    for (const ref_ptr_t<node_item_u>& end : ends)
-        ok = record_write_i32(file, world ? world->get_node_index(end.get()) : -1) && ok;
-    return ok;
-}
-
-bool test_buildings_item_u::load(file_t& file, uint32_t node_base)
-{
-    bool ok = kdop_item_u::load(file, node_base);
-    ok = record_read_u8(file, &tree) && ok;
-    for (ref_ptr_t<node_item_u>& end : ends) {
-        int32_t index = -1;
-        const bool read = record_read_i32(file, &index);
-        ok = read && item_resolve_node(&end, index, node_base) && ok;
-    }
-    return ok;
-}
-
-void test_buildings_item_u::set_node(uint32_t index, node_item_u* node)
-{
-    if (index < 2)
-        ends[index] = node;
-}
-
-void test_buildings_item_u::update_visibility(bool over_budget)
-{
-    ++visibility_updates;
+    ++calls.visibility_updates;
     if (over_budget)
-        ++over_budget_updates;
+        ++calls.over_budget_updates;
 }
 
-void test_buildings_item_u::set_box(const vec3& low, const vec3& high)
+}  // namespace
+
+void counted_row_u::update()
 {
-    kdop_set_empty(&bounds);
-    for (int corner = 0; corner < 8; ++corner)
-        kdop_add_point(&bounds, vec3(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
-                                     corner & 4 ? high.z : low.z));
+    ++calls.updates;
+    buildings_item_u::update();
+}
+
+void counted_row_u::update_visibility(bool over_budget)
+{
+    count_visibility(calls, over_budget);
+    buildings_item_u::update_visibility(over_budget);
+}
+
+void counted_row_u::create_segment()
+{
+    ++calls.segment_requests;
+    buildings_item_u::create_segment();
+}
+
+void counted_area_u::update()
+{
+    ++calls.updates;
+    no_weather_item_u::update();
+}
+
+void counted_area_u::update_visibility(bool over_budget)
+{
+    count_visibility(calls, over_budget);
+    no_weather_item_u::update_visibility(over_budget);
+}
+
+void counted_area_u::create_segment()
+{
+    ++calls.segment_requests;
+    no_weather_item_u::create_segment();
 }
 
 }  // namespace morva
 
+namespace {
+
+const unit_descriptor_t* const counted[] = {&counted_row_u::unit_descriptor, &counted_area_u::unit_descriptor};
+
+}  // namespace
+
 void world_fixture_t::SetUp()
 {
     map_item_fixture_t::SetUp();
-    // The stand-in takes the buildings item's unit name while these tests still use it.
-    usystem->get_bank().unregister_class(buildings_item_u::unit_descriptor);
-    ASSERT_TRUE(usystem->get_bank().register_class(test_buildings_item_u::unit_descriptor));
+    for (const unit_descriptor_t* type : counted)
+        ASSERT_TRUE(usystem->get_bank().register_class(*type));
 }
 
 void world_fixture_t::TearDown()
 {
     world.clear();
     unit_system_t::clean_garbage();
-    usystem->get_bank().unregister_class(test_buildings_item_u::unit_descriptor);
-    usystem->get_bank().register_class(buildings_item_u::unit_descriptor);
+    for (const unit_descriptor_t* type : counted)
+        usystem->get_bank().unregister_class(*type);
     map_item_fixture_t::TearDown();
 }
 
-test_buildings_item_u* world_fixture_t::add_building(uint8_t tree, const vec3& low, const vec3& high)
+kdop_item_u* world_fixture_t::add_item(uint8_t tree, const vec3& low, const vec3& high)
 {
     const unsigned index = world->items.count();
     EXPECT_TRUE(world->items.resize(index + 1));
-    world->items.last().set(make<test_buildings_item_u>());
-    auto* item = static_cast<test_buildings_item_u*>(world->items.get(index));
+    if (tree == 0)
+        world->items.last().set(make<counted_row_u>());
+    else if (tree == 1)
+        world->items.last().set(make<counted_area_u>());
+    else
+        world->items.last().set(make<cut_plane_item_u>());
+    kdop_item_u* item = world->items.get(index);
+    EXPECT_EQ(item->get_tree_index(), tree);
     item->set_item_index(index);
-    item->tree = tree;
-    item->set_box(low, high);
+    kdop_set_empty(&item->bounds);
+    for (int corner = 0; corner < 8; ++corner)
+        kdop_add_point(&item->bounds, vec3(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                                           corner & 4 ? high.z : low.z));
     return item;
+}
+
+counted_row_u* world_fixture_t::add_row_box(const vec3& low, const vec3& high)
+{
+    return static_cast<counted_row_u*>(add_item(0, low, high));
+}
+
+item_calls_t* world_fixture_t::calls_of(kdop_item_u* item)
+{
+    if (unit_system_t::inherits_from(item->get_descriptor(), &counted_row_u::unit_descriptor))
+        return &static_cast<counted_row_u*>(item)->calls;
+    if (unit_system_t::inherits_from(item->get_descriptor(), &counted_area_u::unit_descriptor))
+        return &static_cast<counted_area_u*>(item)->calls;
+    return nullptr;
 }

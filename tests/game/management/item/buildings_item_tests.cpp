@@ -291,6 +291,47 @@ TEST_F(buildings_item_test_t, rows_that_cannot_grow_stop_with_a_message)
     EXPECT_FALSE(buildings_build_segment(s, lost, true));
 }
 
+TEST_F(buildings_item_test_t, a_building_that_names_no_definition_is_reported_and_never_built)
+{
+    // A first building naming no definition counts as none: the row comes from its scheme.
+    for (int32_t wrong : {9, -7}) {
+        SCOPED_TRACE(wrong);
+        messages.entries.clear();
+        buildings_item_u* row = new_row(0);
+        row->first_building = wrong;
+        row->length = 40.0f;
+        row->layout();
+        ASSERT_GT(row->slots.count(), 0u);
+        for (uint32_t slot : row->slots)
+            EXPECT_TRUE((slot & 0xFF) == 0 || (slot & 0xFF) == 3) << slot;
+        EXPECT_EQ(row->part_choices.count(), row->slots.count());
+        EXPECT_TRUE(messages.has("first building names no building definition and is left out (" +
+                                 std::to_string(wrong) + ")"))
+            << messages.all();
+    }
+
+    // A map whose row names a building the definitions lack: the load keeps the slot, the
+    // build refuses the row and says so once, and the item stays without a segment.
+    buildings_item_u* row = add_row(node({0, 0, 0}), node({40, 0, 0}), 0);
+    ASSERT_GE(row->slots.count(), 2u);
+    world->assign_item_indices();
+    fs_test::mem_file_t out("");
+    ASSERT_TRUE(row->save(out));
+    std::string record = out.data.substr(4);
+    // The base record (45 bytes), scheme, four nodes, five fields, the slot count, slot 0.
+    set32(record, 45 + 4 + 16 + 20 + 4 + 4, 0x00000009u);
+    fs_test::mem_file_t in(record);
+    ASSERT_TRUE(row->load(in, 0)) << messages.all();
+    ASSERT_EQ(row->slots[1], 9u);
+    messages.entries.clear();
+    segment_t* s = own_segment();
+    EXPECT_FALSE(buildings_build_segment(s, row, false));
+    EXPECT_FALSE(buildings_build_segment(s, row, true));
+    EXPECT_EQ(messages.count_of("slot 1 names building 9, which has no usable model"), 1u) << messages.all();
+    row->create_segment();
+    EXPECT_EQ(row->get_segment(), nullptr);
+}
+
 TEST_F(buildings_item_test_t, a_locator_naming_a_hookup_unit_attaches_a_clone)
 {
     lamp.set(usystem->create_unit(test_row_hookup_u::unit_descriptor));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "game/ui/widgets/button.h"
 #include "game/ui/widgets/droplist.h"
 #include "game/ui/widgets/slider.h"
+#include "morvane/inp_host.h"
 #include "mvshared/cvar/cvar.h"
 #include "mvshared/def/def_unit.h"
 #include "mvshared/resource/resource_loader.h"
@@ -67,6 +69,9 @@ protected:
             _cvar_register_variable(record.get(), false);
             m_variables.push_back(std::move(record));
         }
+        // The game's impulses by name, as the game's start names them: the built-in sets
+        // bind through them.
+        inp_init_input(game_impulse_table());
         bindings_create();
         bindings_apply_game();
         press_cancel();
@@ -121,6 +126,7 @@ protected:
         ui::droplist_u* d = view<ui::droplist_u>(w, id);
         return d->has_choice ? int(d->chosen.data) : -1;
     }
+    static std::string default_of(const char* name) { return cvar_get(name)->effective()->default_text; }
 };
 
 TEST_F(option_pages_test_t, the_audio_page_shows_volumes_in_hundredths_and_writes_them_back)
@@ -161,6 +167,31 @@ TEST_F(option_pages_test_t, escape_on_a_page_opened_in_play_goes_back_to_the_pau
     EXPECT_FALSE(options()->is_visible());
     EXPECT_TRUE(pause()->is_visible());
     EXPECT_EQ(proc->render_suspend, render - 1);
+}
+
+TEST_F(option_pages_test_t, the_options_back_button_goes_back_to_the_pause_menu_lowering_only_the_render_count)
+{
+    ui::window_u* audio = open_tab(130);
+    const counters_t before = counters();
+    click(options(), 200);
+    EXPECT_FALSE(audio->is_visible());
+    EXPECT_FALSE(options()->is_visible());
+    EXPECT_TRUE(pause()->is_visible());
+    EXPECT_EQ(counters(), (counters_t{before.update, before.physics, before.visibility, before.render - 1}));
+}
+
+TEST_F(option_pages_test_t, the_audio_defaults_restore_every_sound_setting_and_its_view)
+{
+    set("s_sfx_volume", "0.25");
+    set("s_music_volume", "0.5");
+    set("s_music_enabled", "0");
+    set("s_reverse_stereo", "1");
+    ui::window_u* audio = open_tab(130);
+    ASSERT_EQ(view<ui::slider_u>(audio, 100)->get_value(), 25);
+    click(audio, 1100);
+    for (const char* name : {"s_sfx_volume", "s_music_volume", "s_music_enabled", "s_reverse_stereo", "s_sfx_enabled"})
+        EXPECT_EQ(text(name), default_of(name)) << name;
+    EXPECT_EQ(view<ui::slider_u>(audio, 100)->get_value(), int(std::lround(100 * std::stof(default_of("s_sfx_volume")))));
 }
 
 TEST(capture_trigger_codes, events_become_the_trigger_codes_of_keys_pads_and_mice)
@@ -254,6 +285,35 @@ TEST_F(keyboard_page_test_t, with_a_joystick_the_steering_rows_show_dashes)
     EXPECT_NE(keys_of(0), "---");
 }
 
+TEST_F(keyboard_page_test_t, the_defaults_button_brings_back_the_game_set_of_keys)
+{
+    std::vector<std::string> game_set;
+    for (unsigned row = 0; row < ui::CONTROL_ACTION_COUNT; ++row)
+        game_set.push_back(keys_of(row));
+    ASSERT_NE(game_set[0], "@@ui_na@@") << "the built-in set binds the first action";
+    capture(11, 0x2C);  // z
+    capture(0, 0x2D);   // x
+    ASSERT_NE(keys_of(0), game_set[0]);
+    click(page, 1100);
+    for (unsigned row = 0; row < ui::CONTROL_ACTION_COUNT; ++row)
+        EXPECT_EQ(keys_of(row), game_set[row]) << row;
+    EXPECT_FALSE(handler->capturing);
+}
+
+TEST_F(keyboard_page_test_t, the_joystick_list_offers_the_keyboard_alone_and_chooses_by_its_data)
+{
+    // The fixture's host has no input driver: no joystick is attached.
+    EXPECT_EQ(drop_items(page, 200, true), std::vector<std::string>{"@@ui_keyboard_only@@"});
+    EXPECT_EQ(drop_selected_data(page, 200), -1);
+    ASSERT_TRUE(choose(page, 200, 0, "stick"));
+    EXPECT_EQ(text("i_joystick1"), "0");
+    ui::whide(page);
+    page = open_tab(110);
+    EXPECT_EQ(keys_of(2), "---") << "the steering rows go to the joystick";
+    ASSERT_TRUE(choose(page, 200, uint32_t(-1)));
+    EXPECT_EQ(text("i_joystick1"), "-1");
+}
+
 class joystick_page_test_t : public option_pages_test_t {
 protected:
     void SetUp() override
@@ -307,6 +367,21 @@ TEST_F(joystick_page_test_t, escape_during_a_choice_stores_no_axis_and_hides_the
     EXPECT_EQ(handler->axis_button, 0u);
     EXPECT_FALSE(page->get(210, false)->is_shown());
     EXPECT_TRUE(page->is_visible());
+}
+
+TEST_F(joystick_page_test_t, the_defaults_restore_axes_dead_zones_and_force_feedback)
+{
+    set("g_joy_axis_throttle", "3");
+    set("g_joy_axis_steer_dz", "0.3");
+    set("g_joy_axis_ff", "1");
+    click(page, 170);
+    ASSERT_EQ(handler->axis_button, 170u);
+    click(page, 1100);
+    for (const char* name : {"g_joy_axis_throttle", "g_joy_axis_steer_dz", "g_joy_axis_ff", "g_joy_axis_steer",
+                             "g_joy_axis_brake", "g_joy_ff_gain", "g_joy_axis_steer_sens"})
+        EXPECT_EQ(text(name), default_of(name)) << name;
+    EXPECT_EQ(handler->axis_button, 0u) << "the choice under way ends";
+    EXPECT_FALSE(page->get(210, false)->is_shown());
 }
 
 class display_page_test_t : public option_pages_test_t {
@@ -371,6 +446,29 @@ TEST_F(display_page_test_t, apply_runs_g_mode_with_four_quoted_words_and_the_cou
     ASSERT_EQ(g_commands.size(), 2u);
     EXPECT_NE(g_commands[1].find("640x480x32x60 0"), std::string::npos) << g_commands[1];
     EXPECT_EQ(text("r_mode"), "640x480x32x60");
+}
+
+TEST_F(display_page_test_t, the_test_dialog_keeps_on_enter_over_keep_and_reverts_otherwise)
+{
+    constexpr int LEFT = 203, RIGHT = 205, PAD_ENTER = 156;
+    const struct {
+        std::vector<int> keys;
+        bool kept;
+    } cases[] = {{{KEY_ENTER}, false},       {{LEFT, KEY_ENTER}, true}, {{LEFT, RIGHT, KEY_ENTER}, false},
+                 {{LEFT, PAD_ENTER}, true},  {{LEFT, KEY_ESCAPE}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.keys));
+        set("r_mode", "640x480x32x60");
+        ui::whide(page);
+        page = open_tab(100);
+        choose(page, 100, 1, "800x600");
+        click(page, 1000);
+        ASSERT_TRUE(test_dialog()->is_visible());
+        for (int key : c.keys)
+            key_on(test_dialog(), key);
+        EXPECT_FALSE(test_dialog()->is_visible());
+        EXPECT_EQ(text("r_mode"), c.kept ? "800x600x32x60" : "640x480x32x60");
+    }
 }
 
 TEST_F(display_page_test_t, keep_sets_the_mode_and_gamma_waits_for_full_screen)

@@ -1,18 +1,23 @@
 // options menu on a display: the display page and its picture drawn beside the tabs, and a clicked tab showing the audio page with its sound slider
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "game/game_proc.h"
 #include "game/ui/menus/menu_registration.h"
 #include "game/ui/menus/pause_menu.h"
+#include "game/ui/widgets/droplist.h"
 #include "game/ui/widgets/slider.h"
 #include "host_api/host_api_exports.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/cvar/cvar.h"
 #include "mvshared/ui/ui_manager.h"
+#include "platform/gl/gl_display.h"
 #include "tests/game/ui/widgets/widget_display_fixture.h"
 
 using namespace morva;
@@ -39,10 +44,13 @@ protected:
         register_menu_units(bindery);
         proc = std::make_unique<game_proc_t>();
         proc->last_delta = 0.05;
+        // The game's process holds the device it renders on.
+        proc->device = device;
     }
     void TearDown() override
     {
         options.clear();
+        proc->device = nullptr;
         proc.reset();
         unit_system_t::clean_garbage();
         {
@@ -82,6 +90,16 @@ TEST_F(options_display_test_t, the_display_page_and_its_picture_show_and_the_aud
     EXPECT_FALSE(display_test::near(at(600, 300), display_test::BACKGROUND)) << display_test::text(at(600, 300));
     EXPECT_GT(count_near(PICTURE_LEFT, PICTURE_RIGHT, PICTURE_TOP, PICTURE_BOTTOM, PICTURE_LIGHT, 12), 50)
         << m_messages.all();
+    // The page lists the render device's modes: the screen's own resolution once.
+    plat::display_mode_t screen;
+    ASSERT_TRUE(plat::display_mode_desktop(&screen));
+    const std::string own = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    ui::list_u* resolutions = static_cast<ui::droplist_u*>(menu->display_window->get(100, false))->inner_list.get();
+    ASSERT_NE(resolutions, nullptr);
+    std::vector<std::string> listed;
+    for (unsigned i = 0; i < resolutions->count(); ++i)
+        listed.push_back(resolutions->item_text[i].c_str());
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), own), 1) << own << " in " << testing::PrintToString(listed);
 
     // The pointer enters the tab first: entering gives it the focus a click needs.
     move_to(AUDIO_TAB_X, AUDIO_TAB_Y);
