@@ -248,7 +248,7 @@ void lay_out_railings(segment_t& segment, road_build_context_t& context, road_it
         const road_side_t& settings = side ? road.left : road.right;
         const railing_def_t* def = railing_of(context.server, settings.railing);
         const model_template_u* model = def ? template_of(*def) : nullptr;
-        if (model && segment.vertex_data[visual[side]] && !context.bounds_only)
+        if (model && segment.vertex_data[visual[side]])
             segment.protos[visual[side]] = segment_make_proto(&segment, visual[side], model->get_piece_material(0).get(),
                                                               road_piece_packet_kind(context, false));
     }
