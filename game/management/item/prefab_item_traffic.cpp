@@ -152,14 +152,18 @@ void prefab_item_u::ai_advance_vehicle(traffic_vehicle_t* v, float dt)
     }
     const float rest = v->speed > 0.0f ? (v->distance_on_item - v->curve_length) / v->speed : 0.0f;
     const prefab_desc_u* desc = descriptor();
-    traffic_u* traffic = world_traffic();
-    if (!desc || !traffic || v->lane < 0) {
+    if (!desc || v->lane < 0 || uint32_t(v->lane) >= desc->curve_count()) {
         v->removal = true;
         return;
     }
     const uint32_t c = uint32_t(v->lane);
     if (desc->curve_flags(c) & CURVE_STOP)
         v->hold_timer = STOP_TIME;
+    traffic_u* traffic = world_traffic();
+    if (!traffic) {
+        v->removal = true;
+        return;
+    }
     // The vehicle record keeps no trailer yet: every vehicle takes the normal choice.
     const int32_t next = next_curve(c, false);
     kdop_item_u* item = this;
