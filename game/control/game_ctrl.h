@@ -228,6 +228,7 @@ public:
     // The lanes per direction of the road's look; 0 without a look.
     uint32_t get_road_lane_count(const road_item_u* road) const;
     // Roads built or dropped join or leave traffic's queues, unless closed to traffic.
+    traffic_u* get_traffic() const override;
     void add_traffic_item(kdop_item_u* item) override;
     void remove_traffic_item(kdop_item_u* item) override;
     // Prefabs join or leave traffic's curve queues.

@@ -171,6 +171,11 @@ bool game_ctrl_u::remove_traffic_source(unit_base_t* source)
     return cars && cars->remove_prefab_queues(traffic_prefab(source));
 }
 
+traffic_u* game_ctrl_u::get_traffic() const
+{
+    return traffic.get();
+}
+
 uint32_t game_ctrl_u::get_road_lane_count(const road_item_u* road) const
 {
     return traffic_road_lane_count(road);

@@ -33,6 +33,7 @@ class segment_cache_u;
 class segment_t;
 class traffic_light_timer_u;
 class vehicle_accessory_u;
+class traffic_u;
 class vehicle_storage_u;
 struct render_batch_t;
 struct segment_vegetation_t;
@@ -130,6 +131,8 @@ public:
     // one of them.
     virtual bool is_cut_by_cut_plane(kdop_item_u* item);
     // AI traffic's item group and traffic sources: a bare world keeps neither.
+    // The AI traffic of the running game; a bare world has none.
+    virtual traffic_u* get_traffic() const { return nullptr; }
     virtual void add_traffic_item(kdop_item_u*) {}
     virtual void remove_traffic_item(kdop_item_u*) {}
     virtual void add_traffic_source(unit_base_t*) {}

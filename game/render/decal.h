@@ -60,8 +60,10 @@ struct decal_t {
 // Every triangle part inside the box (faces with a 0.001 m tolerance) becomes decal
 // triangles, u running 0..1 across and v 0..1 along the box. A new decal with its protos,
 // or null when no triangle meets the box (or memory ran out, reported). The heap's root
-// tree is built first when it is missing or out of date.
+// tree is built first when it is missing or out of date. DECAL_WALK_ALL clips every
+// triangle of the heap instead of following the tree (the same decal, for comparisons).
+enum decal_walk_t { DECAL_WALK_TREE, DECAL_WALK_ALL };
 decal_t* decal_project(triangle_heap_t& heap, const vec3& centre, const vec3& half_extents,
-                       const quat_t& orientation);
+                       const quat_t& orientation, decal_walk_t walk = DECAL_WALK_TREE);
 
 }  // namespace morva

@@ -264,7 +264,8 @@ bool make_protos(decal_t& decal)
 
 }  // namespace
 
-decal_t* decal_project(triangle_heap_t& heap, const vec3& centre, const vec3& half_extents, const quat_t& orientation)
+decal_t* decal_project(triangle_heap_t& heap, const vec3& centre, const vec3& half_extents, const quat_t& orientation,
+                       decal_walk_t walk)
 {
     if (!(half_extents.x > 0.0f) || !(half_extents.y > 0.0f) || !(half_extents.z > 0.0f))
         return nullptr;
@@ -289,9 +290,21 @@ decal_t* decal_project(triangle_heap_t& heap, const vec3& centre, const vec3& ha
         projector.along = vec3(-forward.x / length, 0.0f, -forward.z / length);
         projector.across = vec3(projector.along.z, 0.0f, -projector.along.x);
     }
-    if (!heap.get_root_tree().root || heap.is_root_tree_changed())
-        heap.build_root_tree();
-    projector.walk(heap.get_root_tree().root);
+    if (walk == DECAL_WALK_ALL) {
+        for (unsigned slot = 0; slot < heap.get_slot_count() && !projector.failed; ++slot) {
+            const triangle_mesh_t& mesh = heap.get_slot(slot);
+            if (!mesh.tree.root)
+                continue;
+            const uint32_t triangles = mesh.index_count ? mesh.index_count / 3
+                                                        : (mesh.vertex_count >= 3 ? mesh.vertex_count - 2 : 0);
+            for (uint32_t t = 0; t < triangles && !projector.failed; ++t)
+                projector.add_triangle(mesh, mesh.index_count ? 3 * t : t);
+        }
+    } else {
+        if (!heap.get_root_tree().root || heap.is_root_tree_changed())
+            heap.build_root_tree();
+        projector.walk(heap.get_root_tree().root);
+    }
     if (projector.failed) {
         error("[game] No memory for the triangles of a light pool.");
         delete decal;

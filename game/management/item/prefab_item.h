@@ -12,6 +12,7 @@ namespace morva {
 
 class node_item_u;
 class prefab_desc_u;
+class road_item_u;
 class triangle_heap_t;
 struct prefab_def_t;
 
@@ -109,6 +110,25 @@ public:
     float get_shade_factor(const vec3& position) const override;
     void copy_settings_from(kdop_item_u* item) override;
 
+    // AI traffic on the descriptor's curves: curve set-up, moving and passing on, and the
+    // curves ahead and merging; lane offsets do nothing, lane changes stay the base's.
+    void ai_advance_vehicle(traffic_vehicle_t* vehicle, float dt) override;
+    void ai_precache_vehicle(traffic_vehicle_t* vehicle) override;
+    void ai_set_lane_offsets(traffic_vehicle_t*) override {}
+    void ai_plan_route(traffic_vehicle_t* vehicle) override;
+    // The curve a vehicle in its lane takes when it arrives through the node; -1 for a node
+    // that is not the prefab's or a lane outside 1..8 or without a curve.
+    int32_t lane_curve(const node_item_u* node, int32_t lane) const;
+    // The curve after a finished one: a random successor leading to no closed road (with a
+    // trailer one flagged for trailers first), -1 without successors.
+    int32_t next_curve(uint32_t curve, bool trailer) const;
+    // The road and lane a vehicle leaves on after a curve ending at a node; false when
+    // there is none.
+    bool find_exit(uint32_t curve, road_item_u** road, int32_t* lane) const;
+    // Appends the curves ahead of the curve (and the exit road past a curve ending at a
+    // node) to the vehicle's look-ahead while their ends lie within the look-ahead radius;
+    // a curve already on the path being planned is listed but not followed again.
+    void plan_step(traffic_vehicle_t* vehicle, uint32_t curve);
     // The world direction of the descriptor node under the given map node; (-1, 0, 0)
     // for a node that is not the prefab's or without descriptor nodes.
     vec3 get_node_direction(const node_item_u* node) const;

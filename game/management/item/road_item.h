@@ -147,6 +147,17 @@ public:
     placement_t get_roadside_placement(float t, bool left) const;
     // The light zone of the left railing's definition when it has one, else the right's.
     uint32_t get_light_zone() const;
+    // AI traffic on the road's lanes: offsets, curve set-up, moving and passing on, lane
+    // changes and the junction curves ahead.
+    void ai_advance_vehicle(traffic_vehicle_t* vehicle, float dt) override;
+    void ai_precache_vehicle(traffic_vehicle_t* vehicle) override;
+    void ai_set_lane_offsets(traffic_vehicle_t* vehicle) override;
+    void ai_plan_route(traffic_vehicle_t* vehicle) override;
+    void ai_change_lane(traffic_vehicle_t* vehicle, int32_t lane) override;
+    // The node a vehicle in the lane drives towards (node 1 for a positive lane) and the
+    // item beyond it.
+    node_item_u* get_node_ahead(const traffic_vehicle_t* vehicle) const;
+    kdop_item_u* get_item_ahead(const traffic_vehicle_t* vehicle) const;
     // The road after node 1, when the item there is a live road.
     road_item_u* get_next_road() const;
     // The geometry's curve steps: ceil(length / 15 m), or / 5 m with half steps; 0 below

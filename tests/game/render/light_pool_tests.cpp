@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/render/debug_lines.h"
 #include "game/render/decal.h"
 #include "game/scene/scene.h"
 #include "mvcore/spatial/triangle_heap.h"
@@ -116,6 +117,12 @@ TEST_F(light_pool_test_t, a_sloped_triangle_cut_by_the_faces_gives_a_fan_inside_
     EXPECT_NEAR(low, -0.3f, 1e-5f);
     EXPECT_NEAR(high, 0.3f, 1e-5f);
     EXPECT_EQ(decal->colour, 0xFFFFFFFFu);
+    // Clipping every triangle without the tree gives the same decal.
+    std::unique_ptr<decal_t> every(decal_project(h.heap, vec3(0, 0, 0), half, upright, DECAL_WALK_ALL));
+    ASSERT_NE(every, nullptr);
+    ASSERT_EQ(every->positions.count(), count);
+    for (uint32_t i = 0; i < count; ++i)
+        EXPECT_EQ(every->positions[i], decal->positions[i]);
 }
 
 TEST_F(light_pool_test_t, texture_coordinates_are_exactly_0_and_1_on_the_faces)
@@ -232,6 +239,26 @@ TEST_F(light_pool_test_t, the_packets_read_the_decal_and_nothing_once_it_is_gone
     EXPECT_EQ(indices->index_layout->count(indices), 0u);
     EXPECT_EQ(*vertices->vertex_layout->fibres[8].accessor(&scratch, vertices), 0u);
     proto->release();
+}
+
+TEST_F(light_pool_test_t, debug_drawing_outlines_every_decal_triangle_in_white)
+{
+    heap_t h;
+    h.add_triangle(vec3(-50, 0, -50), vec3(50, 0, -50), vec3(50, 0, 50));
+    h.add_triangle(vec3(-50, 0, -50), vec3(50, 0, 50), vec3(-50, 0, 50));
+    h.finish();
+    std::unique_ptr<decal_t> decal(decal_project(h.heap, vec3(0, 0, 0), vec3(2, 2, 2), upright));
+    ASSERT_NE(decal, nullptr);
+    ASSERT_TRUE(debug_lines_create());
+    decal->debug_draw();
+    unsigned strips = 0;
+    for (const debug_line_block_t* b = debug_lines_get()->get_first(); b; b = b->next) {
+        EXPECT_EQ(b->colour, 0xFFFFFFFFu);
+        EXPECT_EQ(b->count, 4u);
+        ++strips;
+    }
+    EXPECT_EQ(strips, decal->indices.count() / 3);
+    debug_lines_destroy();
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+// traffic path tests on a junction: lane curves, exit roads and lanes, stop curves, the light phase ahead and the route through the junction
+#include <gtest/gtest.h>
+
+#include "game/management/item/node_item.h"
+#include "game/management/traffic_light_timer.h"
+#include "game/management/world_defs.h"
+#include "game/traffic/traffic_vehicle.h"
+#include "mvcore/random/random.h"
+#include "tests/game/segments/prefab_fixture.h"
+
+using namespace morva;
+
+namespace {
+
+// The sample T junction between a west road ending on its node 0 and an east road
+// beginning on its node 1; both roads have their pool segments.
+class traffic_junction_test_t : public prefab_fixture_t {
+protected:
+    void SetUp() override
+    {
+        prefab_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        v_seed(11);
+        define_prefab(0, "t_junction", junction_source(), junction_model());
+        node_item_u* far_west = node({-60, 0, 0});
+        j0 = node({0, 0, 0});
+        j1 = node({24, 0, 0});
+        node_item_u* far_east = node({84, 0, 0});
+        west = add_road(far_west, j0);
+        east = add_road(j1, far_east);
+        junction = add_prefab(0, j0);
+        ASSERT_EQ(junction->nodes[1].get(), j1);
+        for (road_item_u* road : {west, east}) {
+            road->create_segment();
+            ASSERT_NE(road->segment, nullptr);
+        }
+    }
+
+    node_item_u* j0 = nullptr;
+    node_item_u* j1 = nullptr;
+    road_item_u* west = nullptr;
+    road_item_u* east = nullptr;
+    prefab_item_u* junction = nullptr;
+};
+
+TEST_F(traffic_junction_test_t, a_lane_arriving_at_a_node_takes_the_curve_of_its_input_table)
+{
+    const struct {
+        node_item_u* node;
+        int32_t lane;
+        int32_t curve;
+    } cases[] = {{j0, 1, 0}, {j0, -1, 0}, {j1, 1, 2}, {j0, 9, -1}, {j0, 0, -1}, {j0, 2, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(junction->lane_curve(c.node, c.lane), c.curve) << c.lane;
+    EXPECT_EQ(junction->lane_curve(west->get_node(0), 1), -1) << "not the junction's node";
+}
+
+TEST_F(traffic_junction_test_t, a_curve_ending_at_a_node_leaves_onto_the_road_there_in_the_lane_of_its_output_slot)
+{
+    road_item_u* road = nullptr;
+    int32_t lane = 0;
+    // Curve 0 ends at node 1, where the east road begins: lane +1.
+    ASSERT_TRUE(junction->find_exit(0, &road, &lane));
+    EXPECT_EQ(road, east);
+    EXPECT_EQ(lane, 1);
+    // Curve 2 ends at node 0, where the west road ends: lane -1.
+    ASSERT_TRUE(junction->find_exit(2, &road, &lane));
+    EXPECT_EQ(road, west);
+    EXPECT_EQ(lane, -1);
+    // Curve 1 ends at the stem, where no road is; a one-way west road takes no lane -1.
+    EXPECT_FALSE(junction->find_exit(1, &road, &lane));
+    road_look_t one_way = server->road_looks[0];
+    one_way.flags = ROAD_LOOK_ONE_WAY;
+    ASSERT_TRUE(server->road_looks.append(one_way));
+    west->look = server->road_looks.count() - 1;
+    EXPECT_FALSE(junction->find_exit(2, &road, &lane));
+}
+
+TEST_F(traffic_junction_test_t, finishing_a_stop_curve_holds_the_vehicle_3_seconds)
+{
+    for (int32_t curve : {5, 4}) {
+        traffic_vehicle_t v;
+        v.current_item = junction;
+        v.lane = curve;
+        v.speed = 10.0f;
+        junction->ai_precache_vehicle(&v);
+        v.distance_on_item = v.curve_length - 1.0f;
+        junction->ai_advance_vehicle(&v, 1.0f);
+        EXPECT_EQ(v.hold_timer, curve == 5 ? 3.0f : 0.0f) << curve;
+        // The curve's turn signals: A on curve 4, B on curve 5.
+        traffic_vehicle_t w;
+        w.current_item = junction;
+        w.lane = curve;
+        junction->ai_precache_vehicle(&w);
+        EXPECT_EQ(w.inner_indicator, curve == 4);
+        EXPECT_EQ(w.outer_indicator, curve == 5);
+    }
+}
+
+TEST_F(traffic_junction_test_t, a_road_towards_a_junction_with_lights_takes_its_curves_phase_and_timer)
+{
+    world->make_light_timers();
+    traffic_vehicle_t v;
+    v.current_item = west;
+    v.lane = 1;
+    west->ai_precache_vehicle(&v);
+    EXPECT_EQ(v.junction_phase, -1) << "no lights";
+    junction->flags |= PREFAB_TRAFFIC_LIGHTS;
+    west->ai_precache_vehicle(&v);
+    EXPECT_EQ(v.junction_phase, int32_t(junction->descriptor()->curve_phase(0)));
+    EXPECT_EQ(v.junction_light.get(), world->light_timer(3)) << "three roads: the three-approach timer";
+    junction->flags &= ~PREFAB_TRAFFIC_LIGHTS;
+    west->ai_precache_vehicle(&v);
+    EXPECT_EQ(v.junction_phase, -1);
+    EXPECT_EQ(v.junction_light.get(), nullptr);
+}
+
+TEST_F(traffic_junction_test_t, the_route_ahead_runs_through_the_junction_to_the_exit_road_within_150_m)
+{
+    traffic_vehicle_t v;
+    v.current_item = west;
+    v.lane = 1;
+    v.placement.position = vec3(-10, 0, 2);
+    west->ai_plan_route(&v);
+    ASSERT_EQ(v.look_ahead.count(), 1u);
+    EXPECT_EQ(v.look_ahead[0].item.get(), junction);
+    EXPECT_EQ(v.look_ahead[0].lane, 0);
+    // On the curve itself the exit road follows.
+    v.current_item = junction;
+    v.lane = 0;
+    junction->ai_plan_route(&v);
+    ASSERT_EQ(v.look_ahead.count(), 1u);
+    EXPECT_EQ(v.look_ahead[0].item.get(), east);
+    EXPECT_EQ(v.look_ahead[0].lane, 1);
+    EXPECT_TRUE(v.conflicts.is_empty());
+    // Farther than 150 m from the curve's end nothing is collected.
+    v.placement.position = vec3(200, 0, 0);
+    junction->ai_plan_route(&v);
+    EXPECT_TRUE(v.look_ahead.is_empty());
+}
+
+}  // namespace
