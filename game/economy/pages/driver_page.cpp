@@ -270,11 +270,8 @@ void driver_hdl_u::on_wshow()
     notebook_base_hdl_u::on_wshow();
     if (!get_economy())
         return;
-    string_dyn_t<> header, grid, totals;
-    driving_log_texts(nullptr, 0, true, &header, &grid, &totals);
-    set_view_text(VIEW_LOG_HEADER, header.c_str());
-    set_view_text(VIEW_LOG_GRID, grid.c_str());
-    set_view_text(VIEW_LOG_TOTALS, totals.c_str());
+    m_has_shown = false;
+    draw_log();
     fill_driver_list();
     if (notebook_hdl_u* notebook = get_notebook_handler())
         show_view(BUTTON_CHOOSE, *notebook->caller_page_name() != '\0');

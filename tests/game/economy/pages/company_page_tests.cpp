@@ -259,3 +259,43 @@ TEST_F(company_page_test_t, names_show_as_written_and_each_city_gets_a_label_on_
     EXPECT_EQ(handler()->label_count, 1u);
     EXPECT_EQ(w->get(1101, false), nullptr);
 }
+
+TEST_F(company_page_test_t, the_wheel_scrolls_over_the_rows_only_and_arrow_keys_step_through_the_companies)
+{
+    acme->rating = 1.75f;
+    for (int i = 0; i < 5; ++i)
+        add_contract(acme);
+    show(acme);
+    ui::window_u* w = companies();
+    ui::company_hdl_u* h = handler();
+    const ui_rect_t row = w->get(201, false)->get_coords();
+    struct case_t {
+        float x, y;
+        ui::action_type_t code;
+        bool handled;
+        uint32_t first_row;
+    };
+    const case_t cases[] = {
+        {(row.left + row.right) / 2, (row.top + row.bottom) / 2, ui::act_wheel_down, true, 1},
+        {(row.left + row.right) / 2, (row.top + row.bottom) / 2, ui::act_wheel_up, true, 0},
+        {row.left - 20, (row.top + row.bottom) / 2, ui::act_wheel_down, false, 0},
+    };
+    for (const case_t& c : cases) {
+        ui::act_param_t param;
+        param.x = c.x;
+        param.y = c.y;
+        EXPECT_EQ(h->handle(w->get(201, false), c.code, &param), c.handled) << c.x;
+        EXPECT_EQ(h->first_row, c.first_row) << c.x;
+    }
+
+    // Arrow down moves the list's selection once; a second press within 0.1 s is ignored.
+    ui::list_u* l = list(w, 100);
+    const int32_t before = l->selected;
+    ui::act_param_t key;
+    key.value = 208;
+    EXPECT_FALSE(h->handle(l, ui::act_key_down, &key));
+    EXPECT_EQ(l->selected, before + 1);
+    EXPECT_NE(h->company_index, index_of(acme)) << "the next company is shown";
+    EXPECT_FALSE(h->handle(l, ui::act_key_down, &key));
+    EXPECT_EQ(l->selected, before + 1);
+}
