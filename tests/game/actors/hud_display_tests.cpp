@@ -11,6 +11,7 @@
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
 #include "game/management/world_object_units.h"
+#include "game/ui/menus/menu_registration.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/ui/ui_manager.h"
 #include "tests/game/ui/widgets/widget_display_fixture.h"
@@ -33,6 +34,7 @@ protected:
             bindery_t bindery(BINDERY_REGISTER);
             register_world_object_units(bindery);
             register_game_cvars(bindery);
+            register_menu_units(bindery);
         }
         proc = std::make_unique<game_proc_t>();
         proc->last_delta = 0.05;
@@ -54,6 +56,7 @@ protected:
             bindery_t bindery(BINDERY_UNREGISTER);
             register_world_object_units(bindery);
             register_game_cvars(bindery);
+            register_menu_units(bindery);
         }
         display_fixture_t::TearDown();
     }

@@ -77,8 +77,8 @@ void notebook_test_t::SetUp()
         return;
     const std::filesystem::path data = test_path("MORVA_DATA_DIR");
     write_file("ui/notebook.vkt", read_text(data / "ui/notebook.vkt"));
-    for (const char* file : {"ui/ghud.vkt", "ui/microsleep.vkt", "ui/pause_menu.vkt", "ui/options.vkt",
-                             "ui/load_game.vkt", "ui/save_game.vkt"})
+    for (const char* file : {"ui/ghud.vkt", "ui/microsleep.vkt", "ui/radio.vkt", "ui/pause_menu.vkt",
+                             "ui/options.vkt", "ui/load_game.vkt", "ui/save_game.vkt"})
         write_file(file, read_text(data / file));
     if (std::filesystem::is_directory(data / "ui/options"))
         for (const auto& entry : std::filesystem::directory_iterator(data / "ui/options"))
