@@ -99,6 +99,9 @@ void truck_dealer_hdl_u::on_wcreate()
     notebook_base_hdl_u::on_wcreate();
     unit_system_t* system = get_system() ? get_system() : unit_system_t::get_default();
     vehicle.set(system ? system->create_unit(vehicle_u::unit_descriptor) : nullptr);
+    // The custom paint starts as the trucks' usual colour rather than the picker's black.
+    if (ui_color_picker_u* colours = picker())
+        colours->set_color(PREVIEW_DEFAULT_PAINT);
 }
 
 void truck_dealer_hdl_u::on_wshow()
