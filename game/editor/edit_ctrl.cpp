@@ -200,12 +200,19 @@ void edit_ctrl_u::render()
         context->clear_color(vec4(0.0f, 0.0f, 0.0f, 1.0f));
         context->clear(true, true, true);
     }
+    // The sky goes first, flushed on its own, then the world over it.
     const placement_t view = now->get_placement();
     scene_apply_camera(view, context, false, false, false);
     environment_u* env = environment.get();
     if (env) {
         env->draw_skybox();
         env->draw_sun();
+    }
+    flush_instance_batches(false);
+    if (context) {
+        shaderlib_queue_render_and_flush(context);
+        // The sky stays behind the world however high the camera is: its depth goes.
+        context->clear(false, true, false);
     }
     update_visibility();
     flush_instance_batches(false);
@@ -240,6 +247,8 @@ void edit_ctrl_u::create_windows()
     hud_window.set(ui::winsert(string("editorui_hud"), string("hud"), HUD_WINDOW_FLAGS, string(EDITOR_HUD_FILE)));
     help_window.set(
         ui::winsert(string("editorui_help"), string("help"), HELP_WINDOW_FLAGS, string(EDITOR_HELP_FILE)));
+    // The heads-up window shows from the start; the help waits until asked for.
+    ui::wshow(hud_window.get(), 0);
 }
 
 edit_camera_u* edit_ctrl_u::camera() const { return current_camera.get(); }

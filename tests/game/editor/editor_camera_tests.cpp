@@ -53,6 +53,14 @@ TEST_F(editor_camera_test_t, the_top_camera_height_and_far_distance_follow_the_z
         EXPECT_EQ(top->get_position().z, -3.0f);
         EXPECT_FLOAT_EQ(proc->view.far_plane, c.far) << "zoom " << c.zoom;
     }
+    // Reset, it looks straight down from over the origin.
+    top->zoom = 0.05f;
+    top->reset_view();
+    const vec3 forward = top->placement_orientation.rotate(vec3(0.0f, 0.0f, -1.0f));
+    EXPECT_NEAR(forward.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(forward.y, -1.0f, 1e-6f);
+    EXPECT_NEAR(forward.z, 0.0f, 1e-6f);
+    EXPECT_EQ(top->get_position(), vec3(0.0f, top_camera_height(0.05f), 0.0f));
     // The top camera's own set_position keeps x and z and takes its height from the zoom.
     top->zoom = 0.5f;
     top->set_position(vec3(1.0f, 999.0f, 2.0f));

@@ -1,0 +1,134 @@
+// editor host runs: the editor over the sample map from above with its display, a map saved with the editor block by its button, and a map opened where its camera was saved
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/game/host_run/game_run.h"
+#include "tests/morvane/host_run_image.h"
+#include "tests/test_paths.h"
+
+namespace {
+
+constexpr char TAG[] = "3d1t0rh34d3r";
+// The reference point of the Save button (view 30) and the zoom a new editor starts with.
+constexpr float SAVE_X = 594.0f, SAVE_Y = 50.0f;
+constexpr float START_ZOOM = 0.05f;
+
+// The asphalt of the sample roads seen from above: dark grey.
+bool is_asphalt(const unsigned char* c)
+{
+    const int r = c[0], g = c[1], b = c[2];
+    return std::abs(r - g) <= 8 && std::abs(g - b) <= 8 && r + g + b < 3 * 120 && r + g + b > 3 * 15;
+}
+
+// Whether a row of the picture holds asphalt between the two columns.
+bool asphalt_between(const host_run_image_t& image, unsigned y, unsigned x0, unsigned x1)
+{
+    unsigned found = 0;
+    for (unsigned x = x0; x < x1; ++x)
+        found += is_asphalt(image.at(x, y));
+    return found > (x1 - x0) / 2;
+}
+
+std::string f32(float v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string u32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+std::string read_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_bytes(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A map of two nodes and no items: nothing on it asks a question when it is saved.
+std::string two_node_map()
+{
+    std::string map = u32(213) + u32(2) + u32(0);
+    for (float x : {0.0f, 40.0f}) {
+        map += f32(x) + f32(0.0f) + f32(0.0f) + f32(1.0f) + f32(0.0f) + f32(0.0f);
+        map += u32(0xFFFFFFFFu) + u32(0xFFFFFFFFu) + u32(0) + std::string(1, '\xff');
+    }
+    return map + f32(0.0f) + f32(0.0f) + f32(0.0f);
+}
+
+TEST(editor_run, the_editor_shows_its_lists_and_the_sample_road_from_above)
+{
+    game_run_t run("editor_run");
+    ASSERT_FALSE(run.folder.empty());
+    run.time_limit = 300;
+    run.script({"60 screenshot", "70 quit"});
+    const int status = run.run(true, {"-edit", "sample"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Map successfully loaded ...."), std::string::npos) << log;
+    for (const char* fault : {"Error loading map", "Unsupported item type !", "view id"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image)) << log;
+    ASSERT_EQ(image.width, 640u);
+    // The tool list's names: light text on the left panel.
+    unsigned light = 0;
+    for (unsigned y = 30; y < 220; ++y)
+        for (unsigned x = 2; x < 100; ++x) {
+            const unsigned char* c = image.at(x, y);
+            light += c[0] > 200 && c[1] > 200 && c[2] > 200;
+        }
+    EXPECT_GT(light, 60u);
+    // The camera stands over the start of the first road, which runs east: asphalt right
+    // of the middle, none far left of it.
+    EXPECT_TRUE(asphalt_between(image, 240, 340, 500));
+    EXPECT_FALSE(asphalt_between(image, 240, 150, 250));
+}
+
+TEST(editor_run, the_save_button_writes_the_map_with_the_editor_block_and_keeps_a_backup)
+{
+    game_run_t run("editor_save_run");
+    ASSERT_FALSE(run.folder.empty());
+    run.time_limit = 300;
+    const std::string map = two_node_map();
+    write_bytes(run.documents + "/Morva/map/flat.mbd", map);
+    run.script({run_script::click("60", SAVE_X, SAVE_Y), "90 quit"});
+    const int status = run.run(true, {"-edit", "flat"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Map successfuly saved ...."), std::string::npos) << log;
+    const float height = START_ZOOM * 10250.0f - 250.0f;
+    EXPECT_EQ(run.home_file("map/flat.mbd"),
+              map + std::string(TAG, 12) + f32(0.0f) + f32(height) + f32(0.0f) + f32(START_ZOOM));
+    EXPECT_EQ(run.home_file("map/flat.bak"), map);
+}
+
+TEST(editor_run, a_map_opens_with_the_camera_where_it_was_saved)
+{
+    game_run_t run("editor_open_run");
+    ASSERT_FALSE(run.folder.empty());
+    run.time_limit = 300;
+    // The sample map with an editor block over the junction 120 m east of the start.
+    const std::string sample = read_bytes(std::string(test_path("MORVA_GEN_DIR")) + "/map/sample.mbd");
+    ASSERT_FALSE(sample.empty());
+    write_bytes(run.documents + "/Morva/map/sample.mbd",
+                sample + std::string(TAG, 12) + f32(120.0f) + f32(5000.0f) + f32(0.0f) + f32(START_ZOOM));
+    run.script({"60 screenshot", "70 quit"});
+    const int status = run.run(true, {"-edit", "sample"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image)) << log;
+    // Now the road that ends at the junction lies left of the middle.
+    EXPECT_TRUE(asphalt_between(image, 240, 150, 250));
+}
+
+}  // namespace
