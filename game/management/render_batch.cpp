@@ -79,34 +79,41 @@ void clear_streams(render_batch_t* batch)
 
 }  // namespace
 
+r_proto_t* render_layout_proto(const r_packet_layout_t* vertex_layout, const r_index_layout_t* index_layout,
+                               uintptr_t producer, c_item_t* material)
+{
+    r_packet_t* vertices = gfx_alloc_packet ? gfx_alloc_packet() : nullptr;
+    r_packet_t* indices = gfx_alloc_packet ? gfx_alloc_packet() : nullptr;
+    r_proto_t* proto = vertices && indices && gfx_alloc_proto ? gfx_alloc_proto() : nullptr;
+    if (!proto) {
+        if (vertices)
+            vertices->release();
+        if (indices)
+            indices->release();
+        return nullptr;
+    }
+    vertices->vertex_layout = vertex_layout;
+    vertices->producer[0] = producer;
+    indices->index_layout = index_layout;
+    indices->producer[0] = producer;
+    proto->set_material(material);
+    proto->flags = 0;
+    proto->set_vpacket(0, vertices);
+    proto->set_ipacket(indices);
+    // The proto holds the packets now; the caller keeps none of its own.
+    vertices->release();
+    indices->release();
+    return proto;
+}
+
 render_batch_t* render_proto_batch_init(render_batch_t* batch, c_item_t* material)
 {
     vec3* second = batch->second;
     memset(static_cast<void*>(batch), 0, sizeof *batch);
     batch->second = second;
-    r_packet_t* vertices = gfx_alloc_packet ? gfx_alloc_packet() : nullptr;
-    r_packet_t* indices = gfx_alloc_packet ? gfx_alloc_packet() : nullptr;
-    r_proto_t* proto = vertices && indices && gfx_alloc_proto ? gfx_alloc_proto() : nullptr;
-    if (!proto) {
+    batch->proto = render_layout_proto(&vertex_layout, &index_layout, reinterpret_cast<uintptr_t>(batch), material);
+    if (!batch->proto)
         error("Out of render protos or packets for a render batch.");
-        if (vertices)
-            vertices->release();
-        if (indices)
-            indices->release();
-        return batch;
-    }
-    vertices->vertex_layout = &vertex_layout;
-    vertices->producer[0] = reinterpret_cast<uintptr_t>(batch);
-    indices->index_layout = &index_layout;
-    indices->producer[0] = reinterpret_cast<uintptr_t>(batch);
-    proto->set_material(material);
-    proto->flags = 0;
-    proto->set_vpacket(0, vertices);
-    proto->set_ipacket(indices);
-    // The proto holds the packets now; the batch keeps none of its own.
-    vertices->release();
-    indices->release();
-    batch->proto = proto;
     return batch;
 }
 

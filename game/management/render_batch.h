@@ -9,6 +9,8 @@ namespace morva {
 
 class c_item_t;
 class r_proto_t;
+struct r_packet_layout_t;
+struct r_index_layout_t;
 
 // Many small objects of one material drawn as one proto. The proto's vertex packet reads
 // positions, a second vector, texture coordinates and colours from the batch's streams,
@@ -36,6 +38,10 @@ constexpr size_t render_batch_bytes(uint32_t vertices, uint32_t indices)
     return (18 * size_t(vertices) + size_t(indices)) * 2;
 }
 
+// A proto of the material whose vertex and index packets read through the layouts, their
+// producer word 0 the given word. Null when the host has no proto or packet left.
+r_proto_t* render_layout_proto(const r_packet_layout_t* vertex_layout, const r_index_layout_t* index_layout,
+                               uintptr_t producer, c_item_t* material);
 // Sets a batch up: its fields cleared (the streams wait for render_batch_prepare), a
 // proto with the material, a vertex packet (attribute 0 and 2 three floats, attribute 3
 // four bytes, attribute 8 two floats) and an index packet over the batch. Returns the

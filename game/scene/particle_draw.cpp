@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/management/render_batch.h"
 #include "game/scene/particle_gen.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/math/geometry_points.h"
@@ -61,29 +62,11 @@ const r_index_layout_t particle_index_layout = {&packet_ushort1, indices_of, ind
 // none left.
 bool make_proto(particle_proto_t* record, c_item_t* material)
 {
-    r_packet_t* vertices = gfx_alloc_packet ? gfx_alloc_packet() : nullptr;
-    r_packet_t* indices = gfx_alloc_packet ? gfx_alloc_packet() : nullptr;
-    r_proto_t* proto = vertices && indices && gfx_alloc_proto ? gfx_alloc_proto() : nullptr;
-    if (!proto) {
+    record->proto = render_layout_proto(&particle_layout, &particle_index_layout, reinterpret_cast<uintptr_t>(record),
+                                        material);
+    if (!record->proto)
         error("[game] Out of render protos or packets for particles.");
-        if (vertices)
-            vertices->release();
-        if (indices)
-            indices->release();
-        return false;
-    }
-    vertices->vertex_layout = &particle_layout;
-    vertices->producer[0] = reinterpret_cast<uintptr_t>(record);
-    indices->index_layout = &particle_index_layout;
-    indices->producer[0] = reinterpret_cast<uintptr_t>(record);
-    proto->set_material(material);
-    proto->flags = 0;
-    proto->set_vpacket(0, vertices);
-    proto->set_ipacket(indices);
-    vertices->release();
-    indices->release();
-    record->proto = proto;
-    return true;
+    return record->proto != nullptr;
 }
 
 // The streams of the record in one block of host memory.
