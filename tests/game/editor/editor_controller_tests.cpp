@@ -190,6 +190,33 @@ TEST_F(editor_controller_test_t, index_modes_number_objects_of_the_world_and_giv
     EXPECT_EQ(editor->get_node_index(outside.get()), 0);
 }
 
+TEST_F(editor_controller_test_t, a_removed_node_leaves_the_selection_and_a_new_tool_drops_an_unused_pending_node)
+{
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    node_item_u* kept = add_node(editor, vec3(0.0f, 0.0f, 0.0f));
+    node_item_u* gone = add_node(editor, vec3(5.0f, 0.0f, 0.0f));
+    node_item_u* pending = add_node(editor, vec3(9.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(kept && gone && pending);
+    ASSERT_TRUE(editor->selection.resize(2));
+    editor->selection[0].node.set(kept);
+    editor->selection[1].node.set(gone);
+    editor->remove_node(gone);
+    ASSERT_EQ(editor->selection.count(), 1u);
+    EXPECT_EQ(editor->selection[0].node.get(), kept);
+    EXPECT_EQ(editor->nodes.count(), 2u);
+
+    editor->pending_node.set(pending);
+    editor->button_state = 1;
+    editor->set_tool(2);
+    EXPECT_EQ(editor->tool, 2u);
+    EXPECT_EQ(editor->nodes.count(), 1u) << "the half-placed node of a new edge goes";
+    EXPECT_EQ(editor->pending_node.get(), nullptr);
+    EXPECT_EQ(editor->button_state, 0u);
+    editor->clear_selection();
+    EXPECT_EQ(editor->selection.count(), 0u);
+}
+
 TEST_F(editor_controller_test_t, the_top_camera_never_cuts_by_cut_planes)
 {
     edit_ctrl_u* editor = make_editor();
