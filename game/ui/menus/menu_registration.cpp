@@ -16,6 +16,7 @@
 #include "game/ui/menus/truck_picker.h"
 #include "game/ui/views/map_pins.h"
 #include "game/ui/views/msgbox.h"
+#include "game/ui/views/ui_map.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "mvshared/bindery/bindery.h"
 
@@ -56,7 +57,9 @@ bool register_menu_units(bindery_t& bindery)
         // used_trucks_hdl_u, upgrade_truck_hdl_u,
         &ui::bank_hdl_u::unit_descriptor,
         &ui_vehicle_u::unit_descriptor,
-        // ui_gauge_u, ui_pip_u, ui_map_u, ui_color_picker_u
+        // ui_gauge_u, ui_pip_u,
+        &ui::ui_map_u::unit_descriptor,
+        // ui_color_picker_u
         &ui::map_pins_u::unit_descriptor,
     };
     for (const unit_descriptor_t* descriptor : classes)
