@@ -10,6 +10,7 @@
 #include "game/economy/pages/bank_page.h"
 #include "game/economy/pages/event_log_page.h"
 #include "game/economy/pages/job_offer_page.h"
+#include "game/economy/pages/world_map_page.h"
 #include "game/ui/menus/new_game.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/menus/pause_menu.h"
@@ -52,7 +53,7 @@ bool register_menu_units(bindery_t& bindery)
         // trailer_dealer_hdl_u,
         &ui::event_log_hdl_u::unit_descriptor,
         &ui::job_offer_hdl_u::unit_descriptor,
-        // world_map_hdl_u,
+        &ui::world_map_hdl_u::unit_descriptor,
         &ui::advance_time_hdl_u::unit_descriptor,
         // used_trucks_hdl_u, upgrade_truck_hdl_u,
         &ui::bank_hdl_u::unit_descriptor,

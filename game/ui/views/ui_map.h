@@ -98,6 +98,12 @@ public:
     // Road geometry and markers in the square of that half size around the centre.
     void collect_items(float half_size);
 
+    // A pending click becomes the new centre (clamped by the owner) seen from the eye, and
+    // the items are collected again at the next draw.
+    void apply_click(const vec3& camera);
+    // The camera's eye: above the centre, or above the origin when not following.
+    vec3 eye() const { return follow ? centre + vec3(0.0f, scale, 0.0f) : vec3(0.0f, scale, 0.0f); }
+
     uint32_t batch_count() const { return m_batches_used; }
     const render_batch_t& batch(uint32_t i) const { return m_batches[i]; }
     const array_dyn_t<ui_map_marker_t>& get_markers() const { return markers; }
@@ -146,7 +152,7 @@ private:
     render_batch_t* batch_with_room();
     void add_quad(const vec3& a, const vec3& side_a, float half_a, const vec3& b, const vec3& side_b, float half_b);
     // The overlay's two buffers built from the markers for the view's rectangle.
-    void build_overlay(const vec3& eye);
+    void build_overlay(const vec3& camera);
     // The token text of the road data unit at the road-name index (reported once without one).
     bool road_number_name(uint32_t index, string_dyn_t<>* out);
     void release_batches();

@@ -176,7 +176,7 @@ static bool project(const ui_map_u& map, const vec3& eye, const vec3& point, flo
     return true;
 }
 
-void ui_map_u::build_overlay(const vec3& eye)
+void ui_map_u::build_overlay(const vec3& camera)
 {
     zml_buffer_t icons(ICON_TEXT), labels(LABEL_TEXT);
     r_context_t* rc = ui::context();
@@ -188,7 +188,7 @@ void ui_map_u::build_overlay(const vec3& eye)
     string_dyn_t<> text;
     for (const ui_map_marker_t& marker : markers) {
         float x = 0.0f, y = 0.0f;
-        if (!project(*this, eye, vec3(marker.x, marker.y, marker.z), &x, &y))
+        if (!project(*this, camera, vec3(marker.x, marker.y, marker.z), &x, &y))
             continue;
         float w = icon_half[0], h = icon_half[1];
         text.copy(string(""));
@@ -246,6 +246,24 @@ void ui_map_u::build_overlay(const vec3& eye)
     m_labels->build(r);
 }
 
+void ui_map_u::apply_click(const vec3& camera)
+{
+    if (!click_pending)
+        return;
+    // The click on the map plane: the inverse of the overlay's projection.
+    const ui_rect_t r = get_coords();
+    const float w = std::fabs(r.right - r.left), h = std::fabs(r.top - r.bottom);
+    const float half_y = scale * std::tan(0.5f * FIELD_OF_VIEW * DEGREES_TO_RADIANS);
+    const float half_x = h > 0.0f ? half_y * (w / h) : half_y;
+    const float ndc_x = w > 0.0f ? (click_x - r.left) * 2.0f / w - 1.0f : 0.0f;
+    const float ndc_y = h > 0.0f ? (click_y - r.bottom) * 2.0f / h - 1.0f : 0.0f;
+    centre = vec3(camera.x + ndc_x * half_x, 0.0f, camera.z - ndc_y * half_y);
+    if (clamp_centre)
+        clamp_centre(&centre, clamp_user);
+    click_pending = false;
+    recollect_pending = true;
+}
+
 void ui_map_u::draw(r_queue_t* queue)
 {
     r_context_t* rc = ui::context();
@@ -272,8 +290,8 @@ void ui_map_u::draw(r_queue_t* queue)
     gfx_view_push(&view);
     gfx_camera_push();
     scene_set_projection(&view, rc);
-    const vec3 eye = follow ? centre + vec3(0.0f, scale, 0.0f) : vec3(0.0f, scale, 0.0f);
-    scene_apply_camera(placement_t(eye, looking_down()), rc, false, false, false);
+    const vec3 camera = eye();
+    scene_apply_camera(placement_t(camera, looking_down()), rc, false, false, false);
     rc->clear(false, true, false);
     if (m_background.proto)
         gfx_queue_proto(m_background.proto);
@@ -288,26 +306,13 @@ void ui_map_u::draw(r_queue_t* queue)
     if (const viewport_t* outer = gfx_view_get())
         scene_set_projection(outer, rc);
 
-    if (click_pending) {
-        // The click on the map plane: the inverse of the overlay's projection.
-        const ui_rect_t r = get_coords();
-        const float w = std::fabs(r.right - r.left), h = std::fabs(r.top - r.bottom);
-        const float half_y = scale * std::tan(0.5f * FIELD_OF_VIEW * DEGREES_TO_RADIANS);
-        const float half_x = h > 0.0f ? half_y * (w / h) : half_y;
-        const float ndc_x = w > 0.0f ? (click_x - r.left) * 2.0f / w - 1.0f : 0.0f;
-        const float ndc_y = h > 0.0f ? (click_y - r.bottom) * 2.0f / h - 1.0f : 0.0f;
-        centre = vec3(eye.x + ndc_x * half_x, 0.0f, eye.z - ndc_y * half_y);
-        if (clamp_centre)
-            clamp_centre(&centre, clamp_user);
-        click_pending = false;
-        recollect_pending = true;
-    }
+    apply_click(camera);
 
     float ox = 0.0f, oy = 0.0f;
-    project(*this, eye, vec3(0.0f, 0.0f, 0.0f), &ox, &oy);
+    project(*this, camera, vec3(0.0f, 0.0f, 0.0f), &ox, &oy);
     const vec_t<float, 2> origin(std::round(ox), std::round(oy));
     if (overlay_dirty) {
-        build_overlay(eye);
+        build_overlay(camera);
         overlay_dirty = false;
     } else if (!(origin == m_origin_on_screen)) {
         m_icons->offset(origin - m_origin_on_screen);

@@ -121,7 +121,7 @@ TEST_F(main_menu_test_t, the_menu_classes_register_in_their_order)
                                                "load_game_hdl", "save_game_hdl",
                                                "new_game_hdl",  "options_menu_hdl", "showroom_hdl",  "truck_list_hdl",  "notebook_hdl",
                                                "credits_hdl",   "display_hdl", "gfx_test_hdl", "controls_kbd_hdl", "controls_joy_hdl",
-                                               "audio_hdl", "gameplay_hdl", "event_log_hdl", "job_offer_hdl",   "advance_time_hdl",
+                                               "audio_hdl", "gameplay_hdl", "event_log_hdl", "job_offer_hdl",   "world_map_hdl", "advance_time_hdl",
                                                "bank_hdl",      "ui_vehicle",    "ui_map",        "map_pins"};
     EXPECT_EQ(class_names_from("msgbox_hdl"), expected);
 }
