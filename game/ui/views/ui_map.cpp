@@ -24,6 +24,7 @@ namespace ui {
 namespace {
 
 constexpr float PI = 3.14159265f;
+constexpr const char* ROAD_MATERIAL = "/material/ui/map/road.mat";
 // A four-lane two-way road is this much wider than an ordinary one.
 constexpr float WIDE_ROAD = 2.125f;
 // The sizes of a full (world map) build.
@@ -86,9 +87,9 @@ void ui_map_u::destroy()
 
 void ui_map_u::setup()
 {
-    m_road_material = get_material(string("/material/ui/map/road.mat"));
+    m_road_material = get_material(string(ROAD_MATERIAL));
     if (!m_road_material)
-        error("[map] The road material '/material/ui/map/road.mat' cannot be had: the roads are not drawn.");
+        error("[map] The road material '%s' cannot be had: the roads are not drawn.", ROAD_MATERIAL);
     view_u::setup();
 }
 
@@ -334,6 +335,9 @@ render_batch_t* ui_map_u::batch_with_room()
             return nullptr;
         }
         render_batch_t* batch = &m_batches.last();
+        // A view used before its setup takes the material here.
+        if (!m_road_material)
+            m_road_material = get_material(string(ROAD_MATERIAL));
         render_proto_batch_init(batch, m_road_material.get_item());
         batch->vertex_capacity = MAP_BATCH_VERTICES;
         batch->index_capacity = MAP_BATCH_INDICES;
@@ -356,7 +360,8 @@ void ui_map_u::add_quad(const vec3& a, const vec3& side_a, float half_a, const v
     if (!batch)
         return;
     const uint32_t base = batch->vertex_count;
-    const vec3 corners[4] = {a - side_a * half_a, a + side_a * half_a, b - side_b * half_b, b + side_b * half_b};
+    // Wound as the arrow is, so that the quad faces the camera above the map.
+    const vec3 corners[4] = {a + side_a * half_a, a - side_a * half_a, b + side_b * half_b, b - side_b * half_b};
     for (unsigned i = 0; i < 4; ++i) {
         batch->positions[base + i] = vec3(corners[i].x, 0.0f, corners[i].z);
         batch->second[base + i] = vec3(0.0f, 1.0f, 0.0f);

@@ -185,8 +185,11 @@ TEST_F(map_view_test_t, a_road_quad_lies_along_the_road_at_its_width_and_colour)
     ASSERT_EQ(b.vertex_count, 4u);
     // The side vector of a node heading +x: its direction x up.
     const vec3 side = vec3(1, 0, 0).cross(vec3(0, 1, 0));
-    const vec3 expected[4] = {vec3(0, 0, 0) - side * 10.0f, vec3(0, 0, 0) + side * 10.0f,
-                              vec3(100, 0, 0) - side * 10.0f, vec3(100, 0, 0) + side * 10.0f};
+    const vec3 expected[4] = {vec3(0, 0, 0) + side * 10.0f, vec3(0, 0, 0) - side * 10.0f,
+                              vec3(100, 0, 0) + side * 10.0f, vec3(100, 0, 0) - side * 10.0f};
+    // Seen from above, the first triangle turns as the arrow's does: facing the camera.
+    const vec3 e1 = b.positions[1] - b.positions[0], e2 = b.positions[2] - b.positions[0];
+    EXPECT_GT(e1.x * e2.z - e1.z * e2.x, 0.0f);
     for (unsigned i = 0; i < 4; ++i) {
         EXPECT_NEAR(b.positions[i].x, expected[i].x, 1e-3f) << i;
         EXPECT_NEAR(b.positions[i].z, expected[i].z, 1e-3f) << i;
