@@ -12,6 +12,7 @@
 #include "game/economy/economy.h"
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
+#include "game/ui/views/ui_map.h"
 #include "game/ui/menus/pause_menu.h"
 #include "game/ui/widgets/text.h"
 #include "host_api/host_api_binder.h"
@@ -307,10 +308,12 @@ void game_hud_t::update(float dt)
         open_service_window(true, false);
 
     update_gauges(dt);
-    if (m_map_mode != 0) {
-        // The map view rebuilds its geometry around the controller's view position here
-        // once the map view exists.
-    }
+    if (m_map_mode != 0)
+        if (ui::ui_map_u* map = navigation_map(); map && base_ctrl_current()) {
+            const base_ctrl_u* world = base_ctrl_current();
+            const vec3* position = world->get_view_position();
+            map->build_geometry(position ? *position : vec3(0.0f, 0.0f, 0.0f), world->get_view_orientation(), false);
+        }
     if (const game_proc_t* process = game_proc_t::get(); process && process->controller_mode == CONTROLLER_MODE_GAME)
         if (game_actor_vo_u* voice = m_voice_overs.get())
             voice->update(dt);

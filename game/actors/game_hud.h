@@ -16,6 +16,9 @@ class game_actor_vo_u;
 class game_ctrl_u;
 class sound_u;
 class ui_gauge_u;
+namespace ui {
+class ui_map_u;
+}
 
 // The impulses the display reads.
 enum hud_impulse_t : int32_t {
@@ -49,6 +52,7 @@ enum hud_view_t : uint32_t {
     HUD_MONEY = 500,
     HUD_INFO_STRIP = 550,
     HUD_INFO_BACKGROUND = 551,
+    HUD_MAP_VIEW = 600,
     HUD_MAP_FRAME = 610,
     HUD_MESSAGE_PANEL = 700,
     HUD_MESSAGE_TEXT = 701,
@@ -150,6 +154,8 @@ public:
     // Mode 0 off, 1 near, 2 far; another mode is reported and taken as 0.
     void set_map_visible(uint32_t mode);
     uint32_t get_map_mode() const { return m_map_mode; }
+    // The navigation map (view 600) when the window has one of the map view's class.
+    ui::ui_map_u* navigation_map();
     // The bar of the entry drawn fraction (0..1) of width wide, left edge and height kept.
     void set_bar(uint32_t entry, float width, float fraction);
     void set_police_bar(float fraction);

@@ -12,6 +12,7 @@
 #include "game/scene/environment.h"
 #include "game/screens/game_texts.h"
 #include "game/ui/views/ui_gauge.h"
+#include "game/ui/views/ui_map.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_accessory.h"
@@ -20,6 +21,7 @@
 #include "morvane/sound_unit.h"
 #include "mvcore/messages.h"
 #include "mvcore/random/random.h"
+#include "mvcore/units/unit_system.h"
 #include "mvshared/ui/ui_manager.h"
 
 namespace morva {
@@ -28,10 +30,6 @@ namespace {
 
 // The texture step of one odometer digit.
 constexpr double DRUM_STEP = 0.0390625;
-// Hand-over kinds of the display, logged once each.
-enum : uint32_t {
-    HAND_OVER_MAP = 3,
-};
 // The lowest water temperature the needle shows, and the highest.
 constexpr float WATER_SHOWN_MIN = 100.0f;
 constexpr float WATER_SHOWN_MAX = 300.0f;
@@ -87,11 +85,19 @@ void game_hud_t::set_money(uint32_t amount)
     write_text(view(HUD_MONEY), text.c_str());
 }
 
+ui::ui_map_u* game_hud_t::navigation_map()
+{
+    ui::view_u* found = view(HUD_MAP_VIEW);
+    return found && unit_system_t::inherits_from(found->get_descriptor(), &ui::ui_map_u::unit_descriptor)
+               ? static_cast<ui::ui_map_u*>(found)
+               : nullptr;
+}
+
 void game_hud_t::reset_navigation_map()
 {
-    // The map view's three cached values become 666666.625 here, so that it rebuilds,
-    // once the map view exists.
-    hand_over(HAND_OVER_MAP, "The navigation map view is not there yet: the map frame shows no roads.");
+    // The next build collects the map's items again.
+    if (ui::ui_map_u* map = navigation_map())
+        map->collection_centre = vec3(ui::MAP_FORCE_COLLECT, ui::MAP_FORCE_COLLECT, ui::MAP_FORCE_COLLECT);
 }
 
 void game_hud_t::set_map_visible(uint32_t mode)
@@ -103,8 +109,9 @@ void game_hud_t::set_map_visible(uint32_t mode)
     m_map_mode = mode;
     set_view_visible(HUD_MAP_FRAME, mode != 0);
     reset_navigation_map();
-    // The map view's scale becomes 0, 900 or 4000 for modes 0, 1 and 2 here once the map
-    // view exists.
+    static const float MODE_SCALES[3] = {0.0f, 900.0f, 4000.0f};
+    if (ui::ui_map_u* map = navigation_map())
+        map->set_scale(MODE_SCALES[mode], true);
     set_view_visible(HUD_RIGHT_MIRROR, mode == 0);
 }
 

@@ -187,6 +187,11 @@ public:
     // extent to each side) makes sure it has its segment; the time spent counts against
     // the frame's item budget.
     void visit_items_near(const vec3& point, const vec3& extents);
+    // Hands every item of the tree below root whose bounds overlap the box to visit, leaf
+    // by leaf; a tree node that misses the box on an axis is skipped with its subtree.
+    // True when an overlapping leaf was reached.
+    bool visit_tree_items(const kdop_node_t* root, const kdop_node_t& box, void (*visit)(kdop_item_u* item, void* user),
+                          void* user) const;
     // The visibility step of a rendered frame: view volumes, cut planes and places in view
     // (full update only), the static items' visibility steps, the segment pool drawn,
     // deactivated or freed by distance and view class, the segment cache queued, and the

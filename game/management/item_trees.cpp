@@ -1,5 +1,6 @@
 // item trees: the three k-DOP trees over the world's items, their rebuild and the walks that find the items in a volume
 #include "game/management/base_ctrl.h"
+#include "game/management/item/kdop_bounds.h"
 #include "game/management/item/kdop_item.h"
 #include "game/scene/projected_texture.h"
 #include "mvcore/messages.h"
@@ -113,23 +114,17 @@ void base_ctrl_u::visit_items_near(const vec3& point, const vec3& extents)
     if (extents.z < smallest)
         smallest = extents.z;
     const float h = smallest * 0.5f;
-    const vec3 low(point.x - h, point.y - h, point.z - h);
-    const vec3 high(point.x + h, point.y + h, point.z + h);
-    kdop_node_t query = kdop_empty();
-    query.minimum[0] = low.x;
-    query.maximum[0] = high.x;
-    query.minimum[1] = low.y;
-    query.maximum[1] = high.y;
-    query.minimum[2] = low.z;
-    query.maximum[2] = high.z;
-    query.minimum[3] = (low.x + low.z) * 0.5f;
-    query.maximum[3] = (high.x + high.z) * 0.5f;
-    query.minimum[4] = (low.x - high.z) * 0.5f;
-    query.maximum[4] = (high.x - low.z) * 0.5f;
+    const kdop_node_t query = kdop_box(point - vec3(h, h, h), point + vec3(h, h, h));
 
     const uint64_t started = tmr_get_cycles();
-    walk_items(item_trees[0].root, query, items, [](kdop_item_u* item) { item->create_segment(); });
+    visit_tree_items(item_trees[0].root, query, [](kdop_item_u* item, void*) { item->create_segment(); }, nullptr);
     time_used_ms += get_elapsed_time_ms(started);
+}
+
+bool base_ctrl_u::visit_tree_items(const kdop_node_t* root, const kdop_node_t& box,
+                                   void (*visit)(kdop_item_u* item, void* user), void* user) const
+{
+    return walk_items(root, box, items, [&](kdop_item_u* item) { visit(item, user); });
 }
 
 bool walk_query_visibility(const kdop_node_t* node, const kdop_node_t& bounds)

@@ -57,4 +57,20 @@ void kdop_shift(kdop_node_t* bounds, const vec3& offset)
     }
 }
 
+kdop_node_t kdop_box(const vec3& low, const vec3& high)
+{
+    kdop_node_t box = kdop_empty();
+    box.minimum[0] = low.x;
+    box.maximum[0] = high.x;
+    box.minimum[1] = low.y;
+    box.maximum[1] = high.y;
+    box.minimum[2] = low.z;
+    box.maximum[2] = high.z;
+    box.minimum[3] = (low.x + low.z) * 0.5f;
+    box.maximum[3] = (high.x + high.z) * 0.5f;
+    box.minimum[4] = (low.x - high.z) * 0.5f;
+    box.maximum[4] = (high.x - low.z) * 0.5f;
+    return box;
+}
+
 }  // namespace morva

@@ -13,6 +13,10 @@ void kdop_set_empty(kdop_node_t* bounds);
 // Widens the bounds to contain the point along x, y, z, (x + z) / 2 and (x - z) / 2.
 void kdop_add_point(kdop_node_t* bounds, const vec3& point);
 
+// The box from low to high as a k-DOP: its x, y and z ranges and the ranges of
+// (x + z) / 2 and (x - z) / 2 over its corners.
+kdop_node_t kdop_box(const vec3& low, const vec3& high);
+
 // Moves the bounds by an offset: each axis pair by the offset's value on that axis.
 void kdop_shift(kdop_node_t* bounds, const vec3& offset);
 

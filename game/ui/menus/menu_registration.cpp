@@ -17,6 +17,7 @@
 #include "game/economy/pages/truck_dealer_page.h"
 #include "game/economy/pages/upgrade_truck_page.h"
 #include "game/economy/pages/used_trucks_page.h"
+#include "game/economy/pages/world_map_page.h"
 #include "game/ui/menus/new_game.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/menus/pause_menu.h"
@@ -27,6 +28,7 @@
 #include "game/ui/views/ui_gauge.h"
 #include "game/ui/views/ui_pip.h"
 #include "game/ui/views/msgbox.h"
+#include "game/ui/views/ui_map.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "mvshared/bindery/bindery.h"
 
@@ -65,7 +67,7 @@ bool register_menu_units(bindery_t& bindery)
         // trailer_dealer_hdl_u,
         &ui::event_log_hdl_u::unit_descriptor,
         &ui::job_offer_hdl_u::unit_descriptor,
-        // world_map_hdl_u,
+        &ui::world_map_hdl_u::unit_descriptor,
         &ui::advance_time_hdl_u::unit_descriptor,
         &ui::used_trucks_hdl_u::unit_descriptor,
         &ui::upgrade_truck_hdl_u::unit_descriptor,
@@ -73,7 +75,7 @@ bool register_menu_units(bindery_t& bindery)
         &ui_vehicle_u::unit_descriptor,
         &ui_gauge_u::unit_descriptor,
         &ui_pip_u::unit_descriptor,
-        // ui_map_u,
+        &ui::ui_map_u::unit_descriptor,
         &ui_color_picker_u::unit_descriptor,
         &ui::map_pins_u::unit_descriptor,
     };

@@ -5,6 +5,7 @@
 #include "game/management/voice_overs.h"
 #include "game/actors/game_hud.h"
 #include "game/commands/game_cvars.h"
+#include "game/ui/views/ui_map.h"
 #include "game/economy/bank.h"
 #include "game/economy/company.h"
 #include "game/economy/player.h"
@@ -90,13 +91,23 @@ TEST_F(hud_test_t, only_the_first_toggle_of_a_frame_acts_and_the_map_cycles_over
     hud_frames(1, 0.02f);
     EXPECT_EQ(hud()->get_map_mode(), 1u);
 
-    const uint32_t modes[] = {2, 0, 1};
-    for (uint32_t mode : modes) {
+    // Each mode gives the navigation map its scale; the frames build it around the view.
+    ui::ui_map_u* map = hud()->navigation_map();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->scale, 900.0f);
+    const struct {
+        uint32_t mode;
+        float scale;
+    } modes[] = {{2, 4000.0f}, {0, 0.0f}, {1, 900.0f}};
+    for (const auto& m : modes) {
         EXPECT_EQ(shown(HUD_RIGHT_MIRROR), hud()->get_map_mode() == 0);
         EXPECT_EQ(shown(HUD_MAP_FRAME), hud()->get_map_mode() != 0);
         press(HUD_IMPULSE_NAV_MAP);
         hud_frames(1, 0.02f);
-        EXPECT_EQ(hud()->get_map_mode(), mode);
+        EXPECT_EQ(hud()->get_map_mode(), m.mode);
+        EXPECT_EQ(map->scale, m.scale);
+        if (m.mode != 0)
+            EXPECT_NE(map->collection_centre.x, ui::MAP_FORCE_COLLECT) << "a frame with the map up collected";
     }
     // With the map up the right mirror stays hidden when the mirrors are shown.
     hud()->set_mirrors_visible(true);

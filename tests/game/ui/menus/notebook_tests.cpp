@@ -5,6 +5,7 @@
 #include "game/actors/game_hud.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/views/msgbox.h"
+#include "game/ui/views/ui_map.h"
 #include "game/ui/widgets/button.h"
 #include "game/ui/widgets/list.h"
 #include "game/vehicle/vehicle.h"
@@ -410,14 +411,15 @@ TEST_F(notebook_frame_test_t, the_heads_up_display_hides_while_the_notebook_show
     ASSERT_NE(hud->window(), nullptr) << messages.all();
     hud->show(true);
     ASSERT_TRUE(hud->window()->is_visible());
-    const char* map_reset = "The navigation map view is not there yet";
-    const size_t resets_before = messages.count_of(map_reset);
+    ui::ui_map_u* map = hud->navigation_map();
+    ASSERT_NE(map, nullptr) << "view 600 of the display is its navigation map";
+    map->collection_centre = vec3(1, 2, 3);
     game->show_notebook(true);
     EXPECT_FALSE(hud->window()->is_visible());
     game->show_notebook(false);
     EXPECT_TRUE(hud->window()->is_visible());
-    // The reset reaches the display, which says once that its map view is still to come.
-    EXPECT_GE(messages.count_of(map_reset), std::max<size_t>(resets_before, 1u));
+    // The reset reaches the display's map, whose next build collects again.
+    EXPECT_EQ(map->collection_centre, vec3(ui::MAP_FORCE_COLLECT, ui::MAP_FORCE_COLLECT, ui::MAP_FORCE_COLLECT));
 }
 
 TEST_F(notebook_frame_test_t, the_displays_service_window_opens_the_page_of_the_stored_kind)
