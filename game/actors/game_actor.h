@@ -40,6 +40,10 @@ enum actor_impulse_t : int32_t {
     IMPULSE_BACKWARD = 101,
     IMPULSE_LEFT = 102,
     IMPULSE_RIGHT = 103,
+    IMPULSE_MLEFT = 110,
+    IMPULSE_MRIGHT = 111,
+    IMPULSE_MLOOKUP = 112,
+    IMPULSE_MLOOKDOWN = 113,
     IMPULSE_PARKING_BRAKE = 125,
     IMPULSE_CAMERA1 = 130,
     IMPULSE_CAMERA2 = 131,
@@ -192,6 +196,10 @@ public:
     void handle_camera_keys();
     // The mirror cameras target the truck and sit at its front wheels (set_vehicle).
     void place_mirror_cameras();
+    // The world's active camera turned by the mouse-look impulses (heading and pitch
+    // wrapped into 0..2 pi) and flown by the movement impulses at "g_flyspeed" metres a
+    // second along its own axes. Every frame while the actor exists.
+    void update_free_camera();
 
     // --- controls ---
     // Reads the control settings and (re)creates the force effects.

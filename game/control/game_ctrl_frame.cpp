@@ -281,7 +281,8 @@ void game_ctrl_u::render()
     }
     const float dt = frame_seconds();
     r_context_t* context = game_context();
-    // The actor moves the free camera here once it has one.
+    if (game_actor_u* held = actor.get())
+        held->update_free_camera();
     camera->update(dt);
     if (context) {
         context->clear_color(vec4(0.0f, 0.0f, 0.0f, 1.0f));
