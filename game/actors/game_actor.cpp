@@ -177,7 +177,7 @@ void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
     switch_engine(false);
     ignition_on = false;
     place_mirror_cameras();
-    // The three projectors are made here with the projected decals.
+    create_projectors();
     if (wipers_on)
         update_wipers();
     if (rehitch)
@@ -216,7 +216,9 @@ void game_actor_u::release_all()
     // The trailer's hitch joint holds the truck's body: the trailer goes first.
     trailer.clear();
     truck.clear();
-    // The projectors are let go here with their class.
+    shadow_projector.clear();
+    low_beam_projector.clear();
+    high_beam_projector.clear();
     for (mirror_camera_u* mirror : {left_mirror_camera.get(), right_mirror_camera.get()})
         if (mirror)
             mirror->set_target(nullptr);
@@ -301,9 +303,11 @@ void game_actor_u::set_rain_intensity(float intensity)
 
 void game_actor_u::on_item_removed(kdop_item_u* item)
 {
-    // The shadow and both headlight projectors drop the item from their receivers here,
-    // once projected textures exist.
-    (void)item;
+    if (!item)
+        return;
+    for (projected_texture* projector : {shadow_projector.get(), low_beam_projector.get(), high_beam_projector.get()})
+        if (projector)
+            projector->remove_receiver(item->get_segment());
 }
 
 bool register_actor_units(bindery_t& bindery)

@@ -324,7 +324,10 @@ void game_ctrl_u::render()
         if (context)
             shaderlib_queue_render_and_flush(context);
     }
-    // The actor's shadow and headlight projections are drawn here once it has them.
+    if (held) {
+        held->render_shadow_projection(context);
+        held->render_headlight_projection(context);
+    }
     if (snd_listener) {
         vec3 velocity(0.0f, 0.0f, 0.0f);
         if (held)

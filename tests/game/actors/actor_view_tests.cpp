@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "game/actors/game_actor.h"
 #include "game/economy/player.h"
@@ -98,6 +99,98 @@ TEST_F(actor_view_test_t, the_teleport_key_moves_the_truck_to_the_free_camera_on
         const vec3 expected = k.moves ? vec3(40.0f, 3.0f, -25.0f) : start;
         EXPECT_NEAR((truck_position() - expected).length(), 0.0f, 0.05f);
     }
+}
+
+// The texture coordinates (u, v) of the world point under the texture matrix.
+std::pair<float, float> texture_uv(const mat4& m, const vec3& p)
+{
+    const auto row = [&](unsigned r) { return m[4 * r] * p.x + m[4 * r + 1] * p.y + m[4 * r + 2] * p.z + m[4 * r + 3]; };
+    return {row(0), row(1)};
+}
+
+TEST_F(actor_view_test_t, the_projectors_take_the_table_boxes_scales_and_offsets_for_the_truck_size)
+{
+    const vec3 s = truck()->get_size();
+    ASSERT_GT(s.x, 0.0f);
+    ASSERT_GT(s.z, 0.0f);
+    struct {
+        projected_texture* projector;
+        const char* material;
+        vec3 min, max, scale, offset;
+    } const cases[] = {
+        {actor->shadow_projector.get(), "/material/decal/proj_shadow.mat", vec3(-0.7f * s.x, -30.0f, -s.z),
+         vec3(0.7f * s.x, s.y, s.z), vec3(1.0f / (1.5f * s.x), 1.0f, 1.0f / (1.33f * s.z)), vec3(0.0f, 0.0f, 0.0f)},
+        {actor->low_beam_projector.get(), "/material/decal/beam_lo.mat", vec3(-12.5f, -30.0f, -15.0f),
+         vec3(12.5f, 30.0f, 15.0f), vec3(1.0f / 25.0f, 1.0f, 1.0f / 30.0f), vec3(0.0f, 0.0f, 1.0f - 0.5f * (s.z + 30.0f))},
+        {actor->high_beam_projector.get(), "/material/decal/beam_hi.mat", vec3(-30.0f, -30.0f, -35.0f),
+         vec3(30.0f, 30.0f, 35.0f), vec3(1.0f / 60.0f, 1.0f, 1.0f / 70.0f), vec3(0.0f, 0.0f, 1.0f - 0.5f * (s.z + 70.0f))},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.material);
+        ASSERT_NE(k.projector, nullptr);
+        EXPECT_STREQ(k.projector->get_material().c_str(), k.material);
+        for (const auto& [got, want] : {std::pair{k.projector->box_min, k.min}, std::pair{k.projector->box_max, k.max},
+                                        std::pair{k.projector->texture_scale, k.scale},
+                                        std::pair{k.projector->offset, k.offset}})
+            EXPECT_NEAR((got - want).length(), 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(actor_view_test_t, the_texture_matrix_maps_ground_x_and_z_to_u_and_v_around_the_projector)
+{
+    push_view();
+    actor->set_camera_mode(0);
+    projected_texture* shadow = actor->shadow_projector.get();
+    const vec3 s = truck()->get_size();
+    const vec3 at = truck_position() + vec3(0.0f, 0.0f, -20.0f);
+    rect_t rect;
+    mat4 texture;
+    actor->prepare_projection(&rect, &texture, view, shadow, at);
+    struct {
+        vec3 point;
+        float u, v;
+    } const cases[] = {
+        {at, 0.5f, 0.5f},
+        {at + vec3(0.75f * s.x, 0.0f, 0.0f), 1.0f, 0.5f},
+        {at + vec3(-0.75f * s.x, 3.0f, 0.0f), 0.0f, 0.5f},
+        {at + vec3(0.0f, -2.0f, 0.665f * s.z), 0.5f, 1.0f},
+    };
+    for (const auto& k : cases) {
+        const auto [u, v] = texture_uv(texture, k.point);
+        EXPECT_NEAR(u, k.u, 1e-4f);
+        EXPECT_NEAR(v, k.v, 1e-4f);
+    }
+    pop_view();
+}
+
+TEST_F(actor_view_test_t, the_screen_rectangle_clips_the_box_at_the_near_plane)
+{
+    // The free camera at the truck looking along -z; a box of 25 x 60 x 30 m.
+    push_view();
+    actor->set_camera_mode(0);
+    free_camera()->position = vec3(0.0f, 0.0f, 0.0f);
+    free_camera()->attitude = attitude_t(0.0f, 0.0f, 0.0f);
+    free_camera()->reset();
+    projected_texture* beam = actor->low_beam_projector.get();
+    rect_t rect;
+    mat4 texture;
+    // Wholly behind the camera: nothing to draw.
+    EXPECT_FALSE(actor->prepare_projection(&rect, &texture, view, beam, vec3(0.0f, 0.0f, 40.0f)));
+    EXPECT_FALSE(rect.left < rect.right);
+    // Straddling the near plane around the camera: the crossing points lie far outside the
+    // view at that distance, so their clamped images cover the whole view.
+    ASSERT_TRUE(actor->prepare_projection(&rect, &texture, view, beam, vec3(0.0f, 0.0f, 0.0f)));
+    EXPECT_FLOAT_EQ(rect.left, 0.0f);
+    EXPECT_FLOAT_EQ(rect.right, 64.0f);
+    EXPECT_FLOAT_EQ(rect.top, 64.0f);
+    EXPECT_FLOAT_EQ(rect.bottom, 0.0f);
+    // Straddling, but wholly right of the camera: the right half of the view only, from
+    // the corner (12.5 - 12.5 + 0.5 = 0.5 m right) crossing the near plane at 0.5 m, which
+    // the 60-degree view puts at x = (0.5 / (0.5 tan 30 deg) + 1) / 2 of the width.
+    ASSERT_TRUE(actor->prepare_projection(&rect, &texture, view, beam, vec3(13.0f, 0.0f, 0.0f)));
+    EXPECT_GT(rect.left, 32.0f);
+    EXPECT_FLOAT_EQ(rect.right, 64.0f);
+    pop_view();
 }
 
 }  // namespace
