@@ -193,4 +193,38 @@ TEST_F(actor_view_test_t, the_screen_rectangle_clips_the_box_at_the_near_plane)
     pop_view();
 }
 
+TEST_F(actor_view_test_t, the_shadow_draws_outside_the_cab_views_and_the_beams_only_with_the_lights_on)
+{
+    push_view();
+    process->view = view;
+    const mat4 untouched(0.0f);
+    struct {
+        int32_t mode;
+        bool lights, low;
+        bool shadow, low_beam, high_beam;
+    } const cases[] = {
+        {1, false, true, true, false, false},
+        {2, false, true, false, false, false},
+        {3, false, true, false, false, false},
+        {3, true, true, false, true, false},
+        {1, true, false, true, false, true},
+        {2, true, false, false, false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << k.mode << " lights " << k.lights << " low " << k.low);
+        actor->set_camera_mode(k.mode);
+        actor->lights_on = k.lights;
+        actor->low_beam = k.low;
+        for (projected_texture* p : {actor->shadow_projector.get(), actor->low_beam_projector.get(),
+                                     actor->high_beam_projector.get()})
+            p->get_projection()->set_projection(untouched);
+        actor->render_shadow_projection(nullptr);
+        actor->render_headlight_projection(nullptr);
+        EXPECT_EQ(actor->shadow_projector->get_projection()->get_projection() != untouched, k.shadow);
+        EXPECT_EQ(actor->low_beam_projector->get_projection()->get_projection() != untouched, k.low_beam);
+        EXPECT_EQ(actor->high_beam_projector->get_projection()->get_projection() != untouched, k.high_beam);
+    }
+    pop_view();
+}
+
 }  // namespace
