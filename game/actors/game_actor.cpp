@@ -15,6 +15,7 @@
 #include "game/scene/environment.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/sound_data.h"
+#include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
 #include "host_api/host_api_binder.h"
@@ -305,6 +306,8 @@ void game_actor_u::on_item_removed(kdop_item_u* item)
 {
     if (!item)
         return;
+    if (trailer_actor_u* held = trailer.get())
+        held->remove_shadow_receiver(item);
     for (projected_texture* projector : {shadow_projector.get(), low_beam_projector.get(), high_beam_projector.get()})
         if (projector)
             projector->remove_receiver(item->get_segment());

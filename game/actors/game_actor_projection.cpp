@@ -4,17 +4,12 @@
 
 #include "game/actors/actor_common.h"
 #include "game/actors/game_actor.h"
-#include "game/economy/player.h"
 #include "game/game_proc.h"
-#include "game/management/base_ctrl.h"
-#include "game/management/item/kdop_bounds.h"
 #include "game/physics/physics_shape.h"
-#include "game/scene/camera.h"
-#include "game/scene/scene.h"
-#include "game/scene/shaderlib.h"
+#include "game/scene/projection_draw.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/trailer.h"
 #include "mvcore/math/frustum.h"
-#include "mvcore/matrix_c/matrix_functions.h"
 
 namespace morva {
 
@@ -39,15 +34,6 @@ projected_texture* make_projector(unit_system_t* units, owner_ptr_t<projected_te
     if (projected_texture* made = slot.get())
         made->set_material(string(material));
     return slot.get();
-}
-
-// The clip-space image of the point under the matrix (row-major, column vectors).
-vec4 transform(const mat4& m, const vec3& p)
-{
-    vec4 out;
-    for (unsigned r = 0; r < 4; ++r)
-        out[r] = m[4 * r] * p.x + m[4 * r + 1] * p.y + m[4 * r + 2] * p.z + m[4 * r + 3];
-    return out;
 }
 
 }  // namespace
@@ -91,31 +77,9 @@ bool game_actor_u::prepare_projection(rect_t* rect, mat4* texture, const viewpor
                                       projected_texture* projector, const vec3& position)
 {
     const quat_t orientation = get_vehicle_orientation();
-    // The box turned about the vertical only: its heights stay upright.
     vec3 corners[8];
-    kdop_node_t bounds = kdop_empty();
-    for (unsigned i = 0; i < 8; ++i) {
-        const vec3 flat((i & 1) ? projector->box_max.x : projector->box_min.x, 0.0f,
-                        (i & 4) ? projector->box_max.z : projector->box_min.z);
-        corners[i] = orientation.rotate(flat) + position;
-        corners[i].y += (i & 2) ? projector->box_max.y : projector->box_min.y;
-        kdop_add_point(&bounds, corners[i]);
-    }
-    if (base_ctrl_u* world = base_ctrl_current())
-        world->query_items_at(bounds, projector);
-    projector->update(actor::frame_time());
-    projector->update_bounds();
-
-    placement_t eye = IDENTITY_PLACEMENT;
-    if (base_ctrl_u* world = base_ctrl_current()) {
-        unit_base_t* unit = world->active_camera.get();
-        if (unit && unit_system_t::inherits_from(unit->get_descriptor(), &base_camera::unit_descriptor))
-            eye = static_cast<base_camera*>(unit)->get_placement();
-    }
-    mat4 inverse_eye, projection, view_projection;
-    eye.compute_inverse_matrix(&inverse_eye);
-    view.get_matrix(&projection);
-    mult_matrix_matrix(&view_projection, inverse_eye, projection);
+    projection_gather(corners, projector, position, orientation, actor::frame_time());
+    const mat4 view_projection = projection_view_matrix(view);
     const plane_t near_plane = r_extract_near_plane(view_projection);
 
     // The corners in front of the near plane, and where the 12 edges cross it.
@@ -128,39 +92,16 @@ bool game_actor_u::prepare_projection(rect_t* rect, mat4* texture, const viewpor
             if (!(i & axis) && near_plane.intersection(corners[i], corners[i | axis], &points[count]))
                 ++count;
     }
-    if (count == 0) {
-        *rect = rect_t{0.0f, 0.0f, 0.0f, 0.0f};
-        return false;
-    }
-    // The view's rectangle may run either way in y (bottom-up views keep top > bottom).
-    const float view_x0 = std::min(view.rect.left, view.rect.right), view_x1 = std::max(view.rect.left, view.rect.right);
-    const float view_y0 = std::min(view.rect.top, view.rect.bottom), view_y1 = std::max(view.rect.top, view.rect.bottom);
-    float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+    // Every point projected with x and y clamped to the view's edges (plus or minus |w|).
+    vec3 images[8 + 12];
     for (unsigned i = 0; i < count; ++i) {
-        const vec4 clip = transform(view_projection, points[i]);
+        const vec4 clip = projection_clip(view_projection, points[i]);
         const float w = std::fabs(clip.w);
-        const float px = (std::clamp(clip.x, -w, w) / clip.w + 1.0f) * 0.5f * (view_x1 - view_x0);
-        const float py = (std::clamp(clip.y, -w, w) / clip.w + 1.0f) * 0.5f * (view_y1 - view_y0);
-        x0 = std::min(x0, px);
-        x1 = std::max(x1, px);
-        y0 = std::min(y0, py);
-        y1 = std::max(y1, py);
+        images[i] = vec3(std::clamp(clip.x, -w, w) / clip.w, std::clamp(clip.y, -w, w) / clip.w, 0.0f);
     }
-    x0 = std::max(x0, view_x0);
-    x1 = std::min(x1, view_x1);
-    y0 = std::max(y0, view_y0);
-    y1 = std::min(y1, view_y1);
-    const bool upward = view.rect.top > view.rect.bottom;
-    *rect = rect_t{x0, x1, upward ? y1 : y0, upward ? y0 : y1};
-
-    // World to the projector's frame, scaled to its texture and centred; the rows of y and
-    // z change places so that the ground's x and z become u and v.
-    placement_t(position, orientation).compute_inverse_matrix(texture);
-    matrix_scale_right(texture, projector->texture_scale);
-    matrix_translate_right(texture, vec3(0.5f, 0.5f, 0.5f));
-    for (unsigned c = 0; c < 4; ++c)
-        std::swap((*texture)[4 + c], (*texture)[8 + c]);
-    return x0 < x1 && y0 < y1;
+    const bool covered = projection_screen_rect(rect, view, images, count);
+    projection_texture_matrix(texture, projector, position, orientation);
+    return covered;
 }
 
 namespace {
@@ -171,26 +112,19 @@ void draw_projection(game_actor_u* actor, r_context_t* context, projected_textur
     game_proc_t* process = game_proc_t::get();
     if (!process || !projector)
         return;
-    viewport_t view = process->view;
     rect_t rect;
     mat4 texture;
-    if (!actor->prepare_projection(&rect, &texture, view, projector, position))
-        return;
-    view.set_scissor(rect);
-    scene_set_projection(&view, context);
-    gfx_view_push(&view);
-    projector->draw(texture);
-    if (context)
-        shaderlib_queue_render_and_flush(context);
-    gfx_view_pop();
-    scene_set_projection(&process->view, context);
+    if (actor->prepare_projection(&rect, &texture, process->view, projector, position))
+        projection_draw(context, process->view, projector, rect, texture);
 }
 
 }  // namespace
 
 void game_actor_u::render_shadow_projection(r_context_t* context)
 {
-    // The trailer's own shadow is drawn here first once trailers draw theirs.
+    // The trailer casts its own shadow first (a double trailer also its second's).
+    if (trailer_actor_u* held = trailer.get())
+        held->draw_shadow(context);
     physics_vehicle_4wheel_u* t = live_truck();
     if (!t || camera_mode == CAMERA_MODE_INTERIOR || camera_mode == CAMERA_MODE_BUMPER)
         return;

@@ -8,9 +8,13 @@
 #include "game/actors/game_actor.h"
 #include "game/economy/player.h"
 #include "game/scene/camera.h"
+#include "game/vehicle/trailer.h"
+#include "game/vehicle/vehicle_data.h"
+#include "game/vehicle/vehicle_storage.h"
 #include "host_api/host_api_exports.h"
 #include "mvshared/cvar/cvar.h"
 #include "tests/game/actors/actor_fixture.h"
+#include "tests/game/vehicle/trailer_samples.h"
 
 using namespace morva;
 
@@ -190,6 +194,49 @@ TEST_F(actor_view_test_t, the_screen_rectangle_clips_the_box_at_the_near_plane)
     ASSERT_TRUE(actor->prepare_projection(&rect, &texture, view, beam, vec3(13.0f, 0.0f, 0.0f)));
     EXPECT_GT(rect.left, 32.0f);
     EXPECT_FLOAT_EQ(rect.right, 64.0f);
+    pop_view();
+}
+
+TEST_F(actor_view_test_t, a_double_trailer_casts_both_shadows_and_none_while_it_lies_on_its_side)
+{
+    owner_ptr_t<vehicle_storage_u> storage;
+    trailer_vehicle_data_u* definition = morva_test::load_sample_trailer(usystem, &storage, messages.all());
+    ASSERT_TRUE(definition);
+    push_view();
+    process->view = view;
+    // The free camera 40 m above the truck looking straight down.
+    actor->set_camera_mode(0);
+    free_camera()->position = vec3(0.0f, 40.0f, 5.0f);
+    free_camera()->attitude = attitude_t(0.0f, -PI / 2.0f, 0.0f);
+    free_camera()->reset();
+    actor->create_trailer(samples.make_owned(definition, {}), samples.make_owned(definition, {}),
+                          placement_t(vec3(0.0f, 1.5f, 8.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)));
+    auto* front = static_cast<trailer_double_actor_u*>(actor->trailer.get());
+    ASSERT_NE(front, nullptr) << messages.all();
+    trailer_actor_u* rear = front->second_trailer.get();
+    ASSERT_NE(rear, nullptr);
+    ASSERT_TRUE(front->shadow && rear->shadow);
+    EXPECT_STREQ(front->shadow->get_material().c_str(), "/material/decal/proj_shadow.mat");
+    EXPECT_FLOAT_EQ(front->shadow->box_min.y, -30.0f);
+    EXPECT_FLOAT_EQ(front->shadow->box_max.y, 1.5f);
+    const mat4 untouched(0.0f);
+    quat_t on_side;
+    on_side.set_axis_angle(vec3(0.0f, 0.0f, 1.0f), PI / 2.0f);
+    struct {
+        bool front_on_side;
+        bool front_drawn, rear_drawn;
+    } const cases[] = {{false, true, true}, {true, false, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.front_on_side);
+        if (k.front_on_side)
+            front->trailer_u::set_world_placement(placement_t(front->get_placement().position, on_side));
+        for (trailer_actor_u* t : {static_cast<trailer_actor_u*>(front), rear})
+            t->shadow->get_projection()->set_projection(untouched);
+        actor->render_shadow_projection(nullptr);
+        EXPECT_EQ(front->shadow->get_projection()->get_projection() != untouched, k.front_drawn);
+        EXPECT_EQ(rear->shadow->get_projection()->get_projection() != untouched, k.rear_drawn);
+    }
+    actor->remove_trailer();
     pop_view();
 }
 
