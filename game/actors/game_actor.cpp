@@ -14,6 +14,7 @@
 #include "game/scene/camera.h"
 #include "game/scene/environment.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/cabin_glass.h"
 #include "game/vehicle/sound_data.h"
 #include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
@@ -318,11 +319,12 @@ bool register_actor_units(bindery_t& bindery)
     static const unit_descriptor_t* const classes[] = {
         &game_actor_u::unit_descriptor,
         &game_actor_vo_u::unit_descriptor,
-        // The glass-drop actor, the cabin glass classes and the visual interior follow
-        // here in this order, once they exist.
     };
     for (const unit_descriptor_t* descriptor : classes)
         bindery.update_unit(*descriptor, nullptr);
+    // The glass-drop actor is registered before the glass classes here once it exists,
+    // and the visual interior after them.
+    register_glass_units(bindery);
     return true;
 }
 
