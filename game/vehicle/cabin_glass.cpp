@@ -57,6 +57,16 @@ bool glass_wiper_u::_call_post_load()
     return unit_t::_call_post_load() && check_keyframes();
 }
 
+unit_base_t* glass_wiper_u::clone() const
+{
+    glass_wiper_u* copy = static_cast<glass_wiper_u*>(create_instance(get_system()));
+    if (copy && !(_clone_to(copy) && copy->check_keyframes())) {
+        destroy_unowned(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
 bool glass_wiper_u::check_keyframes() const
 {
     const string_dyn_t<> name = name_of(this);
@@ -95,6 +105,16 @@ bool glass_pane_u::_call_post_load()
         return false;
     }
     return setup_area() && compute_frame();
+}
+
+unit_base_t* glass_pane_u::clone() const
+{
+    glass_pane_u* copy = static_cast<glass_pane_u*>(create_instance(get_system()));
+    if (copy && !(_clone_to(copy) && copy->setup_area() && copy->compute_frame())) {
+        destroy_unowned(copy);
+        return nullptr;
+    }
+    return copy;
 }
 
 bool glass_pane_u::setup_area()
@@ -163,6 +183,17 @@ bool interior_glass_u::_call_post_load()
         return false;
     }
     return true;
+}
+
+unit_base_t* interior_glass_u::clone() const
+{
+    interior_glass_u* copy = static_cast<interior_glass_u*>(create_instance(get_system()));
+    if (copy) {
+        if (_clone_to(copy))
+            error("[glass] Sorry, we do not support cloning of glass systems.");
+        destroy_unowned(copy);
+    }
+    return nullptr;
 }
 
 bool register_glass_units(bindery_t& bindery)

@@ -70,6 +70,25 @@ TEST_F(cabin_glass_test_t, a_sound_file_gives_the_square_its_weights_area_and_fr
     EXPECT_FLOAT_EQ(loaded->wipers.get(0)->get_duration(), 1.0f);
 }
 
+TEST_F(cabin_glass_test_t, panes_and_wipers_clone_with_their_checks_but_a_glass_system_is_refused)
+{
+    interior_glass_u* loaded = load_glass(SQUARE, GOOD_KEYS);
+    ASSERT_NE(loaded, nullptr) << messages.all();
+    owner_ptr_t<glass_pane_u> pane;
+    pane.set(loaded->glass_panes.get(0)->clone());
+    ASSERT_TRUE(pane);
+    EXPECT_FLOAT_EQ(pane->area, 4.0f);
+    owner_ptr_t<glass_wiper_u> wiper;
+    wiper.set(loaded->wipers.get(0)->clone());
+    ASSERT_TRUE(wiper);
+    // The system's copy is made (its panes and wipers pass) and refused.
+    EXPECT_EQ(loaded->clone(), nullptr);
+    EXPECT_TRUE(messages.has("[glass] Sorry, we do not support cloning of glass systems."));
+    // A wiper that no longer passes its check is not cloned.
+    loaded->wipers.get(0)->keyframes.resize(2);
+    EXPECT_EQ(loaded->wipers.get(0)->clone(), nullptr);
+}
+
 TEST_F(cabin_glass_test_t, a_pane_facing_up_loads_with_finite_axes)
 {
     interior_glass_u* loaded = load_glass(" vertices: 3\n vertices[0]: (0, 0, 0)\n vertices[1]: (0, 0, 2)\n"
