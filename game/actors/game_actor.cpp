@@ -14,7 +14,9 @@
 #include "game/scene/camera.h"
 #include "game/scene/environment.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/cabin_glass.h"
 #include "game/vehicle/sound_data.h"
+#include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
 #include "host_api/host_api_binder.h"
@@ -177,7 +179,7 @@ void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
     switch_engine(false);
     ignition_on = false;
     place_mirror_cameras();
-    // The three projectors are made here with the projected decals.
+    create_projectors();
     if (wipers_on)
         update_wipers();
     if (rehitch)
@@ -216,7 +218,9 @@ void game_actor_u::release_all()
     // The trailer's hitch joint holds the truck's body: the trailer goes first.
     trailer.clear();
     truck.clear();
-    // The projectors are let go here with their class.
+    shadow_projector.clear();
+    low_beam_projector.clear();
+    high_beam_projector.clear();
     for (mirror_camera_u* mirror : {left_mirror_camera.get(), right_mirror_camera.get()})
         if (mirror)
             mirror->set_target(nullptr);
@@ -301,9 +305,13 @@ void game_actor_u::set_rain_intensity(float intensity)
 
 void game_actor_u::on_item_removed(kdop_item_u* item)
 {
-    // The shadow and both headlight projectors drop the item from their receivers here,
-    // once projected textures exist.
-    (void)item;
+    if (!item)
+        return;
+    if (trailer_actor_u* held = trailer.get())
+        held->remove_shadow_receiver(item);
+    for (projected_texture* projector : {shadow_projector.get(), low_beam_projector.get(), high_beam_projector.get()})
+        if (projector)
+            projector->remove_receiver(item->get_segment());
 }
 
 bool register_actor_units(bindery_t& bindery)
@@ -311,11 +319,12 @@ bool register_actor_units(bindery_t& bindery)
     static const unit_descriptor_t* const classes[] = {
         &game_actor_u::unit_descriptor,
         &game_actor_vo_u::unit_descriptor,
-        // The glass-drop actor, the cabin glass classes and the visual interior follow
-        // here in this order, once they exist.
     };
     for (const unit_descriptor_t* descriptor : classes)
         bindery.update_unit(*descriptor, nullptr);
+    // The glass-drop actor is registered before the glass classes here once it exists,
+    // and the visual interior after them.
+    register_glass_units(bindery);
     return true;
 }
 

@@ -9,10 +9,13 @@
 #include "mvcore/units/unit_declare.h"
 #include "mvcore/units/unit_ptr.h"
 #include "mvshared/render/r_proto.h"
+#include "mvshared/render/r_view.h"
+#include "game/scene/projected_texture.h"
 
 namespace morva {
 
 class bindery_t;
+class r_context_t;
 class debug_camera_u;
 class game_hud_t;
 class kdop_item_u;
@@ -40,6 +43,10 @@ enum actor_impulse_t : int32_t {
     IMPULSE_BACKWARD = 101,
     IMPULSE_LEFT = 102,
     IMPULSE_RIGHT = 103,
+    IMPULSE_MLEFT = 110,
+    IMPULSE_MRIGHT = 111,
+    IMPULSE_MLOOKUP = 112,
+    IMPULSE_MLOOKDOWN = 113,
     IMPULSE_PARKING_BRAKE = 125,
     IMPULSE_CAMERA1 = 130,
     IMPULSE_CAMERA2 = 131,
@@ -192,6 +199,27 @@ public:
     void handle_camera_keys();
     // The mirror cameras target the truck and sit at its front wheels (set_vehicle).
     void place_mirror_cameras();
+    // The world's active camera turned by the mouse-look impulses (heading and pitch
+    // wrapped into 0..2 pi) and flown by the movement impulses at "g_flyspeed" metres a
+    // second along its own axes. Every frame while the actor exists.
+    void update_free_camera();
+
+    // --- projected decals ---
+    // New shadow, low and high beam projectors with their materials, boxes and scales,
+    // then fit_projectors.
+    void create_projectors();
+    // The boxes and offsets that depend on the truck's size.
+    void fit_projectors();
+    // For the projector at the position (its box turned by the truck's orientation): the
+    // receivers offered and aged, the screen rectangle its box covers in the view (false
+    // when none: the box lies behind the near plane) and the texture matrix that maps the
+    // ground's x and z to u and v.
+    bool prepare_projection(rect_t* rect, mat4* texture, const viewport_t& view, projected_texture* projector,
+                            const vec3& position);
+    // The truck's shadow (none in the views from the cab and bumper, modes 2 and 3).
+    void render_shadow_projection(r_context_t* context);
+    // The low or high beam with the lights on, in every mode.
+    void render_headlight_projection(r_context_t* context);
 
     // --- controls ---
     // Reads the control settings and (re)creates the force effects.
@@ -350,7 +378,11 @@ public:
     effect_str_t spring_parameters{};
     float spring_timer = 0.0f;
     bool in_city = true;
-    // The three projectors join here with projected textures.
+    // The truck's shadow and its low and high headlight beams laid on the ground; made
+    // anew with every truck.
+    owner_ptr_t<projected_texture> shadow_projector;
+    owner_ptr_t<projected_texture> low_beam_projector;
+    owner_ptr_t<projected_texture> high_beam_projector;
     bool start_target = false;
     float cruise_timer = 0.0f;
     float start_time_left = 0.0f;

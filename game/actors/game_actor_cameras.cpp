@@ -119,6 +119,35 @@ void game_actor_u::handle_camera_keys()
             set_camera_mode(view_modes[i]);
 }
 
+void game_actor_u::update_free_camera()
+{
+    base_ctrl_u* world = base_ctrl_current();
+    unit_base_t* unit = world ? world->active_camera.get() : nullptr;
+    if (!unit || !unit_system_t::inherits_from(unit->get_descriptor(), &base_camera::unit_descriptor))
+        return;
+    base_camera* camera = static_cast<base_camera*>(unit);
+    constexpr float TWO_PI = 2.0f * float(M_PI);
+    constexpr float DEGREE = float(M_PI) / 180.0f;
+    const auto wrap = [](float angle) { return std::fmod(angle + TWO_PI, TWO_PI); };
+    camera->attitude.yaw =
+        wrap(camera->attitude.yaw + (actor::impulse_value(IMPULSE_MLEFT) - actor::impulse_value(IMPULSE_MRIGHT)) * DEGREE);
+    camera->attitude.pitch = wrap(camera->attitude.pitch +
+                                  (actor::impulse_value(IMPULSE_MLOOKUP) - actor::impulse_value(IMPULSE_MLOOKDOWN)) * DEGREE);
+    // The speed is read every frame, so a changed "g_flyspeed" takes at once.
+    const float step = actor::cvar_float("g_flyspeed", 0.0f) * actor::frame_time();
+    vec3 move(0.0f, 0.0f, 0.0f);
+    if (actor::impulse_value(IMPULSE_FORWARD) != 0.0f)
+        move.z -= step;
+    if (actor::impulse_value(IMPULSE_BACKWARD) != 0.0f)
+        move.z += step;
+    if (actor::impulse_value(IMPULSE_LEFT) != 0.0f)
+        move.x -= step;
+    if (actor::impulse_value(IMPULSE_RIGHT) != 0.0f)
+        move.x += step;
+    const attitude_t heading_pitch(camera->attitude.yaw, camera->attitude.pitch, 0.0f);
+    camera->position = camera->position + heading_pitch.rotate(move);
+}
+
 void game_actor_u::place_mirror_cameras()
 {
     physics_vehicle_4wheel_u* t = live_truck();

@@ -218,8 +218,10 @@ void game_actor_u::handle_driving_keys()
             t->set_parking_brake(parking_brake_on ? 0.4f : 0.0f);
     }
     if (actor::impulse_pressed(IMPULSE_TELEPORT)) {
-        // With "g_developer" beginning with "1" the truck moves to the free camera here,
-        // with the cameras and the recovery services.
+        // A developer's jump of the truck (and trailer) to the free camera.
+        const cvar_t* developer = actor::find_cvar("g_developer");
+        if (developer && developer->get_text()[0] == '1')
+            move_vehicle_to_camera();
     }
     if (actor::impulse_pressed(IMPULSE_START_ENGINE) && !engine_starting) {
         ignition_on = !ignition_on;

@@ -288,7 +288,8 @@ void game_ctrl_u::render()
     }
     const float dt = frame_seconds();
     r_context_t* context = game_context();
-    // The actor moves the free camera here once it has one.
+    if (game_actor_u* held = actor.get())
+        held->update_free_camera();
     camera->update(dt);
     if (context) {
         context->clear_color(vec4(0.0f, 0.0f, 0.0f, 1.0f));
@@ -330,7 +331,10 @@ void game_ctrl_u::render()
         if (context)
             shaderlib_queue_render_and_flush(context);
     }
-    // The actor's shadow and headlight projections are drawn here once it has them.
+    if (held) {
+        held->render_shadow_projection(context);
+        held->render_headlight_projection(context);
+    }
     if (snd_listener) {
         vec3 velocity(0.0f, 0.0f, 0.0f);
         if (held)

@@ -5,12 +5,15 @@
 #include "game/physics/collision_shapes.h"
 #include "game/physics/physics_listener.h"
 #include "game/physics/physics_shape.h"
+#include "game/scene/projected_texture.h"
 #include "mvcore/math/placement.h"
+#include "mvcore/math/shapes.h"
 #include "mvcore/units/unit_declare.h"
 #include "mvcore/units/unit_ptr.h"
 
 namespace morva {
 
+class kdop_item_u;
 class model_object_u;
 class physics_actor_dynamic_t;
 class physics_actor_t;
@@ -18,6 +21,8 @@ class physics_joint_t;
 class physics_scene_t;
 class physics_shape_t;
 class pp_scene_light_u;
+class r_context_t;
+class viewport_t;
 class trailer_u;
 class trailer_vehicle_data_u;
 class vehicle_u;
@@ -80,6 +85,10 @@ public:
     virtual bool create_physics(physics_scene_t* scene, vehicle_u* vehicle);
     // Whether the trailer may stay hitched; always for the base trailer.
     virtual bool check_hitch() { return true; }
+    // The trailer's projected shadow into the game's view; the base has none.
+    virtual void draw_shadow(r_context_t* context) { (void)context; }
+    // A map item goes: the shadow forgets it; the base has no shadow.
+    virtual void remove_shadow_receiver(kdop_item_u* item) { (void)item; }
 
     bool is_attached() const { return hitch_joint != nullptr; }
     bool is_set_up() const { return body != nullptr; }
@@ -160,8 +169,15 @@ public:
     // Whether the hitch test passes and the trailer's hook lies within 1.2 of the player
     // truck's hook.
     bool is_hook_near();
+    // The shadow under the body while it stands upright enough (|up.y| at least 0.5).
+    void draw_shadow(r_context_t* context) override;
+    void remove_shadow_receiver(kdop_item_u* item) override;
+    // The shadow's receivers gathered, its screen rectangle in the view (false when none
+    // is left or there is no camera) and its texture matrix.
+    bool prepare_shadow(rect_t* rect, mat4* texture, const viewport_t& view);
 
     trailer_delegate_t contact_listener{this};
+    owner_ptr_t<projected_texture> shadow;
 };
 
 // The player's double combination: a player trailer that pulls a second one and loses it
@@ -175,6 +191,8 @@ public:
     bool setup(physics_scene_t* scene, vehicle_u* vehicle, vehicle_u* second_vehicle) override;
     void update(float frame_time) override;
     void draw(bool full_detail) override;
+    // Its own shadow, then the second trailer's.
+    void draw_shadow(r_context_t* context) override;
     void set_world_placement(const placement_t& placement) override;
     void set_world_position(const vec3& position) override;
     // The base size with the length doubled.

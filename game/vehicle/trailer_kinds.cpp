@@ -1,11 +1,18 @@
 // trailer kinds: the player's trailer (drag, wear, hook and hitch tests), the double trailer, the traffic trailer's proxy and offences; registration
+#include <algorithm>
 #include <cmath>
 
+#include "game/actors/actor_common.h"
 #include "game/actors/game_actor.h"
 #include "game/actors/game_hud.h"
 #include "game/control/game_ctrl.h"
 #include "game/economy/economy.h"
 #include "game/economy/player.h"
+#include "game/game_proc.h"
+#include "game/management/item/kdop_item.h"
+#include "game/models/model_geom.h"
+#include "game/models/model_object.h"
+#include "game/scene/projection_draw.h"
 #include "game/management/base_ctrl.h"
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_joint.h"
@@ -95,8 +102,71 @@ bool trailer_actor_u::setup(physics_scene_t* target_scene, vehicle_u* owned, veh
         return false;
     for (unsigned i = 0; i < body_shapes.count(); ++i)
         body_shapes[i]->set_listener(&contact_listener);
-    // The projected shadow joins here with the projected textures.
+    // The shadow under the body: half the width to either side, the body model's
+    // bounding radius ahead and behind, from 30 m down to 1.5 m up.
+    shadow.clear();
+    shadow.set(get_system()->create_unit(projected_texture::unit_descriptor));
+    if (projected_texture* made = shadow.get()) {
+        made->set_material(string("/material/decal/proj_shadow.mat"));
+        made->offset = vec3(0.0f, 0.0f, 0.0f);
+        const vec3 size = get_size();
+        sphere_t sphere{vec3(0.0f, 0.0f, 0.0f), 1.0f};
+        if (model_geom_u* geometry = body_model ? body_model->get_geom() : nullptr)
+            geometry->get_bounding_sphere(-1, &sphere);
+        const float r = sphere.radius;
+        made->box_min = vec3(-0.5f * size.x, -30.0f, -r);
+        made->box_max = vec3(0.5f * size.x, 1.5f, r);
+        made->texture_scale = vec3(size.x > 0.0f ? 1.0f / (1.3f * size.x) : 1.0f, 1.0f, r > 0.0f ? 1.0f / (2.35f * r) : 1.0f);
+    }
     return true;
+}
+
+bool trailer_actor_u::prepare_shadow(rect_t* rect, mat4* texture, const viewport_t& view)
+{
+    projected_texture* projector = shadow.get();
+    base_ctrl_u* ctrl = base_ctrl_current();
+    unit_base_t* camera = ctrl ? ctrl->active_camera.get() : nullptr;
+    if (!projector || !body || !camera)
+        return false;
+    const placement_t at = get_placement();
+    const vec3 centre = at.position + at.orientation.rotate(projector->offset);
+    vec3 corners[8];
+    projection_gather(corners, projector, centre, at.orientation, actor::frame_time());
+    // The corners' heights kept within the receivers' (when there are any), their depths
+    // within the view's near and far distances.
+    const kdop_node_t& bounds = projector->update_bounds();
+    const mat4 view_projection = projection_view_matrix(view);
+    vec3 images[8];
+    for (unsigned i = 0; i < 8; ++i) {
+        vec3 corner = corners[i];
+        if (bounds.minimum[1] <= bounds.maximum[1])
+            corner.y = std::clamp(corner.y, bounds.minimum[1], bounds.maximum[1]);
+        const vec4 clip = projection_clip(view_projection, corner);
+        const float w = std::clamp(clip.w, view.near_plane, std::max(view.near_plane, view.far_plane));
+        images[i] = w > 0.0f ? vec3(clip.x / w, clip.y / w, 0.0f) : vec3(0.0f, 0.0f, 0.0f);
+    }
+    projection_texture_matrix(texture, projector, centre, at.orientation);
+    return projection_screen_rect(rect, view, images, 8);
+}
+
+void trailer_actor_u::draw_shadow(r_context_t* context)
+{
+    game_proc_t* process = game_proc_t::get();
+    if (!process || !body || !shadow)
+        return;
+    // A trailer on its side or roof casts none.
+    if (std::fabs(get_placement().orientation.rotate(vec3(0.0f, 1.0f, 0.0f)).y) < 0.5f)
+        return;
+    rect_t rect;
+    mat4 texture;
+    if (prepare_shadow(&rect, &texture, process->view))
+        projection_draw(context, process->view, shadow.get(), rect, texture);
+}
+
+void trailer_actor_u::remove_shadow_receiver(kdop_item_u* item)
+{
+    if (projected_texture* projector = shadow.get(); projector && item)
+        projector->remove_receiver(item->get_segment());
 }
 
 void trailer_actor_u::update(float frame_time)
@@ -221,6 +291,13 @@ void trailer_double_actor_u::draw(bool full_detail)
     trailer_actor_u::draw(full_detail);
     if (trailer_actor_u* rear = second_trailer.get())
         rear->draw(full_detail);
+}
+
+void trailer_double_actor_u::draw_shadow(r_context_t* context)
+{
+    trailer_actor_u::draw_shadow(context);
+    if (trailer_actor_u* rear = second_trailer.get())
+        rear->draw_shadow(context);
 }
 
 void trailer_double_actor_u::set_world_placement(const placement_t& placement)
