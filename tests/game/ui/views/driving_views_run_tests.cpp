@@ -67,6 +67,11 @@ bool ground(const unsigned char* p)
     const bool grey = high - low < 20 && high < 160;
     return green || grey;
 }
+// The truck's red paint, lit or in shade.
+bool paint_red(const unsigned char* p)
+{
+    return p[0] > 90 && p[0] > p[1] + 40 && p[0] > p[2] + 40;
+}
 
 bool has(const std::string& log, const char* line)
 {
@@ -107,6 +112,15 @@ TEST(driving_views_run, the_cluster_mirrors_bug_report_and_radio_work_in_a_caree
         RecordProperty(mirror == &LEFT_MIRROR ? "left_mirror_ground_pixels" : "right_mirror_ground_pixels",
                        int(ground_pixels));
         EXPECT_GT(ground_pixels, area / 4) << "the ground below the mirror's horizon";
+        // The truck's own side fills the mirror's half toward the truck: the right half of
+        // the left mirror, the left half of the right one.
+        const unsigned middle = (mirror->left + mirror->right) / 2;
+        const box_t inner = mirror == &LEFT_MIRROR ? box_t{middle, mirror->right, mirror->top, mirror->bottom}
+                                                   : box_t{mirror->left, middle, mirror->top, mirror->bottom};
+        const box_t outer = mirror == &LEFT_MIRROR ? box_t{mirror->left, middle, mirror->top, mirror->bottom}
+                                                   : box_t{middle, mirror->right, mirror->top, mirror->bottom};
+        EXPECT_GT(count_in(shot, inner, paint_red), area / 20) << "the truck's side in the mirror";
+        EXPECT_LT(count_in(shot, outer, paint_red), area / 100) << "left and right not swapped";
     }
 
     const std::string reports = run.home_file("bugs.txt");
