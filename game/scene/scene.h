@@ -61,9 +61,11 @@ bool scene_is_set_up();
 // then the view is handed to the context (when given).
 void scene_set_projection(const viewport_t* view, r_context_t* context);
 // Loads a camera placement into the scene and sky cameras (the sky's without its
-// position), mirrors both in x or y when asked, refreshes every scene light, projection
-// and truck light, and loads the camera (translation-free with origin_only) into the
-// render front end and the context's matrix 0.
+// position), mirrors both when asked (mirror_x swaps left and right in the picture, as a
+// rear-view mirror does; mirror_y flips the world's heights through y 0, as a floor
+// does), refreshes every scene light, projection and truck light, and loads the camera
+// (translation-free with origin_only) into the render front end and the context's
+// matrix 0.
 void scene_apply_camera(const placement_t& camera, r_context_t* context, bool origin_only, bool mirror_x,
                         bool mirror_y);
 

@@ -19,11 +19,23 @@ void load_camera(pp_camera_u* packet, const placement_t& placement)
     placement.compute_matrix(&packet->matrix_inv);
 }
 
-// The view matrix mirrored through the diagonal on the right, its inverse on the left.
-void mirror(pp_camera_u* packet, const mat4& diagonal)
+// Points multiply matrices from the left (p * view). The world mirrored through the
+// diagonal before the view sees it: the diagonal on the left of the view, on the right of
+// its inverse. The floor reflection uses this: heights flip through the floor at y 0.
+void mirror_world(pp_camera_u* packet, const mat4& diagonal)
 {
     mult_matrix_matrix(&packet->matrix, diagonal, packet->matrix);
     mult_matrix_matrix(&packet->matrix_inv, packet->matrix_inv, diagonal);
+}
+
+// The picture mirrored through the diagonal after the view: the diagonal on the right of
+// the view, on the left of its inverse. A rear-view mirror swaps left and right about its
+// own camera wherever it stands; mirroring the world instead would swap them about the
+// world's x 0 and leave the camera looking at empty sky far from the origin.
+void mirror_picture(pp_camera_u* packet, const mat4& diagonal)
+{
+    mult_matrix_matrix(&packet->matrix, packet->matrix, diagonal);
+    mult_matrix_matrix(&packet->matrix_inv, diagonal, packet->matrix_inv);
 }
 
 mat4 diagonal(float x, float y)
@@ -64,9 +76,9 @@ void scene_apply_camera(const placement_t& camera, r_context_t* context, bool or
         if (!packet)
             continue;
         if (mirror_x)
-            mirror(packet, diagonal(-1.0f, 1.0f));
+            mirror_picture(packet, diagonal(-1.0f, 1.0f));
         if (mirror_y)
-            mirror(packet, diagonal(1.0f, -1.0f));
+            mirror_world(packet, diagonal(1.0f, -1.0f));
     }
     pp_scene_light_u::refresh(nullptr);
     pp_projection_u::refresh_all();

@@ -188,6 +188,19 @@ TEST_F(scene_test_t, cameras_load_the_scene_and_sky_views_and_origin_only_ignore
     mult_matrix_matrix(&both, scene_camera_packet()->matrix, scene_camera_packet()->matrix_inv);
     expect_matrix(both, mat4(1.0f), "the inverse stays the inverse");
 
+    // Mirrored in x (a rear-view mirror), a camera far from the origin still sees the
+    // world in front of it, only left and right swapped in its picture: the point 5 m
+    // ahead and 1 m to its right comes out 1 m to the left, 5 m ahead.
+    const placement_t rear(vec3(120, 2, 50), quat_t(1, 0, 0, 0));
+    scene_apply_camera(rear, &rc, false, true, false);
+    const vec3 ahead_right(121, 2, 45);
+    fptr_mult_point_matrix_fast(&seen, &ahead_right, &scene_camera_packet()->matrix, 1, 12, 12);
+    EXPECT_NEAR(seen.x, -1.0f, 1e-4f) << "left and right swapped in the picture";
+    EXPECT_NEAR(seen.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(seen.z, -5.0f, 1e-4f) << "still in front of the camera";
+    mult_matrix_matrix(&both, scene_camera_packet()->matrix, scene_camera_packet()->matrix_inv);
+    expect_matrix(both, mat4(1.0f), "the mirrored inverse stays the inverse");
+
     // The projection of a view goes to the four cameras and the view to the context.
     viewport_t view;
     view.rect = rect_t{0, 64, 64, 0};

@@ -1,6 +1,7 @@
 // driving views host run: the easy career shows the needles and both mirrors, the bug report key writes a report line, and the radio key opens the radio window
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/game/host_run/game_run.h"
@@ -56,6 +57,21 @@ bool sky_blue(const unsigned char* p)
 {
     return p[2] > 170 && p[2] > p[0] + 30;
 }
+// The ground a mirror shows below its horizon: the verge's green or the road's grey (the
+// frames' dark blue and the sky are neither).
+bool ground(const unsigned char* p)
+{
+    const int r = p[0], g = p[1], b = p[2];
+    const bool green = g > r + 15 && g > b + 15;
+    const int high = std::max({r, g, b}), low = std::min({r, g, b});
+    const bool grey = high - low < 20 && high < 160;
+    return green || grey;
+}
+// The truck's red paint, lit or in shade.
+bool paint_red(const unsigned char* p)
+{
+    return p[0] > 90 && p[0] > p[1] + 40 && p[0] > p[2] + 40;
+}
 
 bool has(const std::string& log, const char* line)
 {
@@ -89,6 +105,22 @@ TEST(driving_views_run, the_cluster_mirrors_bug_report_and_radio_work_in_a_caree
     for (const box_t* mirror : {&LEFT_MIRROR, &RIGHT_MIRROR}) {
         const unsigned area = (mirror->right - mirror->left) * (mirror->bottom - mirror->top);
         EXPECT_GT(count_in(shot, *mirror, sky_blue), area / 10) << "the mirror's picture over its frame";
+        // The mirror cameras stand 2 m up looking back and a little down: the lower half of
+        // each mirror is ground behind the truck, not sky.
+        const box_t below{mirror->left, mirror->right, (mirror->top + mirror->bottom) / 2, mirror->bottom};
+        const unsigned ground_pixels = count_in(shot, below, ground);
+        RecordProperty(mirror == &LEFT_MIRROR ? "left_mirror_ground_pixels" : "right_mirror_ground_pixels",
+                       int(ground_pixels));
+        EXPECT_GT(ground_pixels, area / 4) << "the ground below the mirror's horizon";
+        // The truck's own side fills the mirror's half toward the truck: the right half of
+        // the left mirror, the left half of the right one.
+        const unsigned middle = (mirror->left + mirror->right) / 2;
+        const box_t inner = mirror == &LEFT_MIRROR ? box_t{middle, mirror->right, mirror->top, mirror->bottom}
+                                                   : box_t{mirror->left, middle, mirror->top, mirror->bottom};
+        const box_t outer = mirror == &LEFT_MIRROR ? box_t{mirror->left, middle, mirror->top, mirror->bottom}
+                                                   : box_t{middle, mirror->right, mirror->top, mirror->bottom};
+        EXPECT_GT(count_in(shot, inner, paint_red), area / 20) << "the truck's side in the mirror";
+        EXPECT_LT(count_in(shot, outer, paint_red), area / 100) << "left and right not swapped";
     }
 
     const std::string reports = run.home_file("bugs.txt");
