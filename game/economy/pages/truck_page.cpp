@@ -11,12 +11,10 @@
 #include "game/economy/pages/service_page.h"
 #include "game/economy/pages/truck_shop.h"
 #include "game/economy/vehicle_pound.h"
-#include "game/game_proc.h"
 #include "game/management/item/item_data.h"
 #include "game/screens/game_texts.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/views/map_pins.h"
-#include "game/ui/views/msgbox.h"
 #include "game/ui/widgets/widget_common.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "game/ui/widgets/list.h"
@@ -60,18 +58,6 @@ constexpr uint32_t CONTEXT_SHOW = 1;
 constexpr uint32_t CONTEXT_PICK = 2;
 constexpr uint32_t SELL_QUESTION = 1;
 constexpr uint32_t TICKS_PER_MINUTE = 30;
-
-void warn(const char* text)
-{
-    if (game_proc_t* proc = game_proc_t::get())
-        proc->show_message_box(string("@@ui_warning@@"), string(text), MSGBOX_CLOSE_ONLY, 0, -1);
-}
-
-const char* company_name(const company_u* company)
-{
-    const company_permanent_u* definition = company ? company->permanent_data.get() : nullptr;
-    return definition ? definition->name.c_str() : "";
-}
 
 const char* definition_name(const vehicle_u* vehicle)
 {
@@ -257,7 +243,7 @@ void truck_hdl_u::show_job(vehicle_u* truck)
     if (driver) {
         source.copy(string(city_name_of(driver->source_city)));
         target.copy(string(city_name_of(driver->target_city)));
-        company.copy(string(company_name(driver->target_company.get())));
+        company.copy(string(company_display_name(driver->target_company.get())));
         if (const cargo_permanent_u* hauled = driver->hauled_cargo.get())
             cargo.copy(hauled->name);
     } else if (player && player->assigned_truck.get() == truck) {
@@ -266,7 +252,7 @@ void truck_hdl_u::show_job(vehicle_u* truck)
         if (actor && actor->is_trailer_attached() && job) {
             source.copy(job->source_city);
             target.copy(job->target_city);
-            company.copy(string(company_name(job->target_company.get())));
+            company.copy(string(company_display_name(job->target_company.get())));
             cargo.copy(job->cargo);
         }
     }
@@ -360,7 +346,7 @@ void truck_hdl_u::show_details(int32_t index)
     string_dyn_t<> contract;
     if (const company_u* company = economy->find_company_by_vehicle(truck)) {
         string_dyn_t<> name;
-        zml_escape(&name, string(company_name(company)));
+        zml_escape(&name, string(company_display_name(company)));
         translate_all(&contract, "@@ui_trk_contract@@", {{"$COMPANY$", name.c_str()}});
     } else {
         contract.copy(string(lcl_translate("@@ui_trk_no_contract@@")));
@@ -402,7 +388,7 @@ void truck_hdl_u::pick()
                 record.first.clear();
             } else if (const company_u* company = economy->find_company_by_vehicle(truck)) {
                 string_dyn_t<> name;
-                zml_escape(&name, string(company_name(company)));
+                zml_escape(&name, string(company_display_name(company)));
                 translate_all(&text, "@@ui_err_truck_assigned@@", {{"$NAME$", name.c_str()}});
                 record.first.clear();
             }
@@ -412,7 +398,7 @@ void truck_hdl_u::pick()
         }
     }
     if (text.length())
-        warn(text.c_str());
+        show_warning(text.c_str());
     else if (notebook)
         notebook->close_page();
 }
@@ -424,7 +410,7 @@ void truck_hdl_u::ask_sell()
     if (!economy || !truck)
         return;
     if (!economy->find_storage_by_vehicle(truck) || truck->busy_ticks) {
-        warn("@@ui_sel_only_parked_trk@@");
+        show_warning("@@ui_sel_only_parked_trk@@");
         return;
     }
     string_dyn_t<> price, model, question;
