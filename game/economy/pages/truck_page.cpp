@@ -441,8 +441,6 @@ void truck_hdl_u::sell()
     }
     if (notebook_hdl_u* notebook = get_notebook_handler())
         notebook->update_header();
-    ref_ptr_t<vehicle_u> keep;
-    keep.set(truck);
     truck->remove_from_economy(*economy);
     player->remove_truck(truck);
     fill_list();
