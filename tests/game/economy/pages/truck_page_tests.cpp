@@ -1,6 +1,7 @@
 // truck page tests: list marks, wear rows, state, job and contract texts, the service round trip, picking for a contract and selling
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -272,6 +273,17 @@ TEST_F(truck_page_test_t, selling_a_parked_truck_pays_and_removes_it_and_a_drive
 
     const uint32_t price = ui::notebook_base_hdl_u::vehicle_sell_price(parked);
     ASSERT_GT(price, 0u);
+    // A deposit the account cannot hold is refused: the truck stays, no money appears.
+    economy->bank->money_account = UINT32_MAX - 1;
+    show_item(1);
+    ASSERT_TRUE(click(trucks(), 301));
+    box_frame();
+    box_action(ui::MSGBOX_BUTTON_FIRST, ui::action_type_t(2), 1);
+    handler()->handler();
+    EXPECT_EQ(economy->bank->money_account, UINT32_MAX - 1);
+    EXPECT_EQ(economy->player->trucks.count(), 2u);
+    EXPECT_NE(economy->find_storage_by_vehicle(parked), nullptr);
+    economy->bank->money_account = 100000;
     const int64_t before = economy->bank->money_account;
     show_item(1);
     ASSERT_TRUE(click(trucks(), 301));
