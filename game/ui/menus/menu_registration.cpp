@@ -15,6 +15,7 @@
 #include "game/economy/pages/job_offer_page.h"
 #include "game/economy/pages/service_page.h"
 #include "game/economy/pages/truck_dealer_page.h"
+#include "game/economy/pages/truck_page.h"
 #include "game/economy/pages/upgrade_truck_page.h"
 #include "game/economy/pages/used_trucks_page.h"
 #include "game/economy/pages/world_map_page.h"
@@ -62,7 +63,9 @@ bool register_menu_units(bindery_t& bindery)
         &ui::company_hdl_u::unit_descriptor,
         &ui::driver_hdl_u::unit_descriptor,
         &ui::service_hdl_u::unit_descriptor,
-        // trailer_hdl_u, truck_hdl_u, parking_man_hdl_u, parking_lot_hdl_u,
+        // trailer_hdl_u,
+        &ui::truck_hdl_u::unit_descriptor,
+        // parking_man_hdl_u, parking_lot_hdl_u,
         &ui::truck_dealer_hdl_u::unit_descriptor,
         // trailer_dealer_hdl_u,
         &ui::event_log_hdl_u::unit_descriptor,

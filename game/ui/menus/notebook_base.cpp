@@ -117,9 +117,20 @@ bool notebook_base_hdl_u::check_money_or_warn(uint32_t amount)
         return false;
     if (bank->money_account >= amount)
         return true;
-    if (game_proc_t* proc = game_proc_t::get())
-        proc->show_message_box(string("@@ui_warning@@"), string("@@ui_not_enough_money@@"), MSGBOX_CLOSE_ONLY, 0, -1);
+    show_warning("@@ui_not_enough_money@@");
     return false;
+}
+
+void notebook_base_hdl_u::show_warning(const char* text)
+{
+    if (game_proc_t* proc = game_proc_t::get())
+        proc->show_message_box(string("@@ui_warning@@"), string(text), MSGBOX_CLOSE_ONLY, 0, -1);
+}
+
+const char* notebook_base_hdl_u::company_display_name(const company_u* company)
+{
+    const company_permanent_u* definition = company ? company->permanent_data.get() : nullptr;
+    return definition ? definition->name.c_str() : "";
 }
 
 void notebook_base_hdl_u::show_vehicle_description(const vehicle_accessory_u* record, uint32_t first_id)

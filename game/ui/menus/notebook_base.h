@@ -57,6 +57,10 @@ public:
     // True when the account holds the amount; else the warning box and false (false
     // without a box when there is no game or economy).
     static bool check_money_or_warn(uint32_t amount);
+    // The warning box "@@ui_warning@@" with the text and a single Close button.
+    static void show_warning(const char* text);
+    // The display name of the company's definition; "" without one.
+    static const char* company_display_name(const company_u* company);
     // The accessory's name into the view with the id and its first six description lines
     // into the six views after it; missing views are skipped, missing lines give empty
     // texts, no accessory gives empty texts throughout.

@@ -121,7 +121,7 @@ TEST_F(main_menu_test_t, the_menu_classes_register_in_their_order)
                                                "load_game_hdl", "save_game_hdl",
                                                "new_game_hdl",  "options_menu_hdl", "showroom_hdl",  "truck_list_hdl",  "notebook_hdl",
                                                "credits_hdl",   "radio_hdl",     "display_hdl", "gfx_test_hdl", "controls_kbd_hdl", "controls_joy_hdl",
-                                               "audio_hdl", "gameplay_hdl", "company_hdl", "driver_hdl", "service_hdl", "truck_dealer_hdl",
+                                               "audio_hdl", "gameplay_hdl", "company_hdl", "driver_hdl", "service_hdl", "truck_hdl", "truck_dealer_hdl",
                                                "event_log_hdl", "job_offer_hdl",   "world_map_hdl", "advance_time_hdl", "used_trucks_hdl",
                                                "upgrade_truck_hdl", "bank_hdl",      "ui_vehicle",    "ui_gauge",      "ui_pip",
                                                "ui_map", "ui_color_picker", "map_pins"};
