@@ -119,12 +119,12 @@ TEST_F(resource_server_test_t, the_sample_definition_files_and_transition_masks_
     // The road and terrain materials the definitions name, with their textures.
     for (const char* texture : {"road/trans0", "road/trans1", "road/trans2", "road/asphalt", "road/asphalt2",
                                 "road/kerb", "road/sidewalk", "terrain/grass", "terrain/gravel", "decal/pool",
-                                "decal/trlight"})
+                                "decal/trlight", "road/markings", "road/cracks"})
         for (const char* extension : {".tobj", ".tga"})
             write_file(std::string("material/") + texture + extension,
                        sample_file("MORVA_GEN_DIR", std::string("material/") + texture + extension));
     for (const char* material : {"road/asphalt", "road/asphalt2", "road/kerb", "road/sidewalk", "terrain/grass",
-                                 "terrain/gravel", "decal/sign_pool", "decal/lamp_pool"})
+                                 "terrain/gravel", "decal/sign_pool", "decal/lamp_pool", "road/markings", "road/cracks"})
         write_file(std::string("material/") + material + ".mat",
                    sample_file("MORVA_DATA_DIR", std::string("material/") + material + ".mat"));
     server->load();
@@ -134,13 +134,14 @@ TEST_F(resource_server_test_t, the_sample_definition_files_and_transition_masks_
     for (const auto& entry : messages.entries) {
         if (entry.text.find("/material/") != std::string::npos) {
             const bool effect = entry.text.find("can't create effect 'kiv.dif_spec'") != std::string::npos ||
-                                entry.text.find("can't create effect 'kiv.dif.add'") != std::string::npos;
+                                entry.text.find("can't create effect 'kiv.dif.add'") != std::string::npos ||
+                                entry.text.find("can't create effect 'kiv.dif.decal'") != std::string::npos;
             EXPECT_TRUE(effect) << entry.text;
         }
     }
     EXPECT_FALSE(messages.has("[material] Can not")) << "keys that are not there name no material";
-    EXPECT_FALSE(server->acc_material);
-    EXPECT_FALSE(server->crack_material);
+    EXPECT_EQ(name_of(server->acc_material), "/material/road/markings.mat");
+    EXPECT_EQ(name_of(server->crack_material), "/material/road/cracks.mat");
     ASSERT_EQ(server->road_materials.count(), 3u);
     EXPECT_EQ(name_of(server->get_road_material(0)), "/material/road/asphalt.mat");
     EXPECT_EQ(name_of(server->get_road_material(1)), "/material/road/asphalt2.mat");
