@@ -137,6 +137,15 @@ public:
     void save_settings();
     // Empties the selection.
     void clear_selection();
+    // Appends the node with work flag 1 and tells its forward item; a null node or one
+    // already selected is left alone.
+    void select_node(node_item_u* node);
+    // Takes the node out of the selection and tells its forward item.
+    void deselect_node(node_item_u* node);
+    // The selection emptied, then the first node of every map item of the view class
+    // (the item's get_view_distance) or of the item type added in map order.
+    void select_items_by_distance(uint32_t view_class);
+    void select_items_by_type(uint32_t type);
     // Raises every selected node by dy metres.
     void raise_selection(float dy);
     // The map's start marker follows the start position here once the editor draws it.
@@ -202,6 +211,10 @@ private:
 
 // The current controller when it is the editor, else null.
 edit_ctrl_u* edit_ctrl_current();
+
+// The item type id a word of g_sel_type names: a shown name of the new-item list (exact
+// case) or a number (decimal, "0x" hexadecimal, leading-0 octal). False for anything else.
+bool edit_type_from_word(const char* word, uint32_t* type);
 
 // The editor's console commands: g_info, g_sel_dist, g_sel_type (their workers join with
 // the selection operations) and g_item_count.
