@@ -342,6 +342,12 @@ void edit_ctrl_u::arm_paste()
     ui::pshow(POINTER_PASTE);
 }
 
+void edit_ctrl_u::disarm_paste()
+{
+    paste_armed = 0;
+    ui::pshow(POINTER_ARROW);
+}
+
 void edit_ctrl_u::set_grid_step(float step)
 {
     if (top_camera_u* grid = top_camera.get())
@@ -389,17 +395,6 @@ void edit_ctrl_u::clear_selection()
             item->set_node_selected(false, node);
     }
     selection.clear();
-}
-
-void edit_ctrl_u::raise_selection(float dy)
-{
-    // The items around a raised node are rebuilt here once the editor's node operations
-    // exist.
-    for (unsigned i = 0; i < selection.count(); ++i)
-        if (node_item_u* node = selection[i].node.get()) {
-            node->position.y += dy;
-            modified = 1;
-        }
 }
 
 void edit_ctrl_u::remove_node(node_item_u* node)

@@ -12,6 +12,7 @@ namespace morva {
 
 class bindery_t;
 class edit_camera_u;
+class edit_ctrl_u;
 class free_camera_u;
 class game_hud_t;
 class top_camera_u;
@@ -42,6 +43,17 @@ enum edit_index_mode_t : uint32_t {
 };
 // Camera switch modes.
 enum edit_switch_mode_t : uint32_t { SWITCH_KEEP = 0, SWITCH_TOP = 1, SWITCH_FREE = 2 };
+
+// The editor's operations that the map's copy, export, deletion and rebuild work provides.
+// Until a provider is installed the controller logs once per kind that the step is missing.
+class edit_map_ops_t {
+public:
+    virtual ~edit_map_ops_t() = default;
+    virtual void copy_selection(edit_ctrl_u& editor) = 0;
+    virtual void export_selection(edit_ctrl_u& editor) = 0;
+    virtual void delete_selection(edit_ctrl_u& editor) = 0;
+    virtual void rebuild_all(edit_ctrl_u& editor) = 0;
+};
 
 // One selected node and the work flag a multi-node operation marks it with.
 struct edit_selection_entry_t {
@@ -148,6 +160,21 @@ public:
     void select_items_by_type(uint32_t type);
     // Raises every selected node by dy metres.
     void raise_selection(float dy);
+    // Moves every selected node by dx, dz metres.
+    void nudge_selection(float dx, float dz);
+    // The shortcut table's operations.
+    void copy_selection();
+    void export_selection();
+    void delete_selection();
+    void rebuild_all();
+    void undo();
+    // Turns the selection by 90 degrees about its bounding box's centre.
+    void turn_selection();
+    // Opens the editor dialog of the kind (2 Find, 5 replacement).
+    void open_dialog(uint32_t kind);
+    // Opens the property dialog of a template item.
+    void edit_template(kdop_item_u* held);
+    void disarm_paste();
     // The map's start marker follows the start position here once the editor draws it.
     void place_start_marker() {}
     // The per-frame display update the heads-up handler asks for before drawing.
@@ -157,6 +184,8 @@ public:
     void on_pointer_release(uint32_t button);
     void on_pointer_move(vec3* cursor, float x, float y);
 
+    // The provider of copy, export, deletion and rebuild, or null.
+    edit_map_ops_t* map_ops = nullptr;
     // The fields the tools, dialogs and overlays share.
     ref_ptr_t<node_item_u> pending_node;
     ref_ptr_t<node_item_u> grabbed_node;

@@ -9,6 +9,7 @@
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
 #include "host_api/host_api_binder.h"
+#include "host_api/inp_records.h"
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/editor/editor_fixture.h"
 
@@ -16,8 +17,44 @@ using namespace morva;
 
 namespace {
 
+// The double of the map operations provider: it counts the calls.
+struct map_ops_double_t : edit_map_ops_t {
+    unsigned copies = 0, exports = 0, deletions = 0, rebuilds = 0;
+    void copy_selection(edit_ctrl_u&) override { ++copies; }
+    void export_selection(edit_ctrl_u&) override { ++exports; }
+    void delete_selection(edit_ctrl_u&) override { ++deletions; }
+    void rebuild_all(edit_ctrl_u&) override { ++rebuilds; }
+};
+
+// Raw keyboard triggers and impulses the tests press.
+enum : int32_t { KEY_CONTROL = 0x1D, KEY_C = 0x2E, KEY_V = 0x2F, KEY_DELETE = 0xD3 };
+constexpr int32_t edit_impulse(int32_t n) { return 49 + n; }
+
 class editor_tools_test_t : public editor_fixture_t {
 protected:
+    void TearDown() override
+    {
+        for (int32_t key : {KEY_CONTROL, KEY_C, KEY_V, KEY_DELETE})
+            key_down(key, false);
+        editor_fixture_t::TearDown();
+    }
+    static void key_down(int32_t code, bool down)
+    {
+        inp_trigger_t* trigger = _inp_get_trigger_code ? _inp_get_trigger_code(code) : nullptr;
+        ASSERT_NE(trigger, nullptr) << "trigger " << code;
+        trigger->down = down ? 1 : 0;
+    }
+    // One frame with the impulse activated on it, then let go.
+    void press(edit_ctrl_u* editor, int32_t impulse)
+    {
+        inp_impulse_t* found = _inp_get_impulse_code ? _inp_get_impulse_code(impulse) : nullptr;
+        ASSERT_NE(found, nullptr) << "impulse " << impulse;
+        found->value = 1.0f;
+        found->activated = 1;
+        camera_frames(editor, 1, 0.25);
+        found->value = 0.0f;
+        found->activated = 0;
+    }
     // An item of the type with its stored view class byte, node 0 a new node at x.
     node_item_u* add_item(edit_ctrl_u* editor, uint32_t type, uint8_t view_class, float x)
     {
@@ -114,6 +151,113 @@ TEST_F(editor_tools_test_t, g_sel_dist_and_g_sel_type_select_the_first_node_of_e
         said = said || e.text.find("'road' names no item type") != std::string::npos;
     EXPECT_TRUE(said);
     cmd_unregister_queue(&proc->command_queue);
+}
+
+TEST_F(editor_tools_test_t, control_shortcuts_act_once_per_repeat_and_delete_only_when_none_acted)
+{
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    map_ops_double_t ops;
+    editor->map_ops = &ops;
+    key_down(KEY_CONTROL, true);
+    key_down(KEY_C, true);
+    camera_frames(editor, 4, 0.05);
+    EXPECT_EQ(ops.copies, 1u) << "Ctrl+C copies once within 0.2 s of frames";
+    camera_frames(editor, 8, 0.05);
+    EXPECT_GE(ops.copies, 2u);
+    EXPECT_LE(ops.copies, 3u);
+    // Ctrl+C with Delete: the frame ends after the copy; while the timer runs Delete acts.
+    editor->top()->repeat_timer = 0.0f;
+    const unsigned copies = ops.copies;
+    key_down(KEY_DELETE, true);
+    camera_frames(editor, 1, 0.05);
+    EXPECT_EQ(ops.copies, copies + 1);
+    EXPECT_EQ(ops.deletions, 0u);
+    key_down(KEY_C, false);
+    editor->top()->repeat_timer = 0.0f;
+    camera_frames(editor, 1, 0.05);
+    EXPECT_EQ(ops.deletions, 1u) << "Ctrl+Delete deletes when no Control shortcut acts";
+    key_down(KEY_DELETE, false);
+    editor->top()->repeat_timer = 0.0f;
+    key_down(KEY_V, true);
+    camera_frames(editor, 1, 0.05);
+    EXPECT_EQ(editor->paste_armed, 1u);
+    editor->map_ops = nullptr;
+}
+
+TEST_F(editor_tools_test_t, r_cycles_the_rotate_tools_and_esc_disarms_paste_before_it_resets_the_tool)
+{
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    node_item_u* a = add_node(editor, vec3(0.0f, 0.0f, 0.0f));
+    node_item_u* b = add_node(editor, vec3(4.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(a && b);
+    editor->select_node(a);
+    for (uint32_t expected : {10u, 11u, 12u, 10u}) {
+        press(editor, edit_impulse(15));
+        EXPECT_EQ(editor->tool, expected);
+    }
+    editor->select_node(b);
+    press(editor, edit_impulse(15));
+    EXPECT_EQ(editor->tool, 10u) << "two selected nodes turn; the tool stays";
+
+    editor->arm_paste();
+    press(editor, edit_impulse(8));
+    EXPECT_EQ(editor->paste_armed, 0u);
+    EXPECT_EQ(editor->tool, 10u) << "the first Esc only disarms paste";
+    press(editor, edit_impulse(8));
+    EXPECT_EQ(editor->tool, 0u);
+}
+
+TEST_F(editor_tools_test_t, tool_and_type_keys_act_under_the_top_camera_only)
+{
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    const struct {
+        int32_t impulse;
+        uint32_t tool, type;
+    } cases[] = {
+        {edit_impulse(1), 1, 2},  {edit_impulse(3), 3, 2},  {edit_impulse(10), 6, 2}, {edit_impulse(12), 9, 2},
+        {edit_impulse(16), 7, 2}, {edit_impulse(17), 8, 2}, {edit_impulse(30), 13, 2}, {edit_impulse(19), 0, 3},
+        {edit_impulse(28), 0, 11}, {edit_impulse(29), 0, 13},
+    };
+    for (const auto& c : cases) {
+        editor->set_tool(0);
+        editor->set_new_item_type(2);
+        editor->top()->repeat_timer = 0.0f;
+        press(editor, c.impulse);
+        EXPECT_EQ(editor->tool, c.tool) << c.impulse;
+        EXPECT_EQ(editor->new_item_type, c.type) << c.impulse;
+    }
+    editor->set_tool(0);
+    editor->set_new_item_type(2);
+    editor->switch_camera(SWITCH_FREE);
+    ASSERT_FALSE(editor->is_top_camera_current());
+    for (const auto& c : cases)
+        press(editor, c.impulse);
+    EXPECT_EQ(editor->tool, 0u);
+    EXPECT_EQ(editor->new_item_type, 2u);
+}
+
+TEST_F(editor_tools_test_t, arrow_keys_nudge_the_selection_by_the_grid_step_every_tenth_of_a_second)
+{
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    node_item_u* a = add_node(editor, vec3(0.0f, 2.0f, 0.0f));
+    ASSERT_NE(a, nullptr);
+    editor->select_node(a);
+    editor->top()->set_grid_step(5.0f);
+    hold(102, true);  // left
+    hold(101, true);  // backward
+    camera_frames(editor, 1, 0.05);
+    EXPECT_FLOAT_EQ(a->position.x, -5.0f);
+    EXPECT_FLOAT_EQ(a->position.z, 0.0f) << "the first nudge sets the timer for the others";
+    EXPECT_FLOAT_EQ(a->position.y, 2.0f);
+    hold(102, false);
+    camera_frames(editor, 2, 0.05);
+    EXPECT_FLOAT_EQ(a->position.z, 5.0f);
+    hold(101, false);
+    EXPECT_EQ(editor->modified, 1u);
 }
 
 }  // namespace
