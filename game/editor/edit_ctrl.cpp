@@ -421,14 +421,4 @@ void edit_ctrl_u::on_pointer_release(uint32_t)
     // The end of a drag joins here with the editor's tools.
 }
 
-void edit_ctrl_u::on_pointer_move(vec3* out, float x, float y)
-{
-    edit_camera_u* now = camera();
-    if (now && now->kind == EDIT_CAMERA_TOP)
-        cursor = now->unproject(x, y, cursor.y, false);
-    if (out)
-        *out = cursor;
-    // Hovering, panning and the tools' drags join here with the editor's tools.
-}
-
 }  // namespace morva

@@ -183,6 +183,11 @@ public:
     void on_pointer_press(uint32_t button, uint8_t modifiers);
     void on_pointer_release(uint32_t button);
     void on_pointer_move(vec3* cursor, float x, float y);
+    // The first map node in map order under the pointer (x, y in -1..1) through the current
+    // camera's view-projection, never the grabbed node; null without one.
+    node_item_u* node_under_pointer(float x, float y) const;
+    // The grabbed node's forward item rotates about it by the yaw, pitch, roll triple.
+    void rotate_grabbed_item(const vec3& turn);
 
     // The provider of copy, export, deletion and rebuild, or null.
     edit_map_ops_t* map_ops = nullptr;

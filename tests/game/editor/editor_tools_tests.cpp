@@ -7,6 +7,7 @@
 #include "game/commands/game_bindings.h"
 #include "game/management/item/items.h"
 #include "game/management/item/kdop_item.h"
+#include "game/management/item/model_item.h"
 #include "game/management/item/node_item.h"
 #include "host_api/host_api_binder.h"
 #include "host_api/inp_records.h"
@@ -258,6 +259,41 @@ TEST_F(editor_tools_test_t, arrow_keys_nudge_the_selection_by_the_grid_step_ever
     EXPECT_FLOAT_EQ(a->position.z, 5.0f);
     hold(101, false);
     EXPECT_EQ(editor->modified, 1u);
+}
+
+TEST_F(editor_tools_test_t, rotate_drags_turn_by_whole_degrees_and_height_drags_raise_ten_metres_per_unit)
+{
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    node_item_u* node = add_item(editor, KIT_model, 0, 0.0f);
+    ASSERT_NE(node, nullptr);
+    auto* model = static_cast<model_item_u*>(editor->items.get(0));
+    node->forward_item.set(model);
+    editor->grabbed_node.set(node);
+    editor->select_node(node);
+    const struct {
+        uint32_t tool;
+        float model_item_u::*angle;
+    } tools[] = {{10, &model_item_u::pitch}, {11, &model_item_u::yaw}, {12, &model_item_u::roll}};
+    for (const auto& t : tools) {
+        editor->set_tool(t.tool);
+        editor->pointer_reference_y = 0.0f;
+        editor->on_pointer_move(nullptr, 0.0f, 0.001f);  // 0.36 degrees rounds to 0
+        EXPECT_FLOAT_EQ(editor->pointer_reference_y, 0.001f) << "the reference moves even at 0";
+        EXPECT_FLOAT_EQ(model->*t.angle, 0.0f) << t.tool;
+        editor->pointer_reference_y = 0.0f;
+        editor->on_pointer_move(nullptr, 0.0f, 1.0f);
+        EXPECT_FLOAT_EQ(model->*t.angle, 360.0f) << t.tool;
+    }
+    EXPECT_FLOAT_EQ(model->yaw + model->pitch + model->roll, 1080.0f) << "each tool turns one angle";
+
+    editor->set_tool(9);
+    editor->grabbed_node.set(node);
+    editor->pointer_reference_y = 0.5f;
+    editor->on_pointer_move(nullptr, 0.0f, 0.25f);
+    EXPECT_FLOAT_EQ(node->position.y, -2.5f);
+    EXPECT_FLOAT_EQ(editor->pointer_reference_y, 0.25f);
+    node->forward_item.clear();
 }
 
 }  // namespace
