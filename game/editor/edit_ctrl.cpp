@@ -92,6 +92,8 @@ void edit_ctrl_u::release_editor()
     if (template_node)
         save_settings();
     clear_selection();
+    if (m_temp_mounted)
+        clear_undo_journal();
     for (owner_ptr_t<kdop_item_u>& held : templates)
         held.clear();
     template_node.clear();
@@ -120,7 +122,7 @@ void edit_ctrl_u::start()
     // overlays.
     if (process)
         m_temp_mounted = process->mounts.mount_temp();
-    // The undo journal is cleared here once the editor keeps one.
+    clear_undo_journal();
     editor_mount_map_folder();
 
     template_node.set(create_node_item());

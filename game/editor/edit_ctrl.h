@@ -26,6 +26,8 @@ constexpr unsigned EDITOR_SEGMENT_POOL = 4000;
 constexpr const char* EDITOR_SETTINGS_FILE = "/home/edit.ini";
 constexpr uint32_t EDITOR_SETTINGS_VERSION = 0x40;
 constexpr const char* EDITOR_BUG_FILE = "/home/bugs.txt";
+// The name every undo step file of "/temp" carries ("/temp/~undo_tmp~.N").
+constexpr const char* EDITOR_UNDO_NAME = "~undo_tmp~";
 // The editor's windows.
 constexpr const char* EDITOR_HUD_FILE = "/ui/editor/editorhud.vkt";
 constexpr const char* EDITOR_HELP_FILE = "/ui/editor/editorhelp.vkt";
@@ -147,6 +149,8 @@ public:
     void set_info_text(const char* text);
     void load_settings();
     void save_settings();
+    // Removes every file of "/temp" whose name holds the undo name; the counter becomes 0.
+    void clear_undo_journal();
     // Empties the selection.
     void clear_selection();
     // Appends the node with work flag 1 and tells its forward item; a null node or one

@@ -11,6 +11,7 @@
 #include "game/management/item/node_item.h"
 #include "host_api/host_api_binder.h"
 #include "host_api/inp_records.h"
+#include "mvcore/mvutils/ufs/fs.h"
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/editor/editor_fixture.h"
 
@@ -294,6 +295,25 @@ TEST_F(editor_tools_test_t, rotate_drags_turn_by_whole_degrees_and_height_drags_
     EXPECT_FLOAT_EQ(node->position.y, -2.5f);
     EXPECT_FLOAT_EQ(editor->pointer_reference_y, 0.25f);
     node->forward_item.clear();
+}
+
+TEST_F(editor_tools_test_t, clearing_the_undo_journal_removes_only_the_undo_steps_of_temp)
+{
+    edit_ctrl_u* editor = make<edit_ctrl_u>();
+    ASSERT_NE(editor, nullptr);
+    editor->start();
+    const char* const steps[] = {"/temp/~undo_tmp~.0", "/temp/~undo_tmp~.1", "/temp/~undo_tmp~.2"};
+    for (const char* path : steps) {
+        auto_ptr_t<file_t> file = fs_create(string(path), FS_REALM_UFS);
+        ASSERT_TRUE(file) << path;
+    }
+    { auto_ptr_t<file_t> other = fs_create(string("/temp/other.bin"), FS_REALM_UFS); ASSERT_TRUE(other); }
+    editor->undo_counter = 3;
+    editor->new_map();
+    for (const char* path : steps)
+        EXPECT_FALSE(fs_file_exists(string(path), FS_REALM_UFS)) << path;
+    EXPECT_TRUE(fs_file_exists(string("/temp/other.bin"), FS_REALM_UFS));
+    EXPECT_EQ(editor->undo_counter, 0u);
 }
 
 }  // namespace
