@@ -23,7 +23,6 @@ namespace {
 // The impulses the cameras read.
 enum : int32_t {
     IMPULSE_SWITCH_CAMERA = 55,  // edit_6, the "c" key
-    IMPULSE_HELP = 60,           // edit_11, F1
     IMPULSE_FORWARD = 100,
     IMPULSE_BACKWARD = 101,
     IMPULSE_LEFT = 102,
@@ -46,19 +45,6 @@ float game_frame_time()
     return process ? float(process->get_frame_time()) : 0.0f;
 }
 
-// Whether a Control key (left or right) is held.
-bool control_held()
-{
-    if (!_inp_get_trigger_code)
-        return false;
-    for (int32_t code : {0x1D, 0x9D}) {
-        const inp_trigger_t* trigger = _inp_get_trigger_code(code);
-        if (trigger && trigger->down)
-            return true;
-    }
-    return false;
-}
-
 // The point through the matrix, divided by w (left undivided when w is 0).
 vec3 project(const mat4& m, const vec3& p)
 {
@@ -68,6 +54,14 @@ vec3 project(const mat4& m, const vec3& p)
 }
 
 }  // namespace
+
+bool edit_key_held(int32_t code)
+{
+    const inp_trigger_t* trigger = _inp_get_trigger_code ? _inp_get_trigger_code(code) : nullptr;
+    return trigger && trigger->down;
+}
+
+bool edit_control_held() { return edit_key_held(0x1D) || edit_key_held(0x9D); }
 
 MV_UNIT_DEFINE(edit_camera_u)
 MV_UNIT_DEFINE(top_camera_u)
@@ -188,16 +182,7 @@ void top_camera_u::handle_input()
         zoom = std::min(1.0f, zoom + TOP_CAMERA_WHEEL_STEP);
     else
         zoomed = false;
-    // The editor's shortcut table (tools, selection keys, dialogs) joins here with the
-    // editor's tools; of it the camera switch on "c" (unless Control is held) and the help
-    // on F1 act now.
-    if (impulse_value(IMPULSE_SWITCH_CAMERA) == 0.0f)
-        switch_cooldown = 0.0f;
-    else if (!control_held())
-        request_switch(SWITCH_FREE);
-    if (impulse_value(IMPULSE_HELP) != 0.0f)
-        if (edit_ctrl_u* editor = edit_ctrl_current())
-            editor->show_help();
+    handle_shortcuts();
     if (zoomed)
         place_over(at);
 }

@@ -82,6 +82,8 @@ public:
     // One zoom rule (the first whose impulse is held), the editor's shortcuts, then the
     // height follows the zoom.
     void handle_input() override;
+    // The editor's shortcut table, in its order, once per frame.
+    void handle_shortcuts();
 
     // x and z from the position, the height from the zoom; the game's view reaches
     // |height| + 40 m.
@@ -112,6 +114,10 @@ public:
     // The game's view back to the default view.
     static void reset_viewport();
 };
+
+// Whether the keyboard trigger of the code is held, and whether a Control key is.
+bool edit_key_held(int32_t code);
+bool edit_control_held();
 
 // The top camera's height for a zoom value.
 inline float top_camera_height(float zoom) { return zoom * TOP_CAMERA_HEIGHT_SPAN + TOP_CAMERA_HEIGHT_BASE; }

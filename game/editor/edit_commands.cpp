@@ -1,4 +1,4 @@
-// editor commands: g_info and g_item_count, and the step through the bug report file's places
+// editor commands: g_info, g_sel_dist, g_sel_type and g_item_count, and the step through the bug report file's places
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -88,15 +88,57 @@ int32_t cmd_g_item_count(const cmd_fn_param_t& param)
     return CMD_DONE;
 }
 
+// The view class a word of g_sel_dist names: "far" 2, "middle" 1, "close" 0 (exact case),
+// any other word its integer value with base 0 (a non-number gives 0).
+uint32_t view_class_from_word(const char* word)
+{
+    if (std::strcmp(word, "far") == 0)
+        return 2;
+    if (std::strcmp(word, "middle") == 0)
+        return 1;
+    if (std::strcmp(word, "close") == 0)
+        return 0;
+    return uint32_t(std::strtol(word, nullptr, 0));
+}
+
+int32_t cmd_g_sel_dist(const cmd_fn_param_t& param)
+{
+    edit_ctrl_u* editor = edit_ctrl_current();
+    if (param.args.count() != 2 || !editor)
+        return CMD_DONE;
+    const char* word = param.args[1].c_str();
+    message("%s", word);
+    editor->select_items_by_distance(view_class_from_word(word));
+    return CMD_DONE;
+}
+
+int32_t cmd_g_sel_type(const cmd_fn_param_t& param)
+{
+    edit_ctrl_u* editor = edit_ctrl_current();
+    if (param.args.count() != 2 || !editor)
+        return CMD_DONE;
+    const char* word = param.args[1].c_str();
+    uint32_t type = 0;
+    if (!edit_type_from_word(word, &type)) {
+        warning("[editor] g_sel_type: '%s' names no item type; the selection is kept.", word);
+        return CMD_DONE;
+    }
+    editor->select_items_by_type(type);
+    return CMD_DONE;
+}
+
 cmd_t g_info_command("g_info", &cmd_g_info);
+cmd_t g_sel_dist_command("g_sel_dist", &cmd_g_sel_dist);
+cmd_t g_sel_type_command("g_sel_type", &cmd_g_sel_type);
 cmd_t g_item_count_command("g_item_count", &cmd_g_item_count);
 
 }  // namespace
 
 void edit_ctrl_register_commands(bindery_t& bindery)
 {
-    // g_sel_dist and g_sel_type join here with the editor's selection operations.
     bindery.update_command(g_info_command, GAME_CMD_QUEUE);
+    bindery.update_command(g_sel_dist_command, GAME_CMD_QUEUE);
+    bindery.update_command(g_sel_type_command, GAME_CMD_QUEUE);
     bindery.update_command(g_item_count_command, GAME_CMD_QUEUE);
 }
 

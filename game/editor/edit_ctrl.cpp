@@ -92,6 +92,8 @@ void edit_ctrl_u::release_editor()
     if (template_node)
         save_settings();
     clear_selection();
+    if (m_temp_mounted)
+        clear_undo_journal();
     for (owner_ptr_t<kdop_item_u>& held : templates)
         held.clear();
     template_node.clear();
@@ -120,7 +122,7 @@ void edit_ctrl_u::start()
     // overlays.
     if (process)
         m_temp_mounted = process->mounts.mount_temp();
-    // The undo journal is cleared here once the editor keeps one.
+    clear_undo_journal();
     editor_mount_map_folder();
 
     template_node.set(create_node_item());
@@ -342,6 +344,12 @@ void edit_ctrl_u::arm_paste()
     ui::pshow(POINTER_PASTE);
 }
 
+void edit_ctrl_u::disarm_paste()
+{
+    paste_armed = 0;
+    ui::pshow(POINTER_ARROW);
+}
+
 void edit_ctrl_u::set_grid_step(float step)
 {
     if (top_camera_u* grid = top_camera.get())
@@ -391,17 +399,6 @@ void edit_ctrl_u::clear_selection()
     selection.clear();
 }
 
-void edit_ctrl_u::raise_selection(float dy)
-{
-    // The items around a raised node are rebuilt here once the editor's node operations
-    // exist.
-    for (unsigned i = 0; i < selection.count(); ++i)
-        if (node_item_u* node = selection[i].node.get()) {
-            node->position.y += dy;
-            modified = 1;
-        }
-}
-
 void edit_ctrl_u::remove_node(node_item_u* node)
 {
     for (unsigned i = 0; node && i < selection.count();) {
@@ -424,16 +421,6 @@ void edit_ctrl_u::on_pointer_press(uint32_t, uint8_t)
 void edit_ctrl_u::on_pointer_release(uint32_t)
 {
     // The end of a drag joins here with the editor's tools.
-}
-
-void edit_ctrl_u::on_pointer_move(vec3* out, float x, float y)
-{
-    edit_camera_u* now = camera();
-    if (now && now->kind == EDIT_CAMERA_TOP)
-        cursor = now->unproject(x, y, cursor.y, false);
-    if (out)
-        *out = cursor;
-    // Hovering, panning and the tools' drags join here with the editor's tools.
 }
 
 }  // namespace morva

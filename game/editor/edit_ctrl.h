@@ -12,6 +12,7 @@ namespace morva {
 
 class bindery_t;
 class edit_camera_u;
+class edit_ctrl_u;
 class free_camera_u;
 class game_hud_t;
 class top_camera_u;
@@ -25,6 +26,8 @@ constexpr unsigned EDITOR_SEGMENT_POOL = 4000;
 constexpr const char* EDITOR_SETTINGS_FILE = "/home/edit.ini";
 constexpr uint32_t EDITOR_SETTINGS_VERSION = 0x40;
 constexpr const char* EDITOR_BUG_FILE = "/home/bugs.txt";
+// The name every undo step file of "/temp" carries ("/temp/~undo_tmp~.N").
+constexpr const char* EDITOR_UNDO_NAME = "~undo_tmp~";
 // The editor's windows.
 constexpr const char* EDITOR_HUD_FILE = "/ui/editor/editorhud.vkt";
 constexpr const char* EDITOR_HELP_FILE = "/ui/editor/editorhelp.vkt";
@@ -42,6 +45,17 @@ enum edit_index_mode_t : uint32_t {
 };
 // Camera switch modes.
 enum edit_switch_mode_t : uint32_t { SWITCH_KEEP = 0, SWITCH_TOP = 1, SWITCH_FREE = 2 };
+
+// The editor's operations that the map's copy, export, deletion and rebuild work provides.
+// Until a provider is installed the controller logs once per kind that the step is missing.
+class edit_map_ops_t {
+public:
+    virtual ~edit_map_ops_t() = default;
+    virtual void copy_selection(edit_ctrl_u& editor) = 0;
+    virtual void export_selection(edit_ctrl_u& editor) = 0;
+    virtual void delete_selection(edit_ctrl_u& editor) = 0;
+    virtual void rebuild_all(edit_ctrl_u& editor) = 0;
+};
 
 // One selected node and the work flag a multi-node operation marks it with.
 struct edit_selection_entry_t {
@@ -135,10 +149,36 @@ public:
     void set_info_text(const char* text);
     void load_settings();
     void save_settings();
+    // Removes every file of "/temp" whose name holds the undo name; the counter becomes 0.
+    void clear_undo_journal();
     // Empties the selection.
     void clear_selection();
+    // Appends the node with work flag 1 and tells its forward item; a null node or one
+    // already selected is left alone.
+    void select_node(node_item_u* node);
+    // Takes the node out of the selection and tells its forward item.
+    void deselect_node(node_item_u* node);
+    // The selection emptied, then the first node of every map item of the view class
+    // (the item's get_view_distance) or of the item type added in map order.
+    void select_items_by_distance(uint32_t view_class);
+    void select_items_by_type(uint32_t type);
     // Raises every selected node by dy metres.
     void raise_selection(float dy);
+    // Moves every selected node by dx, dz metres.
+    void nudge_selection(float dx, float dz);
+    // The shortcut table's operations.
+    void copy_selection();
+    void export_selection();
+    void delete_selection();
+    void rebuild_all();
+    void undo();
+    // Turns the selection by 90 degrees about its bounding box's centre.
+    void turn_selection();
+    // Opens the editor dialog of the kind (2 Find, 5 replacement).
+    void open_dialog(uint32_t kind);
+    // Opens the property dialog of a template item.
+    void edit_template(kdop_item_u* held);
+    void disarm_paste();
     // The map's start marker follows the start position here once the editor draws it.
     void place_start_marker() {}
     // The per-frame display update the heads-up handler asks for before drawing.
@@ -147,7 +187,14 @@ public:
     void on_pointer_press(uint32_t button, uint8_t modifiers);
     void on_pointer_release(uint32_t button);
     void on_pointer_move(vec3* cursor, float x, float y);
+    // The first map node in map order under the pointer (x, y in -1..1) through the current
+    // camera's view-projection, never the grabbed node; null without one.
+    node_item_u* node_under_pointer(float x, float y) const;
+    // The grabbed node's forward item rotates about it by the yaw, pitch, roll triple.
+    void rotate_grabbed_item(const vec3& turn);
 
+    // The provider of copy, export, deletion and rebuild, or null.
+    edit_map_ops_t* map_ops = nullptr;
     // The fields the tools, dialogs and overlays share.
     ref_ptr_t<node_item_u> pending_node;
     ref_ptr_t<node_item_u> grabbed_node;
@@ -202,6 +249,10 @@ private:
 
 // The current controller when it is the editor, else null.
 edit_ctrl_u* edit_ctrl_current();
+
+// The item type id a word of g_sel_type names: a shown name of the new-item list (exact
+// case) or a number (decimal, "0x" hexadecimal, leading-0 octal). False for anything else.
+bool edit_type_from_word(const char* word, uint32_t* type);
 
 // The editor's console commands: g_info, g_sel_dist, g_sel_type (their workers join with
 // the selection operations) and g_item_count.

@@ -238,7 +238,8 @@ void edit_ctrl_u::new_map()
         return;
     clear_selection();
     clear_map();
-    // The undo journal and the overlay buffers are emptied here once the editor keeps them.
+    clear_undo_journal();
+    // The overlay buffers are emptied here once the editor draws its overlays.
     button_state = 0;
     map_path.copy(string::EMPTY);
     if (edit_camera_u* now = camera())

@@ -1,0 +1,103 @@
+// editor operations: the steps the shortcut table calls, moving the selection, and the hand-over to the map operations provider
+#include "game/editor/edit_ctrl.h"
+#include "game/management/item/kdop_item.h"
+#include "game/management/item/node_item.h"
+#include "mvcore/messages.h"
+
+namespace morva {
+
+namespace {
+
+// A step the editor cannot take yet, said once per kind.
+void missing_step(bool& said, const char* what)
+{
+    if (said)
+        return;
+    said = true;
+    warning("[editor] %s is not available in this editor yet.", what);
+}
+
+// Moves every selected node by the offset; the map is modified when one moved.
+void shift_selection(edit_ctrl_u& editor, const vec3& by)
+{
+    // The items around a moved node are rebuilt here once the editor's node operations
+    // exist.
+    for (unsigned i = 0; i < editor.selection.count(); ++i)
+        if (node_item_u* node = editor.selection[i].node.get()) {
+            node->position = node->position + by;
+            editor.modified = 1;
+        }
+}
+
+}  // namespace
+
+void edit_ctrl_u::raise_selection(float dy) { shift_selection(*this, vec3(0.0f, dy, 0.0f)); }
+
+void edit_ctrl_u::nudge_selection(float dx, float dz) { shift_selection(*this, vec3(dx, 0.0f, dz)); }
+
+void edit_ctrl_u::copy_selection()
+{
+    static bool said = false;
+    if (map_ops)
+        map_ops->copy_selection(*this);
+    else
+        missing_step(said, "Copying the selection");
+}
+
+void edit_ctrl_u::export_selection()
+{
+    static bool said = false;
+    if (map_ops)
+        map_ops->export_selection(*this);
+    else
+        missing_step(said, "Exporting the selection");
+}
+
+void edit_ctrl_u::delete_selection()
+{
+    static bool said = false;
+    if (map_ops)
+        map_ops->delete_selection(*this);
+    else
+        missing_step(said, "Deleting the selection");
+}
+
+void edit_ctrl_u::rebuild_all()
+{
+    static bool said = false;
+    if (map_ops)
+        map_ops->rebuild_all(*this);
+    else
+        missing_step(said, "Rebuilding the map");
+}
+
+void edit_ctrl_u::undo()
+{
+    // The undo journal's last step is restored here once the editor keeps a journal.
+    static bool said = false;
+    missing_step(said, "Undo");
+}
+
+void edit_ctrl_u::turn_selection()
+{
+    // The 90-degree turn about the selection's bounding box joins here with the editor's
+    // node operations.
+    static bool said = false;
+    missing_step(said, "Turning the selection");
+}
+
+void edit_ctrl_u::open_dialog(uint32_t kind)
+{
+    // The Find (2) and replacement (5) dialogs open here once the editor's dialogs exist.
+    static bool said[2] = {false, false};
+    missing_step(said[kind == 2 ? 0 : 1], kind == 2 ? "The Find dialog" : "The replacement dialog");
+}
+
+void edit_ctrl_u::edit_template(kdop_item_u*)
+{
+    // The template's property dialog opens here once the item dialogs exist.
+    static bool said = false;
+    missing_step(said, "The template's property dialog");
+}
+
+}  // namespace morva

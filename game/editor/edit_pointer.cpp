@@ -1,0 +1,116 @@
+// editor pointer: what a pointer move over the map does, hovering, panning and the tools' drags
+#include <cmath>
+
+#include "game/editor/edit_camera.h"
+#include "game/editor/edit_ctrl.h"
+#include "game/editor/editor_names.h"
+#include "game/management/item/kdop_item.h"
+#include "game/management/item/node_item.h"
+#include "mvcore/matrix_c/matrix_kernels.h"
+
+namespace morva {
+
+namespace {
+
+// A node is under the pointer when its projection has w of at least 0.1, lies within
+// -1..1 on both axes and is closer than this squared screen distance.
+constexpr float HOVER_MIN_W = 0.1f;
+constexpr float HOVER_DISTANCE_SQ = 0.001f;
+// Metres of height per unit of pointer y, and degrees of rotation.
+constexpr float HEIGHT_PER_Y = 10.0f;
+constexpr float DEGREES_PER_Y = 360.0f;
+
+bool under_pointer(const mat4& view_projection, const vec3& at, float x, float y)
+{
+    // The matrix's last row gives w; the kernel divides by it.
+    const float* e = view_projection.m;
+    const float w = e[12] * at.x + e[13] * at.y + e[14] * at.z + e[15];
+    if (w < HOVER_MIN_W)
+        return false;
+    vec3 screen;
+    fptr_mult_point_matrix(&screen, &at, &view_projection, 1, sizeof(vec3), sizeof(vec3));
+    const float sx = screen.x, sy = screen.y;
+    if (sx < -1.0f || sx > 1.0f || sy < -1.0f || sy > 1.0f)
+        return false;
+    return (sx - x) * (sx - x) + (sy - y) * (sy - y) < HOVER_DISTANCE_SQ;
+}
+
+}  // namespace
+
+node_item_u* edit_ctrl_u::node_under_pointer(float x, float y) const
+{
+    const edit_camera_u* now = camera();
+    const mat4* view_projection = now ? now->get_view_projection() : nullptr;
+    if (!view_projection)
+        return nullptr;
+    for (unsigned i = 0; i < nodes.count(); ++i) {
+        node_item_u* node = nodes.get(i);
+        if (node && node != grabbed_node.get() && under_pointer(*view_projection, node->position, x, y))
+            return node;
+    }
+    return nullptr;
+}
+
+void edit_ctrl_u::rotate_grabbed_item(const vec3& turn)
+{
+    node_item_u* node = grabbed_node.get();
+    kdop_item_u* item = node ? node->forward_item.get() : nullptr;
+    if (!item)
+        return;
+    // The undo step of the rotation (kind 5, once per drag) is written here once the editor
+    // keeps an undo journal; the items around the node are rebuilt once the node
+    // operations exist.
+    item->rotate(turn, node);
+    modified = 1;
+}
+
+void edit_ctrl_u::on_pointer_move(vec3* out, float x, float y)
+{
+    edit_camera_u* now = camera();
+    const bool top_view = now && now->kind == EDIT_CAMERA_TOP;
+    // 1. The hovered node (the hovered and grabbed signs join here with sign placement).
+    if (top_view)
+        hovered_node.set(node_under_pointer(x, y));
+    // 2. The cursor on the plane at its height, snapped to a hovered node.
+    if (top_view)
+        cursor = now->unproject(x, y, cursor.y, false);
+    if (const node_item_u* hovered = hovered_node.get())
+        cursor = hovered->position;
+    if (out)
+        *out = cursor;
+    // 3. Panning keeps the ground point under the press position under the pointer.
+    // (The camera follows here once the pointer press starts panning: position = ground
+    // point of the press + pan offset - ground point of the pointer.)
+    if (panning)
+        return;
+    // 4. The tool's drag.
+    switch (tool) {
+    case TOOL_MOVE_ITEM:
+        // Moving the grabbed node and sign to the cursor joins here with the node operations.
+        break;
+    case TOOL_HEIGHT:
+        if (grabbed_node.get()) {
+            raise_selection((y - pointer_reference_y) * HEIGHT_PER_Y);
+            cursor.y = grabbed_node->position.y;
+            pointer_reference_y = y;
+        }
+        break;
+    case TOOL_ROTATE_X:
+    case TOOL_ROTATE_Y:
+    case TOOL_ROTATE_Z: {
+        const float degrees = std::round((y - pointer_reference_y) * DEGREES_PER_Y);
+        // The triple is yaw, pitch, roll: pitch for X, yaw for Y, roll for Z.
+        vec3 turn(0.0f, 0.0f, 0.0f);
+        (tool == TOOL_ROTATE_X ? turn.y : tool == TOOL_ROTATE_Y ? turn.x : turn.z) = degrees;
+        rotate_grabbed_item(turn);
+        pointer_reference_y = y;
+        break;
+    }
+    default:
+        break;
+    }
+    // 5. The heads-up info of the hovered edge and the rectangle selection join here with
+    // the editor's selection operations.
+}
+
+}  // namespace morva
