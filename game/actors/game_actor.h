@@ -383,6 +383,10 @@ public:
     owner_ptr_t<projected_texture> shadow_projector;
     owner_ptr_t<projected_texture> low_beam_projector;
     owner_ptr_t<projected_texture> high_beam_projector;
+    // Whether the three projectors' materials are in the game's files: a projection
+    // without its material would lay the missing-material pattern over the world, so the
+    // frame draws them only when all three are there.
+    bool projection_materials_found = false;
     bool start_target = false;
     float cruise_timer = 0.0f;
     float start_time_left = 0.0f;

@@ -10,6 +10,7 @@
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/trailer.h"
 #include "mvcore/math/frustum.h"
+#include "mvcore/mvutils/ufs/fs.h"
 
 namespace morva {
 
@@ -27,8 +28,18 @@ constexpr int32_t CAMERA_MODE_INTERIOR = 2;
 constexpr int32_t CAMERA_MODE_BUMPER = 3;
 
 // A new projector of the material.
-projected_texture* make_projector(unit_system_t* units, owner_ptr_t<projected_texture>& slot, const char* material)
+projected_texture* make_projector(unit_system_t* units, owner_ptr_t<projected_texture>& slot, const char* material,
+                                  bool* found)
 {
+    if (!fs_file_exists(string(material), FS_REALM_UFS)) {
+        static bool reported = false;
+        if (!reported)
+            message("The projection material %s is not in the game's files: the truck's shadow and beams are "
+                    "left out.",
+                    material);
+        reported = true;
+        *found = false;
+    }
     slot.clear();
     slot.set(units->create_unit(projected_texture::unit_descriptor));
     if (projected_texture* made = slot.get())
@@ -41,14 +52,16 @@ projected_texture* make_projector(unit_system_t* units, owner_ptr_t<projected_te
 void game_actor_u::create_projectors()
 {
     unit_system_t* units = get_system();
-    if (projected_texture* shadow = make_projector(units, shadow_projector, "/material/decal/proj_shadow.mat"))
+    projection_materials_found = true;
+    bool* found = &projection_materials_found;
+    if (projected_texture* shadow = make_projector(units, shadow_projector, "/material/decal/proj_shadow.mat", found))
         shadow->offset = vec3(0.0f, 0.0f, 0.0f);
-    if (projected_texture* low = make_projector(units, low_beam_projector, "/material/decal/beam_lo.mat")) {
+    if (projected_texture* low = make_projector(units, low_beam_projector, "/material/decal/beam_lo.mat", found)) {
         low->box_min = LOW_BEAM_MIN;
         low->box_max = LOW_BEAM_MAX;
         low->texture_scale = LOW_BEAM_SCALE;
     }
-    if (projected_texture* high = make_projector(units, high_beam_projector, "/material/decal/beam_hi.mat")) {
+    if (projected_texture* high = make_projector(units, high_beam_projector, "/material/decal/beam_hi.mat", found)) {
         high->box_min = HIGH_BEAM_MIN;
         high->box_max = HIGH_BEAM_MAX;
         high->texture_scale = HIGH_BEAM_SCALE;
