@@ -38,30 +38,6 @@ enum : uint32_t {
     BUTTON_BUY = 300,
 };
 
-// The four part kinds: their drop lists and the first of their description views.
-struct part_kind_t {
-    const unit_descriptor_t* type;
-    uint32_t list_id;
-    uint32_t description_id;
-};
-const part_kind_t* part_kinds()
-{
-    static const part_kind_t kinds[4] = {{&vehicle_engine_accessory_u::unit_descriptor, 200, 500},
-                                         {&vehicle_transmission_accessory_u::unit_descriptor, 210, 600},
-                                         {&vehicle_brakes_accessory_u::unit_descriptor, 220, 700},
-                                         {&vehicle_wheel_accessory_u::unit_descriptor, 230, 800}};
-    return kinds;
-}
-constexpr unsigned PART_KINDS = 4;
-
-const part_kind_t* kind_of_list(uint32_t id)
-{
-    for (unsigned k = 0; k < PART_KINDS; ++k)
-        if (part_kinds()[k].list_id == id)
-            return &part_kinds()[k];
-    return nullptr;
-}
-
 int by_price(list_u* list, unsigned a, unsigned b)
 {
     const uint32_t x = list->item_data[a], y = list->item_data[b];

@@ -25,6 +25,23 @@
 namespace morva {
 namespace ui {
 
+const part_kind_t* part_kinds()
+{
+    static const part_kind_t kinds[PART_KINDS] = {{&vehicle_engine_accessory_u::unit_descriptor, 200, 500},
+                                                  {&vehicle_transmission_accessory_u::unit_descriptor, 210, 600},
+                                                  {&vehicle_brakes_accessory_u::unit_descriptor, 220, 700},
+                                                  {&vehicle_wheel_accessory_u::unit_descriptor, 230, 800}};
+    return kinds;
+}
+
+const part_kind_t* kind_of_list(uint32_t id)
+{
+    for (unsigned k = 0; k < PART_KINDS; ++k)
+        if (part_kinds()[k].list_id == id)
+            return &part_kinds()[k];
+    return nullptr;
+}
+
 namespace {
 
 constexpr unsigned TRUCK_STORAGE = 0;

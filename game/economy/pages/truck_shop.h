@@ -19,6 +19,18 @@ class vehicle_u;
 
 namespace ui {
 
+// The truck's four exchangeable part kinds in their page order, with the ids of their
+// part list and description view on the dealer and upgrade pages.
+struct part_kind_t {
+    const unit_descriptor_t* type;
+    uint32_t list_id;
+    uint32_t description_id;
+};
+constexpr unsigned PART_KINDS = 4;
+const part_kind_t* part_kinds();
+// The part kind whose list has the id; null for any other id.
+const part_kind_t* kind_of_list(uint32_t id);
+
 class list_u;
 
 // Ticks a bought truck stays away before it can be used: one game day.

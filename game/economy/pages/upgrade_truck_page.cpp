@@ -50,29 +50,6 @@ enum : uint32_t {
 };
 constexpr uint32_t CONTEXT_TRUCK = 1;
 
-struct part_kind_t {
-    const unit_descriptor_t* type;
-    uint32_t list_id;
-    uint32_t description_id;
-};
-const part_kind_t* part_kinds()
-{
-    static const part_kind_t kinds[4] = {{&vehicle_engine_accessory_u::unit_descriptor, 200, 500},
-                                         {&vehicle_transmission_accessory_u::unit_descriptor, 210, 600},
-                                         {&vehicle_brakes_accessory_u::unit_descriptor, 220, 700},
-                                         {&vehicle_wheel_accessory_u::unit_descriptor, 230, 800}};
-    return kinds;
-}
-constexpr unsigned PART_KINDS = 4;
-
-const part_kind_t* kind_of_list(uint32_t id)
-{
-    for (unsigned k = 0; k < PART_KINDS; ++k)
-        if (part_kinds()[k].list_id == id)
-            return &part_kinds()[k];
-    return nullptr;
-}
-
 // Item data words hold signed price differences.
 int by_signed_data(list_u* list, unsigned a, unsigned b)
 {
