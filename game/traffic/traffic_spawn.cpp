@@ -15,7 +15,7 @@
 #include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
-#include "host_api/host_api_exports.h"
+#include "host_api/host_api_binder.h"
 #include "morvane/sound_unit.h"
 #include "mvcore/messages.h"
 
