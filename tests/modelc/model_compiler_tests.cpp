@@ -84,7 +84,7 @@ std::string compile_text(const std::string& text, const std::string& folder)
 TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_and_parts)
 {
     // Eight of them are the generic marker under the service points' model names.
-    EXPECT_EQ(samples, 52u);
+    EXPECT_EQ(samples, 56u);
     struct sample_t {
         const char* path;
         std::vector<const char*> locators;
@@ -112,6 +112,11 @@ TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_
         {"/model/showroom/plate_trailer_overlay", {}},
         {"/model/mover/boat", {}},
         {"/model/prop/barrier", {}},
+        {"/vehicle/ai/van/van", {"wheel_f_0", "wheel_f_1", "wheel_r_0", "wheel_r_1", "driver"}},
+        {"/vehicle/ai/sedan/sedan", {"wheel_f_0", "wheel_f_1", "wheel_r_0", "wheel_r_1", "driver"}},
+        {"/vehicle/ai/hatchback/hatchback", {"wheel_f_0", "wheel_f_1", "wheel_r_0", "wheel_r_1", "driver"}},
+        {"/vehicle/ai/lorry/lorry",
+         {"wheel_f_0", "wheel_f_1", "wheel_r_0", "wheel_r_1", "wheel_r_2", "wheel_r_3", "hook_t", "driver"}},
     };
     for (const sample_t& s : samples_expected) {
         resource_tie_t<model_desc_u> desc = obtain_model_desc(string((std::string(s.path) + ".zmd").c_str()));

@@ -127,9 +127,9 @@ TEST_F(vehicle_data_test_t, the_sample_storages_load_with_their_wheels_hooks_and
     } const storages[] = {
         {"/vehicle/truck/truck_storage.vkt", &driveable_vehicle_data_u::unit_descriptor, 3},
         {"/vehicle/trailer/trailer_storage.vkt", &trailer_vehicle_data_u::unit_descriptor, 1},
-        {"/vehicle/trailer/trailer_traffic_storage.vkt", &trailer_vehicle_data_u::unit_descriptor, 0},
-        {"/vehicle/ai/traffic_storage.vkt", &traffic_vehicle_data_u::unit_descriptor, 0},
-        {"/vehicle/truck/traffic_storage.vkt", &traffic_vehicle_data_u::unit_descriptor, 0},
+        {"/vehicle/trailer/trailer_traffic_storage.vkt", &trailer_vehicle_data_u::unit_descriptor, 1},
+        {"/vehicle/ai/traffic_storage.vkt", &traffic_vehicle_data_u::unit_descriptor, 5},
+        {"/vehicle/truck/traffic_storage.vkt", &traffic_vehicle_data_u::unit_descriptor, 1},
         {"/unit/police/police_vehicle.vkt", &driveable_vehicle_data_u::unit_descriptor, 1},
     };
     std::vector<owner_ptr_t<vehicle_storage_u>> loaded;
@@ -169,6 +169,22 @@ TEST_F(vehicle_data_test_t, the_sample_storages_load_with_their_wheels_hooks_and
     EXPECT_EQ(trailer->rwheel_positions.count(), 4u);
     EXPECT_FALSE(trailer->suitable_cargos.is_empty());
     EXPECT_TRUE(trailer->shop);
+
+    // AI traffic: one car of ten slots in speed class 1 and four unlimited ones in class 2, an
+    // attachable truck and a traffic trailer with a skin and an empty variant.
+    for (unsigned s = 2; s <= 4; ++s)
+        for (unsigned i = 0; i < loaded[s]->count(); ++i)
+            EXPECT_TRUE(static_cast<base_vehicle_data_u*>(loaded[s]->get(i))->is_usable()) << s << "/" << i;
+    for (unsigned i = 0; i < 5; ++i) {
+        const auto* car = static_cast<traffic_vehicle_data_u*>(loaded[3]->get(i));
+        EXPECT_NE(car->fwheel_model, nullptr) << i;
+        EXPECT_EQ(car->allowed_count, i == 0 ? 10u : 0xFFFFFFFFu) << i;
+        EXPECT_EQ(car->speed_class, i == 0 ? 1u : 2u) << i;
+    }
+    EXPECT_TRUE(static_cast<traffic_vehicle_data_u*>(loaded[4]->get(0))->attachable);
+    const auto* traffic_trailer = static_cast<trailer_vehicle_data_u*>(loaded[2]->get(0));
+    EXPECT_FALSE(traffic_trailer->skins.is_empty());
+    EXPECT_NE(traffic_trailer->empty_variant, token_t(0));
 
     auto* police = static_cast<driveable_vehicle_data_u*>(loaded[5]->get(0));
     ASSERT_NE(police, nullptr);
