@@ -122,6 +122,41 @@ void BM_traffic_frame_150(benchmark::State& state)
 }
 BENCHMARK(BM_traffic_frame_150);
 
+// One fixed step's sensing and speed control of 150 vehicles, each following the one ahead in its
+// lane, against the same vehicles taking the "nothing known" branch (no leaders).
+void run_sensing(benchmark::State& state, bool leaders)
+{
+    world->populate(TRAFFIC_SLOTS);
+    traffic_u* t = world->traffic;
+    for (uint32_t i = 0; i < t->active_count; ++i) {
+        traffic_vehicle_t& v = t->vehicles[t->active_ids[i]];
+        v.length_value = 16.0f;
+        v.desired_speed = 25.0f;
+        v.braking_deceleration = 25.0f;
+        if (!leaders)
+            v.ahead = TRAFFIC_NONE;
+    }
+    for (auto _ : state)
+        for (uint32_t i = 0; i < t->active_count; ++i) {
+            traffic_vehicle_t& v = t->vehicles[t->active_ids[i]];
+            t->sense(&v);
+            t->control_speed(&v, t->step_length);
+        }
+    state.counters["active"] = float(t->active_count);
+}
+
+void BM_traffic_sensing_150(benchmark::State& state)
+{
+    run_sensing(state, true);
+}
+BENCHMARK(BM_traffic_sensing_150);
+
+void BM_traffic_sensing_150_alone(benchmark::State& state)
+{
+    run_sensing(state, false);
+}
+BENCHMARK(BM_traffic_sensing_150_alone);
+
 void BM_traffic_frame_none(benchmark::State& state)
 {
     run_frames(state, 0);
