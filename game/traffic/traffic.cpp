@@ -7,6 +7,7 @@
 #include "game/control/game_ctrl.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
+#include "game/models/model_object.h"
 #include "game/physics/physics_actor.h"
 #include "game/scene/environment.h"
 #include "game/traffic/traffic_roads.h"
@@ -44,10 +45,12 @@ traffic_u::traffic_u(unit_system_t* system) : unit_t(system)
 {
     m_roads.init_mm(TRAFFIC_QUEUE_POOL, &m_road_pool);
     m_prefabs.init_mm(TRAFFIC_QUEUE_POOL, &m_prefab_pool);
+    setup_decals();
 }
 
 traffic_u::~traffic_u()
 {
+    release_decals();
     release_queues();
 }
 
@@ -58,6 +61,7 @@ void traffic_u::destroy()
     free_count = active_count = 0;
     watch_list.clear();
     release_queues();
+    release_decals();
     unit_t::destroy();
 }
 
@@ -66,18 +70,14 @@ void traffic_u::destroy()
 
 void traffic_u::update(float dt)
 {
+    frame_time = dt;
+    update_vehicle_models(dt);
     update_player_lanes(dt);
     accumulator += dt;
     // Strictly greater: a frame that brings the accumulator to one step runs none yet.
     while (accumulator > step_length) {
         fixed_step(step_length);
         accumulator -= step_length;
-    }
-    // Models come after their delay (their drawing is still to come).
-    for (uint32_t i = 0; i < active_count; ++i) {
-        traffic_vehicle_t& v = vehicles[active_ids[i]];
-        if (v.model_delay >= 0.0f)
-            v.model_delay -= dt;
     }
     blink_phase = std::fmod(blink_phase + dt, 1.0f);
     const float alpha = accumulator / step_length;
@@ -88,6 +88,8 @@ void traffic_u::update(float dt)
         v.render_placement.interpolate(v.previous_placement, v.placement, alpha);
         place_body(&v);
         v.lane_change_timer -= dt;
+        if (v.detail_level >= 1 && v.body_model)
+            update_scene_light(&v, dt);
         if (v.detail_level >= 2 && v.engine_sound) {
             for (unsigned a = 0; a < 3; ++a) {
                 v.engine_sound->attributes.position[a] = v.render_placement.position[a];
@@ -140,15 +142,6 @@ void traffic_u::update_player_lanes(float dt)
     }
 }
 
-void traffic_u::update_models(bool reflection)
-{
-    ++model_passes[reflection ? 1 : 0];
-    if (!m_models_reported) {
-        m_models_reported = true;
-        message("[Traffic] AI vehicles move but are not drawn yet.");
-    }
-}
-
 vec3 traffic_u::camera_position() const
 {
     return controller ? controller->get_camera_placement().position : vec3(0.0f, 0.0f, 0.0f);
@@ -165,17 +158,34 @@ void traffic_u::step_vehicles()
 {
     for (uint32_t i = 0; i < active_count; ++i) {
         traffic_vehicle_t& v = vehicles[active_ids[i]];
-        // The crashed step and the wheels and lights come with the driving of the vehicles.
-        if (v.state == TRAFFIC_CRASHED)
+        wheels_and_lights(&v, step_length);
+        if (v.state == TRAFFIC_CRASHED) {
+            crashed_step(&v, step_length);
             continue;
-        // Sensing and the speed control join here with the driving of the vehicles.
-        if (v.trailer) {
-            v.trailer->update(step_length);
-            v.trailer->follow_hitch_point(hitch_point(v));
-            v.trailer->set_light_flags(v.light_flags);
         }
         if (random.rand_f() > RANDOM_LANE_CHANGE && as_road(v.current_item.get()) && !v.lock)
             random_lane_change(&v);
+    }
+}
+
+void traffic_u::drive_vehicles(float h)
+{
+    read_player();
+    for (uint32_t i = 0; i < active_count; ++i) {
+        traffic_vehicle_t& v = vehicles[active_ids[i]];
+        if (v.state == TRAFFIC_CRASHED)
+            continue;
+        v.moved = false;
+        // A body at rest may fall asleep and then report no contact: driving bodies stay awake.
+        if (v.body_actor && v.body_actor->is_sleeping())
+            v.body_actor->set_sleeping(false);
+        sense(&v);
+        control_speed(&v, h);
+        if (v.trailer) {
+            v.trailer->update(h);
+            v.trailer->follow_hitch_point(hitch_point(v));
+            v.trailer->set_light_flags(v.light_flags);
+        }
     }
 }
 
@@ -217,6 +227,7 @@ void traffic_u::rotating_refresh()
     traffic_vehicle_t& v = vehicles[active_ids[refresh_index]];
     if (kdop_item_u* item = v.current_item.get())
         item->ai_plan_route(&v);
+    switch_engine_sound(&v);
 }
 
 void traffic_u::fixed_step(float h)
@@ -231,11 +242,7 @@ void traffic_u::fixed_step(float h)
     distance_pass();
     rotating_refresh();
     removal_pass();
-    for (uint32_t i = 0; i < active_count; ++i) {
-        traffic_vehicle_t& v = vehicles[active_ids[i]];
-        if (v.state != TRAFFIC_CRASHED)
-            v.moved = false;
-    }
+    drive_vehicles(h);
 }
 
 void traffic_u::movement_pass(float h)

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/physics/physics_listener.h"
 #include "game/traffic/traffic_vehicle.h"
 #include "mvcore/collections/list.h"
 #include "mvcore/random/random.h"
@@ -18,6 +19,9 @@ class road_item_u;
 class model_desc_u;
 class trailer_vehicle_data_u;
 class base_vehicle_data_u;
+class material_u;
+class r_packet_t;
+class r_proto_t;
 
 // The lane slots of a road queue: lanes -4 to 4, slot = lane + 4.
 constexpr uint32_t TRAFFIC_LANE_SLOTS = 9;
@@ -60,6 +64,54 @@ struct traffic_fuzzy_set_t {
     float d = 0.0f;
 };
 
+// A vertex of the shadow and headlight quads: world position, colour (always opaque white) and
+// texture coordinates, 24 bytes.
+struct traffic_decal_vertex_t {
+    vec3 position;
+    uint32_t colour;
+    float u;
+    float v;
+};
+static_assert(sizeof(traffic_decal_vertex_t) == 24);
+// The shadow buffer holds one quad per vehicle and eight trailers; the headlight buffer one per
+// vehicle.
+constexpr uint32_t TRAFFIC_SHADOW_QUADS = 158;
+constexpr uint32_t TRAFFIC_HEADLIGHT_QUADS = 150;
+
+class traffic_u;
+
+// The listener of every AI body shape: a contact crashes the vehicle (traffic_u::on_contact).
+class traffic_contact_handler_t : public physics_listener_t {
+public:
+    explicit traffic_contact_handler_t(traffic_u* owner) : m_owner(owner) {}
+    void notify(physics_shape_t* own, physics_shape_t* other, const vec3& position, const vec3& normal) override;
+
+private:
+    traffic_u* m_owner;
+};
+
+// The step listener of the wheel actors of crashed vehicles (traffic_u::wheel_friction).
+class traffic_wheel_friction_handler_t : public physics_listener_t {
+public:
+    explicit traffic_wheel_friction_handler_t(traffic_u* owner) : m_owner(owner) {}
+    void notify(physics_actor_t* actor) override;
+
+private:
+    traffic_u* m_owner;
+};
+
+// What the vehicles see of the player in a fixed step: the truck's placement and speed, its
+// indicators and whether it tows a trailer (the points and their lanes are the manager's player
+// points).
+struct traffic_player_t {
+    bool present = false;
+    placement_t truck{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)};
+    float speed = 0.0f;
+    bool left_indicator = false;
+    bool right_indicator = false;
+    bool has_trailer = false;
+};
+
 // A slot's plan: the AI car definition it spawns and the colours it may wear.
 struct traffic_plan_entry_t {
     uint32_t definition = 0xFFFFFFFFu;
@@ -96,13 +148,66 @@ public:
     // accumulator equals the step runs none), the blink phase and the interpolated placements.
     void update(float dt);
 
-    // Draws the vehicles' models in a render pass (reflection: the mirror pass). Models come with
-    // their classes; until then nothing is drawn (said once).
+    // Draws the vehicles' models in a render pass (reflection: the mirror pass, which draws only
+    // the nearest level), with their trailers, and queues the shadow and headlight quads as two
+    // batches.
     void update_models(bool reflection);
+    // Every frame, first: the models of vehicles whose model delay had run out, the delay of the
+    // others counted down (models come the frame after it runs out, not in the spawning step).
+    void update_vehicle_models(float dt);
+    // A vehicle's models from its definition: body, low model, wheels, driver, their packets.
+    void create_models(traffic_vehicle_t* r);
+    // The scene light of a vehicle follows the light of the road it is on.
+    void update_scene_light(traffic_vehicle_t* r, float dt);
     // Where the vehicles are seen from: the controller's camera, else the origin.
     vec3 camera_position() const;
     // The game time in minutes of the day, 720 (noon) without an environment.
     uint32_t game_minutes() const;
+
+    // --- driving ---
+    // The membership of x in a fuzzy set, and the following controller's acceleration for a
+    // distance ratio x and its change y.
+    static float fuzzy_membership(const traffic_fuzzy_set_t& set, float x);
+    float fuzzy_output(float x, float y) const;
+    // The player as the vehicles see it, read from the controller once per fixed step.
+    void read_player();
+    // The nearest obstacle ahead of a vehicle that is not crashed, then its target speed.
+    void sense(traffic_vehicle_t* r);
+    // The squared distance to a point strictly inside 30 degrees of the vehicle's direction
+    // (in the ground plane) and nearer than its obstacle; -1 otherwise.
+    float ahead_test(const traffic_vehicle_t* r, const vec3& p) const;
+    // A vehicle ahead at squared distance d2 becomes the obstacle when it is the first or nearer.
+    void consider(traffic_vehicle_t* r, float d2, float length, float speed);
+    // The following controller on a known obstacle, with the game frame time.
+    void follow(traffic_vehicle_t* r);
+    // The speed steered to the target, the brake light timer and the body pitch.
+    void control_speed(traffic_vehicle_t* r, float h);
+    // A lane change one lane outward or inward at random, when the vehicle ahead is near enough.
+    void try_lane_change(traffic_vehicle_t* r);
+    // Random lane change (one step outward) of a vehicle on a road.
+    void random_lane_change(traffic_vehicle_t* r);
+    // Wheel spin and light flags of a vehicle.
+    void wheels_and_lights(traffic_vehicle_t* r, float h);
+    // The engine sound of the rotating refresh's vehicle started or stopped by its detail level.
+    void switch_engine_sound(traffic_vehicle_t* r);
+
+    // --- crashes ---
+    // A contact of shape a (whose listener is called) with shape b: the AI body of group 6 among
+    // them crashes (b's owner first), a touch of the player's truck is an offence, a crashed
+    // body touched again waits anew before it may recover.
+    void on_contact(physics_shape_t* a, physics_shape_t* b);
+    // The vehicle's body is left to the physics: state crashed, hazard lights, on the watch list.
+    void crash(traffic_vehicle_t* r);
+    // Every fixed step of a crashed vehicle: its trailer let go, its physics wheels built once,
+    // the body damped, the items near it, recovery once its timer is negative.
+    void crashed_step(traffic_vehicle_t* r, float h);
+    // A wheel of a crashed vehicle after a physics step: no spin, sliding resisted.
+    void wheel_friction(physics_actor_t* wheel);
+    // A crashed vehicle near its lane and along it drives back onto it on a curve; false when a
+    // condition fails.
+    bool try_recovery(traffic_vehicle_t* r);
+    // The record that owns a body shape, null for any other shape.
+    traffic_vehicle_t* shape_owner(const physics_shape_t* shape);
 
     // --- vehicles ---
     // Every active vehicle flagged for removal; the next removal pass frees them all.
@@ -184,11 +289,27 @@ public:
     vec3 player_points[4] = {};
     float player_lanes[4] = {};
     bool player_present = false;
+    traffic_player_t player;
+    traffic_contact_handler_t contact_handler{this};
+    traffic_wheel_friction_handler_t wheel_friction_handler{this};
+    // The game frame time of the last update (the following controller's time step).
+    float frame_time = 0.0f;
     // Fixed steps run so far, and the render passes that asked for models.
     uint32_t steps = 0;
     uint32_t model_passes[2] = {0, 0};
     // The game controller that owns the traffic (not owned); null in a bare world.
     game_ctrl_u* controller = nullptr;
+    // The decal quads of the last render pass: vertices and indices written, the shared index
+    // buffer and the two protos (null without a render host).
+    traffic_decal_vertex_t shadow_vertices[4 * TRAFFIC_SHADOW_QUADS];
+    traffic_decal_vertex_t headlight_vertices[4 * TRAFFIC_HEADLIGHT_QUADS];
+    uint16_t decal_indices[6 * TRAFFIC_SHADOW_QUADS];
+    uint32_t shadow_vertex_count = 0;
+    uint32_t shadow_index_count = 0;
+    uint32_t headlight_vertex_count = 0;
+    uint32_t headlight_index_count = 0;
+    r_proto_t* shadow_proto = nullptr;
+    r_proto_t* headlight_proto = nullptr;
 
     // A vehicle made active from a definition (the truck choices when asked and allowed, else the
     // slot's plan) with its body locators, sounds, body and, for an attachable definition, most
@@ -229,15 +350,28 @@ private:
     bool build_plan();
     void shuffle_plan();
     void set_fuzzy_sets();
-    // Spins nothing yet; flags the lights and tries the rare random lane change.
+    // Wheels and lights of every vehicle, the crashed step of a crashed one, else the rare
+    // random lane change.
     void step_vehicles();
-    // Random lane change (one step outward) of a vehicle on a road.
-    void random_lane_change(traffic_vehicle_t* r);
+    // Sensing and speed control of every vehicle that is not crashed, then its trailer.
+    void drive_vehicles(float h);
+    // The player point test: a point of the player's truck or trailer with its lane value.
+    void player_point(traffic_vehicle_t* r, const vec3& p, float lane);
+    void build_wheels(traffic_vehicle_t* r);
     // Removal flags and detail levels from the distance to the camera.
     void distance_pass();
     // The next vehicle of the active list plans its route again.
     void rotating_refresh();
-    bool m_models_reported = false;
+    // The decal buffers and their protos (constructor), and their release.
+    void setup_decals();
+    void release_decals();
+    r_proto_t* make_decal_proto(uint32_t which, const char* material);
+    // The shadow and headlight quads of a vehicle at placement p.
+    void add_decals(traffic_vehicle_t* r, const placement_t& p);
+    bool add_shadow(const vec3& size, const placement_t& p, bool up_test);
+    // Wheel models left out for a definition without wheel models, said once per definition.
+    array_dyn_t<const base_vehicle_data_u*> m_wheelless_definitions;
+    bool m_decals_reported = false;
     // The player's truck and trailer points and their lanes, -10 without a player.
     void update_player_lanes(float dt);
     // One spawn attempt: a quiet road near enough, a lane, a gap, a vehicle.

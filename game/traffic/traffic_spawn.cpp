@@ -324,6 +324,7 @@ bool traffic_u::make_body(traffic_vehicle_t* r, traffic_vehicle_data_u* data)
         shape->set_group(BODY_GROUP);
         shape->set_material(BODY_MATERIAL);
         shape->set_owner(r);
+        shape->set_listener(&contact_handler);
     }
     r->length_value = r->box_size.z * r->box_size.z;
     return true;

@@ -5,8 +5,12 @@
 
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
+#include "game/models/model_object.h"
 #include "game/physics/physics_actor.h"
+#include "game/physics/physics_joint.h"
 #include "game/physics/physics_shape.h"
+#include "game/scene/effect_packets.h"
+#include "game/scene/scene_lights.h"
 #include "game/traffic/traffic_roads.h"
 #include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
@@ -31,8 +35,33 @@ constexpr speed_band_t SPEED_BANDS[3] = {{38.0f, 48.0f, 25.0f}, {60.0f, 80.0f, 2
 
 }  // namespace
 
+void traffic_vehicle_t::release_wheels()
+{
+    for (physics_joint_t*& joint : wheel_joints) {
+        delete joint;
+        joint = nullptr;
+    }
+    for (physics_shape_t*& shape : wheel_shapes) {
+        delete shape;
+        shape = nullptr;
+    }
+    for (physics_actor_dynamic_t*& actor : wheel_actors) {
+        delete actor;
+        actor = nullptr;
+    }
+}
+
 void traffic_vehicle_t::release_owned()
 {
+    // The models go before the packets they hold counts on.
+    body_model.clear();
+    low_model.clear();
+    for (owner_ptr_t<model_object_u>& wheel : wheel_models)
+        wheel.clear();
+    driver_model.clear();
+    paint.clear();
+    scene_light.clear();
+    release_wheels();
     // The trailer's hitch holds the body: the trailer goes first.
     if (trailer)
         unit_base_t::destroy_unowned(trailer);

@@ -9,8 +9,12 @@
 namespace morva {
 
 class kdop_item_u;
+class kivqpp_paint_u;
+class model_object_u;
 class physics_actor_dynamic_t;
+class physics_joint_t;
 class physics_shape_t;
+class pp_scene_light_u;
 class sound_u;
 class node_item_u;
 class traffic_vehicle_data_u;
@@ -139,9 +143,30 @@ struct traffic_vehicle_t {
     // Owned as well: the trailer of an attachable vehicle and its vehicle record.
     trailer_traffic_u* trailer = nullptr;
     vehicle_u* trailer_vehicle = nullptr;
+    // The models, made once the model delay has run out: the body, its low-detail model (none
+    // without a `lod`), up to six wheels and the driver of a vehicle with a hitch; the paint
+    // and scene light packets they share.
+    owner_ptr_t<model_object_u> body_model;
+    owner_ptr_t<model_object_u> low_model;
+    owner_ptr_t<model_object_u> wheel_models[6];
+    owner_ptr_t<model_object_u> driver_model;
+    owner_ptr_t<kivqpp_paint_u> paint;
+    owner_ptr_t<pp_scene_light_u> scene_light;
+    // The physics wheels of a crashed vehicle, built in its first crashed step. Recovery takes
+    // the joints, shapes and actors away (in that order: no joint outlives its actors).
+    physics_actor_dynamic_t* wheel_actors[4] = {};
+    physics_shape_t* wheel_shapes[4] = {};
+    physics_joint_t* wheel_joints[4] = {};
+    // The crash left its trailer to be unhitched and darkened in the next crashed step (the
+    // crash happens inside the physics step, where nothing may be destroyed).
+    bool unhitch_pending = false;
+
+    // Takes the physics wheels away: joints first, then the shapes and the actors.
+    void release_wheels();
 
 private:
-    // Lets go of the trailer and its vehicle record, the body, its shapes and the sounds.
+    // Lets go of the trailer and its vehicle record, the models, the physics wheels, the body,
+    // its shapes and the sounds.
     void release_owned();
 };
 
