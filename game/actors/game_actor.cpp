@@ -1,6 +1,7 @@
 // player truck actor: construction, set-up, binding a truck, release, the truck queries and the class registration
 #include "game/actors/game_actor.h"
 #include "game/actors/game_actor_vo.h"
+#include "game/actors/visual_interior.h"
 
 #include "game/actors/actor_common.h"
 #include "game/actors/game_hud.h"
@@ -124,8 +125,7 @@ void game_actor_u::setup(vehicle_u* vehicle, vehicle_u* trailer, vehicle_u* seco
 
 void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
 {
-    // A new visual interior from the definition's interior data (and the wiper angle at
-    // its rest angle) is made here with the visual interior.
+    make_interior(vehicle);
     if (base_ctrl_u* current = base_ctrl_current(); current && current->environment)
         current->environment->notify_precipitation();
     // A hitched trailer lets go of the old truck's body before it goes, and takes the new
@@ -155,9 +155,11 @@ void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
     if (hud)
         hud->forget_gear();
     truck->set_placement(placement);
-    // The interior shows its add-on parts for the truck's accessories here. A saved
-    // career's truck placement comes in as the placement: the world start passes the
-    // player's unless the economy starts a new game.
+    // The interior shows its add-on parts for the truck's accessories. A saved career's
+    // truck placement comes in as the placement: the world start passes the player's
+    // unless the economy starts a new game.
+    if (visual_interior_u* cabin = interior.get())
+        cabin->update_addon_lamps(vehicle);
 
     init_sound_sets();
     safe_truck_placement = truck->get_placement();
@@ -204,8 +206,9 @@ void game_actor_u::change_vehicle(vehicle_u* vehicle)
 
 void game_actor_u::release_all()
 {
-    // The display goes first; the cabin's interior joins it here with its class.
+    // The display goes first, the cabin's interior after it.
     hud.reset();
+    interior.clear();
     destroy_force_effects();
     if (vehicle_player_link() == &m_link)
         set_vehicle_player_link(nullptr);
@@ -298,9 +301,11 @@ kdop_item_u* game_actor_u::get_current_item() const
 
 void game_actor_u::set_rain_intensity(float intensity)
 {
-    // Both glass-drop actors of the visual interior take the intensity here, once the
-    // interior exists; without one there is nothing to wet.
-    (void)intensity;
+    // Without an interior there is no glass to wet.
+    if (visual_interior_u* cabin = interior.get())
+        for (game_actor_glass_u* drops : {cabin->left_drops.get(), cabin->right_drops.get()})
+            if (drops)
+                drops->set_intensity(intensity);
 }
 
 void game_actor_u::on_item_removed(kdop_item_u* item)
@@ -319,12 +324,12 @@ bool register_actor_units(bindery_t& bindery)
     static const unit_descriptor_t* const classes[] = {
         &game_actor_u::unit_descriptor,
         &game_actor_vo_u::unit_descriptor,
+        &game_actor_glass_u::unit_descriptor,
     };
     for (const unit_descriptor_t* descriptor : classes)
         bindery.update_unit(*descriptor, nullptr);
-    // The glass-drop actor is registered before the glass classes here once it exists,
-    // and the visual interior after them.
     register_glass_units(bindery);
+    bindery.update_unit(visual_interior_u::unit_descriptor, nullptr);
     return true;
 }
 

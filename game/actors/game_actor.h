@@ -28,6 +28,7 @@ class sound_group_data_u;
 class service_display_t;
 class sound_u;
 class vehicle_u;
+class visual_interior_u;
 
 // Control modes of the actor.
 enum actor_control_mode_t : int32_t {
@@ -143,8 +144,18 @@ public:
     void set_rain_intensity(float intensity);
     // The headlight switches to the scene's truck light (and the lamps).
     void apply_light_state();
-    // The wiper switch to the exterior wipers.
+    // The wiper switch to the exterior wipers and the cabin's wiper loop.
     void update_wipers();
+    // The cabin's wiper sweep between the interior's rest and maximum angles, reflected at
+    // both (with the sweep sounds in camera mode 2); both drop actors follow the angle.
+    void step_wipers(float dt);
+    // Camera mode 2: the cabin's gauges from the truck's instruments and the clock, the
+    // windshield drops fed and stepped, then the wiper sweep while it runs.
+    void update_dashboard(float dt);
+    // Camera mode 2: the cabin's warning lamps (lamp test while the engine starts).
+    void update_dashboard_lamps();
+    // A lamp (button) of the cabin interior; nothing without one.
+    void set_interior_lamp(unsigned lamp, bool on);
     // A map item goes: the projectors forget it.
     void on_item_removed(kdop_item_u* item);
     // The switches after a saved game was read: lamps, truck light, wipers off.
@@ -220,6 +231,9 @@ public:
     void render_shadow_projection(r_context_t* context);
     // The low or high beam with the lights on, in every mode.
     void render_headlight_projection(r_context_t* context);
+    // Camera mode 2 with a live truck: depth and stencil cleared, then the cabin, the hood
+    // and the windshield drops drawn over the world.
+    void update_interior_view(r_context_t* context);
 
     // --- controls ---
     // Reads the control settings and (re)creates the force effects.
@@ -306,9 +320,10 @@ public:
     // The headlight parameters of low and high beam.
     r_light_t low_beam_light;
     r_light_t high_beam_light;
-    // The heads-up display, made with the actor. The cabin's visual interior joins here
-    // with its class.
+    // The heads-up display, made with the actor, and the cabin's visual interior, made
+    // anew with every truck.
     std::unique_ptr<game_hud_t> hud;
+    owner_ptr_t<visual_interior_u> interior;
     owner_ptr_t<physics_vehicle_4wheel_u> truck;
     owner_ptr_t<trailer_actor_u> trailer;
     float wiper_angle = 0.0f;
@@ -404,11 +419,15 @@ private:
         bool is_ignition_on() const override { return m_actor->ignition_on; }
         void play_air_release() override { m_actor->play_air_brake_sound(); }
         void receive_impact(physics_shape_t*, const vec3& position) override { m_actor->on_crash(position); }
+        parameter_packet_u* cabin_camera_packet() const override;
 
     private:
         game_actor_u* m_actor;
     };
 
+    // A new visual interior from the vehicle definition's interior data, set up with its
+    // drops, and the wiper angle at its rest angle; none without interior data.
+    void make_interior(vehicle_u* vehicle);
     // Creates a cabin sound (flags 0, tag 10) in the slot, replacing a held one.
     static void create_cabin_sound(owner_ptr_t<sound_u>& slot, const char* path);
     // Whether throttle was given in this frame's apply_controls.

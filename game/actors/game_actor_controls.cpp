@@ -204,7 +204,7 @@ void game_actor_u::handle_driving_keys()
         engine_brake_on = !engine_brake_on;
         if (hud)
             hud->set_motor_brake_lamp(engine_brake_on);
-        // Interior button 8 follows here with its class.
+        set_interior_lamp(8, engine_brake_on);
         set_motor_brake_sound(engine_brake_on);
         if (t)
             t->set_engine_brake(engine_brake_on ? 1.0f : 0.0f);
@@ -213,7 +213,7 @@ void game_actor_u::handle_driving_keys()
         parking_brake_on = !parking_brake_on;
         if (hud)
             hud->set_parking_brake_lamp(parking_brake_on);
-        // Interior button 9 follows here with its class.
+        set_interior_lamp(9, parking_brake_on);
         if (t)
             t->set_parking_brake(parking_brake_on ? 0.4f : 0.0f);
     }

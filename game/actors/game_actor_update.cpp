@@ -4,6 +4,7 @@
 #include "game/actors/actor_common.h"
 #include "game/actors/game_hud.h"
 #include "game/actors/game_actor.h"
+#include "game/actors/visual_interior.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/road_item.h"
@@ -90,15 +91,18 @@ void game_actor_u::update()
     model_object_u* wiper = t->wiper.get();
     if (wiper && exterior_wiper_channel >= 0 && !wiper->is_channel_paused(unsigned(exterior_wiper_channel)))
         wiper->advance_channel(unsigned(exterior_wiper_channel), dt);
-    // The visual interior's dashboard (camera mode 2) and frame update run here with its
-    // class.
+    if (visual_interior_u* cabin = interior.get()) {
+        if (camera_mode == 2)
+            update_dashboard(dt);
+        cabin->update(dt);
+    }
     update_trailer(dt);
     update_scene_light(dt);
     record_safe_placement();
     update_truck_sounds();
     update_force_feedback(dt);
     check_red_light();
-    // The interior's dashboard lamps follow here with the visual interior.
+    update_dashboard_lamps();
     scrape_time -= dt;
     if (engine_starting) {
         start_time_left -= dt;
@@ -188,7 +192,7 @@ void game_actor_u::update_engine_brake()
     engine_brake_on = false;
     if (hud)
         hud->set_motor_brake_lamp(false);
-    // Interior button 8 follows here with its class.
+    set_interior_lamp(8, false);
     set_motor_brake_sound(false);
     t->set_engine_brake(0.0f);
 }
@@ -228,15 +232,20 @@ void game_actor_u::update_lights(float dt)
             hud->set_left_blinker_lamp(left_indicator);
             hud->set_right_blinker_lamp(right_indicator);
         }
-        // In camera mode 2 interior buttons 0 and 1 follow both switches here with their
-        // class.
+        if (camera_mode == 2) {
+            set_interior_lamp(0, left_indicator);
+            set_interior_lamp(1, right_indicator);
+        }
     } else {
         t->clear_light_flags(TRUCK_LIGHT_LEFT | TRUCK_LIGHT_RIGHT);
         if (hud) {
             hud->set_left_blinker_lamp(false);
             hud->set_right_blinker_lamp(false);
         }
-        // Interior buttons 0 and 1 go dark here with their class.
+        if (camera_mode == 2) {
+            set_interior_lamp(0, false);
+            set_interior_lamp(1, false);
+        }
     }
 }
 
@@ -245,7 +254,8 @@ void game_actor_u::apply_light_state()
     if (hud)
         hud->set_beam_lamps(lights_on, low_beam);
     copy_truck_light();
-    // Interior button 3 follows lights_on and button 4 the high beam here.
+    set_interior_lamp(3, lights_on);
+    set_interior_lamp(4, lights_on && !low_beam);
 }
 
 void game_actor_u::copy_truck_light()
@@ -338,11 +348,13 @@ void game_actor_u::update_wipers()
             wiper->clear_track_end(channel);
             wiper->resume_channel(channel);
         }
-        // The interior's wiper animation 0 is switched on here with the visual interior.
+        if (visual_interior_u* cabin = interior.get())
+            cabin->set_loop(LOOP_WIPER, true);
     } else {
         if (exterior)
             wiper->play_channel_to_end(channel);
-        // The interior's wiper animation 0 is switched off here.
+        if (visual_interior_u* cabin = interior.get())
+            cabin->set_loop(LOOP_WIPER, false);
     }
 }
 

@@ -342,7 +342,8 @@ void game_ctrl_u::render()
         const float v[3] = {velocity.x, velocity.y, velocity.z};
         snd_listener(&view, v);
     }
-    // The actor's interior view is drawn here once it has its cabin interior.
+    if (held)
+        held->update_interior_view(context);
     if (context)
         shaderlib_queue_render_and_flush(context);
 }

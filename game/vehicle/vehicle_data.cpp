@@ -5,6 +5,7 @@
 #include "game/models/model_coll.h"
 #include "game/models/model_desc.h"
 #include "game/scene/camera.h"
+#include "game/vehicle/interior_data.h"
 #include "game/vehicle/sound_data.h"
 #include "mvcore/messages.h"
 #include "mvcore/strings/token.h"
@@ -19,6 +20,7 @@ const unit_attr_t<UA_RESOURCE> animation_domain = {{&model_anim_u::unit_descript
 const unit_attr_t<UA_REF> chasis_domain = {{&chasis_data_u::unit_descriptor, 0}};
 const unit_attr_t<UA_REF> sound_group_domain = {{&sound_group_data_u::unit_descriptor, 0}};
 const unit_attr_t<UA_REF> camera_domain = {{&base_camera::unit_descriptor, 0}};
+const unit_attr_t<UA_REF> interior_domain = {{&interior_data_u::unit_descriptor, 0}};
 
 // The name a trailer's cargo token stands for.
 constexpr const char* CARGO_UNIT_PREFIX = "cargo.permanent.";
@@ -50,8 +52,6 @@ MV_UNIT_DEFINE(base_vehicle_data_u,
                MV_ATTR(thook_position, UA_VEC3, nullptr),
                MV_ATTR(game_points, UA_REAL, nullptr))
 
-// The camera and interior links stay plain until their classes are registered beside
-// these; then their domains name them.
 MV_UNIT_DEFINE(driveable_vehicle_data_u,
                MV_ATTR(fwheel_model, UA_RESOURCE, &model_domain),
                MV_ATTR(animated_model, UA_RESOURCE, &model_domain),
@@ -71,7 +71,7 @@ MV_UNIT_DEFINE(driveable_vehicle_data_u,
                MV_ATTR(bumper_camera, UA_REF, &camera_domain),
                MV_ATTR(top_camera, UA_REF, &camera_domain),
                MV_ATTR(tv_camera, UA_REF, &camera_domain),
-               MV_ATTR(interior_data, UA_REF, nullptr),
+               MV_ATTR(interior_data, UA_REF, &interior_domain),
                MV_ATTR(sleeper, UA_BOOL, nullptr))
 
 MV_UNIT_DEFINE(traffic_vehicle_data_u,

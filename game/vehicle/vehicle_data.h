@@ -97,8 +97,8 @@ public:
     vec3 driver_pos{0.0f, 0.0f, 0.0f};
     array_dyn_t<vec3> interior_mirror_left;
     array_dyn_t<vec3> interior_mirror_right;
-    // Camera units for the five views and the cabin's interior unit. Their links name no
-    // class until the camera and interior classes exist.
+    // Camera units for the five views and the cabin's interior definition (an
+    // interior_data_u).
     ref_ptr_t<> behind_camera;
     ref_ptr_t<> interior_camera;
     ref_ptr_t<> bumper_camera;

@@ -6,6 +6,7 @@
 
 namespace morva {
 
+class parameter_packet_u;
 class physics_shape_t;
 
 // The player's actor as the vehicles see it. The actor enters itself here while it is
@@ -22,6 +23,9 @@ public:
     virtual void play_air_release() = 0;
     // A body shape of a vehicle touched the shape at the world position.
     virtual void receive_impact(physics_shape_t* other, const vec3& position) = 0;
+    // The camera packet of the cabin interior, which the hood seen from the cabin is drawn
+    // with; null while there is none.
+    virtual parameter_packet_u* cabin_camera_packet() const { return nullptr; }
 };
 
 // The world's police controller as the vehicles see it; entered and taken out by the

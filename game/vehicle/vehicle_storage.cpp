@@ -1,6 +1,7 @@
 // vehicle storages: the storage unit, loading with set-up, and the registration of the definition classes
 #include "game/vehicle/vehicle_storage.h"
 
+#include "game/vehicle/interior_data.h"
 #include "game/vehicle/sound_data.h"
 #include "game/vehicle/vehicle_data.h"
 #include "mvshared/bindery/bindery.h"
@@ -41,8 +42,7 @@ bool register_vehicle_data_units(bindery_t& bindery)
         &sound_data_u::unit_descriptor,
         &sound_engine_data_u::unit_descriptor,
         &sound_group_data_u::unit_descriptor,
-        // The cabin's interior_data class takes its place here when the visual interior
-        // brings it.
+        &interior_data_u::unit_descriptor,
         &vehicle_storage_u::unit_descriptor,
     };
     for (const unit_descriptor_t* descriptor : classes)

@@ -168,8 +168,10 @@ bool physics_vehicle_u::setup_visuals()
     complete = give_shared_packets(wiper.get()) && complete;
     if (hood_model && vehicle_player_link()) {
         complete = give_shared_packets(hood_model.get()) && complete;
-        // Slot 0 of the hood's array takes the camera packet of the player's cabin
-        // interior here, once the visual interior exists.
+        // Seen from the cabin, the hood is drawn with the cabin interior's camera.
+        pp_array_t* hood_set = hood_model->get_parameter_packets();
+        if (parameter_packet_u* camera = vehicle_player_link()->cabin_camera_packet(); camera && hood_set)
+            hood_set->set(PP_SLOT_CAMERA, camera);
     }
 
     const unsigned fronts = data->fwheel_positions.count();

@@ -257,9 +257,8 @@ TEST_F(actor_view_test_t, the_shadow_draws_outside_the_cab_views_and_the_beams_o
         {1, true, false, true, false, true},
         {2, true, false, false, false, true},
     };
-    // The fixture's files hold no projection materials: the frame leaves the projections
-    // out rather than lay the missing-material pattern over the world.
-    EXPECT_FALSE(actor->projection_materials_found);
+    // The sample files hold the three projection materials, so the frame draws them.
+    EXPECT_TRUE(actor->projection_materials_found);
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << k.mode << " lights " << k.lights << " low " << k.low);
         actor->set_camera_mode(k.mode);

@@ -9,6 +9,7 @@
 #include "mvshared/bindery/bindery.h"
 #include "mvcore/strings/token.h"
 #include "game/vehicle/sound_data.h"
+#include "game/vehicle/interior_data.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "tests/game/vehicle/vehicle_fixture.h"
@@ -108,10 +109,13 @@ void expect_vec(const vec3& v, float x, float y, float z)
 
 TEST_F(vehicle_data_test_t, the_sample_storages_load_with_their_wheels_hooks_and_links)
 {
-    unit_owner_array_t cameras, chassis, sounds, gears;
-    // The cameras first: the truck definitions name them.
+    unit_owner_array_t cameras, interiors, chassis, sounds, gears;
+    // The cameras and interiors first: the truck definitions name them.
     camera_classes_t camera_classes;
     ASSERT_TRUE(load_filtered_unit_array(cameras, "/def/camera/camera_storage.vkt", &base_camera::unit_descriptor));
+    ASSERT_TRUE(load_filtered_unit_array(interiors, "/vehicle/interior/interior_storage.vkt",
+                                         &interior_data_u::unit_descriptor));
+    EXPECT_EQ(interiors.count(), 1u);
     ASSERT_TRUE(load_unit_directory(chassis, &chasis_data_u::unit_descriptor, "/def/vehicle/chasis"));
     ASSERT_TRUE(load_unit_directory(sounds, &sound_group_data_u::unit_descriptor, "/def/vehicle/sound"));
     ASSERT_TRUE(load_filtered_unit_array(gears, "/def/economy/transmission_visual.vkt",

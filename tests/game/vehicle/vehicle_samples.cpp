@@ -6,6 +6,7 @@
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_shape.h"
 #include "game/scene/actor_cameras.h"
+#include "game/vehicle/interior_data.h"
 #include "game/vehicle/physics_vehicle.h"
 #include "game/vehicle/sound_data.h"
 #include "game/vehicle/vehicle_accessory.h"
@@ -67,8 +68,9 @@ bool vehicle_samples_t::load(std::string* why)
         const unit_descriptor_t* type;
         bool folder;
     } const files[] = {
-        // The cameras first: the truck definitions name them.
+        // The cameras and interiors first: the truck definitions name them.
         {&m_cameras, "/def/camera/camera_storage.vkt", &base_camera::unit_descriptor, false},
+        {&m_interiors, "/vehicle/interior/interior_storage.vkt", &interior_data_u::unit_descriptor, false},
         {&m_chassis, "/def/vehicle/chasis", &chasis_data_u::unit_descriptor, true},
         {&m_sounds, "/def/vehicle/sound", &sound_group_data_u::unit_descriptor, true},
         {&m_tyres, "/def/vehicle/pacejka/pacejka.vkt", nullptr, false},
@@ -104,6 +106,7 @@ void vehicle_samples_t::clear()
     m_police.clear();
     m_templates.clear();
     m_cameras.clear();
+    m_interiors.clear();
     m_gears.clear();
     m_tyres.clear();
     m_sounds.clear();

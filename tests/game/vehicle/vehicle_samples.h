@@ -20,8 +20,9 @@ namespace morva_test {
 // The accessories of the sample truck, by template name.
 extern const std::initializer_list<const char*> SAMPLE_TRUCK_PARTS;
 
-// Loads, from the mounted sample data, what the sample vehicles name: chassis, sound sets,
-// tyre sets, gear texts, accessory templates, the truck storage and the police storage.
+// Loads, from the mounted sample data, what the sample vehicles name: cameras, the cabin
+// interiors, chassis, sound sets, tyre sets, gear texts, accessory templates, the truck
+// storage and the police storage.
 // Releases them (and the owned vehicles it made) when it goes.
 class vehicle_samples_t {
 public:
@@ -34,6 +35,8 @@ public:
     void clear();
 
     morva::driveable_vehicle_data_u* truck() const;
+    // The sample cabin interiors, in file order.
+    const morva::unit_owner_array_t& interiors() const { return m_interiors; }
     // Exchanges the truck storage with the slot (a world's truck storage); exchanged back
     // before the world goes.
     void swap_trucks(morva::owner_ptr_t<morva::vehicle_storage_u>& slot) { std::swap(m_trucks, slot); }
@@ -58,7 +61,7 @@ public:
     }
 
 private:
-    morva::unit_owner_array_t m_cameras, m_chassis, m_sounds, m_tyres, m_gears, m_templates;
+    morva::unit_owner_array_t m_cameras, m_interiors, m_chassis, m_sounds, m_tyres, m_gears, m_templates;
     morva::owner_ptr_t<morva::vehicle_storage_u> m_trucks, m_police;
     std::vector<morva::owner_ptr_t<morva::vehicle_u>> m_owned;
 };

@@ -1,0 +1,1 @@
+texture : material.texture[0]
