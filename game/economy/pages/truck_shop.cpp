@@ -5,13 +5,11 @@
 
 #include "game/economy/economy.h"
 #include "game/economy/economy_services.h"
-#include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
 #include "game/models/model_desc.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/menus/notebook_base.h"
 #include "game/ui/menus/truck_picker.h"
-#include "game/ui/views/msgbox.h"
 #include "game/ui/views/ui_color_picker.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "game/ui/widgets/list.h"
@@ -60,12 +58,6 @@ vehicle_storage_u* truck_storage()
 {
     base_ctrl_u* world = base_ctrl_current();
     return world ? world->vehicle_storages[TRUCK_STORAGE].get() : nullptr;
-}
-
-void warn(const char* text)
-{
-    if (game_proc_t* proc = game_proc_t::get())
-        proc->show_message_box(string("@@ui_warning@@"), string(text), MSGBOX_CLOSE_ONLY, 0, -1);
 }
 
 }  // namespace
@@ -210,11 +202,11 @@ bool buy_vehicle(owner_ptr_t<vehicle_u>* vehicle, uint32_t price, bool trailer)
     // Everything that could refuse the vehicle is asked before any money moves.
     vehicle_pound_u* hq = economy->base_hq_pound.get();
     if (!hq) {
-        warn(trailer ? "@@ui_hq_missing_trl@@" : "@@ui_hq_missing@@");
+        notebook_base_hdl_u::show_warning(trailer ? "@@ui_hq_missing_trl@@" : "@@ui_hq_missing@@");
         return false;
     }
     if (!hq->has_free_space()) {
-        warn(trailer ? "@@ui_hq_full_trl@@" : "@@ui_hq_full@@");
+        notebook_base_hdl_u::show_warning(trailer ? "@@ui_hq_full_trl@@" : "@@ui_hq_full@@");
         return false;
     }
     if (!notebook_base_hdl_u::check_money_or_warn(price))
