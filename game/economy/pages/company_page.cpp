@@ -7,11 +7,9 @@
 #include "game/economy/economy.h"
 #include "game/economy/economy_services.h"
 #include "game/economy/economy_units.h"
-#include "game/game_proc.h"
 #include "game/management/item/item_data.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/views/map_pins.h"
-#include "game/ui/views/msgbox.h"
 #include "game/ui/widgets/list.h"
 #include "game/ui/widgets/text.h"
 #include "game/ui/widgets/widget_common.h"
@@ -63,18 +61,6 @@ constexpr float LABEL_SIZE = 16.0f;
 constexpr uint32_t SLOT_BITS = 0xFFFFu;
 const char* const WRONG_SLOT = "Wrong contract index passed to remove_item !";
 
-void warn(const char* text)
-{
-    if (game_proc_t* proc = game_proc_t::get())
-        proc->show_message_box(string("@@ui_warning@@"), string(text), MSGBOX_CLOSE_ONLY, 0, -1);
-}
-
-const char* company_name(const company_u* company)
-{
-    const company_permanent_u* definition = company ? company->permanent_data.get() : nullptr;
-    return definition ? definition->name.c_str() : "";
-}
-
 // The contract slots the table scrolls over: max(contract count, capacity), in 64 bits so
 // that fewer than four slots leave the down button inactive.
 int64_t slot_count(const company_u* company)
@@ -113,7 +99,7 @@ void test_trailer(const company_u* company, const vehicle_u* trailer)
                     if (cargo->get_name_suffix() == definition->suitable_cargos[s])
                         return;
     }
-    warn("@@ui_unable_use_trailer@@");
+    notebook_base_hdl_u::show_warning("@@ui_unable_use_trailer@@");
 }
 
 }  // namespace
@@ -255,7 +241,7 @@ void company_hdl_u::fill_company_list()
         if (!company)
             continue;
         string_dyn_t<> name;
-        zml_escape(&name, string(company_name(company)));
+        zml_escape(&name, string(notebook_base_hdl_u::company_display_name(company)));
         const char marker = company_marker(company);
         list_item_t item;
         item.fields = LIST_ZML | LIST_DATA;
@@ -441,7 +427,7 @@ void company_hdl_u::remove_member(uint32_t slot, uint32_t member)
             if (hq && (economy->find_storage_by_vehicle(vehicle) == hq || hq->store_vehicle(vehicle)))
                 link.clear();
             else
-                warn("@@ui_garage_full@@");
+                notebook_base_hdl_u::show_warning("@@ui_garage_full@@");
         }
     }
     draw_table();
@@ -521,7 +507,7 @@ void company_hdl_u::place_city_labels()
     for (uint32_t j = 0; j < label_count; ++j) {
         const city_data_u* city = find_city_by_token(company->city_names[j]);
         string_dyn_t<> plain;
-        plain.printf("%s - %s", company_name(company), city ? city->city_name.c_str() : "");
+        plain.printf("%s - %s", notebook_base_hdl_u::company_display_name(company), city ? city->city_name.c_str() : "");
         zml_escape(&m_label_texts[j], plain);
         if (!city)
             continue;

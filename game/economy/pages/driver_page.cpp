@@ -8,10 +8,8 @@
 #include "game/economy/driver.h"
 #include "game/economy/economy.h"
 #include "game/economy/pages/company_page.h"
-#include "game/game_proc.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/views/map_pins.h"
-#include "game/ui/views/msgbox.h"
 #include "game/ui/widgets/list.h"
 #include "game/ui/widgets/widget_common.h"
 #include "game/vehicle/vehicle.h"
@@ -93,23 +91,11 @@ constexpr uint32_t ROW_HEIGHT = 30;
 constexpr uint32_t ROW_TOP = 16;
 constexpr uint32_t LINE_WIDTH = 4;
 
-void warn(const char* text)
-{
-    if (game_proc_t* proc = game_proc_t::get())
-        proc->show_message_box(string("@@ui_warning@@"), string(text), MSGBOX_CLOSE_ONLY, 0, -1);
-}
-
-const char* company_name(const company_u* company)
-{
-    const company_permanent_u* definition = company ? company->permanent_data.get() : nullptr;
-    return definition ? definition->name.c_str() : "";
-}
-
 // The translation of the key with "$NAME$" as the company's name, shown as written.
 void company_message(mstring_t* out, const char* key, const company_u* company)
 {
     string_dyn_t<> name;
-    zml_escape(&name, string(company_name(company)));
+    zml_escape(&name, string(notebook_base_hdl_u::company_display_name(company)));
     translate_with(out, key, "$NAME$", name.c_str());
 }
 
@@ -438,7 +424,7 @@ void driver_hdl_u::show_driver(uint32_t data)
     show_vehicles(contract ? contract->truck.get() : nullptr, contract ? contract->trailer.get() : nullptr);
     set_view_text(VIEW_COMPANY, " ");
     if (const company_u* company = find_company_by_contract(contract)) {
-        zml_escape(&text, string(company_name(company)));
+        zml_escape(&text, string(notebook_base_hdl_u::company_display_name(company)));
         set_view_text(VIEW_COMPANY, text.c_str());
     }
     log_day = driver->current_log_idx;
@@ -489,7 +475,7 @@ void driver_hdl_u::fire()
     if (const company_u* company = economy->find_company_by_driver(driver)) {
         string_dyn_t<> text;
         company_message(&text, "@@ui_err_driver_fire@@", company);
-        warn(text.c_str());
+        notebook_base_hdl_u::show_warning(text.c_str());
         return;
     }
     economy->player->fire_driver(driver);
@@ -520,7 +506,7 @@ void driver_hdl_u::choose()
         }
     }
     if (text.length())
-        warn(text.c_str());
+        notebook_base_hdl_u::show_warning(text.c_str());
     else if (notebook)
         notebook->close_page();
 }

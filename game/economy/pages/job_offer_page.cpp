@@ -4,12 +4,10 @@
 #include "game/economy/economy.h"
 #include "game/economy/economy_services.h"
 #include "game/economy/economy_units.h"
-#include "game/game_proc.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/views/map_pins.h"
-#include "game/ui/views/msgbox.h"
 #include "game/ui/widgets/list.h"
 #include "game/ui/widgets/widget_common.h"
 #include "game/vehicle/vehicle.h"
@@ -51,12 +49,6 @@ const char* const PICTOGRAM_CARGO =
 const char* const PICTOGRAM_OVERWEIGHT =
     "<ret><align vstyle=center hstyle=right right=-90><img src=/material/ui/pictograms.mat width=16 left=0.5></align>";
 
-void warn(const char* text)
-{
-    if (game_proc_t* proc = game_proc_t::get())
-        proc->show_message_box(string("@@ui_warning@@"), string(text), MSGBOX_CLOSE_ONLY, 0, -1);
-}
-
 // The item of the list's selection; false without one.
 bool selected_item(list_u* list, list_item_t* item)
 {
@@ -64,12 +56,6 @@ bool selected_item(list_u* list, list_item_t* item)
         return false;
     item->fields = LIST_ALL;
     return list->get_item(unsigned(list->selected), item);
-}
-
-const char* company_name(const company_u* company)
-{
-    const company_permanent_u* definition = company ? company->permanent_data.get() : nullptr;
-    return definition ? definition->name.c_str() : "";
 }
 
 }  // namespace
@@ -261,11 +247,11 @@ void job_offer_hdl_u::fill_destination_list(int32_t cargo_index)
             if (city)
                 item.zml.printf("<align vstyle=center hstyle=left>%s - %s</align><ret><align vstyle=center "
                                 "hstyle=right right=-10>%s</align>",
-                                company_name(target), city->city_name.c_str(), money.c_str());
+                                notebook_base_hdl_u::company_display_name(target), city->city_name.c_str(), money.c_str());
             else
                 item.zml.printf("<align vstyle=center hstyle=left>%s</align><ret><align vstyle=center hstyle=right "
                                 "right=-10>%s</align>",
-                                company_name(target), money.c_str());
+                                notebook_base_hdl_u::company_display_name(target), money.c_str());
             if (heavy)
                 item.zml.append(string(PICTOGRAM_OVERWEIGHT));
             item.text.copy(city_token);
@@ -282,12 +268,12 @@ void job_offer_hdl_u::accept()
 {
     list_item_t cargo_item, destination_item;
     if (!selected_item(page_list(VIEW_CARGOS), &cargo_item)) {
-        warn("@@ui_select_cargo@@");
+        notebook_base_hdl_u::show_warning("@@ui_select_cargo@@");
         return;
     }
     list_u* destinations = page_list(VIEW_DESTINATIONS);
     if (!selected_item(destinations, &destination_item)) {
-        warn("@@ui_select_destination@@");
+        notebook_base_hdl_u::show_warning("@@ui_select_destination@@");
         return;
     }
     company_place_t place;
@@ -366,8 +352,8 @@ void job_offer_hdl_u::accept()
 
     if (game_log_u* log = economy->game_log.get()) {
         string_dyn_t<> line;
-        line.printf("@@ui_new_job@@ %s(%s) -> %s(%s).", company_name(company), made->source_city.c_str(),
-                    company_name(target), made->target_city.c_str());
+        line.printf("@@ui_new_job@@ %s(%s) -> %s(%s).", notebook_base_hdl_u::company_display_name(company), made->source_city.c_str(),
+                    notebook_base_hdl_u::company_display_name(target), made->target_city.c_str());
         log->add_message(line.c_str(), LOG_GREY);
     }
     if (notebook_hdl_u* notebook = get_notebook_handler()) {

@@ -1,13 +1,11 @@
 // truck page: the player's trucks with their place, driver, contract, job and wear, selling, servicing and picking one for a contract
 #include "game/economy/pages/truck_page.h"
 
-#include <initializer_list>
-#include <utility>
-
 #include "game/actors/game_actor.h"
 #include "game/economy/driver.h"
 #include "game/economy/economy.h"
 #include "game/economy/economy_services.h"
+#include "game/economy/pages/fleet_pages.h"
 #include "game/economy/pages/service_page.h"
 #include "game/economy/pages/truck_shop.h"
 #include "game/economy/vehicle_pound.h"
@@ -59,32 +57,6 @@ constexpr uint32_t CONTEXT_PICK = 2;
 constexpr uint32_t SELL_QUESTION = 1;
 constexpr uint32_t TICKS_PER_MINUTE = 30;
 
-const char* definition_name(const vehicle_u* vehicle)
-{
-    const unit_base_t* definition = vehicle ? vehicle->permanent_vehicle_data.get() : nullptr;
-    if (!definition || !unit_system_t::inherits_from(definition->get_descriptor(), &base_vehicle_data_u::unit_descriptor))
-        return "";
-    return static_cast<const base_vehicle_data_u*>(definition)->name.c_str();
-}
-
-// The translated key with each placeholder replaced in turn by its value.
-void translate_all(mstring_t* out, const char* key, std::initializer_list<std::pair<const char*, const char*>> pairs)
-{
-    string_dyn_t<> text, next;
-    text.copy(string(lcl_translate(key)));
-    for (const auto& pair : pairs) {
-        text.replace(&next, string(pair.first), string(pair.second));
-        text.copy(next);
-    }
-    out->copy(text);
-}
-
-const char* city_name_of(token_t token)
-{
-    const city_data_u* city = token ? find_city_by_token(token) : nullptr;
-    return city ? city->city_name.c_str() : "";
-}
-
 }  // namespace
 
 truck_hdl_u::truck_hdl_u(unit_system_t* system) : notebook_base_hdl_u(system)
@@ -127,7 +99,7 @@ void truck_hdl_u::fill_list()
         if (!truck)
             continue;
         string_dyn_t<> name;
-        zml_escape(&name, string(definition_name(truck)));
+        zml_escape(&name, string(vehicle_definition_name(truck)));
         const char* mark = !truck->is_usable() ? "!" : truck->busy_ticks ? "<>" : " ";
         list_item_t item;
         item.zml.printf("%s<align hstyle=right right=-10>%s</align>", name.c_str(), mark);
@@ -194,43 +166,10 @@ vehicle_u* truck_hdl_u::chosen_truck()
 
 void truck_hdl_u::show_on_map(vehicle_u* truck)
 {
-    map_pins_u* map = pins.get();
-    if (!map)
-        return;
     economy_u* economy = get_economy();
     player_u* player = economy ? economy->player.get() : nullptr;
-    if (!truck || !player) {
-        map->set_origin_text("");
-        map->set_destination_text("");
-        map->set_parked_text("");
-        return;
-    }
-    const bool own = player->assigned_truck.get() == truck;
-    show_view(VIEW_NO_POSITION, own);
-    map->set_origin_text("");
-    map->set_destination_text("");
-    if (own) {
-        map->set_parked_text("");
-        return;
-    }
-    const contract_u* contract = economy->find_contract_by_vehicle(truck);
-    const driver_u* driver = contract ? contract->driver.get() : nullptr;
-    if (driver) {
-        if (driver->source_city && driver->target_city) {
-            map->show_route(driver->source_city, driver->target_city, driver_route_fraction(*driver));
-        } else {
-            show_view(VIEW_NO_POSITION, true);
-            map->set_parked_text("");
-        }
-    }
-    if (const vehicle_pound_u* storage = economy->find_storage_by_vehicle(truck)) {
-        map->set_parked_text(storage->city_name.c_str());
-        return;
-    }
-    if (!driver) {
-        show_view(VIEW_NO_POSITION, true);
-        map->set_parked_text("");
-    }
+    show_vehicle_on_map(this, pins.get(), player ? truck : nullptr,
+                        player && player->assigned_truck.get() == truck, VIEW_NO_POSITION);
 }
 
 void truck_hdl_u::show_job(vehicle_u* truck)
@@ -241,8 +180,8 @@ void truck_hdl_u::show_job(vehicle_u* truck)
     const contract_u* contract = economy->find_contract_by_vehicle(truck);
     const driver_u* driver = contract ? contract->driver.get() : nullptr;
     if (driver) {
-        source.copy(string(city_name_of(driver->source_city)));
-        target.copy(string(city_name_of(driver->target_city)));
+        source.copy(string(city_display_name_of(driver->source_city)));
+        target.copy(string(city_display_name_of(driver->target_city)));
         company.copy(string(company_display_name(driver->target_company.get())));
         if (const cargo_permanent_u* hauled = driver->hauled_cargo.get())
             cargo.copy(hauled->name);

@@ -5,13 +5,11 @@
 
 #include "game/economy/economy.h"
 #include "game/economy/economy_services.h"
-#include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
 #include "game/models/model_desc.h"
 #include "game/ui/menus/notebook.h"
 #include "game/ui/menus/notebook_base.h"
 #include "game/ui/menus/truck_picker.h"
-#include "game/ui/views/msgbox.h"
 #include "game/ui/views/ui_color_picker.h"
 #include "game/ui/views/ui_vehicle.h"
 #include "game/ui/widgets/list.h"
@@ -60,12 +58,6 @@ vehicle_storage_u* truck_storage()
 {
     base_ctrl_u* world = base_ctrl_current();
     return world ? world->vehicle_storages[TRUCK_STORAGE].get() : nullptr;
-}
-
-void warn(const char* text)
-{
-    if (game_proc_t* proc = game_proc_t::get())
-        proc->show_message_box(string("@@ui_warning@@"), string(text), MSGBOX_CLOSE_ONLY, 0, -1);
 }
 
 }  // namespace
@@ -196,36 +188,41 @@ bool arrow_moves_list(notebook_base_hdl_u* page, int key, uint32_t list_id)
 
 bool buy_truck(owner_ptr_t<vehicle_u>* truck, uint32_t price)
 {
+    return buy_vehicle(truck, price, false);
+}
+
+bool buy_vehicle(owner_ptr_t<vehicle_u>* vehicle, uint32_t price, bool trailer)
+{
     economy_u* economy = notebook_base_hdl_u::get_economy();
     notebook_hdl_u* notebook = notebook_base_hdl_u::get_notebook_handler();
     bank_u* bank = economy ? economy->bank.get() : nullptr;
     player_u* player = economy ? economy->player.get() : nullptr;
-    if (!bank || !player || !notebook || !truck->get())
+    if (!bank || !player || !notebook || !vehicle->get())
         return false;
-    // Everything that could refuse the truck is asked before any money moves.
+    // Everything that could refuse the vehicle is asked before any money moves.
     vehicle_pound_u* hq = economy->base_hq_pound.get();
     if (!hq) {
-        warn("@@ui_hq_missing@@");
+        notebook_base_hdl_u::show_warning(trailer ? "@@ui_hq_missing_trl@@" : "@@ui_hq_missing@@");
         return false;
     }
     if (!hq->has_free_space()) {
-        warn("@@ui_hq_full@@");
+        notebook_base_hdl_u::show_warning(trailer ? "@@ui_hq_full_trl@@" : "@@ui_hq_full@@");
         return false;
     }
     if (!notebook_base_hdl_u::check_money_or_warn(price))
         return false;
     const uint32_t taken = bank->withdraw(price);
     if (taken != price) {
-        error("[truck_shop] The bank took %u of the price %u; the truck is not bought.", taken, price);
+        error("[truck_shop] The bank took %u of the price %u; the vehicle is not bought.", taken, price);
         return false;
     }
-    owner_ptr_ret_t<unit_base_t> unowned = truck->release();
+    owner_ptr_ret_t<unit_base_t> unowned = vehicle->release();
     vehicle_u* bought = static_cast<vehicle_u*>(unowned.get());
-    if (!player->add_truck(bought)) {
-        // Nothing to hand over: the money goes back and the page keeps the truck.
+    if (!(trailer ? player->add_trailer(bought) : player->add_truck(bought))) {
+        // Nothing to hand over: the money goes back and the page keeps the vehicle.
         bank->deposit(price);
-        truck->set(std::move(unowned));
-        error("[truck_shop] The player could not take the bought truck; the price is paid back.");
+        vehicle->set(std::move(unowned));
+        error("[truck_shop] The player could not take the bought vehicle; the price is paid back.");
         return false;
     }
     unowned.take();

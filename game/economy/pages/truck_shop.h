@@ -87,6 +87,8 @@ bool arrow_moves_list(notebook_base_hdl_u* page, int key, uint32_t list_id);
 // stored at the headquarters and kept busy for a day only when the bank took the whole
 // price; then the page gives it up (truck empty) and true comes back.
 bool buy_truck(owner_ptr_t<vehicle_u>* truck, uint32_t price);
+// The same for a truck or a trailer (handed to the player's trucks or trailers).
+bool buy_vehicle(owner_ptr_t<vehicle_u>* vehicle, uint32_t price, bool trailer);
 
 }  // namespace ui
 }  // namespace morva

@@ -13,7 +13,11 @@
 #include "game/economy/pages/driver_page.h"
 #include "game/economy/pages/event_log_page.h"
 #include "game/economy/pages/job_offer_page.h"
+#include "game/economy/pages/parking_lot_page.h"
+#include "game/economy/pages/parking_man_page.h"
 #include "game/economy/pages/service_page.h"
+#include "game/economy/pages/trailer_dealer_page.h"
+#include "game/economy/pages/trailer_page.h"
 #include "game/economy/pages/truck_dealer_page.h"
 #include "game/economy/pages/truck_page.h"
 #include "game/economy/pages/upgrade_truck_page.h"
@@ -64,10 +68,14 @@ bool register_menu_units(bindery_t& bindery)
         &ui::driver_hdl_u::unit_descriptor,
         &ui::service_hdl_u::unit_descriptor,
         // trailer_hdl_u,
+        &ui::trailer_hdl_u::unit_descriptor,
         &ui::truck_hdl_u::unit_descriptor,
         // parking_man_hdl_u, parking_lot_hdl_u,
+        &ui::parking_man_hdl_u::unit_descriptor,
+        &ui::parking_lot_hdl_u::unit_descriptor,
         &ui::truck_dealer_hdl_u::unit_descriptor,
         // trailer_dealer_hdl_u,
+        &ui::trailer_dealer_hdl_u::unit_descriptor,
         &ui::event_log_hdl_u::unit_descriptor,
         &ui::job_offer_hdl_u::unit_descriptor,
         &ui::world_map_hdl_u::unit_descriptor,
