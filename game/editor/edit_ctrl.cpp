@@ -9,6 +9,8 @@
 #include "game/management/item/items.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/road_item.h"
+#include "game/management/item/sign_item.h"
 #include "game/render/debug_lines.h"
 #include "game/scene/environment.h"
 #include "game/scene/scene.h"
@@ -81,6 +83,11 @@ void edit_ctrl_u::release_editor()
     pending_node.clear();
     grabbed_node.clear();
     hovered_node.clear();
+    hovered_sign.clear();
+    hovered_sign_road.clear();
+    grabbed_sign.clear();
+    grabbed_sign_road.clear();
+    brush_road.clear();
     delete hud;
     hud = nullptr;
     current_camera.clear();
@@ -411,16 +418,6 @@ void edit_ctrl_u::remove_node(node_item_u* node)
         }
     }
     base_ctrl_u::remove_node(node);
-}
-
-void edit_ctrl_u::on_pointer_press(uint32_t, uint8_t)
-{
-    // Picking, moving and placing by tool join here with the editor's tools.
-}
-
-void edit_ctrl_u::on_pointer_release(uint32_t)
-{
-    // The end of a drag joins here with the editor's tools.
 }
 
 }  // namespace morva

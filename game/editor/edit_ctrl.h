@@ -13,8 +13,11 @@ namespace morva {
 class bindery_t;
 class edit_camera_u;
 class edit_ctrl_u;
+class file_t;
 class free_camera_u;
 class game_hud_t;
+class road_item_u;
+class sign_item_u;
 class top_camera_u;
 namespace ui {
 class editor_hud_hdl_u;
@@ -43,6 +46,20 @@ enum edit_index_mode_t : uint32_t {
     INDEX_NONE = 2,      // none: settings and undo records
     INDEX_SEARCH = 3,    // the position in the world's arrays, searched
 };
+// The kinds of undo step (kind 4 is never written and restores nothing).
+enum edit_undo_kind_t : uint32_t {
+    UNDO_POSITIONS = 1,
+    UNDO_ADDED_ITEM = 2,
+    UNDO_DELETED_ITEMS = 3,
+    UNDO_NOTHING = 4,
+    UNDO_ROTATIONS = 5,
+    UNDO_TURN = 6,
+    UNDO_SETTINGS = 7,
+};
+// The bits of the pointer event's modifier byte: Control adds to the selection, Shift splits
+// a node.
+constexpr uint8_t EDIT_MODIFIER_ADD = 0x30;
+constexpr uint8_t EDIT_MODIFIER_SPLIT = 0x03;
 // Camera switch modes.
 enum edit_switch_mode_t : uint32_t { SWITCH_KEEP = 0, SWITCH_TOP = 1, SWITCH_FREE = 2 };
 
@@ -193,6 +210,72 @@ public:
     // The grabbed node's forward item rotates about it by the yaw, pitch, roll triple.
     void rotate_grabbed_item(const vec3& turn);
 
+    // --- tools: presses, drags and their operations ---
+    // With the grabbed node: the drag starts at the cursor, the pointer sits on the node,
+    // and the node joins, is split into or replaces the selection.
+    void press_move_item(uint8_t modifiers);
+    // The property dialog of the grabbed node (node_flag 1) or of its forward item (0),
+    // then the signs dialog of a grabbed sign.
+    void press_properties(uint8_t modifiers, uint32_t node_flag);
+    // The selection follows the cursor from the drag anchor (kept level with two or more
+    // nodes), one undo step per drag.
+    void move_selection_to_cursor();
+    // The grabbed sign is placed on its road at the cursor.
+    void move_grabbed_sign();
+    // A new sign halfway along the grabbed node's forward road.
+    void add_sign();
+    // The brush footprint under the cursor (the first road quad holding it).
+    void update_stamp_brush();
+    // A stamp at the footprint's place, or with remove the stamp there taken away; false
+    // when nothing changed.
+    bool paint_stamp(bool remove);
+    // Nodes inside the rectangle from the anchor to the cursor join the selection.
+    void update_rectangle_selection();
+    // The heads-up status line of the hovered edge.
+    void update_hover_info();
+    // The height of the visible items' node nearest to the point on the ground, or 0.
+    float nearest_node_height(const vec3& point) const;
+    // The first road sign in the segment list under the pointer, never skip; its road too.
+    sign_item_u* pick_sign(float x, float y, const sign_item_u* skip, road_item_u** road) const;
+
+    // --- node operations ---
+    // Marks the node and the nodes that move with it (prefabs recursively, buildings
+    // corner pairs) with NF_VISITED, appending each to the list.
+    void mark_group(node_item_u* node, array_dyn_t<node_item_u*>& marked);
+    // The node's group moved by the offset, the moved nodes' selection entries done.
+    void move_group(node_item_u* node, const vec3& by);
+    // The items around the node rebuilt and the plain nodes' directions repaired.
+    void rebuild_around_node(node_item_u* node);
+    // The paired corner of a moved buildings corner is not moved a second time.
+    void keep_corners_together(node_item_u* node);
+    // The dropped node welded onto a node it lies on, by the weld rules.
+    void weld_node(node_item_u* node);
+    // The node split in two at its backward item; the new node, or null.
+    node_item_u* split_node(node_item_u* node);
+    // The node's direction from the prefabs it joins.
+    void refresh_prefab_directions(node_item_u* node);
+    // Whether a new edge may start at the node, end at it.
+    bool can_begin_edge(node_item_u* node);
+    bool can_end_edge(node_item_u* node);
+    // Road chain numbers from 100000 for every string of joined roads, in item order.
+    void number_road_chains();
+    // The node's road name passed on along the road in both directions.
+    void update_road_names(node_item_u* node);
+    // The selection's forward items: view class, road flags, materials.
+    void set_view_class(uint8_t view_class);
+    void set_road_flags(uint32_t bits, bool on);
+    void collect_materials(array_dyn_t<uint32_t>& out);
+    void replace_materials(const array_dyn_t<uint32_t>& current, const array_dyn_t<uint32_t>& replacement);
+
+    // --- undo journal ---
+    // One step of the kind from the selection and map; false when it was not written.
+    bool write_undo_step(uint32_t kind);
+    // The step file of number n, "/temp/~undo_tmp~.n".
+    static string_dyn_t<> undo_step_path(uint32_t n);
+    // The live map item or node carrying the id, or null.
+    kdop_item_u* find_item_by_serial(uint32_t id) const;
+    node_item_u* find_node_by_serial(uint32_t id) const;
+
     // The provider of copy, export, deletion and rebuild, or null.
     edit_map_ops_t* map_ops = nullptr;
     // The fields the tools, dialogs and overlays share.
@@ -225,6 +308,9 @@ public:
     uint8_t panning = 0;
     vec3 pan_offset{0.0f, 0.0f, 0.0f};
     int32_t pan_press[2] = {0, 0};
+    // The pointer (-1..1) of the last move, and where it was when panning began.
+    float pointer_at[2] = {0.0f, 0.0f};
+    float pan_press_at[2] = {0.0f, 0.0f};
     uint32_t hour = 8;
     uint32_t weather = 0;
     uint8_t background_shown = 0;
@@ -239,8 +325,26 @@ public:
     uint32_t stamp_choice[2] = {0, 0};
     uint8_t rectangle_active = 0;
     vec3 rectangle_anchor{0.0f, 0.0f, 0.0f};
+    // The signs under the pointer and being dragged, with their roads.
+    ref_ptr_t<sign_item_u> hovered_sign;
+    ref_ptr_t<road_item_u> hovered_sign_road;
+    ref_ptr_t<sign_item_u> grabbed_sign;
+    ref_ptr_t<road_item_u> grabbed_sign_road;
+    // The stamp brush: its road, the quad under the cursor and its place on the road.
+    ref_ptr_t<road_item_u> brush_road;
+    vec3 brush_footprint[4];
+    uint8_t brush_valid = 0;
+    uint32_t stamp_step = 0;
+    int32_t stamp_lateral = 0;
 
 private:
+    // The restore steps of the undo kinds, over the step's bytes after the kind.
+    bool restore_positions(file_t& file);
+    bool restore_deleted_items(file_t& file);
+    bool restore_rotations(file_t& file);
+    bool restore_turn(file_t& file);
+    bool restore_settings(file_t& file);
+
     // The editor's part of destroy, once.
     void release_editor();
     bool m_released = false;

@@ -174,8 +174,9 @@ bool edit_ctrl_u::save_editor_map(const char* name, bool build)
     if (!usable_map_name(chosen))
         return false;
 
-    // The road chains are numbered, the cities assigned and the map checked and repaired
-    // here once the editor's selection and repair operations exist.
+    number_road_chains();
+    // The cities are assigned and the map checked and repaired here once the editor's
+    // repair operations exist.
     for (unsigned i = 0; i < nodes.count(); ++i)
         if (node_item_u* node = nodes.get(i))
             node->flags &= ~NODE_NO_TRAFFIC;

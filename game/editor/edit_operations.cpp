@@ -17,16 +17,23 @@ void missing_step(bool& said, const char* what)
     warning("[editor] %s is not available in this editor yet.", what);
 }
 
-// Moves every selected node by the offset; the map is modified when one moved.
+// Moves every selected node's group by the offset in work-flag order, rebuilding around
+// it; the map is modified when one moved.
 void shift_selection(edit_ctrl_u& editor, const vec3& by)
 {
-    // The items around a moved node are rebuilt here once the editor's node operations
-    // exist.
     for (unsigned i = 0; i < editor.selection.count(); ++i)
-        if (node_item_u* node = editor.selection[i].node.get()) {
-            node->position = node->position + by;
-            editor.modified = 1;
-        }
+        editor.selection[i].work = 1;
+    for (unsigned i = 0; i < editor.selection.count(); ++i) {
+        node_item_u* node = editor.selection[i].node.get();
+        if (!editor.selection[i].work || !node || !node->is_alive())
+            continue;
+        editor.move_group(node, by);
+        editor.rebuild_around_node(node);
+        editor.keep_corners_together(node);
+        if (by.y != 0.0f)
+            editor.new_node_height = node->position.y;
+        editor.modified = 1;
+    }
 }
 
 }  // namespace
@@ -69,21 +76,6 @@ void edit_ctrl_u::rebuild_all()
         map_ops->rebuild_all(*this);
     else
         missing_step(said, "Rebuilding the map");
-}
-
-void edit_ctrl_u::undo()
-{
-    // The undo journal's last step is restored here once the editor keeps a journal.
-    static bool said = false;
-    missing_step(said, "Undo");
-}
-
-void edit_ctrl_u::turn_selection()
-{
-    // The 90-degree turn about the selection's bounding box joins here with the editor's
-    // node operations.
-    static bool said = false;
-    missing_step(said, "Turning the selection");
 }
 
 void edit_ctrl_u::open_dialog(uint32_t kind)

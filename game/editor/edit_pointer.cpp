@@ -1,11 +1,15 @@
 // editor pointer: what a pointer move over the map does, hovering, panning and the tools' drags
 #include <cmath>
+#include <cstdio>
 
 #include "game/editor/edit_camera.h"
 #include "game/editor/edit_ctrl.h"
 #include "game/editor/editor_names.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/road_item.h"
+#include "game/management/item/sign_item.h"
+#include "game/segments/segment.h"
 #include "mvcore/matrix_c/matrix_kernels.h"
 
 namespace morva {
@@ -51,26 +55,58 @@ node_item_u* edit_ctrl_u::node_under_pointer(float x, float y) const
     return nullptr;
 }
 
+sign_item_u* edit_ctrl_u::pick_sign(float x, float y, const sign_item_u* skip, road_item_u** road_out) const
+{
+    const edit_camera_u* now = camera();
+    const mat4* view_projection = now ? now->get_view_projection() : nullptr;
+    if (!view_projection)
+        return nullptr;
+    for (unsigned i = 0; i < segment_pool.count(); ++i) {
+        const segment_t* segment = segment_pool[i];
+        road_item_u* road = segment ? as_road(segment->owner.get()) : nullptr;
+        for (unsigned k = 0; road && k < road->signs.count(); ++k) {
+            sign_item_u* sign = as_sign(road->signs.get(k));
+            if (sign && sign != skip && under_pointer(*view_projection, sign->get_placement().position, x, y)) {
+                if (road_out)
+                    *road_out = road;
+                return sign;
+            }
+        }
+    }
+    return nullptr;
+}
+
 void edit_ctrl_u::rotate_grabbed_item(const vec3& turn)
 {
     node_item_u* node = grabbed_node.get();
     kdop_item_u* item = node ? node->forward_item.get() : nullptr;
-    if (!item)
+    if (!item || !item->is_alive())
         return;
-    // The undo step of the rotation (kind 5, once per drag) is written here once the editor
-    // keeps an undo journal; the items around the node are rebuilt once the node
-    // operations exist.
+    if (undo_armed) {
+        write_undo_step(UNDO_ROTATIONS);
+        undo_armed = 0;
+    }
     item->rotate(turn, node);
+    rebuild_around_node(node);
+    if (sign_item_u* sign = grabbed_sign.get())
+        sign->rotate(turn.x);
     modified = 1;
 }
 
 void edit_ctrl_u::on_pointer_move(vec3* out, float x, float y)
 {
+    pointer_at[0] = x;
+    pointer_at[1] = y;
     edit_camera_u* now = camera();
     const bool top_view = now && now->kind == EDIT_CAMERA_TOP;
-    // 1. The hovered node (the hovered and grabbed signs join here with sign placement).
-    if (top_view)
+    // 1. The hovered node, else the hovered sign.
+    if (top_view && !grabbed_sign.get()) {
         hovered_node.set(node_under_pointer(x, y));
+        road_item_u* road = nullptr;
+        sign_item_u* sign = hovered_node.get() ? nullptr : pick_sign(x, y, grabbed_sign.get(), &road);
+        hovered_sign.set(sign);
+        hovered_sign_road.set(sign ? road : nullptr);
+    }
     // 2. The cursor on the plane at its height, snapped to a hovered node.
     if (top_view)
         cursor = now->unproject(x, y, cursor.y, false);
@@ -79,17 +115,39 @@ void edit_ctrl_u::on_pointer_move(vec3* out, float x, float y)
     if (out)
         *out = cursor;
     // 3. Panning keeps the ground point under the press position under the pointer.
-    // (The camera follows here once the pointer press starts panning: position = ground
-    // point of the press + pan offset - ground point of the pointer.)
-    if (panning)
+    if (panning) {
+        if (top_view) {
+            const vec3 pressed = now->unproject(pan_press_at[0], pan_press_at[1], 0.0f, false);
+            const vec3 pointed = now->unproject(x, y, 0.0f, false);
+            now->set_position(pressed + pan_offset - pointed);
+        }
         return;
+    }
     // 4. The tool's drag.
     switch (tool) {
+    case TOOL_NEW_ITEM:
+        if ((new_item_type == KIT_buildings || new_item_type == KIT_road) && button_state == 1)
+            if (const node_item_u* pending = pending_node.get()) {
+                char text[128];
+                std::snprintf(text, sizeof text, "Length:%.2fm", double((cursor - pending->position).length()));
+                set_info_text(text);
+            }
+        break;
     case TOOL_MOVE_ITEM:
-        // Moving the grabbed node and sign to the cursor joins here with the node operations.
+        if (grabbed_node.get() && grabbed_node->is_alive())
+            move_selection_to_cursor();
+        if (grabbed_sign.get())
+            move_grabbed_sign();
+        break;
+    case TOOL_BRUSH:
+        update_stamp_brush();
         break;
     case TOOL_HEIGHT:
         if (grabbed_node.get()) {
+            if (undo_armed) {
+                write_undo_step(UNDO_POSITIONS);
+                undo_armed = 0;
+            }
             raise_selection((y - pointer_reference_y) * HEIGHT_PER_Y);
             cursor.y = grabbed_node->position.y;
             pointer_reference_y = y;
@@ -109,8 +167,9 @@ void edit_ctrl_u::on_pointer_move(vec3* out, float x, float y)
     default:
         break;
     }
-    // 5. The heads-up info of the hovered edge and the rectangle selection join here with
-    // the editor's selection operations.
+    // 5. The heads-up info of the hovered edge and the rectangle selection.
+    update_hover_info();
+    update_rectangle_selection();
 }
 
 }  // namespace morva

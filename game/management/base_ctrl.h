@@ -126,6 +126,10 @@ public:
     // Takes the node out of the node array, destroying it; a node that is not there is
     // reported ("Cannot find given node to remove !") and nothing changes.
     virtual void remove_node(node_item_u* node);
+    // Takes the item out of the world: out of the registered items, the visible cut planes,
+    // the item array, the visible items and the active items; the environment forgets it.
+    // False, reported, when the item array does not hold it.
+    bool remove_item(kdop_item_u* item);
     // Whether a cut plane in view cuts the whole item away: an item without nodes is cut
     // away by any cut plane in view, another when every node lies on the cut-away side of
     // one of them.

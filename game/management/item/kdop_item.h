@@ -120,6 +120,9 @@ public:
     // The name of the city a city item names; null for every other item and for a city
     // item without its city.
     virtual const char* get_city_name() const { return nullptr; }
+    // Whether the item refuses to share a node with another item when the editor welds
+    // two nodes; roads and prefabs never refuse.
+    virtual bool refuses_shared_nodes() const { return false; }
     // Takes the settings of the editor's template item for new items of the type.
     virtual void copy_settings_from(kdop_item_u* item);
     // After every item and node of the map file has been read.

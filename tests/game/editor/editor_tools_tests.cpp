@@ -14,19 +14,11 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/editor/editor_fixture.h"
+#include "tests/game/editor/map_ops_double.h"
 
 using namespace morva;
 
 namespace {
-
-// The double of the map operations provider: it counts the calls.
-struct map_ops_double_t : edit_map_ops_t {
-    unsigned copies = 0, exports = 0, deletions = 0, rebuilds = 0;
-    void copy_selection(edit_ctrl_u&) override { ++copies; }
-    void export_selection(edit_ctrl_u&) override { ++exports; }
-    void delete_selection(edit_ctrl_u&) override { ++deletions; }
-    void rebuild_all(edit_ctrl_u&) override { ++rebuilds; }
-};
 
 // Raw keyboard triggers and impulses the tests press.
 enum : int32_t { KEY_CONTROL = 0x1D, KEY_C = 0x2E, KEY_V = 0x2F, KEY_DELETE = 0xD3 };
@@ -202,6 +194,10 @@ TEST_F(editor_tools_test_t, r_cycles_the_rotate_tools_and_esc_disarms_paste_befo
     editor->select_node(b);
     press(editor, edit_impulse(15));
     EXPECT_EQ(editor->tool, 10u) << "two selected nodes turn; the tool stays";
+    EXPECT_NEAR(a->position.x, 2.0f, 1e-4f) << "the turn goes about the selection's centre (2, 0, 0)";
+    EXPECT_NEAR(a->position.z, -2.0f, 1e-4f);
+    EXPECT_NEAR(b->position.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(b->position.z, 2.0f, 1e-4f);
 
     editor->arm_paste();
     press(editor, edit_impulse(8));
