@@ -2,6 +2,7 @@
 #include "game/editor/edit_ctrl.h"
 
 #include "game/actors/game_hud.h"
+#include "game/editor/dialogs/item_dialog_runner.h"
 #include "game/editor/edit_camera.h"
 #include "game/editor/editor_hud.h"
 #include "game/editor/editor_map_mount.h"
@@ -55,6 +56,7 @@ edit_ctrl_u* edit_ctrl_current()
 edit_ctrl_u::edit_ctrl_u(unit_system_t* system) : base_ctrl_u(system)
 {
     hud = new (std::nothrow) game_hud_t();
+    editor_install_item_dialogs();
     segment_pool.request_capacity(EDITOR_SEGMENT_POOL);
     if (game_proc_t* process = game_proc_t::get()) {
         process->set_reflections(true);

@@ -221,6 +221,11 @@ const char* editor_dialog_t::control_text(int id)
     return window ? window->model.text(id) : nullptr;
 }
 
+bool editor_dialog_t::clear_selection(int id)
+{
+    return window && window->model.select(id, -1);
+}
+
 bool editor_dialog_t::list_clear(int id)
 {
     return window && window->model.clear_items(id);

@@ -1,6 +1,10 @@
 // editor dialog templates: the compiled-in tables of the editor's own dialogs
 #include "game/editor/dialogs/editor_templates.h"
 
+#include "game/editor/dialogs/prefab_edge_dialog.h"
+#include "game/editor/dialogs/road_edge_dialog.h"
+#include "game/editor/dialogs/signs_dialog.h"
+
 namespace morva {
 
 namespace {
@@ -14,7 +18,13 @@ const plat::dialog_control_t progress_controls[] = {
 const plat::dialog_template_t progress_template = {EDITOR_TEMPLATE_PROGRESS, "", 200, 26, progress_controls, 1};
 
 // Dialogs of the editor's tools and items add their tables here.
-const plat::dialog_template_t* const builtin[] = {&progress_template};
+const plat::dialog_template_t* const builtin[] = {
+    &progress_template,
+    &road_edge_template,
+    &signs_template,
+    &prefab_edge_template,
+    &prefab_edge_small_template,
+};
 
 }  // namespace
 
