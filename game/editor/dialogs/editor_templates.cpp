@@ -1,6 +1,7 @@
 // editor dialog templates: the compiled-in tables of the editor's own dialogs
 #include "game/editor/dialogs/editor_templates.h"
 
+#include "game/editor/dialogs/item_dialogs.h"
 #include "game/editor/dialogs/prefab_edge_dialog.h"
 #include "game/editor/dialogs/road_edge_dialog.h"
 #include "game/editor/dialogs/signs_dialog.h"
@@ -24,6 +25,16 @@ const plat::dialog_template_t* const builtin[] = {
     &signs_template,
     &prefab_edge_template,
     &prefab_edge_small_template,
+    &node_template,
+    &model_item_template,
+    &misc_item_template,
+    &buildings_edge_template,
+    &mover_template,
+    &city_item_template,
+    &parking_place_template,
+    &no_weather_item_template,
+    &animated_model_item_template,
+    &company_template,
 };
 
 }  // namespace
