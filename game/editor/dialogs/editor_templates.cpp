@@ -1,10 +1,12 @@
 // editor dialog templates: the compiled-in tables of the editor's own dialogs
 #include "game/editor/dialogs/editor_templates.h"
 
+#include "game/editor/dialogs/editor_settings_dialog.h"
 #include "game/editor/dialogs/item_dialogs.h"
 #include "game/editor/dialogs/prefab_edge_dialog.h"
 #include "game/editor/dialogs/road_edge_dialog.h"
 #include "game/editor/dialogs/signs_dialog.h"
+#include "game/editor/dialogs/tool_dialogs.h"
 
 namespace morva {
 
@@ -35,6 +37,9 @@ const plat::dialog_template_t* const builtin[] = {
     &no_weather_item_template,
     &animated_model_item_template,
     &company_template,
+    &editor_settings_template,
+    &find_template,
+    &select_stamp_template,
 };
 
 }  // namespace
