@@ -9,6 +9,7 @@
 #include "game/editor/dialogs/tool_dialogs.h"
 #include "game/editor/edit_camera.h"
 #include "game/editor/edit_ctrl.h"
+#include "game/editor/editor_names.h"
 #include "game/game_proc.h"
 #include "game/management/item/city_item.h"
 #include "game/management/item/item_data.h"
@@ -210,6 +211,18 @@ TEST_F(find_dialog_test_t, select_stamp_writes_the_pair_at_once)
     EXPECT_EQ(dialog.selected(1070), "crack");
     EXPECT_EQ(dialog.items(1071), (std::vector<std::string>{"grass.mat", "sand.mat", "rock.mat"}));
     EXPECT_EQ(dialog.selected(1071), "sand.mat");
+}
+
+TEST_F(find_dialog_test_t, the_brush_asks_for_its_stamp)
+{
+    ASSERT_TRUE(store->stamps.resize(2));
+    editor->stamp_choice[0] = 0;
+    pick(1070, 1);
+    click(EDITOR_ID_OK);
+    editor->set_tool(TOOL_BRUSH);
+    EXPECT_TRUE(called("modal 107"));
+    EXPECT_EQ(editor->stamp_choice[0], 1u);
+    EXPECT_EQ(editor->tool, uint32_t(TOOL_BRUSH));
 }
 
 TEST_F(find_dialog_test_t, the_opener_runs_the_signs_dialog_of_a_road_and_refuses_what_it_cannot_make)
