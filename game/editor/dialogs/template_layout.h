@@ -7,11 +7,12 @@ namespace morva::layout {
 
 using kind_t = plat::dialog_control_kind_t;
 
-// Id of the plain labels no dialog rewrites.
-constexpr int LABEL = -1;
-// The grid: columns of 130 units, rows of 13; a cell holds a label on its left part and
+// Plain labels no dialog rewrites take an id of their own from their cell, above every
+// id a dialog uses, so each shows its own text.
+constexpr int label_id(int column, int row) { return 2000 + column * 100 + row; }
+// The grid: columns of 160 units, rows of 13; a cell holds a label on its left part and
 // the control on its right part, or one control over the whole cell.
-constexpr int COLUMN = 130, ROW = 13, MARGIN = 5, LABEL_WIDTH = 58;
+constexpr int COLUMN = 160, ROW = 13, MARGIN = 5, LABEL_WIDTH = 78;
 
 constexpr plat::dialog_rect_t cell(int column, int row, int rows = 1)
 {
@@ -37,7 +38,12 @@ constexpr plat::dialog_control_t item(int id, kind_t kind, const char* label, in
 // The label on the left of a cell.
 constexpr plat::dialog_control_t label(const char* text, int column, int row)
 {
-    return {LABEL, kind_t::static_text, text, 0, false, false, left(column, row)};
+    return {label_id(column, row), kind_t::static_text, text, 0, false, false, left(column, row)};
+}
+// A label over a whole cell.
+constexpr plat::dialog_control_t heading(const char* text, int column, int row)
+{
+    return {label_id(column, row), kind_t::static_text, text, 0, false, false, cell(column, row)};
 }
 // A control on the right of a cell (its label given by label()).
 constexpr plat::dialog_control_t field(int id, kind_t kind, int column, int row, bool read_only = false)

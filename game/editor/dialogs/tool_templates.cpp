@@ -18,9 +18,9 @@ const plat::dialog_control_t find_controls[] = {
 };
 
 const plat::dialog_control_t stamp_controls[] = {
-    item(LABEL, kind_t::static_text, "Stamp", 0, 0),
+    heading("Stamp", 0, 0),
     item(1070, kind_t::list_box, "", 0, 1, 0, 8),
-    item(LABEL, kind_t::static_text, "Material", 1, 0),
+    heading("Material", 1, 0),
     item(1071, kind_t::list_box, "", 1, 1, 0, 8),
     button(1, "OK", 1, 10, true),
 };

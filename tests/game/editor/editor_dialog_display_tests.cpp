@@ -5,6 +5,7 @@
 
 #include "game/editor/dialogs/road_edge_dialog.h"
 #include "game/editor/dialogs/signs_dialog.h"
+#include "game/editor/dialogs/template_layout.h"
 #include "game/editor/edit_ctrl.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/sign_item.h"
@@ -23,6 +24,7 @@ struct seen_t {
     std::vector<std::string> items;  // of the combo or list asked for
     int id = 0;
     int count = 0;
+    std::string label;  // the text of label_id(1, 4)
 };
 
 void look_and_close(void* user)
@@ -31,6 +33,7 @@ void look_and_close(void* user)
     seen->shot = plat::dialog_widget_snapshot(&seen->image);
     for (int i = 0; i < seen->count; ++i)
         seen->items.push_back(plat::dialog_widget_item(seen->id, i));
+    seen->label = plat::dialog_widget_text(layout::label_id(1, 4));
     plat::dialog_widget_close_box();
 }
 
@@ -91,6 +94,7 @@ TEST_F(dialog_display_test_t, the_road_dialog_greys_the_groups_its_kind_disables
     ASSERT_TRUE(seen.shot);
     EXPECT_EQ(seen.image.width, plat::dialog_units_x(road_edge_template.width));
     EXPECT_EQ(seen.items, (std::vector<std::string>{"Plain", "2/2 lanes"})) << "one item each, no sub-menu";
+    EXPECT_EQ(seen.label, "Railing offset") << "each label shows its own text";
 
     // The same label on both sides: "Invert railing" is in a disabled group on the left
     // only, so its text is drawn grey there and black on the right.
