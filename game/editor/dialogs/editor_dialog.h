@@ -108,6 +108,8 @@ private:
     // Takes entry 0 when free, else entry 1; -1 (with a message) when both are taken.
     int take_entry();
     const plat::dialog_template_t* find_template();
+    // Whether the open dialog has the control; a missing one is logged once.
+    bool has_control(int id);
     void end(int result);
 };
 

@@ -221,8 +221,15 @@ TEST_F(editor_dialog_fixture, readers_writers_and_the_user_value)
     EXPECT_STREQ(window.model.text(ID_EDIT), "1.23900");
     dialog.set_int(ID_EDIT, -12);
     EXPECT_STREQ(window.model.text(ID_EDIT), "-12");
-    EXPECT_FALSE(dialog.get_float(4242, &value));
-    EXPECT_FALSE(dialog.enable(4242, false));
+    {
+        // A control the template lacks is said once per template and id, and skipped.
+        message_capture_t log;
+        EXPECT_FALSE(dialog.get_float(4242, &value));
+        EXPECT_FALSE(dialog.enable(4242, false));
+        EXPECT_FALSE(dialog.set_text(4243, "x"));
+        EXPECT_EQ(log.count_of("Dialog template 7100 has no control 4242"), 1u);
+        EXPECT_EQ(log.count_of("no control 4243"), 1u);
+    }
 
     uint8_t distance = 9;
     dialog.combo_fill_distance(ID_COMBO);
