@@ -2,9 +2,12 @@
 #include "game/editor/edit_ctrl.h"
 
 #include "game/actors/game_hud.h"
+#include "game/editor/dialogs/editor_helpers.h"
+#include "game/editor/dialogs/item_dialog_runner.h"
 #include "game/editor/edit_camera.h"
 #include "game/editor/editor_hud.h"
 #include "game/editor/editor_map_mount.h"
+#include "game/editor/editor_names.h"
 #include "game/game_proc.h"
 #include "game/management/item/items.h"
 #include "game/management/item/kdop_item.h"
@@ -57,6 +60,7 @@ edit_ctrl_u* edit_ctrl_current()
 edit_ctrl_u::edit_ctrl_u(unit_system_t* system) : base_ctrl_u(system)
 {
     hud = new (std::nothrow) game_hud_t();
+    editor_install_item_dialogs();
     segment_pool.request_capacity(EDITOR_SEGMENT_POOL);
     if (game_proc_t* process = game_proc_t::get()) {
         process->set_reflections(true);
@@ -316,7 +320,9 @@ void edit_ctrl_u::set_tool(uint32_t id)
     tool = id;
     if (editor_hud_hdl_u* handler = hud_handler())
         handler->select_tool(id);
-    // The Brush opens the Select Stamp dialog here once the editor's dialogs open.
+    // The Brush asks for its stamp and material.
+    if (id == TOOL_BRUSH)
+        editor_open_dialog(stamp_choice, 3, 0);
     if (node_item_u* pending = pending_node.get()) {
         const kdop_item_u* forward = pending->forward_item.get();
         const kdop_item_u* backward = pending->backward_item.get();

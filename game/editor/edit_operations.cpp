@@ -1,4 +1,5 @@
 // editor operations: the steps the shortcut table calls, moving the selection, and the hand-over to the map operations provider
+#include "game/editor/dialogs/editor_helpers.h"
 #include "game/editor/edit_ctrl.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
@@ -80,9 +81,7 @@ void edit_ctrl_u::rebuild_all()
 
 void edit_ctrl_u::open_dialog(uint32_t kind)
 {
-    // The Find (2) and replacement (5) dialogs open here once the editor's dialogs exist.
-    static bool said[2] = {false, false};
-    missing_step(said[kind == 2 ? 0 : 1], kind == 2 ? "The Find dialog" : "The replacement dialog");
+    editor_open_dialog(nullptr, int(kind), 0);
 }
 
 void edit_ctrl_u::edit_template(kdop_item_u*)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/editor/dialogs/editor_helpers.h"
 #include "game/editor/edit_ctrl.h"
 #include "game/editor/editor_names.h"
 #include "game/ui/widgets/list.h"
@@ -159,8 +160,9 @@ bool editor_hud_hdl_u::handle(ui::view_u* source, ui::action_type_t code, ui::ac
         case HUD_BUTTON_SAVE_BUILD: editor->save_editor_map(nullptr, true); break;
         case HUD_BUTTON_PREVIEW: editor->preview_step(); break;
         case HUD_BUTTON_QUIT: editor->quit_step(); break;
-        // The template's property dialog (button 40) and the Editor Settings dialog
-        // (button 80) open here once the editor's dialogs are joined to it.
+        case HUD_BUTTON_SETTINGS: editor_open_dialog(nullptr, 4, 0); break;
+        // The template's property dialog (button 40) opens here once the editor's
+        // templates are joined to their dialogs.
         default: break;
         }
         return false;

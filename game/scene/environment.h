@@ -97,13 +97,15 @@ public:
     uint32_t get_time_of_day() const { return time_of_day; }
     // On: the light and fog again; off: the fog's colour and density become 0.
     void set_fog_enabled(bool on);
-    // Reads "/def/sun_data.vkt" into the profiles and the hour table. Profiles whose
+    // Reads the player's "/map/def/sun_data.vkt" when there is one, else
+    // "/def/sun_data.vkt", into the profiles and the hour table. Profiles whose
     // colour or fog arrays hold fewer than both variants are refused; an hour without a
     // profile is reported and lit by the nearest earlier hour's. False when the file
     // cannot be read.
     bool load_sun_data();
-    // Writes the profiles to "/def/sun_data.vkt" of the player's writable folder of
-    // derived editor files (save_sun_data_to with that folder).
+    // Writes the profiles to "/map/def/sun_data.vkt", the player's map folder that the
+    // editor mounts writable, through a temporary file renamed over the old one. False
+    // (reported) when the folder is not mounted or the file cannot be written.
     bool save_sun_data();
     // Mounts the native folder read-write above everything, writes the profiles to
     // "/def/sun_data.vkt" there (through a temporary file) and unmounts it. False

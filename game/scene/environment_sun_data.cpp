@@ -2,14 +2,12 @@
 #include <cinttypes>
 #include <cmath>
 
-#include "game/game_proc.h"
 #include "game/management/unit_loading.h"
 #include "game/scene/environment.h"
 #include "mvcore/auto_ptr.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
 #include "mvcore/mvutils/ufs/fs.h"
-#include "mvcore/mvutils/ufs/std_mount.h"
 #include "mvcore/units/unit_save.h"
 
 namespace morva {
@@ -18,8 +16,9 @@ namespace {
 
 constexpr const char* SUN_DATA_FILE = "/def/sun_data.vkt";
 constexpr const char* SUN_DATA_FOLDER = "/def";
-// The player's folder of files the editor derives from maps, below the home folder.
-constexpr const char* EDITOR_FOLDER = "/map";
+// The player's copy, in the map folder the editor mounts.
+constexpr const char* SAVED_SUN_DATA_FILE = "/map/def/sun_data.vkt";
+constexpr const char* SAVED_SUN_DATA_FOLDER = "/map/def";
 constexpr int SAVE_MOUNT_PRIORITY = 999;
 
 // The file order and mode of the profiles written back: every unit and what it refers to.
@@ -65,6 +64,21 @@ bool save_unit_array(const owner_array_t<sun_profile_u>& units, const string& pa
     return true;
 }
 
+// Writes the units to the union path whole through a temporary file beside it, so that a
+// failed write keeps the old file.
+bool write_sun_data(const owner_array_t<sun_profile_u>& units, const char* path)
+{
+    string_dyn_t<> temporary;
+    bool saved = temporary.printf("%s.tmp", path) && save_unit_array(units, temporary, SUN_DATA_MODE);
+    if (saved && !fs_rename(temporary, string(path), FS_REALM_UFS)) {
+        error("[environment] The sun data cannot replace '%s'; the old file stays.", path);
+        saved = false;
+    }
+    if (!saved)
+        fs_remove(temporary, FS_REALM_UFS);
+    return saved;
+}
+
 // The unit's name for messages.
 string_dyn_t<> name_of(const unit_base_t* unit)
 {
@@ -81,7 +95,9 @@ bool environment_u::load_sun_data()
     for (ref_ptr_t<sun_profile_u>& hour : hour_table)
         hour.clear();
     profiles.clear();
-    if (!load_filtered_unit_array(profiles, string(SUN_DATA_FILE), &sun_profile_u::unit_descriptor)) {
+    // The player's saved copy, when there is one, before the installation's file.
+    const char* path = fs_file_exists(string(SAVED_SUN_DATA_FILE), FS_REALM_UFS) ? SAVED_SUN_DATA_FILE : SUN_DATA_FILE;
+    if (!load_filtered_unit_array(profiles, string(path), &sun_profile_u::unit_descriptor)) {
         error("sun_data.vkt read failed !");
         return false;
     }
@@ -128,13 +144,8 @@ sun_profile_u* environment_u::profile_of_hour(unsigned hour) const
 
 bool environment_u::save_sun_data()
 {
-    const game_proc_t* process = game_proc_t::get();
-    string_dyn_t<> folder;
-    if (!process || !std_mount_t::get_home_directory(&folder, process->title) || !folder.append(EDITOR_FOLDER)) {
-        error("Failed to mount the base in read-write mode - the map IS NOT saved.");
-        return false;
-    }
-    return save_sun_data_to(folder);
+    fs_mkdir(string(SAVED_SUN_DATA_FOLDER), FS_REALM_UFS);
+    return write_sun_data(profiles, SAVED_SUN_DATA_FILE);
 }
 
 bool environment_u::save_sun_data_to(const string& native_folder)
@@ -148,16 +159,7 @@ bool environment_u::save_sun_data_to(const string& native_folder)
         error("Failed to mount the base in read-write mode - the map IS NOT saved.");
         return false;
     }
-    // Written whole to a temporary file first, so that a failed write keeps the old file.
-    const string path(SUN_DATA_FILE);
-    string_dyn_t<> temporary;
-    bool saved = temporary.printf("%s.tmp", SUN_DATA_FILE) && save_unit_array(profiles, temporary, SUN_DATA_MODE);
-    if (saved && !fs_rename(temporary, path, FS_REALM_UFS)) {
-        error("[environment] The sun data cannot replace '%s'; the old file stays.", SUN_DATA_FILE);
-        saved = false;
-    }
-    if (!saved)
-        fs_remove(temporary, FS_REALM_UFS);
+    const bool saved = write_sun_data(profiles, SUN_DATA_FILE);
     ufs_unmount_device(&device);
     return saved;
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "game/editor/dialogs/editor_templates.h"
 #include "mvcore/messages.h"
@@ -25,6 +27,9 @@ constexpr int BUTTON_FIRST = 1050, BUTTON_LAST = 1069;
 constexpr int RADIO_FIRST = 1090, RADIO_LAST = 1109;
 constexpr int CHECK_FIRST = 1130, CHECK_LAST = 1139;
 constexpr size_t FLOAT_TEXT_MAX = 127;
+// The template and control ids already reported missing.
+constexpr size_t MISSING_SAID_MAX = 256;
+std::vector<std::pair<int, int>> missing_said;
 
 // The whole text as a decimal integer within the range; false for anything else.
 bool parse_integer(const char* text, long long low, long long high, long long* out)
@@ -206,39 +211,63 @@ void editor_dialog_t::activate(editor_dialog_t* dialog)
         plat::dialog_activate(*dialog->window);
 }
 
+bool editor_dialog_t::has_control(int id)
+{
+    if (!window)
+        return false;
+    if (window->model.find(id))
+        return true;
+    // A template without a control the dialog uses: said once per template and id, and
+    // the dialog goes on without it.
+    const int template_id = window->model.dialog_template().id;
+    for (const auto& said : missing_said)
+        if (said.first == template_id && said.second == id)
+            return false;
+    if (missing_said.size() < MISSING_SAID_MAX) {
+        missing_said.push_back({template_id, id});
+        warning("[editor] Dialog template %d has no control %d; the dialog goes on without it.", template_id, id);
+    }
+    return false;
+}
+
 bool editor_dialog_t::enable(int id, bool enabled)
 {
-    return window && window->model.enable(id, enabled);
+    return has_control(id) && window->model.enable(id, enabled);
 }
 
 bool editor_dialog_t::set_text(int id, const char* text)
 {
-    return window && window->model.set_text(id, text);
+    return has_control(id) && window->model.set_text(id, text);
 }
 
 const char* editor_dialog_t::control_text(int id)
 {
-    return window ? window->model.text(id) : nullptr;
+    return has_control(id) ? window->model.text(id) : nullptr;
+}
+
+bool editor_dialog_t::clear_selection(int id)
+{
+    return has_control(id) && window->model.select(id, -1);
 }
 
 bool editor_dialog_t::list_clear(int id)
 {
-    return window && window->model.clear_items(id);
+    return has_control(id) && window->model.clear_items(id);
 }
 
 bool editor_dialog_t::list_add(int id, const char* text, uint32_t datum)
 {
-    return window && window->model.add_item(id, text, datum);
+    return has_control(id) && window->model.add_item(id, text, datum);
 }
 
 bool editor_dialog_t::list_select(int id, uint32_t datum)
 {
-    return window && window->model.select_datum(id, datum);
+    return has_control(id) && window->model.select_datum(id, datum);
 }
 
 bool editor_dialog_t::list_get(int id, uint32_t* datum)
 {
-    return window && window->model.selected_datum(id, datum);
+    return has_control(id) && window->model.selected_datum(id, datum);
 }
 
 bool editor_dialog_t::combo_get(int id, uint16_t* datum)
@@ -322,12 +351,12 @@ bool editor_dialog_t::set_float(int id, float value)
 
 bool editor_dialog_t::set_check(int id, bool checked)
 {
-    return window && window->model.set_checked(id, checked);
+    return has_control(id) && window->model.set_checked(id, checked);
 }
 
 bool editor_dialog_t::get_check(int id)
 {
-    return window && window->model.checked(id);
+    return has_control(id) && window->model.checked(id);
 }
 
 }  // namespace morva

@@ -82,6 +82,10 @@ public:
     bool set_float(int id, float value);  // "%#.5f"
     bool set_check(int id, bool checked);
     bool get_check(int id);
+    // The control's text, null when there is no such control.
+    const char* control_text(int id);
+    // A combo or list box with nothing selected.
+    bool clear_selection(int id);
 
     // The open-dialog table (for the dialogs that nest).
     static editor_dialog_t* open_dialog(int entry);
@@ -104,7 +108,8 @@ private:
     // Takes entry 0 when free, else entry 1; -1 (with a message) when both are taken.
     int take_entry();
     const plat::dialog_template_t* find_template();
-    const char* control_text(int id);
+    // Whether the open dialog has the control; a missing one is logged once.
+    bool has_control(int id);
     void end(int result);
 };
 

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "game/editor/dialogs/editor_dialog.h"
+#include "game/editor/dialogs/editor_settings_dialog.h"
 #include "game/editor/dialogs/editor_templates.h"
+#include "game/editor/dialogs/signs_dialog.h"
+#include "game/editor/dialogs/tool_dialogs.h"
 #include "game/game_proc.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
@@ -17,7 +20,6 @@ namespace {
 
 constexpr const char* EDITOR_TITLE = "Editor";
 constexpr const char* FILE_FILTERS = "Map Binary Data Files (*.mbd)\tUnit Files (*.vkt)\tAll Files (*.*)";
-constexpr int OPEN_KINDS = 5;
 
 class progress_dialog_t : public editor_dialog_t {
 public:
@@ -150,21 +152,46 @@ bool editor_file_dialog(char* out, size_t size, bool open, const char* folder, c
 
 int editor_open_dialog(void* argument, int kind, intptr_t user_value)
 {
-    (void)argument;
-    (void)user_value;
-    if (kind < 1 || kind > OPEN_KINDS)
-        return EDITOR_RESULT_FAILED;
-    static bool reported[OPEN_KINDS + 1] = {};
-    static const char* const names[OPEN_KINDS + 1] = {"", "Signs Properties", "Find", "Select Stamp",
-                                                       "Editor Settings", "Material / Distance replacement"};
-    // The tool dialogs are created here with the argument, given the user value and run
-    // with do_modal once the item and tool dialogs exist; until then each kind cannot be
-    // created and its opener takes that as Cancel.
-    if (!reported[kind]) {
-        reported[kind] = true;
-        warning("[editor] The %s dialog cannot be created.", names[kind]);
+    switch (kind) {
+    case 1: {
+        // The signs of the road given as the argument.
+        if (!argument)
+            return EDITOR_RESULT_FAILED;
+        signs_dialog_t dialog(static_cast<road_item_u*>(argument));
+        dialog.user_value = user_value;
+        return dialog.do_modal();
     }
-    return EDITOR_RESULT_FAILED;
+    case 2: {
+        find_dialog_t dialog;
+        dialog.user_value = user_value;
+        return dialog.do_modal();
+    }
+    case 3: {
+        // The argument is the caller's pair of stamp template and stamp material.
+        if (!argument)
+            return EDITOR_RESULT_FAILED;
+        select_stamp_dialog_t dialog(static_cast<uint32_t*>(argument));
+        dialog.user_value = user_value;
+        return dialog.do_modal();
+    }
+    case 4: {
+        editor_settings_dialog_t dialog;
+        dialog.user_value = user_value;
+        return dialog.do_modal();
+    }
+    case 5: {
+        // The "Material / Distance replacement" dialog is made here once the editor's
+        // selection-wide material operations exist; until then it cannot be created and
+        // its opener takes that as Cancel.
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            warning("[editor] The Material / Distance replacement dialog cannot be created.");
+        }
+        return EDITOR_RESULT_FAILED;
+    }
+    default: return EDITOR_RESULT_FAILED;
+    }
 }
 
 }  // namespace morva

@@ -1,6 +1,13 @@
 // editor dialog templates: the compiled-in tables of the editor's own dialogs
 #include "game/editor/dialogs/editor_templates.h"
 
+#include "game/editor/dialogs/editor_settings_dialog.h"
+#include "game/editor/dialogs/item_dialogs.h"
+#include "game/editor/dialogs/prefab_edge_dialog.h"
+#include "game/editor/dialogs/road_edge_dialog.h"
+#include "game/editor/dialogs/signs_dialog.h"
+#include "game/editor/dialogs/tool_dialogs.h"
+
 namespace morva {
 
 namespace {
@@ -14,7 +21,26 @@ const plat::dialog_control_t progress_controls[] = {
 const plat::dialog_template_t progress_template = {EDITOR_TEMPLATE_PROGRESS, "", 200, 26, progress_controls, 1};
 
 // Dialogs of the editor's tools and items add their tables here.
-const plat::dialog_template_t* const builtin[] = {&progress_template};
+const plat::dialog_template_t* const builtin[] = {
+    &progress_template,
+    &road_edge_template,
+    &signs_template,
+    &prefab_edge_template,
+    &prefab_edge_small_template,
+    &node_template,
+    &model_item_template,
+    &misc_item_template,
+    &buildings_edge_template,
+    &mover_template,
+    &city_item_template,
+    &parking_place_template,
+    &no_weather_item_template,
+    &animated_model_item_template,
+    &company_template,
+    &editor_settings_template,
+    &find_template,
+    &select_stamp_template,
+};
 
 }  // namespace
 

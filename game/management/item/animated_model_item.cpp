@@ -5,6 +5,7 @@
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_data.h"
+#include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
 #include "game/management/item/kdop_bounds.h"
@@ -95,9 +96,8 @@ int32_t animated_model_item_u::edit_properties(uint32_t mode)
 {
     if (mode != 0)
         return -1;
-    // The "Animated Model Item Properties" dialog (the definition, "Append node", "Remove
-    // last node") joins here with the map editor's dialogs.
-    return -1;
+    item_dialogs_t* dialogs = item_dialogs();
+    return dialogs ? dialogs->item_dialog(*this, false) : -1;
 }
 
 void animated_model_item_u::place_model()

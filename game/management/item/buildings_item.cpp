@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/item_segment.h"
 #include "game/management/item/node_item.h"
@@ -164,11 +165,14 @@ void buildings_item_u::link_nodes(node_item_u* a, node_item_u* b)
 
 int32_t buildings_item_u::edit_properties(uint32_t)
 {
-    // The "Buildings Edge Properties" dialog (scheme, first building and look, distance
-    // type, seed, "No Acc", "Use as defaults") joins here with the map editor's dialogs;
-    // when it ends with OK, properties_accepted lets the next update_bounds lay the row
-    // out anew.
-    return 0;
+    item_dialogs_t* dialogs = item_dialogs();
+    if (!dialogs)
+        return 0;
+    const int32_t result = dialogs->item_dialog(*this, false);
+    // The next update_bounds lays the row out anew with the stored settings.
+    if (result >= 1)
+        properties_accepted();
+    return result;
 }
 
 void buildings_item_u::update_bounds()

@@ -4,6 +4,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/career_access.h"
 #include "game/management/item/item_data.h"
+#include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
 #include "game/management/item/node_item.h"
@@ -85,9 +86,12 @@ void city_item_u::link_nodes(node_item_u* a, node_item_u*)
     item_mark_start_node(this, a);
 }
 
-int32_t city_item_u::edit_properties(uint32_t)
+int32_t city_item_u::edit_properties(uint32_t mode)
 {
-    return 0;
+    if (mode != 0)
+        return -1;
+    item_dialogs_t* dialogs = item_dialogs();
+    return dialogs ? dialogs->item_dialog(*this, false) : 0;
 }
 
 void city_item_u::update_bounds()

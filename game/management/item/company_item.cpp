@@ -4,6 +4,7 @@
 #include "game/actors/service_display.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/career_access.h"
+#include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
 #include "game/management/item/kdop_link.h"
@@ -158,7 +159,10 @@ bool company_item_u::load(file_t& file, uint32_t node_base)
 
 int32_t company_item_u::edit_properties(uint32_t mode)
 {
-    return mode ? -1 : 0;
+    if (mode != 0)
+        return -1;
+    item_dialogs_t* dialogs = item_dialogs();
+    return dialogs ? dialogs->item_dialog(*this, false) : 0;
 }
 
 void company_item_u::update_bounds()

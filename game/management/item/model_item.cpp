@@ -2,6 +2,7 @@
 #include "game/management/item/model_item.h"
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/item_segment.h"
 #include "game/management/item/items.h"
@@ -201,9 +202,14 @@ void model_item_u::cycle_variant(bool forward)
 
 int32_t model_item_u::edit_properties(uint32_t)
 {
-    // The "Model Item Properties" dialog joins here with the map editor's dialogs; when
-    // it ends with OK the node's direction follows the angles (turn_node).
-    return 0;
+    item_dialogs_t* dialogs = item_dialogs();
+    if (!dialogs)
+        return 0;
+    const int32_t result = dialogs->item_dialog(*this, false);
+    // The node's direction follows the angles the dialog stored.
+    if (result >= 1)
+        turn_node();
+    return result;
 }
 
 void model_item_u::turn_node()

@@ -4,6 +4,7 @@
 
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/kdop_bounds.h"
 #include "game/management/item/world_item_nodes.h"
@@ -129,9 +130,8 @@ int32_t mover_item_u::edit_properties(uint32_t mode)
 {
     if (mode != 0)
         return -1;
-    // The "Mover Properties" dialog ("Append node", "Remove last node") joins here with the
-    // map editor's dialogs and its result is answered.
-    return -1;
+    item_dialogs_t* dialogs = item_dialogs();
+    return dialogs ? dialogs->item_dialog(*this, false) : -1;
 }
 
 const mover_def_t* mover_item_u::definition_record()

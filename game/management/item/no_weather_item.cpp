@@ -3,6 +3,7 @@
 #include "game/management/item/items.h"
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/kdop_bounds.h"
 #include "game/management/item/world_item_nodes.h"
@@ -81,11 +82,12 @@ void no_weather_item_u::link_nodes(node_item_u* a, node_item_u*)
     item_mark_start_node(this, a);
 }
 
-int32_t no_weather_item_u::edit_properties(uint32_t)
+int32_t no_weather_item_u::edit_properties(uint32_t mode)
 {
-    // The "No Weather Item Properties" dialog (width, height) joins here with the map
-    // editor's dialogs and its result is answered.
-    return 0;
+    if (mode != 0)
+        return -1;
+    item_dialogs_t* dialogs = item_dialogs();
+    return dialogs ? dialogs->item_dialog(*this, false) : 0;
 }
 
 bool no_weather_item_u::contains_point(const vec3& p) const

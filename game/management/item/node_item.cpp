@@ -2,6 +2,7 @@
 #include "game/management/item/node_item.h"
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
 #include "mvcore/messages.h"
 
@@ -93,10 +94,9 @@ bool node_item_u::load(file_t& file, uint32_t item_base)
 
 int32_t node_item_u::edit_properties()
 {
-    // The map editor's node dialog runs here (position, direction, the items shown, road
-    // name, the city-arrow and road-name check boxes); a changed road name is then passed
-    // on along the road with the visit marks cleared before and after.
-    return 0;
+    // The node dialog; a changed road name is passed on along the road by the editor.
+    item_dialogs_t* dialogs = item_dialogs();
+    return dialogs ? dialogs->node_dialog(*this) : 0;
 }
 
 }  // namespace morva

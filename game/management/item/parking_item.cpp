@@ -9,6 +9,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/career_access.h"
 #include "game/management/item/company_item.h"
+#include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/kdop_link.h"
 #include "game/management/item/node_item.h"
@@ -96,7 +97,10 @@ void parking_item_u::link_nodes(node_item_u* a, node_item_u*)
 
 int32_t parking_item_u::edit_properties(uint32_t mode)
 {
-    return (mode & 0xFF) ? -1 : 0;
+    if (mode & 0xFF)
+        return -1;
+    item_dialogs_t* dialogs = item_dialogs();
+    return dialogs ? dialogs->item_dialog(*this, false) : 0;
 }
 
 void parking_item_u::update_bounds()

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
 #include "game/management/item/node_item.h"
@@ -311,12 +312,20 @@ void prefab_item_u::cycle_variant(bool forward)
     origin = 0;
 }
 
-int32_t prefab_item_u::edit_properties(uint32_t)
+int32_t prefab_item_u::edit_properties(uint32_t mode)
 {
-    // The "Prefab Edge Properties" dialog (small) and the full prefab dialog join here
-    // with the map editor's dialogs; after the full dialog answers 1 or more the prefab
-    // is turned by a zero delta and its bounds are updated.
-    return 0;
+    item_dialogs_t* dialogs = item_dialogs();
+    if (!dialogs)
+        return 0;
+    // The small dialog edits the new-item template; a placed prefab gets the full one and,
+    // after it stored, is placed again with its (possibly new) definition and rotation.
+    const bool small = mode != 0;
+    const int32_t result = dialogs->item_dialog(*this, small);
+    if (!small && result >= 1) {
+        rotate(vec3(0.0f, 0.0f, 0.0f), nullptr);
+        update_bounds();
+    }
+    return result;
 }
 
 void prefab_item_u::copy_settings_from(kdop_item_u* item)

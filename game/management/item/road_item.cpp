@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
 #include "game/management/item/node_item.h"
@@ -253,10 +254,16 @@ void road_item_u::link_nodes(node_item_u* a, node_item_u* b)
 
 int32_t road_item_u::edit_properties(uint32_t)
 {
-    // The "Road Edge Properties" dialog (with the arrow cursor shown), and the "Signs
-    // Properties" dialog after its "Edit Signs" answer for a road that is not
-    // terrain-only, join here with the map editor's dialogs.
-    return 0;
+    item_dialogs_t* dialogs = item_dialogs();
+    if (!dialogs)
+        return 0;
+    const int32_t result = dialogs->item_dialog(*this, false);
+    if (result != 3)
+        return result;
+    // "Edit Signs": the road's signs next, except on a terrain-only edge, which has none.
+    if (!is_terrain_only())
+        dialogs->signs_dialog(*this);
+    return 1;
 }
 
 void road_item_u::curve_point(float t, vec3* position, vec3* tangent) const

@@ -13,6 +13,7 @@
 #include "game/economy/police.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/career_access.h"
+#include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
 #include "game/management/item/node_item.h"
@@ -151,9 +152,12 @@ void services_item_u::link_nodes(node_item_u* a, node_item_u*)
     item_mark_start_node(this, a);
 }
 
-int32_t services_item_u::edit_properties(uint32_t)
+int32_t services_item_u::edit_properties(uint32_t mode)
 {
-    return 0;
+    if (mode != 0)
+        return -1;
+    item_dialogs_t* dialogs = item_dialogs();
+    return dialogs ? dialogs->item_dialog(*this, false) : 0;
 }
 
 void services_item_u::set_up_marker()

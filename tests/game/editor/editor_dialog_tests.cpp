@@ -221,8 +221,15 @@ TEST_F(editor_dialog_fixture, readers_writers_and_the_user_value)
     EXPECT_STREQ(window.model.text(ID_EDIT), "1.23900");
     dialog.set_int(ID_EDIT, -12);
     EXPECT_STREQ(window.model.text(ID_EDIT), "-12");
-    EXPECT_FALSE(dialog.get_float(4242, &value));
-    EXPECT_FALSE(dialog.enable(4242, false));
+    {
+        // A control the template lacks is said once per template and id, and skipped.
+        message_capture_t log;
+        EXPECT_FALSE(dialog.get_float(4242, &value));
+        EXPECT_FALSE(dialog.enable(4242, false));
+        EXPECT_FALSE(dialog.set_text(4243, "x"));
+        EXPECT_EQ(log.count_of("Dialog template 7100 has no control 4242"), 1u);
+        EXPECT_EQ(log.count_of("no control 4243"), 1u);
+    }
 
     uint8_t distance = 9;
     dialog.combo_fill_distance(ID_COMBO);
@@ -258,7 +265,7 @@ TEST_F(editor_dialog_fixture, the_file_dialog_picks_its_filter_and_copies_the_ch
     EXPECT_NE(script.calls[5].find("ask The file name \"longname.mbd\""), std::string::npos);
 }
 
-TEST_F(editor_dialog_fixture, questions_take_the_answer_and_the_opener_refuses_every_kind_for_now)
+TEST_F(editor_dialog_fixture, questions_take_the_answer_and_the_opener_refuses_what_it_cannot_make)
 {
     script.answers = {plat::dialog_answer_t::yes, plat::dialog_answer_t::no};
     EXPECT_TRUE(editor_ask_yes_no("Do you want to save current map ?"));
@@ -269,11 +276,16 @@ TEST_F(editor_dialog_fixture, questions_take_the_answer_and_the_opener_refuses_e
     EXPECT_EQ(editor_open_dialog(nullptr, 0, 0), -1);
     EXPECT_EQ(editor_open_dialog(nullptr, 6, 0), -1);
     EXPECT_TRUE(script.calls.empty()) << "no window for an unknown kind";
+    // Signs and Select Stamp need their road and pair; the replacement dialog is not made.
     for (int round = 0; round < 2; ++round)
-        for (int kind = 1; kind <= 5; ++kind)
+        for (int kind : {1, 3, 5})
             EXPECT_EQ(editor_open_dialog(nullptr, kind, 0), -1);
-    for (const char* name : {"Signs Properties", "Find", "Select Stamp", "Editor Settings", "Material / Distance"})
-        EXPECT_EQ(log.count_of(name), 1u) << name;
+    EXPECT_TRUE(script.calls.empty());
+    EXPECT_EQ(log.count_of("Material / Distance"), 1u);
+    // Find and Editor Settings open (the script ends them with Cancel).
+    EXPECT_EQ(editor_open_dialog(nullptr, 2, 0), 0);
+    EXPECT_EQ(editor_open_dialog(nullptr, 4, 0), 0);
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"modal 108", "modal 111"}));
 }
 
 TEST_F(editor_dialog_fixture, the_progress_window_keeps_its_text_when_given_an_empty_one)

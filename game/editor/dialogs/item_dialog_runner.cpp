@@ -1,0 +1,98 @@
+// item dialog runner: the map editor's dialogs behind the map items' edit_properties
+#include "game/editor/dialogs/item_dialog_runner.h"
+
+#include "game/editor/dialogs/item_dialogs.h"
+#include "game/editor/dialogs/prefab_edge_dialog.h"
+#include "game/editor/dialogs/road_edge_dialog.h"
+#include "game/editor/dialogs/signs_dialog.h"
+#include "game/editor/edit_ctrl.h"
+#include "game/management/item/animated_model_item.h"
+#include "game/management/item/buildings_item.h"
+#include "game/management/item/city_item.h"
+#include "game/management/item/company_item.h"
+#include "game/management/item/item_dialogs.h"
+#include "game/management/item/model_item.h"
+#include "game/management/item/mover_item.h"
+#include "game/management/item/no_weather_item.h"
+#include "game/management/item/node_item.h"
+#include "game/management/item/parking_item.h"
+#include "game/management/item/prefab_item.h"
+#include "game/management/item/road_item.h"
+#include "game/management/item/services_item.h"
+#include "mvcore/messages.h"
+
+namespace morva {
+
+namespace {
+
+// The dialog of type D on the item, run modally; its result.
+template <class D, class I>
+int32_t run(kdop_item_u& item)
+{
+    D dialog(static_cast<I*>(&item));
+    return dialog.do_modal();
+}
+
+class editor_item_dialogs_t : public item_dialogs_t {
+public:
+    int32_t item_dialog(kdop_item_u& item, bool small) override
+    {
+        switch (item.get_type()) {
+        case KIT_road: return run<road_edge_dialog_t, road_item_u>(item);
+        case KIT_prefab:
+            return small ? run<prefab_edge_small_dialog_t, prefab_item_u>(item)
+                         : run<prefab_edge_dialog_t, prefab_item_u>(item);
+        case KIT_buildings: return run<buildings_edge_dialog_t, buildings_item_u>(item);
+        case KIT_model: return run<model_item_dialog_t, model_item_u>(item);
+        case KIT_company: return run<company_dialog_t, company_item_u>(item);
+        case KIT_services: return run<misc_item_dialog_t, services_item_u>(item);
+        case KIT_mover: return run<mover_dialog_t, mover_item_u>(item);
+        case KIT_no_weather: return run<no_weather_item_dialog_t, no_weather_item_u>(item);
+        case KIT_city: return run<city_item_dialog_t, city_item_u>(item);
+        case KIT_parking: return run<parking_place_dialog_t, parking_item_u>(item);
+        case KIT_animated_model: return run<animated_model_item_dialog_t, animated_model_item_u>(item);
+        default: return 0;
+        }
+    }
+
+    int32_t signs_dialog(road_item_u& road) override
+    {
+        signs_dialog_t dialog(&road);
+        return dialog.do_modal();
+    }
+
+    int32_t node_dialog(node_item_u& node) override
+    {
+        const uint8_t road_name = node.road_name_index;
+        node_dialog_t dialog(&node);
+        const int32_t result = dialog.do_modal();
+        if (node.road_name_index != road_name)
+            pass_road_name(node);
+        return result;
+    }
+
+private:
+    // The node's new road name goes along its road.
+    static void pass_road_name(node_item_u& node)
+    {
+        (void)node;
+        // The editor's road walk (edit_ctrl_u::update_road_names) passes the name on here
+        // once the editor's map walks are joined to it.
+        static bool said = false;
+        if (!said) {
+            said = true;
+            warning("[editor] The changed road name is kept on this node only: the road walk is not available yet.");
+        }
+    }
+};
+
+editor_item_dialogs_t dialogs;
+
+}  // namespace
+
+void editor_install_item_dialogs()
+{
+    set_item_dialogs(&dialogs);
+}
+
+}  // namespace morva

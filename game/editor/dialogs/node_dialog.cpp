@@ -1,0 +1,75 @@
+// node dialog: "Node Properties", a map node's place, the items on it, its road name and two flags
+#include <cstdint>
+#include <cstdio>
+
+#include "game/editor/dialogs/dialog_lists.h"
+#include "game/editor/dialogs/item_dialogs.h"
+#include "game/editor/edit_ctrl.h"
+#include "game/management/item/kdop_item.h"
+#include "game/management/item/node_item.h"
+
+namespace morva {
+
+namespace {
+
+constexpr int ID_POSITION = 1000, ID_DIRECTION = 1003;
+constexpr int ID_FORWARD_TYPE = 1006, ID_FORWARD_INDEX = 1007, ID_BACKWARD_TYPE = 1008, ID_BACKWARD_INDEX = 1009;
+constexpr int ID_INFO = 900, ID_ROAD_NAME = 1020, ID_NO_CITY_ARROW = 1130, ID_SHOW_ROAD_NAME = 1131;
+constexpr uint32_t NO_CITY_ARROW = 0x2000000, SHOW_ROAD_NAME = 0x2;
+
+void show_item(editor_dialog_t& dialog, int type_id, int index_id, kdop_item_u* item)
+{
+    if (!item) {
+        dialog.set_text(type_id, "None");
+        dialog.set_text(index_id, "");
+        return;
+    }
+    dialog.set_text(type_id, item->get_type_name().c_str());
+    const edit_ctrl_u* editor = edit_ctrl_current();
+    dialog.set_int(index_id, editor ? editor->get_item_index(item) : int32_t(item->get_item_index()));
+}
+
+}  // namespace
+
+void node_dialog_t::on_init()
+{
+    if (!m_node)
+        return;
+    node_item_u& node = *m_node;
+    const float position[3] = {node.position.x, node.position.y, node.position.z};
+    const float direction[3] = {node.direction.x, node.direction.y, node.direction.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        set_float(ID_POSITION + axis, position[axis]);
+        set_float(ID_DIRECTION + axis, direction[axis]);
+    }
+    show_item(*this, ID_FORWARD_TYPE, ID_FORWARD_INDEX, node.forward_item.get());
+    show_item(*this, ID_BACKWARD_TYPE, ID_BACKWARD_INDEX, node.backward_item.get());
+    const edit_ctrl_u* editor = edit_ctrl_current();
+    char text[64];
+    std::snprintf(text, sizeof text, "Node index : %d, node flags 0x%X", editor ? editor->get_node_index(&node) : -1,
+                  node.flags);
+    set_text(ID_INFO, text);
+    dialog_fill_road_names(*this, ID_ROAD_NAME);
+    combo_add(ID_ROAD_NAME, " ", NODE_NO_ROAD_NAME);
+    combo_select(ID_ROAD_NAME, node.road_name_index);
+    set_check(ID_NO_CITY_ARROW, (node.flags & NO_CITY_ARROW) != 0);
+    set_check(ID_SHOW_ROAD_NAME, (node.flags & SHOW_ROAD_NAME) != 0);
+}
+
+void node_dialog_t::store()
+{
+    if (!m_node)
+        return;
+    node_item_u& node = *m_node;
+    float* position[3] = {&node.position.x, &node.position.y, &node.position.z};
+    float* direction[3] = {&node.direction.x, &node.direction.y, &node.direction.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        get_float(ID_POSITION + axis, position[axis]);
+        get_float(ID_DIRECTION + axis, direction[axis]);
+    }
+    combo_get(ID_ROAD_NAME, &node.road_name_index);
+    node.flags = get_check(ID_NO_CITY_ARROW) ? node.flags | NO_CITY_ARROW : node.flags & ~NO_CITY_ARROW;
+    node.flags = get_check(ID_SHOW_ROAD_NAME) ? node.flags | SHOW_ROAD_NAME : node.flags & ~SHOW_ROAD_NAME;
+}
+
+}  // namespace morva

@@ -1,0 +1,230 @@
+// editor prefab and signs dialog tests: "Prefab Edge Properties" (full and small) and "Signs Properties", driven by the dialog script
+#include <gtest/gtest.h>
+
+#include "game/editor/dialogs/prefab_edge_dialog.h"
+#include "game/editor/dialogs/signs_dialog.h"
+#include "game/editor/edit_ctrl.h"
+#include "game/management/item/prefab_item.h"
+#include "game/management/item/road_item.h"
+#include "game/management/item/sign_item.h"
+#include "tests/game/editor/editor_dialog_fixture.h"
+
+using namespace morva;
+
+namespace {
+
+// A crossing of four nodes, node 2 moved along x by the offset; with a fifth node when asked.
+std::string crossing(const char* node_2_x, bool fifth = false)
+{
+    std::string source = "node\nposition -10 0 0\ndirection 1 0 0\nnode\nposition 10 0 0\ndirection -1 0 0\n";
+    source += std::string("node\nposition ") + node_2_x + " 0 10\ndirection 0 0 -1\n";
+    source += "node\nposition 0 0 -10\ndirection 0 0 1\n";
+    if (fifth)
+        source += "node\nposition 20 0 20\ndirection -1 0 0\n";
+    return source;
+}
+
+constexpr const char* INCOMPATIBLE = "ask The new prfab is not compatible with the original one !";
+
+class prefab_dialog_test_t : public editor_dialog_fixture_t {
+protected:
+    void SetUp() override
+    {
+        editor_dialog_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        define_prefab(0, crossing("0"));
+        define_prefab(1, crossing("0.01"));
+        define_prefab(2, crossing("0.02"));
+        define_prefab(3, crossing("0", true));
+        prefab = as_prefab(add_item(KIT_prefab));
+        ASSERT_NE(prefab, nullptr);
+    }
+    prefab_item_u* prefab = nullptr;
+};
+
+TEST_F(prefab_dialog_test_t, another_definition_is_taken_only_when_its_nodes_lie_within_a_centimetre)
+{
+    struct case_t {
+        int pick;  // position in the list
+        uint32_t kept;
+        bool warned;
+    };
+    for (const case_t& c : {case_t{2, 0, true}, case_t{3, 0, true}, case_t{1, 1, false}}) {
+        prefab->definition = 0;
+        script.calls.clear();
+        dialog_probe_t<prefab_edge_dialog_t> dialog(prefab);
+        pick(1020, c.pick);
+        click(EDITOR_ID_CANCEL);
+        dialog.do_modal();
+        EXPECT_EQ(prefab->definition, c.kept) << c.pick;
+        EXPECT_EQ(called(INCOMPATIBLE), c.warned) << c.pick;
+        EXPECT_EQ(dialog.selection(1020), int(c.kept)) << "the old definition is selected again";
+    }
+    EXPECT_TRUE(prefab_definitions_compatible(&store->prefabs[0], &store->prefabs[1]));
+    EXPECT_FALSE(prefab_definitions_compatible(&store->prefabs[0], &store->prefabs[2]));
+    EXPECT_FALSE(prefab_definitions_compatible(&store->prefabs[0], &store->prefabs[3]));
+}
+
+TEST_F(prefab_dialog_test_t, per_node_values_survive_cancel_and_the_rotation_does_not)
+{
+    editor->modified = 0;
+    pick(1021, 2);         // node 2
+    type(1000, "300");     // quad count: the low byte
+    type(1001, "2.5");
+    pick(1023, 1);         // terrain profile "Hills"
+    pick(1022, 2);         // terrain shader "rock.mat"
+    pick(1027, 0);         // "Node 2" light: no traffic lights defined, nothing to pick
+    type(1002, "45");
+    click(EDITOR_ID_CANCEL);
+    EXPECT_EQ(prefab->edit_properties(0), EDITOR_RESULT_CANCEL);
+    EXPECT_EQ(prefab->quad_count(2), 300u & 0xFF);
+    EXPECT_EQ(prefab->terrain_profile(2), 1u);
+    EXPECT_FLOAT_EQ(prefab->profile_coef[2], 2.5f);
+    EXPECT_EQ(prefab->terrain_material[2], 2);
+    EXPECT_EQ(prefab->quad_count(0), 0u) << "other nodes keep theirs";
+    EXPECT_EQ(prefab->rot_y, 0);
+    EXPECT_EQ(editor->modified, 1);
+
+    type(1002, "45");
+    type(1005, "abc");
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(prefab->edit_properties(0), EDITOR_RESULT_OK);
+    EXPECT_EQ(prefab->rot_y, 45);
+    EXPECT_EQ(prefab->rot_x, 0) << "a non-number keeps the value";
+}
+
+TEST_F(prefab_dialog_test_t, the_small_dialog_clamps_the_origin_to_the_last_node)
+{
+    prefab->origin = 7;
+    dialog_probe_t<prefab_edge_small_dialog_t> dialog(prefab);
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(dialog.do_modal(), EDITOR_RESULT_OK);
+    EXPECT_EQ(dialog.selected(1022), "3");
+    EXPECT_EQ(dialog.items(1022).size(), 4u);
+    EXPECT_EQ(prefab->origin, 3);
+}
+
+class signs_dialog_test_t : public editor_dialog_fixture_t {
+protected:
+    void SetUp() override
+    {
+        editor_dialog_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        road = add_road();
+        ASSERT_NE(road, nullptr);
+    }
+    // n signs on the road.
+    void add_signs(unsigned n)
+    {
+        for (unsigned i = 0; i < n; ++i) {
+            ASSERT_TRUE(road->signs.resize(road->signs.count() + 1));
+            road->signs.last() = sign_item_u::create_instance(road->get_system());
+        }
+    }
+    sign_item_u* sign(unsigned i) const { return as_sign(road->signs.get(i)); }
+    road_item_u* road = nullptr;
+};
+
+TEST_F(signs_dialog_test_t, a_road_without_signs_opens_with_the_sign_controls_disabled)
+{
+    dialog_probe_t<signs_dialog_t> dialog(road);
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(dialog.do_modal(), EDITOR_RESULT_OK);
+    EXPECT_TRUE(dialog.items(1070).empty());
+    for (int id : {1020, 1021, 1022, 1000, 1092, 1095, 1103})
+        EXPECT_FALSE(dialog.enabled(id)) << id;
+    EXPECT_EQ(dialog.items(1020), (std::vector<std::string>{"(none)", "(none)", "(none)", "-------"}));
+}
+
+TEST_F(signs_dialog_test_t, add_lists_and_selects_the_new_sign)
+{
+    add_signs(3);
+    editor->modified = 0;
+    dialog_probe_t<signs_dialog_t> dialog(road);
+    click(1050);
+    close_box();
+    dialog.do_modal();
+    ASSERT_EQ(road->signs.count(), 4u);
+    EXPECT_EQ(dialog.selected(1070), "Sign #03");
+    EXPECT_EQ(dialog.current_sign, 3);
+    EXPECT_FLOAT_EQ(sign(3)->position, 0.5f);
+    EXPECT_TRUE(dialog.enabled(1020));
+    EXPECT_EQ(editor->modified, 1);
+
+    click(1051);  // nothing selected: nothing removed
+    pick(1070, 1);
+    click(1051);
+    close_box();
+    signs_dialog_t again(road);
+    again.do_modal();
+    EXPECT_EQ(road->signs.count(), 3u);
+}
+
+TEST_F(signs_dialog_test_t, a_definition_kind_presets_the_arrows_of_all_three_boards)
+{
+    add_signs(1);
+    sign(0)->flags = 0x3F | 0x100;  // every arrow straight, board 0 to the north
+    pick(1070, 0);
+    pick(1020, 2);  // the kind 2 definition
+    close_box();
+    signs_dialog_t dialog(road);
+    dialog.do_modal();
+    EXPECT_EQ(sign(0)->model, 2u);
+    EXPECT_EQ(sign(0)->flags & 0x3F, 0x2Du) << "left, straight, right";
+    EXPECT_EQ(sign(0)->flags & 0xF00, 0x100u) << "directions stay";
+
+    pick(1070, 0);
+    pick(1020, 1);  // kind 1: straight, right, none
+    pick(1020, 3);  // "-------" changes nothing
+    close_box();
+    signs_dialog_t again(road);
+    again.do_modal();
+    EXPECT_EQ(sign(0)->model, 1u);
+    EXPECT_EQ(sign(0)->flags & 0x3F, 0x0Bu);
+}
+
+TEST_F(signs_dialog_test_t, an_arrow_on_board_two_leaves_the_other_boards)
+{
+    add_signs(1);
+    sign(0)->flags = 0x3 | 0x30;  // board 0 straight, board 2 straight
+    pick(1070, 0);
+    click(1093);   // board "#2"
+    click(1096);   // "Left"
+    click(1101);   // "E"
+    type(1001, "2.5");
+    click(1130);   // "Follow Road Dir"
+    close_box();
+    dialog_probe_t<signs_dialog_t> dialog(road);
+    dialog.do_modal();
+    EXPECT_EQ(sign(0)->board_arrow(0), 3u);
+    EXPECT_EQ(sign(0)->board_arrow(1), 1u);
+    EXPECT_EQ(sign(0)->board_arrow(2), 3u);
+    EXPECT_EQ(sign(0)->board_direction(1), 2u);
+    EXPECT_FLOAT_EQ(sign(0)->height, 2.5f);
+    EXPECT_TRUE(sign(0)->flags & SIGN_FOLLOW_SLOPE);
+    EXPECT_EQ(dialog.current_board, 1);
+}
+
+TEST_F(signs_dialog_test_t, the_opener_selects_the_sign_it_names)
+{
+    add_signs(2);
+    dialog_probe_t<signs_dialog_t> dialog(road);
+    dialog.user_value = reinterpret_cast<intptr_t>(road->signs.get(1));
+    close_box();
+    dialog.do_modal();
+    EXPECT_EQ(dialog.selected(1070), "Sign #01");
+    EXPECT_TRUE(dialog.checked(1092)) << "board #1 shown";
+}
+
+TEST_F(signs_dialog_test_t, edit_signs_on_a_road_opens_the_signs_dialog)
+{
+    click(EDITOR_ID_SECOND);
+    close_box();
+    EXPECT_EQ(road->edit_properties(0), 1);
+    EXPECT_TRUE(called("modal 100"));
+    EXPECT_TRUE(called("modal 104"));
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// editor road dialog tests: "Road Edge Properties" on a road of the current editor, driven by the dialog script
+#include <gtest/gtest.h>
+
+#include "game/editor/dialogs/road_edge_dialog.h"
+#include "game/editor/edit_ctrl.h"
+#include "game/management/item/road_item.h"
+#include "game/management/item/stamp_item.h"
+#include "mvcore/units/unit_system.h"
+#include "tests/game/editor/editor_dialog_fixture.h"
+
+using namespace morva;
+
+namespace {
+
+constexpr int ID_HEIGHT_LEFT = 1004, ID_HEIGHT_RIGHT = 1005;
+constexpr int ID_MODEL_DIST_LEFT = 1011, ID_RAILING_OFFSET_LEFT = 1006;
+constexpr int ID_QUADS_LEFT = 1000, ID_COEF_LEFT = 1001;
+constexpr int ID_LOOK = 1020, ID_MATERIAL = 1021, ID_CENTRE = 1032;
+constexpr int ID_TERRAIN = 1104, ID_CITY_ROAD = 1103;
+
+class road_dialog_test_t : public editor_dialog_fixture_t {
+protected:
+    void SetUp() override
+    {
+        editor_dialog_fixture_t::SetUp();
+        road = add_road();
+        ASSERT_NE(road, nullptr);
+    }
+    // The dialog on the road with the steps queued so far; its result.
+    int run()
+    {
+        dialog_probe_t<road_edge_dialog_t> dialog(road);
+        const int result = dialog.do_modal();
+        shown = dialog.text(ID_RAILING_OFFSET_LEFT);
+        return result;
+    }
+
+    road_item_u* road = nullptr;
+    std::string shown;
+};
+
+TEST_F(road_dialog_test_t, centimetres_come_from_the_typed_digits_and_show_as_metres)
+{
+    struct case_t {
+        const char* typed;
+        int16_t stored;
+        const char* shown_after;
+    };
+    for (const case_t& c : {case_t{"1.239", 123, "1.23000"}, case_t{"0.29", 29, "0.29000"},
+                            case_t{"-0.5", -50, "-0.50000"}, case_t{"2", 200, "2.00000"}}) {
+        type(ID_RAILING_OFFSET_LEFT, c.typed);
+        click(EDITOR_ID_OK);
+        EXPECT_EQ(run(), EDITOR_RESULT_OK);
+        EXPECT_EQ(road->left.railing_offset, c.stored) << c.typed;
+        close_box();
+        run();
+        EXPECT_EQ(shown, c.shown_after) << c.typed;
+    }
+}
+
+TEST_F(road_dialog_test_t, model_distance_below_ten_centimetres_is_one_metre_and_quads_are_capped)
+{
+    type(ID_MODEL_DIST_LEFT, "0.05");
+    type(ID_QUADS_LEFT, "80");
+    type(1002, "-3");
+    click(EDITOR_ID_OK);
+    run();
+    EXPECT_EQ(road->left.model_distance, 100);
+    EXPECT_EQ(road->left.quad_count, 64);
+    EXPECT_EQ(road->right.quad_count, 0) << "a negative count stores 0";
+    type(ID_MODEL_DIST_LEFT, "0.1");
+    click(EDITOR_ID_OK);
+    run();
+    EXPECT_EQ(road->left.model_distance, 10);
+}
+
+TEST_F(road_dialog_test_t, a_look_without_centre_part_zeroes_both_height_offsets)
+{
+    road->look = 1;
+    pick(ID_LOOK, 0);
+    type(ID_HEIGHT_LEFT, "0.5");
+    type(ID_HEIGHT_RIGHT, "0.7");
+    click(EDITOR_ID_OK);
+    run();
+    EXPECT_EQ(road->look, 0u);
+    EXPECT_EQ(road->left.height_offset, 0);
+    EXPECT_EQ(road->right.height_offset, 0);
+
+    // With the median the typed heights stay.
+    pick(ID_LOOK, 1);
+    type(ID_HEIGHT_LEFT, "0.5");
+    click(EDITOR_ID_OK);
+    run();
+    EXPECT_EQ(road->left.height_offset, 50);
+}
+
+TEST_F(road_dialog_test_t, the_centre_shader_follows_the_look)
+{
+    road->look = 1;
+    road->centre_material = 0xFFFF;
+    dialog_probe_t<road_edge_dialog_t> dialog(road);
+    pick(ID_LOOK, 0);
+    close_box();
+    dialog.do_modal();
+    EXPECT_FALSE(dialog.enabled(ID_CENTRE));
+    EXPECT_EQ(dialog.selection(ID_CENTRE), -1);
+    road->look = 1;
+    dialog_probe_t<road_edge_dialog_t> again(road);
+    close_box();
+    again.do_modal();
+    EXPECT_TRUE(again.enabled(ID_CENTRE));
+    EXPECT_EQ(again.selected(ID_CENTRE), "grass.mat") << "a stored -1 shows entry 0";
+}
+
+TEST_F(road_dialog_test_t, a_partial_template_remembers_the_fields_filled_in)
+{
+    road->state = KIS_COPY_MASK_ACTIVE;
+    road->material = 0;
+    dialog_probe_t<road_edge_dialog_t> dialog(road);
+    pick(ID_MATERIAL, 1);
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(dialog.do_modal(), EDITOR_RESULT_OK);
+    EXPECT_EQ(road->state, 0x80000002u);
+    EXPECT_EQ(road->material, 1u);
+    EXPECT_EQ(dialog.selection(ID_LOOK), -1) << "controls start empty";
+    EXPECT_EQ(dialog.text(ID_RAILING_OFFSET_LEFT), "");
+    for (int id : {EDITOR_ID_SECOND, 1051, EDITOR_ID_DEFAULTS})
+        EXPECT_FALSE(dialog.enabled(id)) << id;
+}
+
+TEST_F(road_dialog_test_t, reset_stamps_acts_at_once_and_marks_the_map_modified)
+{
+    ASSERT_TRUE(road->stamps.resize(1));
+    road->stamps.last().set(unit_system_t::get_default()->create_unit(stamp_item_u::unit_descriptor));
+    editor->modified = 0;
+    click(1051);
+    click(EDITOR_ID_CANCEL);
+    EXPECT_EQ(run(), EDITOR_RESULT_CANCEL);
+    EXPECT_EQ(road->stamps.count(), 0u);
+    EXPECT_EQ(editor->modified, 1);
+}
+
+TEST_F(road_dialog_test_t, text_that_is_no_number_reads_zero_for_floats_and_nothing_for_integers)
+{
+    road->left.profile_coef = 2.5f;
+    road->left.quad_count = 12;
+    type(ID_COEF_LEFT, "abc");
+    type(ID_QUADS_LEFT, "abc");
+    click(EDITOR_ID_OK);
+    run();
+    EXPECT_EQ(road->left.profile_coef, 0.0f);
+    EXPECT_EQ(road->left.quad_count, 12);
+}
+
+TEST_F(road_dialog_test_t, radio_groups_and_check_boxes_write_their_bits)
+{
+    road->flags = 0x3 | ROAD_HIDDEN_ON_MAP;  // noise value 3 shows the middle radio
+    dialog_probe_t<road_edge_dialog_t> dialog(road);
+    click(ID_CITY_ROAD);
+    click(1096);             // left transition "4": value 2
+    click(1136);             // "Show in ui map" now checked: the bit clears
+    click(EDITOR_ID_OK);
+    dialog.do_modal();
+    EXPECT_TRUE(dialog.checked(1091));
+    EXPECT_EQ(road->flags & ROAD_NOISE_LEFT, 1u) << "the middle radio stores 1";
+    EXPECT_EQ(road->flags & ROAD_TRANSITION_LEFT, 0x20u);
+    EXPECT_EQ(road->flags & (ROAD_CITY | ROAD_TERRAIN), ROAD_CITY);
+    EXPECT_EQ(road->flags & ROAD_HIDDEN_ON_MAP, 0u);
+    EXPECT_EQ(road->copy_flags, 0x90FFFu);
+}
+
+TEST_F(road_dialog_test_t, the_terrain_kind_disables_groups_a_and_c_and_shows_quad_sizes)
+{
+    dialog_probe_t<road_edge_dialog_t> dialog(road);
+    click(ID_TERRAIN);
+    close_box();
+    dialog.do_modal();
+    for (int id : {1000, 1020, 1032, 1090, 1130, 1105, 1033})
+        EXPECT_FALSE(dialog.enabled(id)) << id;
+    for (int id : {1108, 1109, 1110, 1111, 1002, 1025})
+        EXPECT_TRUE(dialog.enabled(id)) << id;
+    EXPECT_EQ(dialog.text(900), "Quad size");
+    EXPECT_EQ(dialog.text(1109), "4m");
+}
+
+TEST_F(road_dialog_test_t, edit_signs_opens_the_signs_dialog_except_on_a_terrain_road)
+{
+    road->flags = ROAD_TERRAIN;
+    click(EDITOR_ID_SECOND);
+    EXPECT_EQ(road->edit_properties(0), 1);
+    EXPECT_TRUE(called("modal 100"));
+    EXPECT_FALSE(called("modal 104"));
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// editor tool dialog tests: Editor Settings on the editor's environment, Find, Select Stamp and the dialog opener, driven by the dialog script
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "game/editor/dialogs/editor_helpers.h"
+#include "game/editor/dialogs/editor_settings_dialog.h"
+#include "game/editor/dialogs/tool_dialogs.h"
+#include "game/editor/edit_camera.h"
+#include "game/editor/edit_ctrl.h"
+#include "game/editor/editor_names.h"
+#include "game/game_proc.h"
+#include "game/management/item/city_item.h"
+#include "game/management/item/item_data.h"
+#include "game/management/item/node_item.h"
+#include "game/management/item/road_item.h"
+#include "game/management/item/sign_item.h"
+#include "game/scene/environment.h"
+#include "mvcore/mvutils/ufs/std_mount.h"
+#include "mvcore/units/unit_system.h"
+#include "tests/game/editor/editor_dialog_fixture.h"
+
+using namespace morva;
+
+namespace {
+
+// A profile of the sun data with one colour for every value and the fog densities.
+std::string profile(const char* name, unsigned start, unsigned end, unsigned colour)
+{
+    const std::string c = "(" + std::to_string(colour) + ", " + std::to_string(colour) + ", " + std::to_string(colour) + ")";
+    std::string text = std::string("sun_profile : sun.") + name + " {\n start_hour: " + std::to_string(start) +
+                       "\n end_hour: " + std::to_string(end) + "\n";
+    for (const char* array : {"ambient", "diffuse", "specular", "env", "fog_color"})
+        text += std::string(" ") + array + ": 2\n " + array + "[0]: " + c + "\n " + array + "[1]: " + c + "\n";
+    return text + " fog_density: 2\n fog_density[0]: 0.004\n fog_density[1]: 0.008\n}\n";
+}
+
+constexpr int ID_PROFILE = 1020, ID_FOG_NICE = 1000, ID_SHOW_MAP = 1130;
+constexpr int ID_RELOAD = 1051, ID_SAVE = 1052, ID_DIFFUSE_NICE = 1053, ID_FOG_COLOUR_NICE = 1055;
+
+class settings_dialog_test_t : public editor_dialog_fixture_t {
+protected:
+    void SetUp() override
+    {
+        editor_dialog_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        put_file("def/sun_data.vkt", "VktNunit\n{\n" + profile("night", 21, 4, 10) + profile("dawn", 5, 6, 100) +
+                                         profile("day", 7, 17, 200) + profile("dusk", 18, 20, 120) + "}\n");
+        editor->environment.set(static_cast<environment_u*>(
+            unit_system_t::get_default()->create_unit(environment_u::unit_descriptor)));
+        env = editor->environment.get();
+        ASSERT_NE(env, nullptr);
+        ASSERT_TRUE(env->load_sun_data());
+        ASSERT_EQ(env->profiles.count(), 4u);
+        env->time_of_day = 23 * 60 + 30;
+    }
+    // The player's home folder of the game.
+    std::string home() const
+    {
+        string_dyn_t<> folder;
+        EXPECT_TRUE(std_mount_t::get_home_directory(&folder, proc->title));
+        return folder.c_str();
+    }
+    environment_u* env = nullptr;
+};
+
+TEST_F(settings_dialog_test_t, the_profile_covering_the_hour_is_selected_and_choosing_one_moves_the_time)
+{
+    editor->hour = 3;
+    dialog_probe_t<editor_settings_dialog_t> dialog;
+    pick(ID_PROFILE, 2);
+    close_box();
+    dialog.do_modal();
+    EXPECT_EQ(env->get_time_of_day(), 420u);
+    EXPECT_EQ(editor->hour, 7u);
+    EXPECT_EQ(dialog.selected(ID_PROFILE), "sun.day from 7 to 17");
+
+    env->time_of_day = 23 * 60 + 30;
+    dialog_probe_t<editor_settings_dialog_t> again;
+    close_box();
+    again.do_modal();
+    EXPECT_EQ(editor->hour, 23u);
+    EXPECT_EQ(again.selected(ID_PROFILE), "sun.night from 21 to 4") << "21 to 4 covers 23";
+    EXPECT_EQ(again.text(ID_FOG_NICE), "0.00400");
+    EXPECT_EQ(editor_profile_covering(*env, 4), 0);
+    EXPECT_EQ(editor_profile_covering(*env, 5), 1);
+}
+
+TEST_F(settings_dialog_test_t, a_cancelled_colour_chooser_changes_nothing)
+{
+    const uint32_t before = env->get_profile_diffuse(0, 0);
+    script.colours = {0xFF000000u, 0x102030u};
+    click(ID_DIFFUSE_NICE);
+    click(1050);
+    close_box();
+    EXPECT_EQ(editor_open_dialog(nullptr, 4, 0), EDITOR_RESULT_CANCEL);
+    EXPECT_EQ(env->get_profile_diffuse(0, 0), before);
+    EXPECT_EQ(editor->background_colour, 0xFF302010u) << "red in the low byte, opaque";
+}
+
+TEST_F(settings_dialog_test_t, the_fog_density_is_written_at_once_and_only_close_stores_show_map)
+{
+    editor->show_map_setting = 0;
+    type(ID_FOG_NICE, "0.02");
+    click(ID_SHOW_MAP);
+    close_box();
+    editor_open_dialog(nullptr, 4, 0);
+    EXPECT_FLOAT_EQ(env->profiles.get(0)->fog_density[0], 0.02f);
+    EXPECT_EQ(editor->show_map_setting, 0);
+
+    click(ID_SHOW_MAP);
+    click(EDITOR_ID_OK);
+    editor_open_dialog(nullptr, 4, 0);
+    EXPECT_EQ(editor->show_map_setting, 1);
+}
+
+TEST_F(settings_dialog_test_t, save_warns_when_the_map_folder_cannot_be_had)
+{
+    std::filesystem::create_directories(home());
+    std::ofstream(home() + "/map") << "not a folder";
+    click(ID_SAVE);
+    close_box();
+    editor_open_dialog(nullptr, 4, 0);
+    EXPECT_TRUE(called("ask The sun data could not be saved."));
+}
+
+TEST_F(settings_dialog_test_t, reload_reads_the_saved_copy)
+{
+    script.colours = {0x0A0B0Cu, 0x556677u};
+    click(ID_FOG_COLOUR_NICE);
+    click(ID_SAVE);
+    click(ID_FOG_COLOUR_NICE);
+    click(ID_RELOAD);
+    close_box();
+    editor_open_dialog(nullptr, 4, 0);
+    EXPECT_FALSE(called("ask The sun data could not be saved."));
+    EXPECT_TRUE(std::filesystem::exists(home() + "/map/def/sun_data.vkt"));
+    EXPECT_FALSE(std::filesystem::exists(home() + "/map/def/sun_data.vkt.tmp"));
+    EXPECT_EQ(env->get_profile_fog_color(0, 0), 0x0C0B0Au) << "the saved colour, red in the low byte";
+}
+
+class find_dialog_test_t : public editor_dialog_fixture_t {
+protected:
+    void SetUp() override
+    {
+        editor_dialog_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        road = add_road();
+        ASSERT_NE(road, nullptr);
+        ASSERT_TRUE(store->cities.resize(1));
+        store->cities.last().set(unit_system_t::get_default()->create_unit(city_data_u::unit_descriptor));
+        city = static_cast<city_item_u*>(add_item(KIT_city));
+        ASSERT_NE(city, nullptr);
+        city->city.set(static_cast<city_data_u*>(store->cities.get(0)));
+        city->get_node(0)->position = vec3(300.0f, 0.0f, 500.0f);
+        editor->nodes.get(1)->road_name_index = 0;
+        editor->camera()->set_position(vec3(-100.0f, 0.0f, -100.0f));
+    }
+    vec3 camera() const { return editor->camera()->get_position(); }
+    road_item_u* road = nullptr;
+    city_item_u* city = nullptr;
+};
+
+TEST_F(find_dialog_test_t, the_first_field_naming_a_place_decides)
+{
+    type(1000, "0");
+    pick(1020, 0);
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(editor_open_dialog(nullptr, 2, 0), EDITOR_RESULT_OK);
+    EXPECT_FLOAT_EQ(camera().x, 0.0f) << "the edge's first node, not the city";
+    EXPECT_FLOAT_EQ(camera().z, 0.0f);
+
+    type(1000, "abc");
+    type(1001, "1");
+    pick(1020, 0);
+    click(EDITOR_ID_OK);
+    editor_open_dialog(nullptr, 2, 0);
+    EXPECT_FLOAT_EQ(camera().x, 40.0f) << "a non-number edge falls to the node index";
+
+    type(1000, "99");
+    pick(1020, 0);
+    click(EDITOR_ID_OK);
+    editor_open_dialog(nullptr, 2, 0);
+    EXPECT_FLOAT_EQ(camera().x, 300.0f) << "an edge past the items falls to the city";
+    EXPECT_FLOAT_EQ(camera().z, 500.0f);
+    EXPECT_TRUE(editor->selection.is_empty());
+
+    click(EDITOR_ID_OK);
+    editor_open_dialog(nullptr, 2, 0);
+    EXPECT_FLOAT_EQ(camera().x, 300.0f) << "nothing named: the camera stays";
+}
+
+TEST_F(find_dialog_test_t, select_stamp_writes_the_pair_at_once)
+{
+    ASSERT_TRUE(store->stamps.resize(3));
+    store->stamps[2].name = "crack";
+    uint32_t pair[2] = {0, 0};
+    pick(1070, 2);
+    pick(1071, 1);
+    close_box();
+    EXPECT_EQ(editor_open_dialog(pair, 3, 0), EDITOR_RESULT_CANCEL);
+    EXPECT_EQ(pair[0], 2u);
+    EXPECT_EQ(pair[1], 1u) << "sand.mat, the second material after the not-found one";
+
+    dialog_probe_t<select_stamp_dialog_t> dialog(pair);
+    close_box();
+    dialog.do_modal();
+    EXPECT_EQ(dialog.selected(1070), "crack");
+    EXPECT_EQ(dialog.items(1071), (std::vector<std::string>{"grass.mat", "sand.mat", "rock.mat"}));
+    EXPECT_EQ(dialog.selected(1071), "sand.mat");
+}
+
+TEST_F(find_dialog_test_t, the_brush_asks_for_its_stamp)
+{
+    ASSERT_TRUE(store->stamps.resize(2));
+    editor->stamp_choice[0] = 0;
+    pick(1070, 1);
+    click(EDITOR_ID_OK);
+    editor->set_tool(TOOL_BRUSH);
+    EXPECT_TRUE(called("modal 107"));
+    EXPECT_EQ(editor->stamp_choice[0], 1u);
+    EXPECT_EQ(editor->tool, uint32_t(TOOL_BRUSH));
+}
+
+TEST_F(find_dialog_test_t, the_opener_runs_the_signs_dialog_of_a_road_and_refuses_what_it_cannot_make)
+{
+    ASSERT_TRUE(road->signs.resize(2));
+    for (unsigned i = 0; i < 2; ++i)
+        road->signs[i] = sign_item_u::create_instance(road->get_system());
+    close_box();
+    EXPECT_EQ(editor_open_dialog(road, 1, reinterpret_cast<intptr_t>(road->signs.get(1))), EDITOR_RESULT_CANCEL);
+    EXPECT_TRUE(called("modal 104"));
+    EXPECT_EQ(editor_open_dialog(nullptr, 1, 0), EDITOR_RESULT_FAILED);
+    EXPECT_EQ(editor_open_dialog(nullptr, 5, 0), EDITOR_RESULT_FAILED);
+    EXPECT_EQ(editor_open_dialog(nullptr, 9, 0), EDITOR_RESULT_FAILED);
+}
+
+}  // namespace
