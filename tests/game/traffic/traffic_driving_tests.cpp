@@ -12,7 +12,10 @@
 #include "game/scene/environment.h"
 #include "game/traffic/traffic.h"
 #include "game/vehicle/vehicle_data.h"
+#include "game/management/item/prefab_desc.h"
+#include "game/management/item/prefab_item.h"
 #include "tests/game/control/control_fixture.h"
+#include "tests/game/segments/prefab_source.h"
 #include "tests/game/traffic/traffic_doubles.h"
 
 using namespace morva;
@@ -388,6 +391,47 @@ TEST_F(traffic_driving_test_t, a_junction_caps_the_speed_and_a_light_in_another_
         traffic->control_speed(r, H);
     }
     EXPECT_EQ(r->speed, 13.0f);
+}
+
+TEST_F(traffic_driving_test_t, a_vehicle_on_a_prefab_of_four_nodes_never_drives_faster_than_13)
+{
+    // A crossing of four roads with one straight curve each way.
+    std::string source;
+    const char* nodes[4][2] = {{"-12 0 0", "1 0 0"}, {"12 0 0", "-1 0 0"}, {"0 0 12", "0 0 -1"}, {"0 0 -12", "0 0 1"}};
+    for (unsigned n = 0; n < 4; ++n)
+        source += std::string("node\nposition ") + nodes[n][0] + "\ndirection " + nodes[n][1] + "\nin " +
+                  std::to_string(n) + "\nout " + std::to_string(n ^ 1) + "\n\n";
+    const char* curves[4][4] = {{"-12 0 1.75", "12 0 1.75", "1 0 0", "1"},
+                                {"12 0 -1.75", "-12 0 -1.75", "-1 0 0", "0"},
+                                {"1.75 0 12", "1.75 0 -12", "0 0 -1", "3"},
+                                {"-1.75 0 -12", "-1.75 0 12", "0 0 1", "2"}};
+    for (const auto& c : curves)
+        source += std::string("curve\nstart ") + c[0] + "\nend " + c[1] + "\nstart_direction " + c[2] +
+                  "\nend_direction " + c[2] + "\nexits " + c[3] + "\n\n";
+    const std::string bytes = morva_test::compile_prefab_source(source);
+    ASSERT_FALSE(bytes.empty());
+    put_file("prefab/cross4.zdd", bytes);
+    ASSERT_TRUE(game->resource_server->prefabs.resize(1));
+    game->resource_server->prefabs[0].prefab = obtain_prefab_desc(string("/prefab/cross4.zdd"));
+    ASSERT_TRUE(game->resource_server->prefabs[0].prefab);
+    owner_ptr_t<prefab_item_u> crossing;
+    crossing.set(unit_system_t::get_default()->create_unit(prefab_item_u::unit_descriptor));
+    ASSERT_TRUE(crossing);
+    crossing->definition = 0;
+    ASSERT_EQ(crossing->get_node_count(), 4u);
+
+    traffic_vehicle_t* r = vehicle_at(0.0f);
+    r->current_item = crossing.get();
+    r->speed = 20.0f;
+    r->braking = false;
+    for (int i = 0; i < 30 * 5; ++i) {
+        traffic->sense(r);
+        traffic->control_speed(r, H);
+    }
+    EXPECT_EQ(r->target_speed, 13.0f);
+    EXPECT_EQ(r->speed, 13.0f);
+    r->current_item.clear();
+    crossing.clear();
 }
 
 TEST_F(traffic_driving_test_t, a_random_lane_change_never_puts_speed_class_two_into_the_outermost_lane)

@@ -315,6 +315,21 @@ TEST_F(traffic_model_test_t, even_wheels_turn_by_pi_and_sit_at_their_locators)
     flush();
 }
 
+TEST_F(traffic_model_test_t, wheel_locators_without_a_rear_wheel_model_give_no_wheels_said_once)
+{
+    definition->rwheel_model = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        traffic_vehicle_t* r = spawn(vec3(float(i) * 8.0f, 0.0f, 0.0f));
+        ASSERT_TRUE(r && r->body_model);
+        ASSERT_GT(r->wheel_count, 0u);
+        for (const owner_ptr_t<model_object_u>& wheel : r->wheel_models)
+            EXPECT_FALSE(wheel);
+    }
+    traffic->update_models(false);
+    EXPECT_EQ(messages.count_of("has wheel locators but no front or rear wheel model"), 1u) << messages.all();
+    flush();
+}
+
 TEST_F(traffic_model_test_t, a_road_in_light_zone_two_blends_to_the_second_tunnel_light_at_factor_one)
 {
     ASSERT_NE(scene_tunnel_light(1), nullptr);
