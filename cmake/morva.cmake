@@ -21,6 +21,9 @@ include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld MORVA_LINKER_LLD)
 if(MORVA_LINKER_LLD)
   add_link_options(-fuse-ld=lld)
+  # Two hundred test programs with sanitizers and debug information fill several gigabytes;
+  # compressed debug sections take a fraction of that and debuggers read them as they are.
+  add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 
 # Options for test code: the engine builds without exceptions, GoogleTest needs them.
