@@ -139,8 +139,14 @@ void parking_lot_hdl_u::fill_list()
 {
     vehicle_pound_u* storage = find_storage_place();
     list_u* list = page_list(VIEW_VEHICLES);
-    if (!storage || !list)
+    if (!list)
         return;
+    if (!storage) {
+        // No place: nothing of an earlier showing stays listed.
+        list->clear();
+        show_vehicle(-1);
+        return;
+    }
     string_fixed_t<32> fee;
     money_text(&fee, storage->get_storage_fee());
     set_view_text(VIEW_PREVIEW_TEXT, fee.c_str());

@@ -16,15 +16,16 @@ inline void expect_near_vec(const morva::vec3& a, const morva::vec3& b, float to
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-// Reads the sample trailer storage (one trailer) into a new storage held by the caller and
-// answers its trailer, or null with the test failed and the log shown.
+// Reads the sample trailer storage (three trailers, the box trailer first) into a new
+// storage held by the caller and answers the box trailer, or null with the test failed and
+// the log shown.
 inline morva::trailer_vehicle_data_u* load_sample_trailer(morva::unit_system_t* system,
                                                           morva::owner_ptr_t<morva::vehicle_storage_u>* storage,
                                                           const std::string& log)
 {
     storage->set(system->create_unit(morva::vehicle_storage_u::unit_descriptor));
     if (morva::unit_array_append_setup(storage->get(), &morva::trailer_vehicle_data_u::unit_descriptor,
-                                       "/vehicle/trailer/trailer_storage.vkt") != 1u) {
+                                       "/vehicle/trailer/trailer_storage.vkt") != 3u) {
         ADD_FAILURE() << "the sample trailer storage did not load\n" << log;
         return nullptr;
     }

@@ -26,7 +26,7 @@ protected:
         storage.set(usystem->create_unit(vehicle_storage_u::unit_descriptor));
         ASSERT_EQ(unit_array_append_setup(storage.get(), &trailer_vehicle_data_u::unit_descriptor,
                                           "/vehicle/trailer/trailer_storage.vkt"),
-                  1u)
+                  3u)
             << messages.all();
         auto* definition = static_cast<trailer_vehicle_data_u*>(storage->get(0));
         trailer.set(usystem->create_unit(trailer_actor_u::unit_descriptor));

@@ -130,7 +130,7 @@ TEST_F(vehicle_data_test_t, the_sample_storages_load_with_their_wheels_hooks_and
         uint32_t count;
     } const storages[] = {
         {"/vehicle/truck/truck_storage.vkt", &driveable_vehicle_data_u::unit_descriptor, 3},
-        {"/vehicle/trailer/trailer_storage.vkt", &trailer_vehicle_data_u::unit_descriptor, 1},
+        {"/vehicle/trailer/trailer_storage.vkt", &trailer_vehicle_data_u::unit_descriptor, 3},
         {"/vehicle/trailer/trailer_traffic_storage.vkt", &trailer_vehicle_data_u::unit_descriptor, 1},
         {"/vehicle/ai/traffic_storage.vkt", &traffic_vehicle_data_u::unit_descriptor, 5},
         {"/vehicle/truck/traffic_storage.vkt", &traffic_vehicle_data_u::unit_descriptor, 1},

@@ -1,4 +1,4 @@
-// storage pages tests: the parking lot page at a lot and at the headquarters garage with the player's truck, and the parking management page's targets, prices and moves
+// storage pages tests: the parking lot page at a lot and at the headquarters garage with the player's truck, the parking management page's targets, prices and moves, and the trailer dealer on the sample trailers
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "game/economy/bank.h"
 #include "game/economy/pages/parking_lot_page.h"
 #include "game/economy/pages/parking_man_page.h"
+#include "game/economy/pages/trailer_dealer_page.h"
 #include "game/economy/vehicle_pound.h"
 #include "game/game_proc.h"
 #include "game/management/item/company_item.h"
@@ -24,6 +25,7 @@
 #include "game/ui/widgets/widget_common.h"
 #include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
+#include "game/vehicle/vehicle_storage.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/ui/ui_manager.h"
@@ -505,4 +507,32 @@ TEST_F(parking_man_test_t, a_move_to_a_far_lot_pays_waits_and_lists_the_truck_th
     ASSERT_EQ(vehicles->count(), 1u);
     EXPECT_EQ(std::string(vehicles->item_text[0].c_str()), "0riverton");
     EXPECT_NE(std::string(vehicles->item_zml[0].c_str()).find("<>"), std::string::npos);
+}
+
+// --- trailer dealer on the sample trailers -------------------------------------------
+
+TEST_F(storage_pages_test_t, the_dealer_offers_the_shop_trailers_and_the_reefer_s_three_skins)
+{
+    // The fixture's sample trailer storage lent to the world.
+    ASSERT_EQ(trailer_storage->count(), 3u);
+    world->vehicle_storages[1].set(trailer_storage.release());
+    open("trailer_dealer");
+    ui::window_u* dealer = page_window("trailer_dealer");
+    ui::list_u* models = list_of(dealer, 110);
+    ASSERT_NE(models, nullptr);
+    ASSERT_EQ(models->count(), 2u) << "the old box trailer is not in the shop";
+    EXPECT_EQ(models->item_data[1], 1u);
+    EXPECT_EQ(list_of(dealer, 250)->count(), 0u) << "the box trailer has one skin";
+    ASSERT_TRUE(models->select(1, true));
+    ui::list_u* skins = list_of(dealer, 250);
+    ASSERT_EQ(skins->count(), 3u) << messages.all();
+    EXPECT_EQ(std::string(skins->item_zml[1].c_str()), "<img src=/vehicle/trailer/boxtrailer/ui_red.mat>");
+    EXPECT_EQ(std::string(skins->item_text[2].c_str()), "blue");
+    EXPECT_EQ(view_text(dealer, 120), "$41,000");
+    ASSERT_TRUE(skins->select(2, true));
+    auto* handler = static_cast<ui::trailer_dealer_hdl_u*>(dealer->get_handler());
+    ASSERT_NE(handler->vehicle.get(), nullptr);
+    EXPECT_EQ(handler->vehicle->look, token_of_text("blue"));
+    ctrl()->show_notebook(false);
+    trailer_storage.set(world->vehicle_storages[1].release());
 }

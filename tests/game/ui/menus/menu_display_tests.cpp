@@ -224,7 +224,7 @@ TEST_F(menu_display_test_t, a_trailer_preview_shows_the_trailer_above_its_plate_
     trailers.set(unit_system_t::get_default()->create_unit(vehicle_storage_u::unit_descriptor));
     ASSERT_EQ(unit_array_append_setup(trailers.get(), &trailer_vehicle_data_u::unit_descriptor,
                                       "/vehicle/trailer/trailer_storage.vkt"),
-              1u)
+              3u)
         << m_messages.all();
     vehicle_u* owned = truck_samples->make_owned(static_cast<trailer_vehicle_data_u*>(trailers->get(0)), {});
     view->blink = false;

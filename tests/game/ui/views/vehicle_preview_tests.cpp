@@ -178,7 +178,7 @@ TEST_F(vehicle_preview_test_t, a_trailer_shows_with_the_trailer_camera_blinks_an
     trailers.set(usystem->create_unit(vehicle_storage_u::unit_descriptor));
     ASSERT_EQ(unit_array_append_setup(trailers.get(), &trailer_vehicle_data_u::unit_descriptor,
                                       "/vehicle/trailer/trailer_storage.vkt"),
-              1u)
+              3u)
         << messages.all();
     auto* definition = static_cast<trailer_vehicle_data_u*>(trailers->get(0));
     vehicle_u* owned = samples.make_owned(definition, {});
