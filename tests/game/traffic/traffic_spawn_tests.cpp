@@ -84,7 +84,8 @@ TEST_F(traffic_spawn_test_t, on_a_2_km_chain_vehicles_spawn_200_to_750_m_away_an
     // Vehicles on the item beginning at 750 m are beyond 750 m and leave in the step that made
     // them; the boundaries are looked at on their own below.
     for (size_t i = 0; i < chain.size(); ++i)
-        EXPECT_EQ(spawns_on[i] > 0, i == 1 || i == 2) << "the item beginning at x " << chain[i]->get_node(0)->position.x;
+        EXPECT_EQ(spawns_on[i] > 0, i == 1 || i == 2)
+            << "the item beginning at x " << chain[i]->get_node(0)->position.x;
     EXPECT_GT(with_trailer, 0u) << "AI trucks pull traffic trailers";
     EXPECT_GT(most_attachable, 0u);
     EXPECT_FALSE(m_messages.has("no collision shape")) << m_messages.all();
