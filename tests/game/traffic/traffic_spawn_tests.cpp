@@ -91,6 +91,24 @@ TEST_F(traffic_spawn_test_t, on_a_2_km_chain_vehicles_spawn_200_to_750_m_away_an
     EXPECT_FALSE(m_messages.has("no collision shape")) << m_messages.all();
 }
 
+TEST_F(traffic_spawn_test_t, at_most_eight_attachable_vehicles_and_further_truck_requests_take_the_planned_car)
+{
+    for (int i = 0; i < 12; ++i) {
+        const traffic_vehicle_t* v = traffic->vehicle(traffic->spawn_vehicle(true));
+        ASSERT_NE(v, nullptr) << i << "\n" << m_messages.all();
+        EXPECT_EQ(v->definition.get() == traffic->truck_choices[0].get(), i < 8) << i;
+        EXPECT_EQ(v->definition->attachable, i < 8) << i;
+        if (i >= 8) {
+            EXPECT_EQ(v->definition.get(), traffic->planned_definition(v->id)) << i;
+        }
+    }
+    EXPECT_EQ(traffic->attachable_count, 8u);
+    // One leaving makes room for the next.
+    traffic->deactivate_vehicle(traffic->active_ids[0]);
+    EXPECT_EQ(traffic->attachable_count, 7u);
+    EXPECT_TRUE(traffic->vehicle(traffic->spawn_vehicle(true))->definition->attachable);
+}
+
 TEST_F(traffic_spawn_test_t, a_vehicle_spawned_inside_250_m_goes_at_the_next_pass)
 {
     // One lane one way, vehicles in its middle: 245 m away on a 90 m item, 255 m on a 110 m one.
