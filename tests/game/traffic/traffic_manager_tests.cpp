@@ -1,4 +1,4 @@
-// traffic manager tests: AI traffic in the game controller, its fixed step, removal, distance pass, the controller's traffic hooks and answers for the economy
+// traffic manager tests: AI traffic in the game controller on its own road items, its fixed step, removal, distance pass, the controller's traffic hooks and answers for the economy
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,79 +10,13 @@
 #include "game/traffic/traffic.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/vehicle/vehicle_storage.h"
+#include "mvcore/random/random.h"
 #include "tests/game/control/control_fixture.h"
-#include "tests/game/traffic/traffic_doubles.h"
+#include "tests/game/traffic/traffic_manager_fixture.h"
 
 using namespace morva;
 
 namespace {
-
-class traffic_manager_test_t : public control_fixture_t {
-protected:
-    void SetUp() override
-    {
-        control_fixture_t::SetUp();
-        ASSERT_TRUE(unit_system_t::get_default()->get_bank().register_class(test_traffic_road_u::unit_descriptor));
-        game = make<game_ctrl_u>();
-        ASSERT_TRUE(game);
-        game->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
-        ASSERT_TRUE(game->resource_server);
-        ASSERT_TRUE(game->resource_server->road_looks.resize(1));
-        game->resource_server->road_looks[0].ints[2] = 2;
-        game->resource_server->road_looks[0].reals[2] = 1.0f;
-        game->traffic.set(unit_system_t::get_default()->create_unit(traffic_u::unit_descriptor));
-        traffic = game->traffic.get();
-        ASSERT_TRUE(traffic);
-        traffic->controller = game;
-        traffic->load_definitions();
-        // No AI car definitions here: every slot is made free by hand.
-        for (uint32_t i = 0; i < TRAFFIC_SLOTS; ++i)
-            traffic->free_ids[i] = i;
-        traffic->free_count = TRAFFIC_SLOTS;
-        test_traffic_road_u::traffic = traffic;
-    }
-    void TearDown() override
-    {
-        test_traffic_road_u::traffic = nullptr;
-        held.clear();
-        unit_system_t::clean_garbage();
-        unit_system_t::get_default()->get_bank().unregister_class(test_traffic_road_u::unit_descriptor);
-        control_fixture_t::TearDown();
-    }
-
-    // A road of the double's class from (x0, 0, 0) to (x1, 0, 0), in the game's items.
-    road_item_u* add_road(float x0, float x1, uint32_t flags = 0)
-    {
-        const unsigned index = game->items.count();
-        EXPECT_TRUE(game->items.resize(index + 1));
-        game->items.last().set(unit_system_t::get_default()->create_unit(test_traffic_road_u::unit_descriptor));
-        auto* road = static_cast<road_item_u*>(game->items.get(index));
-        road->set_item_index(index);
-        for (unsigned n = 0; n < 2; ++n) {
-            const unsigned at = game->nodes.count();
-            EXPECT_TRUE(game->nodes.resize(at + 1));
-            game->nodes.last().set(unit_system_t::get_default()->create_unit(node_item_u::unit_descriptor));
-            game->nodes.get(at)->position = vec3(n ? x1 : x0, 0.0f, 0.0f);
-            game->nodes.get(at)->direction = vec3(1.0f, 0.0f, 0.0f);
-            road->nodes[n] = game->nodes.get(at);
-        }
-        road->length = std::fabs(x1 - x0);
-        road->chain = index;
-        road->flags = flags;
-        return road;
-    }
-    // An active driving vehicle at the position (not in a queue).
-    traffic_vehicle_t* vehicle_at(const vec3& position, uint32_t state = TRAFFIC_DRIVING)
-    {
-        traffic_vehicle_t* v = traffic->activate_vehicle();
-        v->placement.position = position;
-        v->state = state;
-        return v;
-    }
-
-    game_ctrl_u* game = nullptr;
-    traffic_u* traffic = nullptr;
-};
 
 TEST_F(traffic_manager_test_t, a_frame_of_one_step_length_runs_no_step_and_the_next_frame_runs_it)
 {
@@ -217,12 +151,10 @@ TEST_F(traffic_manager_test_t, the_distance_pass_removes_far_vehicles_and_sets_d
         made.push_back(vehicle_at(vec3(0.0f, 0.0f, c.distance), c.state));
     traffic->update(traffic->step_length * 1.01f);
     for (size_t i = 0; i < made.size(); ++i) {
-        const bool active = traffic->active_count > 0 &&
-                            std::find(traffic->active_ids, traffic->active_ids + traffic->active_count, made[i]->id) !=
-                                traffic->active_ids + traffic->active_count;
-        EXPECT_EQ(!active, cases[i].removed) << cases[i].distance << " m";
-        if (active)
+        EXPECT_EQ(!is_active(made[i]->id), cases[i].removed) << cases[i].distance << " m";
+        if (is_active(made[i]->id)) {
             EXPECT_EQ(made[i]->detail_level, cases[i].level) << cases[i].distance << " m";
+        }
     }
 }
 
@@ -265,25 +197,30 @@ TEST_F(traffic_manager_test_t, the_police_pick_is_a_registered_road_with_its_lan
 
 TEST_F(traffic_manager_test_t, vehicles_move_along_a_chain_leaders_first_and_leave_beyond_its_end)
 {
-    road_item_u* a = add_road(0.0f, 100.0f);
-    road_item_u* b = add_road(100.0f, 200.0f);
-    b->chain = a->chain;
-    a->nodes[1] = b->nodes[0].get();
-    a->nodes[1]->forward_item = b;
+    // The roads pick desired speeds from the engine's generator: a fixed seed. One lane, so that
+    // no random lane change takes a vehicle out of the queue.
+    v_seed(11);
+    road_item_u* a = add_road(0.0f, 100.0f, 0, nullptr, 1);
+    road_item_u* b = add_road(100.0f, 200.0f, 0, a, 1);
     game->add_traffic_item(a);
     game->add_traffic_item(b);
     traffic_vehicle_t* front = vehicle_at(vec3(0.0f, 0.0f, 0.0f));
     traffic_vehicle_t* back = vehicle_at(vec3(0.0f, 0.0f, 0.0f));
-    traffic->link_vehicle_road(front, a, 1);
-    traffic->link_vehicle_road(back, a, 1);
-    front->speed = back->speed = 30.0f;
+    for (traffic_vehicle_t* v : {front, back}) {
+        traffic->link_vehicle_road(v, a, 1);
+        a->ai_set_lane_offsets(v);
+        a->ai_precache_vehicle(v);
+        v->speed = 30.0f;
+    }
     front->distance_on_item = 99.5f;
     back->distance_on_item = 90.0f;
     traffic->update(traffic->step_length * 1.01f);
     EXPECT_EQ(front->current_item.get(), b) << "handed on to the next road";
     EXPECT_EQ(back->current_item.get(), a);
     EXPECT_EQ(back->ahead, int32_t(front->id)) << "one road: the leader keeps its place in the lane's queue";
-    for (int i = 0; i < 30 * 8; ++i)
+    EXPECT_GT(front->placement.position.x, 100.0f);
+    // 200 m at 30 m/s: gone within eight seconds; the guard ends the loop either way.
+    for (int i = 0; i < 30 * 8 && traffic->active_count > 0; ++i)
         traffic->update(traffic->step_length * 1.01f);
     EXPECT_EQ(traffic->active_count, 0u) << "both leave at the chain's end";
     EXPECT_EQ(traffic->find_road_queue(a->chain)->vehicle_count, 0u);
