@@ -123,8 +123,9 @@ TEST_F(editor_dialog_fixture, commands_reach_the_operation_of_their_notification
             SCOPED_TRACE(testing::Message() << "id " << row.id << " notification " << notification.code);
             EXPECT_EQ(dialog.calls, expected);
             EXPECT_EQ(window.ended, row.result >= 0);
-            if (row.result >= 0)
+            if (row.result >= 0) {
                 EXPECT_EQ(window.result, row.result);
+            }
             EXPECT_EQ(dialog.stores, row.stores);
             dialog.window = nullptr;
         }

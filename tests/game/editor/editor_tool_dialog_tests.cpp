@@ -111,9 +111,12 @@ TEST_F(settings_dialog_test_t, the_fog_density_is_written_at_once_and_only_close
     EXPECT_EQ(editor->show_map_setting, 0);
 
     click(ID_SHOW_MAP);
+    click(1091);  // "Bad weather", at once
     click(EDITOR_ID_OK);
     editor_open_dialog(nullptr, 4, 0);
     EXPECT_EQ(editor->show_map_setting, 1);
+    EXPECT_EQ(editor->weather, 1u);
+    EXPECT_EQ(env->weather_variant, 1u);
 }
 
 TEST_F(settings_dialog_test_t, save_warns_when_the_map_folder_cannot_be_had)
