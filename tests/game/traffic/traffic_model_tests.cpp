@@ -1,4 +1,4 @@
-// traffic model tests: AI vehicles' models after their delay, drawing by detail level, the shadow and headlight quads, wheels, paint and the scene light, on the sample truck's models and a recording context
+// traffic model tests: AI vehicles' models after their delay, drawing by detail level, the shadow and headlight quads, wheels, paint, the scene light and the sample AI vehicles' lamps, on the sample models and a recording context
 #include <gtest/gtest.h>
 
 #include <cmath>
