@@ -1,9 +1,15 @@
-// traffic model tests: AI vehicles' models after their delay, drawing by detail level, the shadow and headlight quads, wheels, paint and the scene light, on the sample truck's models and a recording context
+// traffic model tests: AI vehicles' models after their delay, drawing by detail level, the shadow and headlight quads, wheels, paint, the scene light and the sample AI vehicles' lamps, on the sample models and a recording context
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include <map>
+
 #include "game/management/item/road_item.h"
+#include "game/management/unit_loading.h"
+#include "game/models/model_resource.h"
+#include "game/models/model_template.h"
+#include "game/scene/flare_hookups.h"
 #include "game/management/resource_server.h"
 #include "game/models/model_object.h"
 #include "game/physics/physics_actor.h"
@@ -328,6 +334,48 @@ TEST_F(traffic_model_test_t, wheel_locators_without_a_rear_wheel_model_give_no_w
     traffic->update_models(false);
     EXPECT_EQ(messages.count_of("has wheel locators but no front or rear wheel model"), 1u) << messages.all();
     flush();
+}
+
+// The sample AI cars' and lorry's lamps, with the sample flares: two lamps each for the head
+// lights, brake lights and left and right indicators (bits 1, 2, 4 and 8), all bound to the
+// vehicle record's light word.
+TEST_F(traffic_model_test_t, the_sample_ai_vehicles_lamps_follow_the_records_light_word)
+{
+    std::vector<const unit_descriptor_t*> added;
+    for (const unit_descriptor_t* type : {&model_template_u::unit_descriptor, &flare_lamp_u::unit_descriptor,
+                                          &flare_blink_u::unit_descriptor, &flare_vehicle_u::unit_descriptor,
+                                          &flare_traffic_u::unit_descriptor})
+        if (!usystem->find_unit_type(*type->class_name) && usystem->get_bank().register_class(*type))
+            added.push_back(type);
+    unit_owner_array_t flares;
+    ASSERT_TRUE(load_filtered_unit_array(flares, string("/unit/hookup/flares.vkt"), nullptr)) << messages.all();
+    for (const char* path : {"/vehicle/ai/van/van.zmd", "/vehicle/ai/sedan/sedan.zmd",
+                             "/vehicle/ai/hatchback/hatchback.zmd", "/vehicle/ai/lorry/lorry.zmd"}) {
+        SCOPED_TRACE(path);
+        resource_tie_t<model_desc_u> model = obtain_model_desc(string(path));
+        ASSERT_TRUE(model.get()) << messages.all();
+        definition->model = model.get();
+        traffic_vehicle_t* r = spawn(vec3(0.0f, 0.0f, 0.0f));
+        ASSERT_TRUE(r && r->body_model);
+        std::map<uint32_t, unsigned> lamps;
+        for (unsigned i = 0; i < r->body_model->get_hookup_count(); ++i) {
+            model_hookup_u* hookup = r->body_model->get_hookup(i);
+            if (!hookup || !unit_system_t::inherits_from(hookup->get_descriptor(), &flare_vehicle_u::unit_descriptor))
+                continue;
+            const flare_vehicle_u* lamp = static_cast<const flare_vehicle_u*>(hookup);
+            EXPECT_EQ(lamp->lights, &r->light_flags);
+            ++lamps[lamp->active_flag];
+        }
+        EXPECT_EQ(lamps, (std::map<uint32_t, unsigned>{{1u, 2u}, {2u, 2u}, {4u, 2u}, {8u, 2u}}));
+        traffic->deactivate_all();
+        traffic->removal_pass();
+        definition->model = samples.truck()->model;
+    }
+    flush();
+    flares.clear();
+    unit_system_t::clean_garbage();
+    for (const unit_descriptor_t* type : added)
+        usystem->get_bank().unregister_class(*type);
 }
 
 TEST_F(traffic_model_test_t, a_road_in_light_zone_two_blends_to_the_second_tunnel_light_at_factor_one)
