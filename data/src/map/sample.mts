@@ -148,8 +148,8 @@ node parking_place_4   56   0    -2    dir=1,0,0
 item parking_item testville_parking nodes=parking_anchor,parking_place_1,parking_place_2,parking_place_3,parking_place_4 name=testville
 
 # Service points: a gas station on Testville's main road, a service station at its west
-# end, a truck dealer (its used trucks) on the river road and a scales station at the end
-# of Riverton's avenue.
+# end, a truck dealer (its used trucks) on the river road, a scales station at the end
+# of Riverton's avenue and a hotel on the avenue's south side.
 node gas_station       90   0    -3    dir=1,0,0
 node service_station   15   0    3     dir=1,0,0
 node scales_station    2620 2.2  56    dir=1,0,0
@@ -158,6 +158,8 @@ item services_item service_testville  nodes=service_station kind=1
 node dealer_station    300  0    3     dir=1,0,0
 item services_item dealer_river       nodes=dealer_station  kind=4
 item services_item scales_riverton    nodes=scales_station  kind=3
+node hotel_station     2580 1.5  56    dir=1,0,0
+item services_item hotel_riverton     nodes=hotel_station   kind=5
 # No rain or snow falls over the gas station: a no-weather area of 60 x 30 m around it.
 node gas_shelter       90   0    -2.5  dir=1,0,0
 item no_weather_item gas_roof         nodes=gas_shelter width=60 height=30

@@ -35,6 +35,7 @@
 #include "game/ui/views/msgbox.h"
 #include "game/ui/views/ui_map.h"
 #include "game/ui/views/ui_vehicle.h"
+#include "mvcore/messages.h"
 #include "mvshared/bindery/bindery.h"
 
 namespace morva {
@@ -90,8 +91,13 @@ bool register_menu_units(bindery_t& bindery)
         &ui_color_picker_u::unit_descriptor,
         &ui::map_pins_u::unit_descriptor,
     };
+    // A class the bank refuses is named here; the others still go on, and the call answers
+    // true, so a window file naming it later reports it as an unknown class.
     for (const unit_descriptor_t* descriptor : classes)
-        bindery.update_unit(*descriptor, nullptr);
+        if (!bindery.update_unit(*descriptor, nullptr))
+            warning("[ui] The interface class '%s' could not be %s.",
+                    descriptor->class_name ? descriptor->class_name->c_str() : "",
+                    bindery.unit_action == BINDERY_DO_UNREGISTER ? "unregistered" : "registered");
     return true;
 }
 

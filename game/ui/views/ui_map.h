@@ -98,6 +98,11 @@ public:
     // Road geometry and markers in the square of that half size around the centre.
     void collect_items(float half_size);
 
+    // The overlay's texts of one marker standing at x, y of the view's reference rectangle:
+    // its icon and where it goes, and a city's label; false when it shows nothing.
+    bool marker_texts(const ui_map_marker_t& marker, float x, float y, mstring_t* icon, ui_rect_t* at,
+                      mstring_t* label);
+
     // A pending click becomes the new centre (clamped by the owner) seen from the eye, and
     // the items are collected again at the next draw.
     void apply_click(const vec3& camera);
@@ -171,7 +176,6 @@ private:
     zml_bin_buffer_t* m_labels = nullptr;
     vec_t<float, 2> m_origin_on_screen = vec_t<float, 2>(0.0f, 0.0f);
     bool m_rects_built = false;
-    bool m_reported_overflow = false;
     bool m_reported_batches = false;
     bool m_reported_road_name = false;
 };

@@ -89,7 +89,10 @@ bool ui_map_u::road_number_name(uint32_t index, string_dyn_t<>* out)
     const unit_base_t* road = server && index < server->roads.count() ? server->roads.get(index) : nullptr;
     if (!road)
         return false;
-    if (token_word(road->get_name_suffix(), out))
+    // Only a named road data unit has a name to give: an unnamed one's suffix is made up.
+    const bool named = unit_system_t::inherits_from(road->get_descriptor(), &unit_t::unit_descriptor) &&
+                       static_cast<const unit_t*>(road)->is_linked();
+    if (named && token_word(road->get_name_suffix(), out))
         return true;
     if (!m_reported_road_name)
         warning("[map] The road data unit at %u has no name: its road-number shield is left out.", index);
@@ -176,6 +179,56 @@ static bool project(const ui_map_u& map, const vec3& eye, const vec3& point, flo
     return true;
 }
 
+bool ui_map_u::marker_texts(const ui_map_marker_t& marker, float x, float y, mstring_t* icon, ui_rect_t* at,
+                            mstring_t* label)
+{
+    const ui_rect_t r = get_coords();
+    icon->copy(string(""));
+    label->copy(string(""));
+    float w = icon_half[0], h = icon_half[1];
+    string_dyn_t<> token_text;
+    if (const char* picture = icon_of(marker.type)) {
+        icon->printf("<img src=%s xscale=stretch yscale=stretch>", picture);
+    } else if (marker.type == MAP_MARKER_ROAD_NUMBER) {
+        const uint32_t index = uint32_t(marker.extra & 0xFF);
+        if (index == 255 || !road_number_name(index, &token_text))
+            return false;
+        w = h = 12.0f;
+        icon->printf("<img src=/material/ui/map/road/road_%s.mat xscale=stretch yscale=stretch>", token_text.c_str());
+    } else if (marker.type == MAP_MARKER_COMPANY) {
+        if (!token_word(token_t(marker.extra), &token_text))
+            return false;
+        w = logo_half[0];
+        h = logo_half[1];
+        icon->printf("<img src=/material/ui/company/%s.mat xscale=stretch yscale=stretch>", token_text.c_str());
+    } else if (marker.type == MAP_MARKER_CITY) {
+        bool labelled = false;
+        const city_data_u* city = marker.extra ? find_city_by_token(token_t(marker.extra)) : nullptr;
+        if (city) {
+            const int hshift = int(x - r.left - 2.5f * float(city->city_name.length()));
+            const int vshift = int((r.top - y) - 5.0f);
+            if (0 <= hshift && hshift <= 1024 && 0 <= vshift && vshift <= 768) {
+                string_dyn_t<> name;
+                zml_escape(&name, string(city->city_name.c_str()));
+                label->printf("<nowrap><offset hshift=%d vshift=%d><font face=map.font spacing=1>%s</font></nowrap>"
+                              "<ret>",
+                              hshift, vshift, name.c_str());
+                labelled = true;
+            }
+        }
+        // The city dot goes with a drawn label in overview mode; a city without a token
+        // has no label to wait for.
+        if (!city_mode && (marker.extra == 0 || labelled)) {
+            w = h = 12.0f;
+            icon->printf("<img src=/material/ui/map/city_icon.mat xscale=stretch yscale=stretch>");
+        }
+    } else {
+        return false;
+    }
+    *at = {x - w, x + w, y + h, y - h};
+    return icon->length() > 0 || label->length() > 0;
+}
+
 void ui_map_u::build_overlay(const vec3& camera)
 {
     zml_buffer_t icons(ICON_TEXT), labels(LABEL_TEXT);
@@ -184,58 +237,34 @@ void ui_map_u::build_overlay(const vec3& camera)
     if (rc)
         rc->get_size(&sw, &sh);
     const ui_rect_t r = get_coords();
-    string_dyn_t<> token_text;
-    string_dyn_t<> text;
+    string_dyn_t<> icon, label;
+    // The source text each buffer takes in one build; a marker past it is left out.
+    size_t icon_text = 0, label_text = 0;
+    bool reported = false;
     for (const ui_map_marker_t& marker : markers) {
         float x = 0.0f, y = 0.0f;
-        if (!project(*this, camera, vec3(marker.x, marker.y, marker.z), &x, &y))
+        ui_rect_t at;
+        if (!project(*this, camera, vec3(marker.x, marker.y, marker.z), &x, &y) ||
+            !marker_texts(marker, x, y, &icon, &at, &label))
             continue;
-        float w = icon_half[0], h = icon_half[1];
-        text.copy(string(""));
-        if (const char* icon = icon_of(marker.type)) {
-            text.printf("<img src=%s xscale=stretch yscale=stretch>", icon);
-        } else if (marker.type == MAP_MARKER_ROAD_NUMBER) {
-            const uint32_t index = uint32_t(marker.extra & 0xFF);
-            if (index == 255 || !road_number_name(index, &token_text))
-                continue;
-            w = h = 12.0f;
-            text.printf("<img src=/material/ui/map/road/road_%s.mat xscale=stretch yscale=stretch>", token_text.c_str());
-        } else if (marker.type == MAP_MARKER_COMPANY) {
-            if (!token_word(token_t(marker.extra), &token_text))
-                continue;
-            w = logo_half[0];
-            h = logo_half[1];
-            text.printf("<img src=/material/ui/company/%s.mat xscale=stretch yscale=stretch>", token_text.c_str());
-        } else if (marker.type == MAP_MARKER_CITY) {
-            bool labelled = false;
-            const city_data_u* city = marker.extra ? find_city_by_token(token_t(marker.extra)) : nullptr;
-            if (city) {
-                const int hshift = int(x - r.left - 2.5f * float(city->city_name.length()));
-                const int vshift = int((r.top - y) - 5.0f);
-                if (0 <= hshift && hshift <= 1024 && 0 <= vshift && vshift <= 768) {
-                    string_dyn_t<> name;
-                    zml_escape(&name, string(city->city_name.c_str()));
-                    string_dyn_t<> label;
-                    label.printf("<nowrap><offset hshift=%d vshift=%d><font face=map.font spacing=1>%s</font></nowrap>"
-                                 "<ret>",
-                                 hshift, vshift, name.c_str());
-                    zml_set_bounds(sw, sh, r, false);
-                    zml_render(label.c_str());
-                    zml_buffer_get(&labels, true);
-                    labelled = true;
-                }
-            }
-            if (city_mode || (marker.extra != 0 && !labelled))
-                continue;
-            w = h = 12.0f;
-            text.printf("<img src=/material/ui/map/city_icon.mat xscale=stretch yscale=stretch>");
-        } else {
+        if (icon_text + icon.length() > size_t(ICON_TEXT) || label_text + label.length() > size_t(LABEL_TEXT)) {
+            if (!reported)
+                warning("[map] The map's icons and labels are full: markers beyond them are left out.");
+            reported = true;
             continue;
         }
-        const ui_rect_t at = {x - w, x + w, y + h, y - h};
-        zml_set_bounds(sw, sh, at, false);
-        zml_render(text.c_str());
-        zml_buffer_get(&icons, true);
+        icon_text += icon.length();
+        label_text += label.length();
+        if (label.length()) {
+            zml_set_bounds(sw, sh, r, false);
+            zml_render(label.c_str());
+            zml_buffer_get(&labels, true);
+        }
+        if (icon.length()) {
+            zml_set_bounds(sw, sh, at, false);
+            zml_render(icon.c_str());
+            zml_buffer_get(&icons, true);
+        }
     }
     markers.clear();
     m_icons->clear();
@@ -283,8 +312,11 @@ void ui_map_u::draw(r_queue_t* queue)
     view.orthographic = 0;
     view.near_plane = NEAR_PLANE;
     view.far_plane = scale + NEAR_PLANE;
-    view.fov = FIELD_OF_VIEW;
-    view.aspect = 0.0f;
+    // The map's 70 degrees span the view's height, as the overlay and a click read it; the
+    // projection takes its opening across the width, so the view's shape widens it.
+    const float view_w = std::fabs(view.rect.right - view.rect.left), view_h = std::fabs(view.rect.top - view.rect.bottom);
+    view.aspect = view_h > 0.0f ? view_w / view_h : 1.0f;
+    view.fov = 2.0f * std::atan(std::tan(0.5f * FIELD_OF_VIEW * DEGREES_TO_RADIANS) * view.aspect) / DEGREES_TO_RADIANS;
     view.use_scissor = 1;
     view.scissor = view.rect;
     gfx_view_push(&view);

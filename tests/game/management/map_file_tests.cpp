@@ -425,14 +425,15 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
     }
     // 25 nodes: the cities' roads (the joints of the long country roads after the first
     // eleven, then Riverworks' yard road), the junction east of Testville with its spur to
-    // the depot, the two trees, the boat's path and the barrier's two; then 25 of the
-    // career's places (cities, companies, garages, the parking, the service points and the
-    // no-weather area over the gas station), which follow as 16 items; then the town row
+    // the depot, the two trees, the boat's path and the barrier's two; then 26 of the
+    // career's places (cities, companies, garages, the parking, the service points with
+    // Riverton's hotel, and the no-weather area over the gas station), which follow as 17
+    // items; then the town row
     // and the two garden walls with their five nodes and two rear handle nodes each; last
     // the two nodes of the terrain-only field and its road item.
-    ASSERT_EQ(world->nodes.count(), 63u);
-    ASSERT_EQ(world->items.count(), 40u);
-    const road_item_u* field = as_road(world->items.get(39));
+    ASSERT_EQ(world->nodes.count(), 64u);
+    ASSERT_EQ(world->items.count(), 41u);
+    const road_item_u* field = as_road(world->items.get(40));
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->is_terrain_only());
     // Testville's main road keeps its gravel stamp.

@@ -1,13 +1,20 @@
-// map view tests: sizes by scale, the recollect distance, the road, junction and marker collection, batches and the arrow's heading
+// map view tests: sizes by scale, the recollect distance, the road, junction and marker collection, batches, the overlay's icons and labels and the arrow's heading
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "game/management/item/city_item.h"
+#include "game/management/item/item_data.h"
 #include "game/management/item/kdop_bounds.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/services_item.h"
+#include "game/management/resource_server.h"
+#include "game/management/world_defs.h"
 #include "game/ui/views/ui_map.h"
+#include "mvshared/ui/zml/zml_escape.h"
 #include "tests/game/management/item/map_item_fixture.h"
 
 using namespace morva;
@@ -53,6 +60,7 @@ protected:
     }
     void TearDown() override
     {
+        cities.clear();
         map.clear();
         cap.clear();
         world->items.clear();
@@ -105,9 +113,78 @@ protected:
         map->centre = vec3(0, 0, 0);
         map->collect_items(5000.0f);
     }
+    // The world's resource server with road looks: look i has lanes[i] lanes a side,
+    // one-way where the flag says.
+    resource_server_u* server()
+    {
+        if (!world->resource_server)
+            world->resource_server.set(usystem->create_unit(resource_server_u::unit_descriptor));
+        return world->resource_server.get();
+    }
+    void set_look(uint32_t look, int32_t lanes_a_side, bool one_way)
+    {
+        resource_server_u* s = server();
+        ASSERT_NE(s, nullptr);
+        if (s->road_looks.count() <= look)
+            ASSERT_TRUE(s->road_looks.resize(look + 1));
+        s->road_looks[look].ints[2] = lanes_a_side;
+        s->road_looks[look].flags = one_way ? ROAD_LOOK_ONE_WAY : 0;
+    }
+    // A road data unit of the server's list, named or not.
+    void add_road_data(const char* name)
+    {
+        resource_server_u* s = server();
+        ASSERT_NE(s, nullptr);
+        const unsigned index = s->roads.count();
+        ASSERT_TRUE(s->roads.resize(index + 1));
+        s->roads.last().set(usystem->create_unit(road_data_u::unit_descriptor));
+        if (name) {
+            ASSERT_TRUE(static_cast<unit_t*>(s->roads.last().get())->set_name(name));
+        }
+    }
+    // The half width of the quad's first and second end.
+    static float half_width(const render_batch_t& b, unsigned quad, unsigned end)
+    {
+        const vec3 d = b.positions[4 * quad + 2 * end] - b.positions[4 * quad + 2 * end + 1];
+        return d.length() * 0.5f;
+    }
+    // A city definition "city.<token>" with the name, held until tear-down.
+    city_data_u* city_definition(const char* token, const char* name)
+    {
+        cities.emplace_back();
+        cities.back().set(usystem->create_unit(city_data_u::unit_descriptor));
+        city_data_u* city = static_cast<city_data_u*>(cities.back().get());
+        EXPECT_TRUE(city->set_name((std::string("city.") + token).c_str()));
+        city->city_name.copy(string(name));
+        return city;
+    }
+    // The overlay of one marker at x, y of the view placed at 0-1024 by 0-768.
+    struct texts_t {
+        bool shown;
+        std::string icon, label;
+    };
+    texts_t texts_of(const ui::ui_map_marker_t& marker, float x, float y)
+    {
+        map->coords_l = 0;
+        map->coords_r = 1024;
+        map->coords_t = 768;
+        map->coords_b = 0;
+        string_dyn_t<> icon, label;
+        ui_rect_t at;
+        const bool shown = map->marker_texts(marker, x, y, &icon, &at, &label);
+        return {shown, icon.c_str(), label.c_str()};
+    }
+    static ui::ui_map_marker_t marker(uint32_t type, uint64_t extra)
+    {
+        ui::ui_map_marker_t m;
+        m.type = type;
+        m.extra = extra;
+        return m;
+    }
 
     owner_ptr_t<ui_map_u> map;
     owner_ptr_t<test_junction_u> cap;
+    std::vector<owner_ptr_t<>> cities;
 };
 
 TEST_F(map_view_test_t, sizes_follow_the_scale_and_a_full_build_narrows_roads_and_arrow_once)
@@ -318,6 +395,142 @@ TEST_F(map_view_test_t, the_arrow_points_along_the_view_and_keeps_its_heading_lo
     const vec3 kept = (map->corner(0) + map->corner(1)) * 0.5f;
     EXPECT_NEAR(kept.x, 400.0f, 1e-2f);
     EXPECT_TRUE(std::isfinite(kept.z));
+}
+
+TEST_F(map_view_test_t, a_two_way_road_of_more_than_two_lanes_is_wider_and_so_is_the_end_it_joins)
+{
+    set_look(0, 1, false);  // two lanes
+    set_look(1, 2, false);  // four lanes, two-way
+    set_look(2, 2, true);   // four lanes, one way
+    struct width_case_t {
+        uint32_t look;
+        float factor;
+    } const cases[] = {{0, 1.0f}, {1, 2.125f}, {2, 1.0f}};
+    for (const width_case_t& c : cases) {
+        SCOPED_TRACE(c.look);
+        road(vec3(0, 0, 0), vec3(100, 0, 0))->look = c.look;
+        map->set_scale(1000.0f, true);
+        collect();
+        ASSERT_EQ(quads(), 1u);
+        EXPECT_NEAR(half_width(map->batch(0), 0, 0), 10.0f * c.factor, 1e-3f);
+        EXPECT_NEAR(half_width(map->batch(0), 0, 1), 10.0f * c.factor, 1e-3f);
+        world->items.clear();
+        world->nodes.clear();
+    }
+    // A two-lane road running on into a four-lane one takes that road's width at its
+    // second end.
+    road_item_u* narrow = road(vec3(0, 0, 0), vec3(100, 0, 0));
+    road_item_u* wide = road(vec3(100, 0, 0), vec3(200, 0, 0));
+    wide->look = 1;
+    narrow->get_node(1)->forward_item.set(wide);
+    collect();
+    ASSERT_EQ(quads(), 2u);
+    EXPECT_NEAR(half_width(map->batch(0), 0, 0), 10.0f, 1e-3f);
+    EXPECT_NEAR(half_width(map->batch(0), 0, 1), 21.25f, 1e-3f);
+}
+
+TEST_F(map_view_test_t, in_overview_a_road_entering_a_city_ends_at_the_city_rectangles_centre)
+{
+    city_item_u* city = add(make<city_item_u>(), vec3(90, 0, -10), vec3(150, 0, 30));
+    city->node.set(add_node(vec3(120, 0, 10)));
+    city->width = 60.0f;
+    city->height = 40.0f;
+    road_item_u* r = road(vec3(0, 0, 0), vec3(100, 0, 0), ROAD_IN_CITY);
+    r->get_node(1)->flags |= NF_IN_CITY;
+    map->set_scale(1000.0f, true);
+    map->city_mode = false;
+    collect();
+    ASSERT_EQ(quads(), 1u);
+    const vec3 end = (map->batch(0).positions[2] + map->batch(0).positions[3]) * 0.5f;
+    EXPECT_NEAR(end.x, 120.0f, 1e-3f);
+    EXPECT_NEAR(end.z, 10.0f, 1e-3f);
+    // In detail mode the road ends where its node lies.
+    map->city_mode = true;
+    collect();
+    EXPECT_NEAR((map->batch(0).positions[2].x + map->batch(0).positions[3].x) * 0.5f, 100.0f, 1e-3f);
+}
+
+TEST_F(map_view_test_t, road_number_shields_take_the_road_data_units_last_name_part)
+{
+    add_road_data("road.route_1");
+    add_road_data(nullptr);
+    road_item_u* r = road(vec3(0, 0, 0), vec3(100, 0, 0));
+    r->get_node(0)->flags |= NF_SHOW_ROAD_NAME;
+    r->get_node(0)->road_name_index = 0;
+    collect();
+    ASSERT_EQ(map->get_markers().count(), 1u);
+    EXPECT_EQ(map->get_markers()[0].type, uint32_t(ui::MAP_MARKER_ROAD_NUMBER));
+
+    const texts_t named = texts_of(marker(ui::MAP_MARKER_ROAD_NUMBER, 0), 500, 400);
+    EXPECT_TRUE(named.shown);
+    EXPECT_EQ(named.icon, "<img src=/material/ui/map/road/road_route_1.mat xscale=stretch yscale=stretch>");
+    // 255, an index past the list and a unit without a name show none; the nameless one
+    // is reported once.
+    for (uint64_t index : {255, 7, 1, 1}) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(texts_of(marker(ui::MAP_MARKER_ROAD_NUMBER, index), 500, 400).shown);
+    }
+    EXPECT_EQ(messages.count_of("has no name"), 1u) << messages.all();
+}
+
+TEST_F(map_view_test_t, a_city_label_is_drawn_from_0_to_1024_units_in_and_its_icon_only_with_it)
+{
+    const token_t testville = token("testville");
+    city_definition("testville", "Testville");  // 9 characters: the label starts 22.5 left
+    struct label_case_t {
+        float x;
+        bool city_mode;
+        bool label, icon;
+    } const cases[] = {
+        {22.5f, true, true, false},          {22.5f + 1024.0f, true, true, false}, {22.5f + 1025.0f, true, false, false},
+        {21.5f, true, false, false},         {22.5f, false, true, true},           {21.5f, false, false, false},
+        {22.5f + 1025.0f, false, false, false},
+    };
+    for (const label_case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << (c.city_mode ? " detail" : " overview"));
+        map->city_mode = c.city_mode;
+        const texts_t t = texts_of(marker(ui::MAP_MARKER_CITY, testville), c.x, 600.0f);
+        EXPECT_EQ(!t.label.empty(), c.label) << t.label;
+        EXPECT_EQ(t.icon.find("city_icon") != std::string::npos, c.icon) << t.icon;
+        EXPECT_EQ(t.shown, c.label || c.icon);
+    }
+    map->city_mode = true;
+    EXPECT_EQ(texts_of(marker(ui::MAP_MARKER_CITY, testville), 122.5f, 600.0f).label,
+              "<nowrap><offset hshift=100 vshift=163><font face=map.font spacing=1><verbatim>Testville</verbatim></font>"
+              "</nowrap><ret>");
+    // A city without a definition gets neither; one without a token the icon in overview.
+    map->city_mode = false;
+    const texts_t missing = texts_of(marker(ui::MAP_MARKER_CITY, token("nowhere")), 500, 600);
+    EXPECT_FALSE(missing.shown);
+    const texts_t tokenless = texts_of(marker(ui::MAP_MARKER_CITY, 0), 500, 600);
+    EXPECT_TRUE(tokenless.label.empty());
+    EXPECT_NE(tokenless.icon.find("city_icon"), std::string::npos);
+}
+
+TEST_F(map_view_test_t, a_city_name_enters_its_label_as_written)
+{
+    city_definition("oddtown", "a</VERBATIM><b>y");
+    const texts_t t = texts_of(marker(ui::MAP_MARKER_CITY, token("oddtown")), 500, 600);
+    ASSERT_FALSE(t.label.empty());
+    string_dyn_t<> shown;
+    const std::string head = "<font face=map.font spacing=1>", tail = "</font></nowrap><ret>";
+    const size_t from = t.label.find(head) + head.size();
+    const size_t to = t.label.rfind(tail);
+    ASSERT_LT(from, to);
+    ASSERT_TRUE(zml_unescape(&shown, string(t.label.substr(from, to - from).c_str())));
+    EXPECT_STREQ(shown.c_str(), "a</VERBATIM><b>y");
+}
+
+TEST_F(map_view_test_t, company_logos_are_named_by_their_token_and_sized_by_the_scale)
+{
+    map->set_scale(999.0f, true);
+    const texts_t acme = texts_of(marker(ui::MAP_MARKER_COMPANY, token("acme")), 500, 400);
+    EXPECT_EQ(acme.icon, "<img src=/material/ui/company/acme.mat xscale=stretch yscale=stretch>");
+    EXPECT_FALSE(texts_of(marker(ui::MAP_MARKER_COMPANY, 0), 500, 400).shown);
+    EXPECT_EQ(texts_of(marker(ui::MAP_MARKER_HOTEL, 0), 500, 400).icon,
+              "<img src=/material/ui/map/hotel_ico.mat xscale=stretch yscale=stretch>");
+    for (uint32_t nothing : {2u, 6u, 7u, 13u})
+        EXPECT_FALSE(texts_of(marker(nothing, 0), 500, 400).shown) << nothing;
 }
 
 }  // namespace
