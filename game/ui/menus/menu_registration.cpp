@@ -42,8 +42,7 @@ namespace morva {
 
 bool register_menu_units(bindery_t& bindery)
 {
-    // The classes in their fixed order; the marked places keep theirs for the handlers and
-    // views that join later.
+    // The classes in their fixed order.
     const unit_descriptor_t* const classes[] = {
         &ui::bug_report_hdl_u::unit_descriptor,
         &ui::msgbox_hdl_u::unit_descriptor,
@@ -68,14 +67,11 @@ bool register_menu_units(bindery_t& bindery)
         &ui::company_hdl_u::unit_descriptor,
         &ui::driver_hdl_u::unit_descriptor,
         &ui::service_hdl_u::unit_descriptor,
-        // trailer_hdl_u,
         &ui::trailer_hdl_u::unit_descriptor,
         &ui::truck_hdl_u::unit_descriptor,
-        // parking_man_hdl_u, parking_lot_hdl_u,
         &ui::parking_man_hdl_u::unit_descriptor,
         &ui::parking_lot_hdl_u::unit_descriptor,
         &ui::truck_dealer_hdl_u::unit_descriptor,
-        // trailer_dealer_hdl_u,
         &ui::trailer_dealer_hdl_u::unit_descriptor,
         &ui::event_log_hdl_u::unit_descriptor,
         &ui::job_offer_hdl_u::unit_descriptor,

@@ -32,18 +32,6 @@ const char* const TABLE[] = {
     "bank_hdl",        "ui_vehicle",       "ui_gauge",          "ui_pip",            "ui_map",
     "ui_color_picker", "map_pins",
 };
-// The fleet pages' handlers, which join the table with their pages; until then their
-// window files hold a title only.
-const char* const STILL_TO_COME[] = {"trailer_hdl", "parking_man_hdl", "parking_lot_hdl", "trailer_dealer_hdl"};
-
-bool still_to_come(const std::string& name)
-{
-    for (const char* n : STILL_TO_COME)
-        if (name == n)
-            return true;
-    return false;
-}
-
 std::string read_text(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -62,7 +50,7 @@ protected:
 
 }  // namespace
 
-TEST(menu_registry_table, holds_42_classes_of_which_the_fleet_pages_still_come)
+TEST(menu_registry_table, holds_42_classes)
 {
     EXPECT_EQ(sizeof TABLE / sizeof TABLE[0], 42u);
 }
@@ -83,10 +71,7 @@ TEST_F(menu_registry_test_t, the_classes_register_in_the_tables_order_and_none_i
         bindery_t bindery(BINDERY_REGISTER);
         EXPECT_TRUE(register_menu_units(bindery));
     }
-    std::vector<std::string> expected;
-    for (const char* name : TABLE)
-        if (!still_to_come(name))
-            expected.push_back(name);
+    std::vector<std::string> expected(std::begin(TABLE), std::end(TABLE));
     EXPECT_EQ(class_names_from("bug_report_hdl"), expected);
     EXPECT_EQ(messages.count_of("could not be"), 0u) << messages.all();
 }
