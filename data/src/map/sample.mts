@@ -11,7 +11,7 @@
 # junction carry terrain strips of four quads; the other roads keep none (quad counts 0).
 # Testville's main road has the roadside trees (vegetation scheme 0) on both sides and a
 # gravel crossing stamp (terrain material 1, stamp 0). The roads show no speed signs
-# (0x4000000). Prefab definitions are the
+# (0x4000000) except Riverton's avenue, which puts up its city signs. Prefab definitions are the
 # entries of /def/world/prefab.def: 0 the T junction, 1 the depot; model 0 of
 # /def/world/model.def is the tree.
 start 12 0 -4
@@ -52,8 +52,12 @@ node riverworks_gate   2540 1    80    dir=0,0,1
 node riverworks_end    2540 1    150   dir=0,0,1
 
 # A straight country road from the origin, cracked ("Cracks" 0x4000); beyond the junction the road to Riverton runs
-# straight for 2 km, then curves into the city.
-item road_item testville_main    nodes=testville_west,junction_west   flags=0x4004000 look=0 material=0 right_quad_count=4 left_quad_count=4 right_vegetation=0 left_vegetation=0 stamp=1,0,3,2
+# straight for 2 km, then curves into the city. Sign 0 of /def/world/sign.def, the
+# direction sign, stands 6.5 m right of the main road's centre line 32 m from its start,
+# ahead of a truck starting there: Route 1 straight on east to Riverton and Hillcrest,
+# Testville's depot right at the junction. Two lamp posts (sign 1) stand 6 m right of the
+# centre line 45 m and 70 m from its start, their lamps and light pools over the road.
+item road_item testville_main    nodes=testville_west,junction_west   flags=0x4004000 look=0 material=0 right_quad_count=4 left_quad_count=4 right_vegetation=0 left_vegetation=0 stamp=1,0,3,2 sign=0,6.5,0.3,0,0,0x20B,route_1/riverton/hillcrest,-/testville sign=1,6,0.417,0,0,0 sign=1,6,0.648,0,0,0
 item road_item river_road        nodes=junction_east,river_1          flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4 right_terrain_profile=1
 item road_item river_road_2      nodes=river_1,river_2                flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 item road_item river_road_3      nodes=river_2,river_3                flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
@@ -64,7 +68,7 @@ item road_item river_curve       nodes=river_bend,riverton_gate       flags=0x40
 item road_item depot_spur        nodes=junction_stem,depot_gate       flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4
 # Riverton's avenue: a city road with median, curbs and sidewalks in the second asphalt;
 # where it meets the country asphalt the surface blends from one to the other.
-item road_item riverton_avenue   nodes=riverton_gate,riverton_bridge  flags=0x4080000 look=1 material=1 centre_material=0 right_sidewalk=0 left_sidewalk=0 right_quad_count=0 left_quad_count=0
+item road_item riverton_avenue   nodes=riverton_gate,riverton_bridge  flags=0x0080000 look=1 material=1 centre_material=0 right_sidewalk=0 left_sidewalk=0 right_quad_count=0 left_quad_count=0
 # From the bridge the country road curves back to the east, runs straight for 900 m, then
 # curves to the foot of the climb.
 item road_item hillcrest_road    nodes=riverton_bridge,hillcrest_1    flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
@@ -75,9 +79,10 @@ item road_item hillcrest_climb   nodes=hillcrest_foot,hillcrest_top   flags=0x40
 # Riverworks' yard: a straight road of its own, facing north.
 item road_item riverworks_yard   nodes=riverworks_gate,riverworks_end flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 
-# The junction joins the three roads (placed after them, so it takes their nodes); the
+# The junction joins the three roads (placed after them, so it takes their nodes) and
+# has traffic lights ("Use traffic light" 0x80000); the
 # depot stands at the spur's end, turned to face along it. Two trees beside the road.
-item prefab_item east_junction   nodes=junction_west definition=0 quad_count=4
+item prefab_item east_junction   nodes=junction_west definition=0 quad_count=4 flags=0x80000
 item prefab_item depot           nodes=depot_gate definition=1 rot_y=180
 item model_item  tree_1          nodes=tree_west model=0 yaw=30
 item model_item  tree_2          nodes=tree_east model=0 yaw=200 scale_x=1.2 scale_y=1.4 scale_z=1.2

@@ -12,6 +12,7 @@
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_scene.h"
 #include "game/render/decal.h"
+#include "game/scene/flare_hookups.h"
 #include "game/scene/scene.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
@@ -174,10 +175,14 @@ void sign_item_u::build(const placement_t& placement, int32_t look, uint32_t lig
     if (descriptor)
         model_object = descriptor->create_object(look == -1 ? d->look : look, 0, nullptr, false);
     if (model_object_u* object = model_object.get()) {
-        // The overlays read this sign; the lamp and blink flares join the map with their
-        // classes (the lamps the world's lamp switch, the blinkers this sign).
-        hookup_state.remove(&sign_overlay_u::unit_descriptor);
+        // The overlays and blink flares read this sign, the lamp flares the world's lamp
+        // switch.
+        for (const void* key : {&sign_overlay_u::unit_descriptor, &flare_lamp_u::unit_descriptor,
+                                &flare_blink_u::unit_descriptor})
+            hookup_state.remove(key);
         hookup_state.insert(&sign_overlay_u::unit_descriptor, this);
+        if (!hookup_state_add_lamp_keys(&hookup_state, this))
+            error("[game] The lamps of sign %u get no state.", unsigned(model));
         object->get_placement_node()->set_absolute(placement);
         object->create_hookups(&hookup_state);
         if (!model_object_use_scene_packets(object))
@@ -297,8 +302,12 @@ void sign_item_u::draw()
     if (actor && !actor->is_sleeping()) {
         if (!knocked_over) {
             knocked_over = true;
-            // The lamp and blink flares go dark with empty state sources once their
-            // classes are there.
+            // The lamp and blink flares go dark: their entries now hold nothing.
+            ptr_map_t dark;
+            dark.insert(&flare_lamp_u::unit_descriptor, nullptr);
+            dark.insert(&flare_blink_u::unit_descriptor, nullptr);
+            if (object)
+                object->set_hookups_state(&dark);
         }
         if (object)
             object->get_placement_node()->set_absolute(get_placement());
@@ -310,8 +319,10 @@ void sign_item_u::draw()
     bool drawn = false;
     if (object) {
         if (far_draw && distance_sq > FAR_DRAW_SQ) {
-            // Far away only the lamps show (a hookup class of the flares, once it is there).
+            // Far away only the lamps show.
             drawn = object->is_visible();
+            if (drawn)
+                object->draw_hookups(&flare_lamp_u::unit_descriptor);
         } else if (lights) {
             model_geom_u* geometry = object->get_geom();
             sphere_t sphere;

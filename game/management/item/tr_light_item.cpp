@@ -10,6 +10,7 @@
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_scene.h"
 #include "game/render/decal.h"
+#include "game/scene/flare_hookups.h"
 #include "game/scene/scene.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
@@ -115,8 +116,10 @@ void tr_light_item_u::build(uint32_t definition, const placement_t& placement, u
     state = timer ? timer->state_word(approaches == 3 ? state_slot : state_slot & 1) : nullptr;
 
     if (model_object_u* object = model_object.get()) {
-        // The lamp flares read the bound state word through this map once their class is
-        // there.
+        // The lamp flares read the bound state word.
+        hookup_state.remove(&flare_traffic_u::unit_descriptor);
+        if (!hookup_state.insert(&flare_traffic_u::unit_descriptor, const_cast<uint32_t*>(state)))
+            error("[game] The lamps of a traffic light get no state.");
         object->create_hookups(&hookup_state);
         if (!model_object_use_scene_packets(object))
             error("[game] The model of a traffic light gets no packets of its own.");
@@ -194,7 +197,11 @@ void tr_light_item_u::draw()
     if (actor && !actor->is_sleeping()) {
         if (!knocked_over) {
             knocked_over = true;
-            // The lamp flares go dark with an empty state source once their class is there.
+            // The lamp flares go dark: their entry now holds nothing.
+            ptr_map_t dark;
+            dark.insert(&flare_traffic_u::unit_descriptor, nullptr);
+            if (object)
+                object->set_hookups_state(&dark);
         }
         if (object)
             object->get_placement_node()->set_absolute(actor->placement_to_world(actor->get_render_placement()));

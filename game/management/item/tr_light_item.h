@@ -56,7 +56,7 @@ public:
     const uint32_t* state = nullptr;
     int32_t shown_state = -1;
     uint32_t group_count = 1;
-    // What the model's lamp flares read: the bound state word, once their class is there.
+    // What the model's lamp flares read: the bound state word.
     ptr_map_t hookup_state;
 
 private:

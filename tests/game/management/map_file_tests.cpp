@@ -436,8 +436,10 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
     const road_item_u* field = as_road(world->items.get(40));
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->is_terrain_only());
-    // Testville's main road keeps its gravel stamp.
+    // Testville's main road keeps its gravel stamp and its three signs: the direction sign
+    // and two lamp posts.
     ASSERT_EQ(as_road(world->items.get(0))->stamps.count(), 1u);
+    EXPECT_EQ(as_road(world->items.get(0))->signs.count(), 3u);
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
     // Fourteen roads: Testville's main road, the road to Riverton in five pieces, the
     // spur, Riverton's avenue, the road to Hillcrest in four pieces, its climb and
@@ -452,7 +454,8 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
         ASSERT_NE(road, nullptr) << i;
         EXPECT_EQ(road->nodes[0].get(), world->nodes.get(roads[i].from)) << i;
         EXPECT_EQ(road->nodes[1].get(), world->nodes.get(roads[i].to)) << i;
-        EXPECT_TRUE(road->flags & ROAD_NO_SPEED_SIGNS) << i;
+        // Only Riverton's avenue puts up speed and random signs.
+        EXPECT_EQ((road->flags & ROAD_NO_SPEED_SIGNS) != 0, i != 7) << i;
         // Bounded by its built geometry: the road's curve lies inside.
         vec3 middle;
         road->get_middle_point(&middle, nullptr);

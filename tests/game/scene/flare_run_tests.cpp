@@ -1,4 +1,4 @@
-// flare host run: a career on the sample map at 23:00 in the real host, the lamps of the town row beside the start road glowing, and no flare or model fault in the log
+// flare host run: a career on the sample map at 23:00 in the real host, the lamp posts and the town row's lamps beside the start road glowing, and no flare or model fault in the log
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +41,19 @@ TEST(flare_run, the_lamps_glow_at_night)
             dark += c[0] + c[1] + c[2] < 3 * 90;
         }
     EXPECT_GT(glow, 20u) << "lamp glow right of the road";
+    // The two lamp posts beside the road, 37 m and 62 m ahead, each hang a bright spot
+    // above the road's right lane: the nearer higher and farther right.
+    const struct {
+        const char* what;
+        unsigned left, right, top, bottom;  // in 1/100 of the picture
+    } posts[] = {{"the nearer lamp post", 57, 65, 17, 27}, {"the farther lamp post", 53, 60, 25, 34}};
+    for (const auto& post : posts) {
+        unsigned spot = 0;
+        for (unsigned y = image.height * post.top / 100; y < image.height * post.bottom / 100; ++y)
+            for (unsigned x = image.width * post.left / 100; x < image.width * post.right / 100; ++x)
+                spot += is_glow(image.at(x, y));
+        EXPECT_GT(spot, 10u) << post.what;
+    }
     EXPECT_GT(dark, glow * 10) << "the night around the lamps is dark";
 }
 

@@ -1,47 +1,31 @@
-// hookup display tests: the sample tree's leaf sprites drawn around its crown through the OpenGL driver plug-in, read back
+// hookup display tests: the sample tree's leaf sprites around its crown and the lamp posts' glow at night, drawn through the OpenGL driver plug-in, read back
 #include <gtest/gtest.h>
 
 #include "game/management/item/model_item.h"
-#include "game/management/unit_loading.h"
-#include "game/management/world_object_units.h"
-#include "game/scene/particle_set.h"
-#include "game/scene/tree_leaf.h"
-#include "tests/game/segments/map_display_fixture.h"
+#include "game/management/item/sign_item.h"
+#include "tests/game/segments/world_objects_display.h"
 
 using namespace morva;
 
 namespace {
 
-class hookup_display_test_t : public morva_display::map_display_test_t {
+class hookup_display_test_t : public morva_display::world_objects_display_test_t {
 protected:
-    hookup_display_test_t() : map_display_test_t("hookup display tests") {}
+    hookup_display_test_t() : world_objects_display_test_t("hookup display tests") {}
 
-    bool update_test_units(bindery_t& bindery) override
+    // The hookup units the trees' and signs' locators name, as the game reads them, before
+    // the items build their segments and hookups.
+    void load_more_definitions() override
     {
-        // The model templates and the profile classes the unit files name, as the game's
-        // registration has them.
-        bool handled = bindery.update_unit(model_template_u::unit_descriptor, nullptr);
-        for (const unit_descriptor_t* type : {&particle_gen::unit_descriptor, &particle_set_u::unit_descriptor,
-                                              &tree_leaf_base_u::unit_descriptor})
-            handled = bindery.update_unit(*type, nullptr) && handled;
-        return register_world_object_units(bindery) && handled;
+        ASSERT_TRUE(load_unit_directory(units, nullptr, string("/unit/tree"))) << m_messages.all();
+        world_objects_display_test_t::load_more_definitions();
     }
     void SetUp() override
     {
-        map_display_test_t::SetUp();
+        world_objects_display_test_t::SetUp();
         if (HasFatalFailure())
             return;
-        // The hookup units the trees' locators name, as the game reads them, before the
-        // trees build their segments and hookups.
-        ASSERT_TRUE(load_unit_directory(units, nullptr, string("/unit/tree"))) << m_messages.all();
-        ASSERT_TRUE(load_unit_directory(units, nullptr, string("/unit/hookup"))) << m_messages.all();
-        ASSERT_FALSE(m_messages.has("[unit]")) << m_messages.all();
         build_the_rest();
-    }
-    void drop_world() override
-    {
-        map_display_test_t::drop_world();
-        units.clear();
     }
     // A frame of every segment with its hookups, the leaves written or left out.
     std::vector<uint8_t> draw_with_hookups(const placement_t& camera, bool leaves)
@@ -72,8 +56,6 @@ protected:
             }
         return n;
     }
-
-    unit_owner_array_t units;
 };
 
 TEST_F(hookup_display_test_t, leaves_cover_the_tree_top_beyond_its_crown)
@@ -92,6 +74,46 @@ TEST_F(hookup_display_test_t, leaves_cover_the_tree_top_beyond_its_crown)
     const colour_t middle = mean(pixels, SIZE / 2, SIZE / 2);
     EXPECT_GT(middle.g, middle.r) << text(middle);
     EXPECT_FALSE(m_messages.has("whose mesh no render batch can take")) << m_messages.all();
+}
+
+TEST_F(hookup_display_test_t, each_lamp_post_shows_a_bright_spot_at_23_00_and_none_at_13_00)
+{
+    ASSERT_TRUE(use_path(5));
+    const road_item_u* main = road(0);
+    ASSERT_NE(main, nullptr);
+    unsigned posts = 0;
+    for (unsigned i = 0; i < main->signs.count(); ++i) {
+        sign_item_u* sign = as_sign(main->signs.get(i));
+        if (!sign || sign->model != 1)
+            continue;
+        ++posts;
+        SCOPED_TRACE(::testing::Message() << "lamp post at " << sign->position);
+        ASSERT_NE(sign->model_object.get(), nullptr) << m_messages.all();
+        const placement_t post = sign->model_object->get_placement_node()->get_absolute();
+        // The lamp head hangs 2.1 m out over the road, 7.7 m up; seen from 12 m across the
+        // road, a little below it.
+        const vec3 head = post.position + post.orientation.rotate(vec3(-2.1f, 7.7f, 0.0f));
+        vec3 across = post.orientation.rotate(vec3(1.0f, 0.0f, 0.0f));
+        across.y = 0.0f;
+        ASSERT_TRUE(across.normalize());
+        const placement_t camera = looking(head - across * 12.0f - vec3(0.0f, 1.0f, 0.0f), across);
+        // The lamps' switch as 23:00 and 13:00 set it.
+        for (bool night : {true, false}) {
+            const std::vector<uint8_t> pixels = draw_world_objects(camera, night);
+            unsigned bright = 0;
+            for (int y = SIZE / 2 - 10; y < SIZE / 2 + 4; ++y)
+                for (int x = SIZE / 2 - 6; x < SIZE / 2 + 6; ++x) {
+                    const colour_t c = at(pixels, x, y);
+                    bright += c.r > 200 && c.g > 190 && c.b > 150;
+                }
+            if (night)
+                EXPECT_GT(bright, 4u) << "a glow at the lamp head";
+            else
+                EXPECT_EQ(bright, 0u) << "no glow by day";
+        }
+    }
+    EXPECT_EQ(posts, 2u) << "two lamp posts beside Testville's main road";
+    EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
 }
 
 }  // namespace

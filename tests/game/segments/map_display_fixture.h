@@ -53,6 +53,9 @@ protected:
         ASSERT_TRUE(world);
         world->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
         load_sample_definitions(*world->resource_server.get());
+        load_more_definitions();
+        if (HasFatalFailure())
+            return;
         world->segment_pool.request_capacity(64);
         // The pattern the vegetation beside roads is scattered by, as the world's start makes it.
         ASSERT_TRUE(scatter_tree_build());
@@ -72,6 +75,9 @@ protected:
             ASSERT_TRUE(road->is_active());
         }
     }
+
+    // What the test's world reads besides the sample definitions, before the map loads.
+    virtual void load_more_definitions() {}
 
     // Builds the static items after the roads (prefabs and models) into active pool segments.
     void build_the_rest()

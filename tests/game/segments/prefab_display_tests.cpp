@@ -3,7 +3,9 @@
 
 #include "game/management/item/model_item.h"
 #include "game/management/item/prefab_item.h"
+#include "game/management/item/tr_light_item.h"
 #include "tests/game/segments/map_display_fixture.h"
+#include "tests/game/segments/world_objects_display.h"
 
 using namespace morva;
 
@@ -70,6 +72,80 @@ TEST_F(prefab_display_test_t, the_trees_are_drawn_with_their_green_crowns)
         EXPECT_GT(crown.g, crown.r) << text(crown);
         EXPECT_GT(crown.g, crown.b) << text(crown);
     }
+}
+
+// The sample map with the junction's traffic lights.
+class junction_light_display_test_t : public morva_display::world_objects_display_test_t {
+protected:
+    junction_light_display_test_t() : world_objects_display_test_t("prefab display tests") {}
+
+    void SetUp() override
+    {
+        world_objects_display_test_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        build_the_rest();
+    }
+};
+
+TEST_F(junction_light_display_test_t, the_west_approachs_light_shows_go_then_change_then_stop_as_the_timer_runs)
+{
+    ASSERT_TRUE(use_path(5));
+    const prefab_item_u* junction = as_prefab(world->items.get(morva_display::ROADS));
+    ASSERT_NE(junction, nullptr);
+    ASSERT_EQ(junction->lights.count(), 3u) << "one light for each node's lane in" << m_messages.all();
+    tr_light_item_u* light = as_tr_light(junction->lights.get(0));
+    ASSERT_NE(light, nullptr);
+    traffic_light_timer_u* timer = world->light_timer(3);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(light->state, timer->state_word(0)) << "the west node's light follows the first approach";
+    ASSERT_NE(light->model_object.get(), nullptr);
+    const placement_t head = light->model_object->get_placement_node()->get_absolute();
+    // The lamps face the driver arriving from the west, along the road into the junction.
+    const vec3 facing = head.orientation.rotate(vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_LT(facing.x, -0.9f);
+    vec3 sun = head.orientation.rotate(vec3(0.0f, -0.3f, -1.0f));
+    sun.normalize();
+    scene_sun_light()->set_direction(sun);
+
+    // The head seen straight on from 1.2 m: the amber lamp in the middle, red above, green
+    // below, each about 14 pixels apart.
+    const vec3 amber = head.position + head.orientation.rotate(vec3(1.5f, 5.3f, 0.2f));
+    const placement_t camera = looking(amber + facing * 1.2f, -facing);
+    struct lamps_t {
+        colour_t red, amber, green;
+    };
+    // Each state is read from its second frame: the first frame after a switch still
+    // shows the lamp that went out as well.
+    auto lamps = [&]() {
+        draw_world_objects(camera, false);
+        const std::vector<uint8_t> pixels = draw_world_objects(camera, false);
+        return lamps_t{mean(pixels, SIZE / 2, SIZE / 2 - 14), mean(pixels, SIZE / 2, SIZE / 2),
+                       mean(pixels, SIZE / 2, SIZE / 2 + 14)};
+    };
+    auto lit_red = [](const colour_t& c) { return c.r > 150 && c.g < 100 && c.b < 100; };
+    auto lit_amber = [](const colour_t& c) { return c.r > 150 && c.g > 110 && c.b < 100; };
+    auto lit_green = [](const colour_t& c) { return c.g > 150 && c.r < 100; };
+    auto dark = [](const colour_t& c) { return c.r < 90 && c.g < 90 && c.b < 90; };
+
+    // Step 0 of the three-approach cycle: the west approach has go.
+    lamps_t seen = lamps();
+    EXPECT_TRUE(lit_green(seen.green)) << text(seen.green);
+    EXPECT_TRUE(dark(seen.amber)) << text(seen.amber);
+    EXPECT_TRUE(dark(seen.red)) << text(seen.red);
+    // Past the go time (6 s on three approaches): change.
+    timer->update(6.5f);
+    seen = lamps();
+    EXPECT_TRUE(lit_amber(seen.amber)) << text(seen.amber);
+    EXPECT_TRUE(dark(seen.green)) << text(seen.green);
+    EXPECT_TRUE(dark(seen.red)) << text(seen.red);
+    // Past 9 s the next approach has go, this one stop.
+    timer->update(2.5f);
+    seen = lamps();
+    EXPECT_TRUE(lit_red(seen.red)) << text(seen.red);
+    EXPECT_TRUE(dark(seen.amber)) << text(seen.amber);
+    EXPECT_TRUE(dark(seen.green)) << text(seen.green);
+    EXPECT_FALSE(m_messages.has("not built yet")) << m_messages.all();
 }
 
 }  // namespace

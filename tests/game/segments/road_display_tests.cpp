@@ -19,7 +19,9 @@
 #include "mvcore/substance/substance_db.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/render/r_view.h"
+#include "game/management/item/sign_item.h"
 #include "tests/game/segments/map_display_fixture.h"
+#include "tests/game/segments/world_objects_display.h"
 
 using namespace morva;
 
@@ -312,6 +314,92 @@ TEST_F(road_display_test_t, plants_stand_beside_testvilles_main_road_in_their_ow
         EXPECT_GT(c.g, c.r + 10) << "leaves are green: " << text(c);
         EXPECT_GT(c.g, c.b + 10) << "leaves are green: " << text(c);
         EXPECT_TRUE(is_clear(at(pixels, SIZE / 2, 2))) << "sky high above: " << text(at(pixels, SIZE / 2, 2));
+    }
+}
+
+// The sample map with its signs: the direction sign and the two lamp posts of Testville's
+// main road.
+class road_sign_display_test_t : public morva_display::world_objects_display_test_t {
+protected:
+    road_sign_display_test_t() : world_objects_display_test_t("road display tests") {}
+
+    sign_item_u* main_road_sign(unsigned index) const
+    {
+        const road_item_u* main = road(0);
+        return main && index < main->signs.count() ? as_sign(main->signs.get(index)) : nullptr;
+    }
+};
+
+TEST_F(road_sign_display_test_t, the_direction_sign_beside_the_main_road_shows_its_boards_and_their_overlays)
+{
+    ASSERT_TRUE(use_path(5));
+    sign_item_u* sign = main_road_sign(0);
+    ASSERT_NE(sign, nullptr);
+    ASSERT_NE(sign->model_object.get(), nullptr) << m_messages.all();
+    const placement_t at = sign->model_object->get_placement_node()->get_absolute();
+    // The sign stands on the road's right, facing the traffic coming along the road.
+    vec3 d;
+    const vec3 right = road_point(0, sign->position, 1.0f, &d) - road_point(0, sign->position, 0.0f, nullptr);
+    EXPECT_GT((at.position - road_point(0, sign->position, 0.0f, nullptr)).dot(right), 5.0f);
+    const vec3 facing = at.orientation.rotate(vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_LT(facing.dot(d), -0.9f) << "the boards face the oncoming driver";
+    // The sun shines onto the boards from behind the viewer.
+    vec3 sun = at.orientation.rotate(vec3(0.0f, -0.3f, -1.0f));
+    sun.normalize();
+    scene_sun_light()->set_direction(sun);
+
+    // Each point of the sign (in its model's frame) seen straight on from 2 m in front.
+    auto seen = [&](float x, float y) {
+        const vec3 point = at.position + at.orientation.rotate(vec3(x, y, 0.16f));
+        const std::vector<uint8_t> pixels = draw_world_objects(looking(point + facing * 2.0f, -facing), false);
+        return mean(pixels, SIZE / 2, SIZE / 2);
+    };
+    // Board 0 names Route 1 (its yellow shield), Riverton and Hillcrest (white plates) and
+    // east (the blue letter); board 1 names no road, so its board shows through there.
+    const colour_t shield = seen(0.5f, 4.4f);
+    EXPECT_GT(shield.r, 150) << text(shield);
+    EXPECT_GT(shield.g, 110) << text(shield);
+    EXPECT_LT(shield.b, shield.g - 60) << text(shield);
+    for (float y : {4.55f, 4.25f}) {
+        const colour_t plate = seen(-0.8f, y);
+        EXPECT_GT(brightness(plate), 3 * 160) << y << " " << text(plate);
+        EXPECT_LT(std::abs(plate.r - plate.b), 20) << y << " " << text(plate);
+    }
+    const colour_t east = seen(1.0f, 4.4f);
+    EXPECT_GT(east.b, east.r + 60) << text(east);
+    for (const auto& bare : {std::pair<float, float>(1.8f, 4.4f), std::pair<float, float>(0.5f, 3.6f)}) {
+        const colour_t board = seen(bare.first, bare.second);
+        EXPECT_GT(board.g, board.r + 30) << bare.first << " " << bare.second << " " << text(board);
+        EXPECT_GT(board.g, board.b + 20) << bare.first << " " << bare.second << " " << text(board);
+    }
+    // The boards find their cities and road (the barrier's animated model is no concern here).
+    EXPECT_FALSE(m_messages.has("Unable to find unit: city.")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("Unable to find unit: road.")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("Wrong sign model id !")) << m_messages.all();
+}
+
+TEST_F(road_sign_display_test_t, at_night_the_lamp_posts_pool_lights_the_asphalt_under_it_and_not_50_m_away)
+{
+    ASSERT_TRUE(use_path(5));
+    sign_item_u* lamp = main_road_sign(1);
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_NE(lamp->light_pool, nullptr) << "the lamp post throws its pool onto the road";
+    // The pool falls 2.1 m from the post towards the road: on the asphalt of the right lane.
+    const float t = lamp->position;
+    const float beyond = t + 50.0f / road(0)->length;
+    ASSERT_LT(beyond, 1.0f);
+    vec3 d;
+    for (const auto& spot : {std::pair<float, bool>(t, true), std::pair<float, bool>(beyond, false)}) {
+        SCOPED_TRACE(spot.second ? "under the lamp" : "50 m on");
+        const placement_t camera = above(road_point(0, spot.first, lamp->offset - 2.1f, &d), d, 3.0f);
+        // 13:00 and 23:00: the lamps off, then on.
+        const colour_t day = mean(draw_world_objects(camera, false), SIZE / 2, SIZE / 2);
+        const colour_t night = mean(draw_world_objects(camera, true), SIZE / 2, SIZE / 2);
+        EXPECT_FALSE(is_clear(day)) << text(day);
+        if (spot.second)
+            EXPECT_GT(brightness(night), brightness(day) + 3 * 40) << text(day) << " / " << text(night);
+        else
+            EXPECT_LE(std::abs(brightness(night) - brightness(day)), 6) << text(day) << " / " << text(night);
     }
 }
 

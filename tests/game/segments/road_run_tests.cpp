@@ -51,6 +51,17 @@ TEST(road_run, the_ground_beside_the_road_ahead_is_grass_and_no_terrain_notice_i
         }
     EXPECT_GT(green_left, 0u);
     EXPECT_GT(green_right, 0u);
+    // The direction sign stands right of the road ahead, above the ground: its dark green
+    // boards with Route 1's yellow shield on the top one.
+    unsigned board = 0, shield = 0;
+    for (unsigned y = image.height / 4; y < image.height * 2 / 5; ++y)
+        for (unsigned x = image.width * 7 / 10; x < image.width * 43 / 50; ++x) {
+            const unsigned char* c = image.at(x, y);
+            board += c[1] > c[0] + 30 && c[1] > c[2] + 10 && c[1] < 150;
+            shield += c[0] > 150 && c[1] > 120 && c[2] < 90;
+        }
+    EXPECT_GT(board, 200u) << "the direction sign's boards";
+    EXPECT_GT(shield, 10u) << "Route 1's shield on the sign";
     // The centre line runs ahead from the bottom of the picture towards the horizon, a
     // little left of the truck's middle: every row of the road below the horizon crosses
     // its paint.

@@ -1,6 +1,8 @@
 // traffic path tests on a junction: lane curves, exit roads and lanes, stop curves, the light phase ahead and the route through the junction
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "game/management/item/node_item.h"
 #include "game/management/traffic_light_timer.h"
 #include "game/management/world_defs.h"
@@ -138,6 +140,57 @@ TEST_F(traffic_junction_test_t, the_route_ahead_runs_through_the_junction_to_the
     v.placement.position = vec3(200, 0, 0);
     junction->ai_plan_route(&v);
     EXPECT_TRUE(v.look_ahead.is_empty());
+}
+
+// The sample junction whose straight curve 0 goes on into curve 1 (to the stem) or curve 2
+// (back to the west node), curve 2 made for vehicles with trailers when asked.
+class traffic_successor_test_t : public prefab_fixture_t {
+protected:
+    void build(bool trailer_curve)
+    {
+        std::string source = junction_source();
+        const size_t exits = source.find("exits 1\n");
+        ASSERT_NE(exits, std::string::npos);
+        source.insert(exits, "next 1 2\n");
+        if (trailer_curve) {
+            const size_t back = source.find("exits 0\n");
+            ASSERT_NE(back, std::string::npos);
+            source.insert(back, "flags trailer\n");
+        }
+        define_prefab(0, "t_junction", source, junction_model());
+        junction = add_prefab(0, node({0, 0, 0}));
+        ASSERT_NE(junction, nullptr);
+        ASSERT_EQ(junction->descriptor()->curve_successor_count(0), 2u);
+    }
+    // The successors of curve 0 chosen in forty draws.
+    std::set<int32_t> choices(bool trailer)
+    {
+        std::set<int32_t> seen;
+        v_seed(7);
+        for (unsigned draw = 0; draw < 40; ++draw)
+            seen.insert(junction->next_curve(0, trailer));
+        return seen;
+    }
+
+    prefab_item_u* junction = nullptr;
+};
+
+TEST_F(traffic_successor_test_t, a_successor_towards_a_closed_road_is_passed_over)
+{
+    build(false);
+    EXPECT_EQ(choices(false), (std::set<int32_t>{1, 2})) << "both open: either";
+    junction->nodes[2].get()->flags |= NF_CLOSED_ROAD;
+    EXPECT_EQ(choices(false), (std::set<int32_t>{2})) << "the stem closed: back west only";
+}
+
+TEST_F(traffic_successor_test_t, a_trailer_takes_a_trailer_curve_and_without_one_the_normal_choice)
+{
+    build(true);
+    EXPECT_EQ(choices(true), (std::set<int32_t>{2}));
+    EXPECT_EQ(choices(false), (std::set<int32_t>{1})) << "vehicles without trailers keep off trailer curves";
+    junction->nodes[0].get()->flags |= NF_CLOSED_ROAD;
+    // The trailer curve leads to a closed road: no suitable trailer curve, the normal choice.
+    EXPECT_EQ(choices(true), (std::set<int32_t>{1}));
 }
 
 }  // namespace
