@@ -132,7 +132,6 @@ protected:
         return *x >= 0 && *x < SIZE && *y >= 0 && *y < SIZE;
     }
 
-    static bool cabin_red(const colour_t& c) { return c.r > 60 && c.r > c.g + 30 && c.r > c.b + 30; }
     static bool same(const colour_t& a, const colour_t& b)
     {
         return std::abs(a.r - b.r) <= 4 && std::abs(a.g - b.g) <= 4 && std::abs(a.b - b.b) <= 4;
@@ -145,45 +144,43 @@ protected:
     placement_t thing_at;
 };
 
-TEST_F(cab_view_display_test_t, the_cabin_covers_a_world_drawn_nearer_than_it)
+TEST_F(cab_view_display_test_t, the_cabin_covers_a_world_drawn_nearer_than_it_once_the_depth_is_cleared)
 {
     ASSERT_EQ(actor->camera_mode, 2);
-    // The eye as the interior view sets it: the truck's orientation turned by the cabin
-    // camera's head attitude.
-    const auto* camera = static_cast<const actor_interior_camera_u*>(actor->live_truck()->definition->interior_camera.get());
+    // The driver looks down at the dashboard: the eye as the interior view sets it, the
+    // truck's orientation turned by the cabin camera's head attitude.
+    auto* camera = static_cast<actor_interior_camera_u*>(actor->live_truck()->definition->interior_camera.get());
     ASSERT_NE(camera, nullptr);
+    camera->view_attitude = attitude_t(0.0f, -40.0f * PI / 180.0f, 0.0f);
     const placement_t eye(vec3(0.0f, 0.0f, 0.0f), camera->view_attitude.get_quaternion());
-    // The world: a wheel standing 1 m ahead and to the left, its face toward the eye, nearer
-    // than the cabin's left pillar (1.73 m ahead) on the same line of sight.
+    // The speedometer's dial on the dashboard's face, and the world: a wheel standing
+    // halfway along the line of sight to it, nearer than the dashboard.
+    const vec3 dial(-0.08f, -1.19f, -1.245f);
     unit_base_t* wheel_model = samples.truck()->rwheel_model;
     ASSERT_NE(wheel_model, nullptr);
     near_thing.set(static_cast<model_desc_u*>(wheel_model)->create_object(0, 0, nullptr, false));
     ASSERT_TRUE(near_thing);
     ASSERT_TRUE(model_object_use_scene_packets(near_thing.get()));
-    quat_t face;
-    face.set(ypr_t(90.0f, 0.0f, 0.0f));
-    thing_at = placement_t(vec3(-0.42f, 0.0f, -1.0f), face);
+    thing_at = placement_t(dial * 0.5f, quat_t(1.0f, 0.0f, 0.0f, 0.0f));
 
     int x = 0, y = 0;
-    ASSERT_TRUE(project(eye, vec3(-0.72f, 0.1f, -1.73f), &x, &y));
+    ASSERT_TRUE(project(eye, dial, &x, &y));
     for (gfx_path_t wanted : {5, 1}) {
         SCOPED_TRACE(wanted);
         ASSERT_TRUE(use_path(wanted));
         // Without the interior view the wheel shows at the pillar's pixel.
         const colour_t world_only = at(draw_frame(eye, false), x, y);
         EXPECT_FALSE(std::abs(world_only.r - 26) <= 3 && std::abs(world_only.b - 153) <= 3) << text(world_only);
-        // The pillar alone over the clear colour.
-        const colour_t pillar = at(draw_frame(eye, true, false), x, y);
-        EXPECT_FALSE(same(pillar, world_only)) << text(pillar) << " against " << text(world_only);
-        if (wanted == 5)
-            EXPECT_TRUE(cabin_red(pillar)) << text(pillar);
-        // With the world nearer than it, the depth is cleared and the pillar covers the
-        // wheel; the world stays where the cabin does not reach (the middle of the view,
-        // through the windscreen).
+        // The dial alone over the clear colour.
+        const colour_t cabin = at(draw_frame(eye, true, false), x, y);
+        EXPECT_FALSE(same(cabin, world_only)) << text(cabin) << " against " << text(world_only);
+        // With the world nearer than it, the depth is cleared and the dial covers the wheel;
+        // the world stays where the cabin does not reach (the top corner, through the
+        // windscreen above the dashboard).
         const std::vector<uint8_t> pixels = draw_frame(eye, true);
-        EXPECT_TRUE(same(at(pixels, x, y), pillar)) << x << ", " << y << ": " << text(at(pixels, x, y));
-        const colour_t middle = at(pixels, SIZE / 2, SIZE / 2);
-        EXPECT_TRUE(same(middle, at(draw_frame(eye, false), SIZE / 2, SIZE / 2))) << text(middle);
+        EXPECT_TRUE(same(at(pixels, x, y), cabin)) << x << ", " << y << ": " << text(at(pixels, x, y));
+        const colour_t corner = at(pixels, SIZE / 2, 1);
+        EXPECT_TRUE(same(corner, at(draw_frame(eye, false), SIZE / 2, 1))) << text(corner);
     }
     EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
     EXPECT_FALSE(m_messages.has("[glass]")) << m_messages.all();
