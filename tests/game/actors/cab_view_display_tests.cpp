@@ -117,7 +117,7 @@ protected:
     }
 
     // The pixel of a point seen from the eye through the cabin's own camera: 60 degrees
-    // across, the aspect of the game's view (4:3 without a game process) on the square
+    // across, the width over height of the game's view (4:3 without a game process) on the square
     // window; rows from the top down.
     static bool project(const placement_t& eye, const vec3& point, int* x, int* y)
     {
