@@ -133,7 +133,7 @@ private:
 };
 
 // The projection of the cabin's own cameras: the game's view rectangle seen through a
-// frustum of 60 degrees across from 0.1 to 10 m, with the rectangle's aspect.
+// frustum of 60 degrees across from 0.1 to 10 m, its height by the rectangle's width over height.
 void cabin_camera_projection(mat4* out);
 
 }  // namespace morva

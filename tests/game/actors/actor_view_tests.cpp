@@ -6,12 +6,17 @@
 #include <utility>
 
 #include "game/actors/game_actor.h"
+#include "game/actors/visual_interior.h"
+#include "game/models/model_object.h"
+#include "game/scene/environment.h"
 #include "game/economy/player.h"
 #include "game/scene/camera.h"
 #include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "host_api/host_api_exports.h"
+#include "morvane/sound_unit.h"
+#include "mvshared/bindery/bindery.h"
 #include "mvshared/cvar/cvar.h"
 #include "tests/game/actors/actor_fixture.h"
 #include "tests/game/vehicle/trailer_samples.h"
@@ -274,6 +279,82 @@ TEST_F(actor_view_test_t, the_shadow_draws_outside_the_cab_views_and_the_beams_o
         EXPECT_EQ(actor->high_beam_projector->get_projection()->get_projection() != untouched, k.high_beam);
     }
     pop_view();
+}
+
+TEST_F(actor_view_test_t, the_interior_view_feeds_the_dashboard_and_the_cabin_wipers_sweep_both_drop_actors)
+{
+    visual_interior_u* cabin = actor->interior.get();
+    ASSERT_NE(cabin, nullptr) << messages.all();
+    model_object_u* animated = cabin->get_animated_model();
+    ASSERT_NE(animated, nullptr);
+    const auto needle = [&](unsigned gauge) { return animated->get_channel(unsigned(cabin->gauges[gauge].channel)).cycle; };
+    const auto lit = [&](unsigned lamp) { return animated->get_channel(unsigned(cabin->lamps[lamp])).key == 1; };
+    {
+        bindery_t bindery(BINDERY_REGISTER);
+        register_environment_units(bindery);
+    }
+    world->environment.set(usystem->create_unit(environment_u::unit_descriptor));
+    ASSERT_TRUE(world->environment);
+    world->environment->set_time_of_day(14 * 60 + 30, 0.0f);
+
+    // Mode 2: the speedometer in miles an hour (0 to 80 over its animation of 1 s), the
+    // minute hand (0 to 60) and the hour hand (0 to 12) at 14:30.
+    actor->set_camera_mode(2);
+    truck()->speed = 20.0f;
+    actor->update_dashboard(0.01f);
+    EXPECT_NEAR(needle(GAUGE_SPEEDOMETER), 72.0f * 0.6213712f / 80.0f, 1e-4f);
+    EXPECT_NEAR(needle(GAUGE_CLOCK_BIG), 30.0f / 60.0f, 1e-4f);
+    EXPECT_NEAR(needle(GAUGE_CLOCK_SMALL), 2.5f / 12.0f, 1e-4f);
+    // The indicator buttons follow the switches in the lit phase, and go dark after it.
+    actor->left_indicator = true;
+    actor->indicator_timer = 0.0f;
+    actor->update_lights(0.1f);
+    EXPECT_TRUE(lit(0));
+    EXPECT_FALSE(lit(1));
+    actor->update_lights(0.5f);
+    EXPECT_FALSE(lit(0));
+    // Outside mode 2 the dashboard is left alone.
+    actor->set_camera_mode(1);
+    truck()->speed = 0.0f;
+    actor->update_dashboard(0.01f);
+    EXPECT_NEAR(needle(GAUGE_SPEEDOMETER), 72.0f * 0.6213712f / 80.0f, 1e-4f);
+
+    // The sweep: 2 x (80 - 0) / 1 s = 160 degrees a second, reflected at the maximum and the
+    // rest angle; both drop actors get the angle in radians.
+    const struct {
+        int32_t mode;
+        bool on;
+        float from, direction, to, turned;
+        sound_u* sound;
+    } cases[] = {
+        {2, true, 75.0f, 1.0f, 69.0f, -1.0f, actor->wiper_sound_left_to_right.get()},
+        {2, true, 5.0f, -1.0f, 11.0f, 1.0f, actor->wiper_sound_right_to_left.get()},
+        {2, false, 5.0f, -1.0f, 0.0f, 1.0f, actor->wiper_sound_right_to_left.get()},
+        {1, true, 75.0f, 1.0f, 69.0f, -1.0f, actor->wiper_sound_left_to_right.get()},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << k.mode << " from " << k.from);
+        actor->set_camera_mode(k.mode);
+        actor->wipers_on = k.on;
+        actor->wiper_angle = k.from;
+        actor->wiper_direction = k.direction;
+        if (k.sound)
+            k.sound->stop();
+        actor->step_wipers(0.1f);
+        EXPECT_NEAR(actor->wiper_angle, k.to, 1e-3f);
+        EXPECT_EQ(actor->wiper_direction, k.turned);
+        if (k.sound)
+            EXPECT_EQ((k.sound->flags & SOUND_REQUESTED) != 0, k.mode == 2);
+        for (game_actor_glass_u* drops : {cabin->left_drops.get(), cabin->right_drops.get()}) {
+            ASSERT_NE(drops, nullptr);
+            EXPECT_NEAR(drops->blade.x, drops->width * std::cos(radians(k.to)), 1e-4f);
+            EXPECT_NEAR(drops->blade.y, drops->height * std::sin(radians(k.to)), 1e-4f);
+        }
+    }
+    world->environment.clear();
+    unit_system_t::clean_garbage();
+    bindery_t bindery(BINDERY_UNREGISTER);
+    register_environment_units(bindery);
 }
 
 }  // namespace

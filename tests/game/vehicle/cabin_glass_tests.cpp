@@ -129,4 +129,19 @@ TEST_F(cabin_glass_test_t, a_faulty_wiper_or_pane_fails_the_file_with_its_messag
     }
 }
 
+TEST_F(cabin_glass_test_t, init_makes_the_render_set_up_and_still_answers_false)
+{
+    interior_glass_u* loaded = load_glass(SQUARE, GOOD_KEYS);
+    ASSERT_NE(loaded, nullptr) << messages.all();
+    EXPECT_FALSE(loaded->init());
+    // The drops' material of the sample data, the packet array and room for one drop: all
+    // prepared, though the system is never drawn.
+    EXPECT_TRUE(loaded->material) << messages.all();
+    EXPECT_NE(loaded->params, nullptr);
+    EXPECT_EQ(loaded->drops.count(), 1u);
+    // A second set-up replaces what the first made.
+    EXPECT_TRUE(loaded->setup_rendering());
+    EXPECT_TRUE(loaded->material);
+}
+
 }  // namespace
