@@ -19,7 +19,6 @@
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/services_item.h"
-#include "mvcore/messages.h"
 
 namespace morva {
 
@@ -72,17 +71,11 @@ public:
     }
 
 private:
-    // The node's new road name goes along its road.
+    // The node's new road name goes along its road, both ways, to the border prefabs.
     static void pass_road_name(node_item_u& node)
     {
-        (void)node;
-        // The editor's road walk (edit_ctrl_u::update_road_names) passes the name on here
-        // once the editor's map walks are joined to it.
-        static bool said = false;
-        if (!said) {
-            said = true;
-            warning("[editor] The changed road name is kept on this node only: the road walk is not available yet.");
-        }
+        if (edit_ctrl_u* editor = edit_ctrl_current())
+            editor->update_road_names(&node);
     }
 };
 

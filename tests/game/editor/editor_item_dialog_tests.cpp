@@ -298,7 +298,26 @@ TEST_F(item_dialog_test_t, a_changed_road_name_is_kept_whatever_the_result)
     click(EDITOR_ID_OK);
     EXPECT_EQ(node->edit_properties(), EDITOR_RESULT_OK);
     EXPECT_EQ(node->road_name_index, 0);
-    // The road walk that passes the name on is said to be missing once.
+}
+
+TEST_F(item_dialog_test_t, a_changed_road_name_goes_along_the_road)
+{
+    kdop_item_u* road = add_item(KIT_road);
+    ASSERT_NE(road, nullptr);
+    node_item_u* start = road->get_node(0);
+    node_item_u* end = add_node(editor, vec3(40.0f, 0.0f, 10.0f));
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    road->set_node(1, end);
+    start->forward_item.set(road);
+    end->backward_item.set(road);
+    pick(1020, 1);
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(start->edit_properties(), EDITOR_RESULT_OK);
+    EXPECT_EQ(start->road_name_index, 1);
+    EXPECT_EQ(end->road_name_index, 1) << "the road's other node takes the name";
+    start->forward_item.clear();
+    end->backward_item.clear();
 }
 
 }  // namespace
