@@ -410,7 +410,7 @@ void game_actor_glass_u::render(const placement_t& camera, const placement_t& tr
     const placement_t at(truck.position + truck.orientation.rotate(pane.position), truck.orientation * pane.orientation);
     if (kivqpp_model_u* model = m_model.get())
         model->set_placement(at);
-    if (m_proto && m_proto->get_material() && gfx_queue_proto)
+    if (m_proto && m_proto->get_material())
         gfx_queue_proto(m_proto);
 }
 
