@@ -14,6 +14,7 @@
 #include "game/management/item/road_item.h"
 #include "game/management/item/services_item.h"
 #include "game/management/world_defs.h"
+#include "game/scene/scene.h"
 #include "mvcore/messages.h"
 #include "mvshared/render/material.h"
 #include "mvshared/render/r_proto.h"
@@ -339,6 +340,9 @@ render_batch_t* ui_map_u::batch_with_room()
         if (!m_road_material)
             m_road_material = get_material(string(ROAD_MATERIAL));
         render_proto_batch_init(batch, m_road_material.get_item());
+        // Without the scene's packet set (its camera above all) the queue refuses the proto.
+        if (batch->proto)
+            batch->proto->params = scene_plain_set();
         batch->vertex_capacity = MAP_BATCH_VERTICES;
         batch->index_capacity = MAP_BATCH_INDICES;
         if (!render_batch_prepare(batch)) {

@@ -103,6 +103,9 @@ bool ui_map_u::road_number_name(uint32_t index, string_dyn_t<>* out)
 bool ui_map_u::make_quad_batch(render_batch_t* batch, const char* material)
 {
     render_proto_batch_init(batch, get_material(string(material)).get_item());
+    // The scene's camera comes through its packet set; a proto without one is refused.
+    if (batch->proto)
+        batch->proto->params = scene_plain_set();
     batch->vertex_capacity = 4;
     batch->index_capacity = 6;
     if (!batch->proto || !render_batch_prepare(batch)) {

@@ -58,7 +58,8 @@ void button_common_u::apply_template()
     // Only a check button shows a second value when checked; a push or menu button keeps
     // the focused-checked look it was loaded with.
     if (button_type == CHECK || button_type == RADIO) {
-        const string_dyn_t<>& checked = button_type == CHECK ? value2 : value;
+        // A check button without a second value shows its label checked too.
+        const string_dyn_t<>& checked = button_type == CHECK && !value2.is_empty() ? value2 : value;
         templ->template_format(&s2_zml, templ->s2_zml, checked);
         templ->template_format(&p_zml, templ->p_zml, checked);
     } else {

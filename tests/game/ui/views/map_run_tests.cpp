@@ -9,11 +9,11 @@
 
 namespace {
 
-// The map's road colour (a pale blue-white) as the road material draws it: every channel
-// bright, blue at least as high as red.
+// The map's road colour as the road quads draw it: a pale cream (0xFFD5EDFA, red in the
+// low byte, over the white road texture).
 bool map_road(const unsigned char* pixel)
 {
-    return pixel[0] > 170 && pixel[1] > 190 && pixel[2] > 190 && pixel[2] + 8 >= pixel[0];
+    return std::abs(pixel[0] - 0xfa) < 14 && std::abs(pixel[1] - 0xed) < 14 && std::abs(pixel[2] - 0xd5) < 14;
 }
 
 // The country picture: its green land (shades around 0x7a9a5a) or its blue sea (0x3c6ca0).
@@ -122,12 +122,11 @@ TEST(map_run, the_world_map_shows_the_country_and_the_roads_and_zooming_in_draws
     };
     EXPECT_GT(marked(level1), 20u);
     EXPECT_GT(marked(level2), 20u);
-    // The country picture and the roads: recorded above; they are not seen in the picture
-    // yet (the scene part of the view leaves nothing on the page), so they are not checked.
-    (void)country1;
-    (void)country2;
-    (void)roads1;
-    (void)roads2;
+    // The country picture fills most of the view and, nearer, more of it; the roads, under
+    // a pixel wide at level 1, draw wider at level 2.
+    EXPECT_GT(country1, 0.5);
+    EXPECT_GT(country2, country1);
+    EXPECT_GT(roads2, roads1);
 }
 
 }  // namespace

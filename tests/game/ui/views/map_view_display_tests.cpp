@@ -31,10 +31,11 @@ constexpr float SCALE = 1000.0f;
 // The camera's 70 degrees across the view's height at the scale's height: units per metre.
 const float UNITS_PER_METRE = float(TOP - BOTTOM) / (2.0f * SCALE * std::tan(35.0f * 3.14159265f / 180.0f));
 
-// The road's pale blue-white; the arrow's yellow.
+// The road's pale cream (its quads' colour 0xFFD5EDFA, red in the low byte, over a white
+// texture); the arrow's yellow.
 bool road_colour(const rgb_t& c)
 {
-    return c.r > 170 && c.g > 190 && c.b > 190 && c.b + 8 >= c.r;
+    return std::abs(c.r - 0xfa) < 12 && std::abs(c.g - 0xed) < 12 && std::abs(c.b - 0xd5) < 12;
 }
 bool arrow_colour(const rgb_t& c)
 {
@@ -170,10 +171,9 @@ TEST_F(map_view_display_test_t, testvilles_label_stands_on_its_point_and_detail_
     EXPECT_LT(dot, 30);
 }
 
-// The roads and the arrow are drawn through the scene's queues into the view; in this
-// fixture nothing of them reaches the picture yet, so the case waits, disabled, for that
-// to be found.
-TEST_F(map_view_display_test_t, DISABLED_the_road_lies_east_of_the_arrow)
+// The roads and the arrow are drawn through the scene's queues into the view, with the
+// scene's camera; a batch without the scene's packet set would be refused by the queue.
+TEST_F(map_view_display_test_t, the_road_lies_east_of_the_arrow)
 {
     MAP_VIEW_DRAWN();
     // Along the road's line: its colour from its start to its end, none beyond.

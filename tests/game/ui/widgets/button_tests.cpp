@@ -178,7 +178,9 @@ TEST_F(widget_test_t, a_button_common_makes_its_looks_from_its_values_and_its_te
                       {"n", "ui::button_common", "", " value: one\n value2: two\n s2_zml: kept\n look_template: btn.plain\n" +
                                                           at(3, 0, 100, 110, 80)},
                       {"z", "ui::button_common", "", " value: big\n look_template: btn.sized\n" + at(4, 10, 20, 200, 190)},
-                      {"e", "ui::button_common", "", " value: none\n" + at(5, 0, 100, 300, 250)}}))
+                      {"e", "ui::button_common", "", " value: none\n" + at(5, 0, 100, 300, 250)},
+                      {"q", "ui::button_common", "", " value: alone\n look_template: btn.plain\n button_type: check\n" +
+                                                          at(6, 0, 100, 350, 320)}}))
         << messages.all();
     auto* check = get<ui::button_common_u>(1);
     auto* radio = get<ui::button_common_u>(2);
@@ -193,6 +195,10 @@ TEST_F(widget_test_t, a_button_common_makes_its_looks_from_its_values_and_its_te
     EXPECT_STREQ(push->p_zml.c_str(), "Pone");
     EXPECT_STREQ(push->s2_zml.c_str(), "kept");
     EXPECT_EQ(check->template_flags, ui::TF_FREE_WIDTH | ui::TF_FREE_HEIGHT);
+    // A check button with no second value keeps its label when checked.
+    auto* alone = get<ui::button_common_u>(6);
+    EXPECT_STREQ(alone->p_zml.c_str(), "Palone");
+    EXPECT_STREQ(alone->s2_zml.c_str(), "Calone");
 
     auto* sized = get<ui::button_common_u>(4);
     EXPECT_EQ(sized->template_flags, 0);
