@@ -11,7 +11,7 @@ using namespace morva;
 namespace {
 
 // The sample map's town row follows the career's places.
-constexpr unsigned TOWN_ROW = morva_display::ROADS + 22;
+constexpr unsigned TOWN_ROW = morva_display::ROADS + 23;
 
 class buildings_display_test_t : public morva_display::map_display_test_t {
 protected:

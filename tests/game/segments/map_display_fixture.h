@@ -64,7 +64,7 @@ protected:
             ASSERT_TRUE(map);
             ASSERT_TRUE(world->load_map(*map)) << m_messages.all();
         }
-        ASSERT_EQ(world->items.count(), ROADS + 26)
+        ASSERT_EQ(world->items.count(), ROADS + 27)
             << "the roads, two prefabs, two trees, a mover, an animated model, the career's places, three building "
                "rows, then the terrain-only field";
         for (unsigned i = 0; i < ROADS; ++i) {

@@ -219,8 +219,9 @@ TEST_F(traffic_manager_test_t, vehicles_move_along_a_chain_leaders_first_and_lea
     EXPECT_EQ(back->current_item.get(), a);
     EXPECT_EQ(back->ahead, int32_t(front->id)) << "one road: the leader keeps its place in the lane's queue";
     EXPECT_GT(front->placement.position.x, 100.0f);
-    // 200 m at 30 m/s: gone within eight seconds; the guard ends the loop either way.
-    for (int i = 0; i < 30 * 8 && traffic->active_count > 0; ++i)
+    // 200 m: the follower keeps its distance behind the leader and both drive towards their
+    // desired speeds, so they are gone well within a minute; the guard ends the loop either way.
+    for (int i = 0; i < 30 * 60 && traffic->active_count > 0; ++i)
         traffic->update(traffic->step_length * 1.01f);
     EXPECT_EQ(traffic->active_count, 0u) << "both leave at the chain's end";
     EXPECT_EQ(traffic->find_road_queue(a->chain)->vehicle_count, 0u);

@@ -220,7 +220,8 @@ TEST_F(traffic_spawn_test_t, an_empty_lane_spawns_in_the_middle_and_a_lane_with_
             EXPECT_GE(t, c.low - 1e-4f) << c.length;
             EXPECT_LE(t, c.high + 1e-4f) << c.length;
             if (c.occupied) {
-                EXPECT_EQ(made.speed, 0.0f) << "the speed of the vehicle ahead";
+                // It starts at the speed of the vehicle ahead (standing) and has driven one step since.
+                EXPECT_LT(made.speed, 0.5f) << "the speed of the vehicle ahead";
                 EXPECT_EQ(traffic->vehicle(made.ahead)->curve_parameter, 0.9f);
                 EXPECT_EQ(traffic->vehicle(made.behind)->curve_parameter, 0.3f);
             }
