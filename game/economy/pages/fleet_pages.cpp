@@ -125,5 +125,30 @@ trailer_vehicle_data_u* world_trailer(uint32_t index)
     return static_cast<trailer_vehicle_data_u*>(unit);
 }
 
+void pick_fleet_vehicle(page_context_t& record, mstring_t* refusal, vehicle_u* vehicle, bool own,
+                        const char* transported_key, const char* company_assigned_key)
+{
+    economy_u* economy = notebook_base_hdl_u::get_economy();
+    if (!economy || !vehicle)
+        return;
+    if (vehicle->busy_ticks) {
+        refusal->copy(string(transported_key));
+        return;
+    }
+    record.first.set(vehicle);
+    if (own) {
+        refusal->copy(string("@@ui_err_assigned_to_you@@"));
+        record.first.clear();
+    } else if (const company_u* company = economy->find_company_by_vehicle(vehicle)) {
+        string_dyn_t<> name;
+        zml_escape(&name, string(notebook_base_hdl_u::company_display_name(company)));
+        translate_all(refusal, company_assigned_key, {{"$NAME$", name.c_str()}});
+        record.first.clear();
+    }
+    if (record.first.get() == vehicle)
+        if (vehicle_pound_u* storage = economy->find_storage_by_vehicle(vehicle))
+            storage->remove_vehicle(vehicle);
+}
+
 }  // namespace ui
 }  // namespace morva

@@ -19,6 +19,7 @@ namespace ui {
 class list_u;
 class map_pins_u;
 class notebook_base_hdl_u;
+struct page_context_t;
 
 // The translated key with each placeholder replaced in turn by its value.
 void translate_all(mstring_t* out, const char* key, std::initializer_list<std::pair<const char*, const char*>> pairs);
@@ -30,6 +31,14 @@ const char* city_display_name_of(token_t token);
 // the storage holding it. The view `no_position_id` shows when no place can be given.
 void show_vehicle_on_map(notebook_base_hdl_u* page, map_pins_u* pins, vehicle_u* vehicle, bool own,
                          uint32_t no_position_id);
+
+// Hands the vehicle to the notebook's pick record: refused with the `transported_key`
+// while it is on its way, with "@@ui_err_assigned_to_you@@" when it is the player's own
+// (`own`), or with `company_assigned_key` (naming the company) when a company uses it; a
+// vehicle handed over leaves its storage. The refusal's text goes into `refusal`, which
+// stays empty when the vehicle was handed over.
+void pick_fleet_vehicle(page_context_t& record, mstring_t* refusal, vehicle_u* vehicle, bool own,
+                        const char* transported_key, const char* company_assigned_key);
 
 // The names of the cargos the trailer definition can carry into the list, in the list's
 // order (case aside); tokens whose cargo unit does not exist are left out.

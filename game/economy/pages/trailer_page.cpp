@@ -220,26 +220,9 @@ void trailer_hdl_u::pick()
     player_u* player = economy->player.get();
     notebook_hdl_u* notebook = get_notebook_handler();
     string_dyn_t<> text;
-    if (notebook && notebook->has_context() && notebook->top_context().kind == CONTEXT_PICK) {
-        page_context_t& record = notebook->top_context();
-        if (trailer->busy_ticks) {
-            text.copy(string("@@ui_err_trl_transported@@"));
-        } else {
-            record.first.set(trailer);
-            if (player && player->assigned_trailer.get() == trailer) {
-                text.copy(string("@@ui_err_assigned_to_you@@"));
-                record.first.clear();
-            } else if (const company_u* company = economy->find_company_by_vehicle(trailer)) {
-                string_dyn_t<> name;
-                zml_escape(&name, string(company_display_name(company)));
-                translate_all(&text, "@@ui_err_trailer_assigned@@", {{"$NAME$", name.c_str()}});
-                record.first.clear();
-            }
-            if (record.first.get() == trailer)
-                if (vehicle_pound_u* storage = economy->find_storage_by_vehicle(trailer))
-                    storage->remove_vehicle(trailer);
-        }
-    }
+    if (notebook && notebook->has_context() && notebook->top_context().kind == CONTEXT_PICK)
+        pick_fleet_vehicle(notebook->top_context(), &text, trailer, player && player->assigned_trailer.get() == trailer,
+                           "@@ui_err_trl_transported@@", "@@ui_err_trailer_assigned@@");
     if (text.length())
         show_warning(text.c_str());
     else if (notebook)

@@ -316,26 +316,9 @@ void truck_hdl_u::pick()
     player_u* player = economy->player.get();
     notebook_hdl_u* notebook = get_notebook_handler();
     string_dyn_t<> text;
-    if (notebook && notebook->has_context() && notebook->top_context().kind == CONTEXT_PICK) {
-        page_context_t& record = notebook->top_context();
-        if (truck->busy_ticks) {
-            text.copy(string("@@ui_err_trk_transported@@"));
-        } else {
-            record.first.set(truck);
-            if (player && player->assigned_truck.get() == truck) {
-                text.copy(string("@@ui_err_assigned_to_you@@"));
-                record.first.clear();
-            } else if (const company_u* company = economy->find_company_by_vehicle(truck)) {
-                string_dyn_t<> name;
-                zml_escape(&name, string(company_display_name(company)));
-                translate_all(&text, "@@ui_err_truck_assigned@@", {{"$NAME$", name.c_str()}});
-                record.first.clear();
-            }
-            if (record.first.get() == truck)
-                if (vehicle_pound_u* storage = economy->find_storage_by_vehicle(truck))
-                    storage->remove_vehicle(truck);
-        }
-    }
+    if (notebook && notebook->has_context() && notebook->top_context().kind == CONTEXT_PICK)
+        pick_fleet_vehicle(notebook->top_context(), &text, truck, player && player->assigned_truck.get() == truck,
+                           "@@ui_err_trk_transported@@", "@@ui_err_truck_assigned@@");
     if (text.length())
         show_warning(text.c_str());
     else if (notebook)
