@@ -37,7 +37,8 @@ void offer_mouse_event(W& w, event_t* event, Admitted admitted)
 // layers see the event first, then the holder; without a grab the views are offered the
 // event from the top layer down until one takes the grab. A holder that lets go of the
 // grab with the event (the pointer left it) passes the event on as without a grab, so
-// that a view the pointer moved onto in the same motion hears it arrive before any press.
+// that a view the pointer moved onto in the same motion hears it arrive before any press;
+// when no view of the window takes it, it stays alive for the other windows.
 // While a view captures, only it and (for a group) its descendants take part, and a living
 // event ends at the capture view.
 template <class W>
@@ -73,8 +74,14 @@ void route_mouse_event(W& w, event_t* event)
         }
         if (event->alive() && w.mouse_holder() == holder) {
             w.deliver(holder, event, holder == cv);
-            if (!cv && event->alive() && !w.mouse_holder())
+            if (!cv && event->alive() && !w.mouse_holder()) {
                 offer_mouse_event(w, event, admitted);
+                // The pointer left this window's views: the event goes on to the windows
+                // below as an event no view of this one took, so a view of another window
+                // the pointer moved onto hears it arrive before the press that follows.
+                if (!w.mouse_holder())
+                    return;
+            }
             event->consume();
         }
         if (cv && event->alive()) {

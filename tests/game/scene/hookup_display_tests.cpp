@@ -3,6 +3,9 @@
 
 #include "game/management/item/model_item.h"
 #include "game/management/item/sign_item.h"
+#include "game/scene/projected_texture.h"
+#include "game/scene/projection_draw.h"
+#include "mvcore/matrix_c/matrix_functions.h"
 #include "tests/game/segments/world_objects_display.h"
 
 using namespace morva;
@@ -45,6 +48,53 @@ protected:
         shaderlib_queue_render_and_flush(context);
         gfx_view_pop();
         return read_back_frame();
+    }
+    // A frame of the segments from the camera, then, with a projector, the projector drawn
+    // at the centre as the game draws the truck's shadow: its box gathered from the world,
+    // the rectangle its corners cover in the view as the scissor, its texture matrix.
+    std::vector<uint8_t> draw_projected(const placement_t& camera, projected_texture* projector, const vec3& centre)
+    {
+        begin_frame();
+        scene_set_projection(&view, context);
+        gfx_view_push(&view);
+        scene_apply_camera(camera, context, false, false, false);
+        context->clear_color(vec_t<float, 4>(0.1f, 0.2f, 0.6f, 1.0f));
+        context->clear(true, true, false);
+        for (segment_t* segment : world->segment_pool)
+            segment->draw(true);
+        shaderlib_queue_render_and_flush(context);
+        if (projector) {
+            const quat_t straight(1.0f, 0.0f, 0.0f, 0.0f);
+            vec3 corners[8];
+            projection_gather(corners, projector, centre, straight, 0.0f);
+            vec3 images[8];
+            for (unsigned i = 0; i < 8; ++i) {
+                const vec4 clip = projection_clip(view_projection(camera), corners[i]);
+                images[i] = vec3(clip.x / clip.w, clip.y / clip.w, 0.0f);
+            }
+            rect_t rect;
+            EXPECT_TRUE(projection_screen_rect(&rect, view, images, 8));
+            mat4 texture;
+            projection_texture_matrix(&texture, projector, centre, straight);
+            projection_draw(context, view, projector, rect, texture);
+        }
+        gfx_view_pop();
+        return read_back_frame();
+    }
+    // World to clip space for the camera and the fixture's view.
+    mat4 view_projection(const placement_t& camera) const
+    {
+        mat4 inverse_eye, projection, both;
+        camera.compute_inverse_matrix(&inverse_eye);
+        view.get_matrix(&projection);
+        mult_matrix_matrix(&both, inverse_eye, projection);
+        return both;
+    }
+    // The column of the frame's pixels where the point lands.
+    int column_of(const placement_t& camera, const vec3& point) const
+    {
+        const vec4 clip = projection_clip(view_projection(camera), point);
+        return int((clip.x / clip.w + 1.0f) * 0.5f * SIZE);
     }
     static unsigned green_pixels(const std::vector<uint8_t>& pixels)
     {
@@ -114,6 +164,42 @@ TEST_F(hookup_display_test_t, each_lamp_post_shows_a_bright_spot_at_23_00_and_no
     }
     EXPECT_EQ(posts, 2u) << "two lamp posts beside Testville's main road";
     EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
+}
+
+TEST_F(hookup_display_test_t, a_projector_tints_the_road_inside_its_footprint_only)
+{
+    ASSERT_TRUE(use_path(5));
+    vec3 along;
+    const vec3 centre = road_point(0, 0.5f, 0.0f, &along);
+    along.y = 0.0f;
+    ASSERT_TRUE(along.normalize());
+    const placement_t camera = above(centre, along, 20.0f);
+
+    // The truck's shadow material on a 6 m square around the road's middle: a soft dark
+    // patch whose white edges leave the ground as it is.
+    owner_ptr_t<projected_texture> projector;
+    projector.set(unit_system_t::get_default()->create_unit(projected_texture::unit_descriptor));
+    ASSERT_TRUE(projector);
+    projector->set_material(string("/material/decal/proj_shadow.mat"));
+    projector->box_min = vec3(-3.0f, -10.0f, -3.0f);
+    projector->box_max = vec3(3.0f, 10.0f, 3.0f);
+    projector->texture_scale = vec3(1.0f / 6.0f, 1.0f, 1.0f / 6.0f);
+
+    const std::vector<uint8_t> plain = draw_projected(camera, nullptr, centre);
+    const std::vector<uint8_t> tinted = draw_projected(camera, projector.get(), centre);
+    EXPECT_GT(projector->get_receiver_count(), 0u) << "the road under the box received the projection";
+
+    const colour_t before = mean(plain, SIZE / 2, SIZE / 2), after = mean(tinted, SIZE / 2, SIZE / 2);
+    EXPECT_LT(brightness(after), brightness(before) * 3 / 4) << text(before) << " -> " << text(after);
+    // 10 m along the road, outside the box: the road as it was.
+    const int x = column_of(camera, centre + along * 10.0f);
+    ASSERT_GT(x, 2);
+    ASSERT_LT(x, SIZE - 3);
+    const colour_t outside_before = mean(plain, x, SIZE / 2), outside_after = mean(tinted, x, SIZE / 2);
+    EXPECT_NEAR(brightness(outside_after), brightness(outside_before), 6)
+        << text(outside_before) << " -> " << text(outside_after);
+    EXPECT_FALSE(m_messages.has("/material/decal/")) << m_messages.all();
+    projector.clear();
 }
 
 }  // namespace

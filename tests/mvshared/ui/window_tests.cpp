@@ -111,6 +111,25 @@ TEST_F(ui_fixture_t, a_move_from_one_view_onto_its_neighbour_enters_the_neighbou
     EXPECT_EQ(window->mouse_view(), view(2));
 }
 
+TEST_F(ui_fixture_t, a_move_off_every_view_leaves_the_event_alive_for_the_windows_below)
+{
+    // The pointer leaves the grab holder for a place no view of the window covers: the
+    // holder lets go and the motion stays alive, so that the manager hands it on to the
+    // window under the pointer (a button of another window hears it arrive before the
+    // press). A motion that stays on the holder ends in its window.
+    ASSERT_TRUE(open(window_text("rec_handler", {{"a", "ui::view", "w", " id: 1\n layer: 2\n" + rect(0, 100, 100, 0)}})))
+        << messages.all();
+    send(mouse(50, 50));
+    ASSERT_EQ(window->mouse_view(), view(1));
+    ui::event_t inside = mouse(60, 50);
+    window->handle_event(&inside);
+    EXPECT_FALSE(inside.alive()) << "the holder's own motion";
+    ui::event_t outside = mouse(300, 50);
+    window->handle_event(&outside);
+    EXPECT_EQ(window->mouse_view(), nullptr);
+    EXPECT_TRUE(outside.alive()) << "no view of this window took the motion";
+}
+
 TEST_F(ui_fixture_t, hiding_a_group_releases_the_grabs_of_its_descendants)
 {
     ASSERT_TRUE(open(window_text("rec_handler", {{"g", "ui::group", "w", " id: 5\n"},
