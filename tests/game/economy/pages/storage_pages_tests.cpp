@@ -489,6 +489,21 @@ TEST_F(parking_man_test_t, vehicles_in_use_are_not_listed_and_each_refusal_chang
     EXPECT_EQ(money(), 10u);
     EXPECT_TRUE(hq->holds_vehicle(parked));
     EXPECT_EQ(parked->busy_ticks, 0u);
+
+    // The career changes under the open page: the chosen truck has left every storage, then
+    // stands in the chosen target already.
+    money() = 100000;
+    hq->remove_vehicle(parked);
+    ASSERT_TRUE(click(man_page(), 150));
+    EXPECT_EQ(box_text(), "@@ui_select_source_storage@@");
+    answer(ui::MSGBOX_BUTTON_CLOSE);
+    ASSERT_TRUE(far_lot->store_vehicle(parked));
+    ASSERT_TRUE(click(man_page(), 150));
+    EXPECT_EQ(box_text(), "@@ui_different_pounds@@");
+    answer(ui::MSGBOX_BUTTON_CLOSE);
+    EXPECT_EQ(money(), 100000u);
+    EXPECT_TRUE(far_lot->holds_vehicle(parked));
+    EXPECT_EQ(parked->busy_ticks, 0u);
 }
 
 TEST_F(parking_man_test_t, a_move_to_a_far_lot_pays_waits_and_lists_the_truck_there)
