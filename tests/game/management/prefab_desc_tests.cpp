@@ -56,7 +56,7 @@ TEST_F(prefab_desc_test_t, the_compiled_sample_prefabs_load_and_answer_their_rec
     // West into the stem: a right turn with signal A, leading to node 2 (bit 3).
     EXPECT_EQ(junction->curve_flags(1), PREFAB_CURVE_SIGNAL_A);
     EXPECT_EQ(junction->curve_exit_mask(1), 0x8u);
-    EXPECT_EQ(junction->curve_start(1), vec3(-12, 0, 1.75f));
+    EXPECT_EQ(junction->curve_start(1), vec3(-12, 0, 2.25f));
     EXPECT_EQ(junction->curve_end_direction(1), vec3(0, 0, 1));
     EXPECT_NEAR(junction->curve_length(0), 24.0f, 0.01f) << "measured by the 300-chord rule";
     EXPECT_EQ(junction->curve_successor_count(0), 0u);
