@@ -37,12 +37,13 @@ TEST_F(prefab_desc_test_t, the_compiled_sample_prefabs_load_and_answer_their_rec
     EXPECT_EQ(junction->node_count(), 3u);
     EXPECT_EQ(junction->curve_count(), 6u);
     EXPECT_EQ(junction->sign_count(), 0u);
-    // A light for each node's lane in; each curve's phase is the node it comes from.
+    // A light for each node's lane in; each curve's phase is the go step of the node it comes
+    // from.
     ASSERT_EQ(junction->light_count(), 3u);
     for (uint32_t l = 0; l < 3; ++l)
         EXPECT_EQ(junction->light_node(l), l);
     for (uint32_t c = 0; c < 6; ++c)
-        EXPECT_EQ(junction->curve_phase(c), c / 2) << c;
+        EXPECT_EQ(junction->curve_phase(c), c / 2 * 2) << c;
     EXPECT_EQ(junction->node_position(1), vec3(12, 0, 0));
     EXPECT_EQ(junction->node_direction(2), vec3(0, 0, -1));
     EXPECT_EQ(junction->node_input_lane(0, 0), 0u);

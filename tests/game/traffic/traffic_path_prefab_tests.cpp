@@ -120,6 +120,30 @@ TEST_F(traffic_junction_test_t, a_road_towards_a_junction_with_lights_takes_its_
     EXPECT_EQ(v.junction_light.get(), nullptr);
 }
 
+TEST_F(traffic_junction_test_t, a_vehicle_may_pass_in_the_step_where_the_light_of_its_approach_shows_go)
+{
+    // The vehicles wait for the timer's step to equal their curve's phase; the light of the node
+    // they come from reads its state word. They agree in every step of the cycle.
+    world->make_light_timers();
+    traffic_light_timer_u* timer = world->light_timer(3);
+    ASSERT_NE(timer, nullptr);
+    const prefab_desc_u* desc = junction->descriptor();
+    ASSERT_NE(desc, nullptr);
+    const uint32_t steps = timer->step_count;
+    for (uint32_t node = 0; node < 3; ++node) {
+        const uint32_t curve = desc->node_input_lane(node, 0);
+        ASSERT_LT(curve, desc->curve_count()) << node;
+        for (uint32_t step = 0; step < steps; ++step) {
+            timer->step = step;
+            timer->setup(steps, timer->go_time, timer->change_time);
+            const uint32_t* word = timer->state_word(node);
+            ASSERT_NE(word, nullptr);
+            EXPECT_EQ(desc->curve_phase(curve) == step, *word == TRAFFIC_LIGHT_GO)
+                << "node " << node << " step " << step;
+        }
+    }
+}
+
 TEST_F(traffic_junction_test_t, the_route_ahead_runs_through_the_junction_to_the_exit_road_within_150_m)
 {
     traffic_vehicle_t v;
