@@ -24,7 +24,8 @@ void spread_chain(road_item_u* first, uint32_t chain)
         pending.remove(pending.count() - 1);
         const node_item_u* start = road->nodes[0].get();
         const node_item_u* end = road->nodes[1].get();
-        for (kdop_item_u* next : {start ? live(start->backward_item) : nullptr, end ? live(end->forward_item) : nullptr})
+        for (kdop_item_u* next :
+             {start ? live(start->backward_item) : nullptr, end ? live(end->forward_item) : nullptr})
             if (road_item_u* joined = as_road(next); joined && joined->chain == ROAD_NO_CHAIN) {
                 joined->chain = chain;
                 pending.append(joined);
