@@ -1,8 +1,8 @@
 // traffic speed: one 1/60 s frame of AI traffic with 150 vehicles driving round a ring of roads, against the same frames with no vehicle active
 //
-// traffic_bench [benchmark flags] The ring is 12 roads of the test road double (its advance moves a
-// vehicle along the curve and hands it to the next road), 300 m around the camera, so no vehicle
-// leaves; the frame runs the manager's update: the player lanes, the fixed steps with their
+// traffic_bench [benchmark flags] The ring is 12 of the game's road items joined node to node (a
+// vehicle's advance moves it along its lane and hands it to the next road), 300 m around the
+// camera, so no vehicle leaves; the frame runs the manager's update: the player lanes, the fixed steps with their
 // removal, movement, distance and refresh passes, and the interpolation. The sensing benchmarks run
 // one step's sensing and speed control of the 150 vehicles; the model benchmarks draw 150 vehicles
 // of a five-box truck model through update_models (placements, view tests, decals) against
@@ -16,6 +16,7 @@
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/road_item.h"
 #include "game/management/resource_server.h"
 #include "game/models/model_desc.h"
 #include "game/models/model_object.h"
@@ -27,7 +28,6 @@
 #include "mvshared/render/r_queue.h"
 #include "mvshared/render/r_view.h"
 #include "tests/game/scene/recording_context.h"
-#include "tests/game/traffic/traffic_doubles.h"
 #include "tools/modelc/model_writer.h"
 
 namespace morva {
@@ -58,7 +58,7 @@ class world_t {
 public:
     world_t()
     {
-        m_host.start(16 << 20, {&test_traffic_road_u::unit_descriptor, &bench_active_road_u::unit_descriptor});
+        m_host.start(16 << 20, {&bench_active_road_u::unit_descriptor});
         register_model_units();
         model_register_loaders();
         scene_setup();
@@ -80,7 +80,7 @@ public:
             node->direction = vec3(-std::sin(a), 0.0f, std::cos(a));
         }
         for (unsigned i = 0; i < RING_ROADS; ++i) {
-            m_world->items[i].set(system->create_unit(test_traffic_road_u::unit_descriptor));
+            m_world->items[i].set(system->create_unit(road_item_u::unit_descriptor));
             auto* road = static_cast<road_item_u*>(m_world->items.get(i));
             road->set_item_index(i);
             road->nodes[0] = m_world->nodes.get(i);
@@ -88,11 +88,11 @@ public:
             road->length = 2.0f * RING_RADIUS * std::sin(3.14159265f / float(RING_ROADS));
             road->chain = 1;
             m_world->nodes.get(i)->forward_item = road;
+            m_world->nodes.get((i + 1) % RING_ROADS)->backward_item = road;
         }
         m_traffic.set(system->create_unit(traffic_u::unit_descriptor));
         traffic = m_traffic.get();
         traffic->load_definitions();
-        test_traffic_road_u::traffic = traffic;
         for (unsigned i = 0; i < RING_ROADS; ++i)
             traffic->add_road_item(static_cast<road_item_u*>(m_world->items.get(i)));
         setup_models();
@@ -101,7 +101,6 @@ public:
     ~world_t()
     {
         gfx_view_pop();
-        test_traffic_road_u::traffic = nullptr;
         traffic = nullptr;
         m_traffic.clear();
         m_world.clear();
@@ -167,6 +166,9 @@ public:
             traffic_vehicle_t* v = traffic->activate_vehicle();
             auto* road = static_cast<road_item_u*>(m_world->items.get((count - 1 - i) * RING_ROADS / count));
             traffic->link_vehicle_road(v, road, 1 + int32_t(i % 2));
+            road->ai_set_lane_offsets(v);
+            road->ai_precache_vehicle(v);
+            road->ai_advance_vehicle(v, 0.0f);
             v->speed = 20.0f + float(i % 8);
         }
         // No spawns: the frames measure the vehicles present.

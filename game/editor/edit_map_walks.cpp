@@ -13,8 +13,6 @@ namespace {
 
 // A new edge may not end this close to its start.
 constexpr float EDGE_MIN_LENGTH = 2.5f;
-// The first road chain number.
-constexpr uint32_t FIRST_CHAIN = 100000;
 
 bool alive(const unit_base_t* unit) { return unit && unit->is_alive(); }
 
@@ -22,26 +20,6 @@ kdop_item_u* live(const ref_ptr_t<kdop_item_u>& ref)
 {
     kdop_item_u* item = ref.get();
     return alive(item) ? item : nullptr;
-}
-
-// The chain number spreads to the roads joined end to start, with an own stack so that a
-// long road string cannot exhaust the call stack.
-void spread_chain(road_item_u* first, uint32_t chain)
-{
-    array_dyn_t<road_item_u*> pending;
-    first->chain = chain;
-    pending.append(first);
-    while (pending.count() > 0) {
-        road_item_u* road = pending[pending.count() - 1];
-        pending.remove(pending.count() - 1);
-        const node_item_u* start = road->nodes[0].get();
-        const node_item_u* end = road->nodes[1].get();
-        for (kdop_item_u* next : {start ? live(start->backward_item) : nullptr, end ? live(end->forward_item) : nullptr})
-            if (road_item_u* joined = as_road(next); joined && joined->chain == ROAD_NO_CHAIN) {
-                joined->chain = chain;
-                pending.append(joined);
-            }
-    }
 }
 
 // Whether the walk stops at the item: a prefab on a state border.
@@ -91,10 +69,7 @@ void edit_ctrl_u::number_road_chains()
     for (unsigned i = 0; i < items.count(); ++i)
         if (road_item_u* road = as_road(items.get(i)))
             road->chain = ROAD_NO_CHAIN;
-    uint32_t next = FIRST_CHAIN;
-    for (unsigned i = 0; i < items.count(); ++i)
-        if (road_item_u* road = as_road(items.get(i)); road && road->chain == ROAD_NO_CHAIN)
-            spread_chain(road, next++);
+    morva::number_road_chains(items);
 }
 
 void edit_ctrl_u::update_road_names(node_item_u* node)

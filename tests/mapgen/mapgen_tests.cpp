@@ -397,6 +397,31 @@ TEST_F(mapgen_test_t, a_road_takes_its_fields_from_keys_named_after_its_record)
     }
 }
 
+TEST_F(mapgen_test_t, roads_without_a_chain_key_are_numbered_by_road_string_and_a_given_chain_stays)
+{
+    // a -> b -> c is one string (its roads listed apart); d -> e another, whose e -> f has a
+    // chain of its own; g -> h stands alone.
+    bool built = false;
+    const std::string errors = build_in_process(
+        "node a 0 0 0\nnode b 20 0 0\nnode c 40 0 0\nnode d 0 0 50\nnode e 20 0 50\nnode f 40 0 50\n"
+        "node g 0 0 100\nnode h 20 0 100\n"
+        "item road_item ab nodes=a,b\nitem road_item de nodes=d,e\nitem road_item bc nodes=b,c\n"
+        "item road_item ef nodes=e,f chain=7\nitem road_item gh nodes=g,h\n",
+        world.get(), known_kinds(), &built);
+    ASSERT_TRUE(built) << errors;
+    uint32_t chains[5] = {};
+    for (unsigned i = 0; i < 5; ++i) {
+        const road_item_u* road = as_road(world->items.get(i));
+        ASSERT_NE(road, nullptr);
+        chains[i] = road->chain;
+    }
+    EXPECT_EQ(chains[0], ROAD_FIRST_CHAIN);
+    EXPECT_EQ(chains[2], ROAD_FIRST_CHAIN) << "joined end to start";
+    EXPECT_EQ(chains[1], ROAD_FIRST_CHAIN + 1);
+    EXPECT_EQ(chains[3], 7u) << "a given chain stays";
+    EXPECT_EQ(chains[4], ROAD_FIRST_CHAIN + 2);
+}
+
 TEST_F(mapgen_test_t, a_road_takes_its_signs_with_their_boards_and_writes_them_in_its_record)
 {
     owner_ptr_t<city_data_u> city(make<city_data_u>());

@@ -7,6 +7,7 @@
 #include "game/management/item/items.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/registrable_item.h"
+#include "game/management/item/road_item.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/units/unit_system.h"
 #include "tools/mapgen/map_kinds.h"
@@ -125,6 +126,9 @@ bool build_map(const map_source_t& source, base_ctrl_u& world)
         if (unit_system_t::inherits_from(item->get_descriptor(), &registrable_item_u::unit_descriptor))
             static_cast<registrable_item_u*>(item)->marker.clear();
     }
+    // Roads without a "chain" key are numbered as the editor numbers them when it saves: each
+    // road string one chain, which AI traffic keeps one queue for.
+    number_road_chains(world.items);
     return true;
 }
 

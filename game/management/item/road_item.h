@@ -63,8 +63,9 @@ inline uint32_t road_sidewalk_size(uint32_t flags, bool left)
 constexpr uint16_t ROAD_NONE16 = 0xFFFF;
 // A road look index that names no look.
 constexpr uint32_t ROAD_NO_LOOK = 0xFFFFFFFFu;
-// A chain number not yet assigned.
+// A chain number not yet assigned, and the first one the numbering gives.
 constexpr uint32_t ROAD_NO_CHAIN = 0xFFFFFFFFu;
+constexpr uint32_t ROAD_FIRST_CHAIN = 100000;
 
 // The settings of one side of a road, as its record keeps them (28 bytes there). Offsets,
 // spacings and heights are whole centimetres.
@@ -230,5 +231,10 @@ private:
 // The road item behind an item: non-null only for a live unit of the road class.
 road_item_u* as_road(kdop_item_u* item);
 const road_item_u* as_road(const kdop_item_u* item);
+
+// Gives every road of the items without a chain number one: the roads joined end to start
+// (a road string, which AI traffic treats as one road) share the next number from first on.
+// Roads that have a number keep it. Answers the number after the last one given.
+uint32_t number_road_chains(owner_array_t<kdop_item_u>& items, uint32_t first = ROAD_FIRST_CHAIN);
 
 }  // namespace morva

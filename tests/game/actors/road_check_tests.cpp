@@ -18,6 +18,7 @@
 #include "mvshared/lcl/localize.h"
 #include "tests/game/actors/hud_fixture.h"
 #include "tests/game/segments/prefab_source.h"
+#include "tests/sample_files.h"
 #include "tools/mapgen/map_build.h"
 
 using namespace morva;
@@ -206,7 +207,8 @@ protected:
     }
 
     // The map of map_source built into the world, with the tests' city items.
-    void build(bool with_cities = true)
+    // extra: further lines of the map source.
+    void build(bool with_cities = true, const std::string& extra = "")
     {
         const char* const city_units[][2] = {{"city.nearby", "Nearby Town"}, {"city.faraway", "Faraway"}};
         for (const auto& c : city_units) {
@@ -217,7 +219,8 @@ protected:
             city->city_name.copy(string(c[1]));
         }
         mapgen::map_source_t source;
-        ASSERT_TRUE(mapgen::parse_map_source("road_checks.mts", map_source(with_cities), mapgen::known_kinds(), source));
+        ASSERT_TRUE(
+            mapgen::parse_map_source("road_checks.mts", map_source(with_cities) + extra, mapgen::known_kinds(), source));
         ASSERT_TRUE(mapgen::build_map(source, *world.get())) << messages.all();
         for (unsigned i = 0; i < source.items.size(); ++i)
             named[source.items[i].name] = world->items.get(i);
@@ -360,6 +363,40 @@ TEST_F(road_check_test_t, the_worlds_own_timers_give_each_approach_its_red_and_g
         on(c.from);
         on("c4");
         EXPECT_FLOAT_EQ(police.meters[5], c.reported ? 100.0f : 0.0f) << c.from << " at step " << four->step;
+    }
+}
+
+TEST_F(road_check_test_t, on_the_sample_junction_a_road_in_its_red_phase_gives_the_offence_and_in_its_green_none)
+{
+    // The sample T junction (prefab definition 3) with lights, placed as the sample map places
+    // it from its west node, with a road ending on its west and on its east node.
+    resource_server_u* server = world->resource_server.get();
+    ASSERT_TRUE(server->prefabs.resize(4));
+    write_file("prefab/t_junction.zdd",
+               morva_test::compile_prefab_source(sample_file("MORVA_DATA_SRC", "prefab/t_junction.zds")));
+    server->prefabs[3].prefab = obtain_prefab_desc(string("/prefab/t_junction.zdd"));
+    ASSERT_TRUE(server->prefabs[3].prefab) << messages.all();
+    build(true, "node tj_w 700 0 0\nnode tj_e 724 0 0 dir=-1,0,0\nnode tj_s 712 0 12 dir=0,0,-1\n"
+                "node tj_wo 640 0 0\nnode tj_eo 784 0 0 dir=-1,0,0\n"
+                "item prefab_item tj flags=0x80000 nodes=tj_w definition=3\n"
+                "item road_item tj_west nodes=tj_wo,tj_w\nitem road_item tj_east nodes=tj_eo,tj_e\n");
+    ASSERT_EQ(named.at("tj")->get_node_count(), 3u);
+    checks_ctrl()->make_light_timers();
+    checks_ctrl()->real = true;
+    traffic_light_timer_u* three = checks_ctrl()->light_timer(3);
+    ASSERT_NE(three, nullptr);
+    // Step 0 is the west's green; 8 s later (its 6 s of go and 2 s of change) the east's.
+    const struct {
+        float seconds;
+        const char* from;
+        bool reported;
+    } cases[] = {{0.0f, "tj_west", false}, {0.0f, "tj_east", true}, {8.5f, "tj_east", false}, {0.0f, "tj_west", true}};
+    for (const auto& c : cases) {
+        three->update(c.seconds);
+        police.meters.clear();
+        on(c.from);
+        on("tj");
+        EXPECT_FLOAT_EQ(police.meters[5], c.reported ? 100.0f : 0.0f) << c.from << " at step " << three->step;
     }
 }
 

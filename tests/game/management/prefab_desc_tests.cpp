@@ -37,12 +37,13 @@ TEST_F(prefab_desc_test_t, the_compiled_sample_prefabs_load_and_answer_their_rec
     EXPECT_EQ(junction->node_count(), 3u);
     EXPECT_EQ(junction->curve_count(), 6u);
     EXPECT_EQ(junction->sign_count(), 0u);
-    // A light for each node's lane in; each curve's phase is the node it comes from.
+    // A light for each node's lane in; each curve's phase is the go step of the node it comes
+    // from.
     ASSERT_EQ(junction->light_count(), 3u);
     for (uint32_t l = 0; l < 3; ++l)
         EXPECT_EQ(junction->light_node(l), l);
     for (uint32_t c = 0; c < 6; ++c)
-        EXPECT_EQ(junction->curve_phase(c), c / 2) << c;
+        EXPECT_EQ(junction->curve_phase(c), c / 2 * 2) << c;
     EXPECT_EQ(junction->node_position(1), vec3(12, 0, 0));
     EXPECT_EQ(junction->node_direction(2), vec3(0, 0, -1));
     EXPECT_EQ(junction->node_input_lane(0, 0), 0u);
@@ -56,7 +57,7 @@ TEST_F(prefab_desc_test_t, the_compiled_sample_prefabs_load_and_answer_their_rec
     // West into the stem: a right turn with signal A, leading to node 2 (bit 3).
     EXPECT_EQ(junction->curve_flags(1), PREFAB_CURVE_SIGNAL_A);
     EXPECT_EQ(junction->curve_exit_mask(1), 0x8u);
-    EXPECT_EQ(junction->curve_start(1), vec3(-12, 0, 1.75f));
+    EXPECT_EQ(junction->curve_start(1), vec3(-12, 0, 2.25f));
     EXPECT_EQ(junction->curve_end_direction(1), vec3(0, 0, 1));
     EXPECT_NEAR(junction->curve_length(0), 24.0f, 0.01f) << "measured by the 300-chord rule";
     EXPECT_EQ(junction->curve_successor_count(0), 0u);

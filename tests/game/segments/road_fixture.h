@@ -4,32 +4,68 @@
 #include <string>
 #include <vector>
 
+#include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/road_signs.h"
 #include "game/management/resource_server.h"
 #include "game/segments/road_build.h"
+#include "game/traffic/traffic.h"
 #include "tests/game/segments/segment_fixture.h"
 
 namespace morva {
 
-// A world that counts what its roads and prefabs tell it about their segments.
+// A world that counts what its roads and prefabs tell it about their segments and, when a
+// test gives it a traffic manager, registers them with it as the game controller does.
 class test_road_world_u : public base_ctrl_u {
     MV_UNIT_CLASS(test_road_world_u, base_ctrl_u)
 public:
-    void add_traffic_item(kdop_item_u* item) override { built.push_back(item); }
-    void remove_traffic_item(kdop_item_u* item) override { released.push_back(item); }
-    void add_traffic_source(unit_base_t* item) override { sources.push_back(item); }
+    void add_traffic_item(kdop_item_u* item) override
+    {
+        built.push_back(item);
+        if (road_item_u* road = open_road(item); traffic && road)
+            traffic->add_road_item(road);
+    }
+    void remove_traffic_item(kdop_item_u* item) override
+    {
+        released.push_back(item);
+        if (road_item_u* road = open_road(item); traffic && road)
+            traffic->remove_road_item(road);
+    }
+    void add_traffic_source(unit_base_t* item) override
+    {
+        sources.push_back(item);
+        if (prefab_item_u* prefab = prefab_of(item); traffic && prefab)
+            traffic->add_prefab_queues(prefab);
+    }
     bool remove_traffic_source(unit_base_t* item) override
     {
         withdrawn.push_back(item);
+        if (prefab_item_u* prefab = prefab_of(item); traffic && prefab)
+            traffic->remove_prefab_queues(prefab);
         return true;
     }
+    traffic_u* get_traffic() const override { return traffic; }
 
     std::vector<kdop_item_u*> built;
     std::vector<kdop_item_u*> released;
     // Items that feed traffic (prefabs) announced with their segments, and withdrawn.
     std::vector<unit_base_t*> sources;
     std::vector<unit_base_t*> withdrawn;
+    // The traffic the world's roads and prefabs register with (not owned), null for none.
+    traffic_u* traffic = nullptr;
+
+private:
+    static road_item_u* open_road(kdop_item_u* item)
+    {
+        road_item_u* road = as_road(item);
+        return road && !(road->flags & ROAD_NO_TRAFFIC) ? road : nullptr;
+    }
+    static prefab_item_u* prefab_of(unit_base_t* item)
+    {
+        return item && unit_system_t::inherits_from(item->get_descriptor(), &prefab_item_u::unit_descriptor)
+                   ? static_cast<prefab_item_u*>(item)
+                   : nullptr;
+    }
 };
 
 }  // namespace morva

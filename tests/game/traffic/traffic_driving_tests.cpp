@@ -1,4 +1,4 @@
-// traffic driving tests: the fuzzy following controller, sensing and its ahead test, speed control and pitch, lights, lane-change decisions and the recovery ray, in the game controller over road doubles
+// traffic driving tests: the fuzzy following controller, sensing and its ahead test, speed control and pitch, lights, lane-change decisions and the recovery ray, in the game controller over its road items
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "game/management/item/prefab_item.h"
 #include "tests/game/control/control_fixture.h"
 #include "tests/game/segments/prefab_source.h"
-#include "tests/game/traffic/traffic_doubles.h"
+#include "game/management/item/road_item.h"
 
 using namespace morva;
 
@@ -30,7 +30,6 @@ protected:
     void SetUp() override
     {
         control_fixture_t::SetUp();
-        ASSERT_TRUE(unit_system_t::get_default()->get_bank().register_class(test_traffic_road_u::unit_descriptor));
         game = make<game_ctrl_u>();
         ASSERT_TRUE(game);
         game->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
@@ -48,25 +47,22 @@ protected:
             traffic->free_ids[i] = i;
         traffic->free_count = TRAFFIC_SLOTS;
         traffic->frame_time = H;
-        test_traffic_road_u::traffic = traffic;
     }
     void TearDown() override
     {
-        test_traffic_road_u::traffic = nullptr;
         for (auto& d : definitions)
             d.clear();
         held.clear();
         unit_system_t::clean_garbage();
-        unit_system_t::get_default()->get_bank().unregister_class(test_traffic_road_u::unit_descriptor);
         control_fixture_t::TearDown();
     }
 
-    // A road of the double's class from (0, 0, z0) to (0, 0, z1), in the game's items.
+    // A road item from (0, 0, z0) to (0, 0, z1), in the game's items.
     road_item_u* add_road(float z0, float z1)
     {
         const unsigned index = game->items.count();
         EXPECT_TRUE(game->items.resize(index + 1));
-        game->items.last().set(unit_system_t::get_default()->create_unit(test_traffic_road_u::unit_descriptor));
+        game->items.last().set(unit_system_t::get_default()->create_unit(road_item_u::unit_descriptor));
         auto* road = static_cast<road_item_u*>(game->items.get(index));
         road->set_item_index(index);
         for (unsigned n = 0; n < 2; ++n) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "game/actors/game_actor.h"
 #include "game/control/game_ctrl.h"
 #include "game/economy/police.h"
 #include "game/management/item/node_item.h"
@@ -10,9 +11,11 @@
 #include "game/traffic/traffic.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/vehicle/vehicle_storage.h"
+#include "game/scene/camera.h"
 #include "mvcore/random/random.h"
 #include "tests/game/control/control_fixture.h"
 #include "tests/game/traffic/traffic_manager_fixture.h"
+#include "tests/mvshared/render/recording_context.h"
 
 using namespace morva;
 
@@ -99,6 +102,32 @@ TEST_F(traffic_manager_test_t, lane_positions_count_lanes_from_the_centre_offset
     EXPECT_NEAR(game->police->get_meter(2), 0.1f, 1e-5f);
     game->police.clear();
     EXPECT_EQ(game->lane_position(nullptr, placement_t(vec3(0.0f, 0.0f, 0.0f), along), 0.01f), 0.0f);
+}
+
+TEST_F(traffic_manager_test_t, the_controller_asks_for_the_models_once_in_the_main_pass_and_once_in_each_mirror_pass)
+{
+    recording_context_t context;
+    proc->context = &context;
+    owner_ptr_t<base_camera> camera;
+    camera.set(unit_system_t::get_default()->create_unit(debug_camera_u::unit_descriptor));
+    ASSERT_TRUE(camera) << m_messages.all();
+    game->active_camera = camera.get();
+    game->render();
+    EXPECT_EQ(traffic->model_passes[0], 1u);
+    EXPECT_EQ(traffic->model_passes[1], 0u);
+    // The player's actor brings the two mirror cameras: each mirror pass draws the reflection.
+    game->actor.set(game->create_actor());
+    ASSERT_TRUE(game->actor) << m_messages.all();
+    game->render_mirror_view(&context, true);
+    EXPECT_EQ(traffic->model_passes[0], 1u);
+    EXPECT_EQ(traffic->model_passes[1], 1u);
+    game->render_mirror_view(&context, false);
+    game->render();
+    EXPECT_EQ(traffic->model_passes[0], 2u);
+    EXPECT_EQ(traffic->model_passes[1], 2u);
+    game->actor.clear();
+    game->active_camera.clear();
+    proc->context = nullptr;
 }
 
 TEST_F(traffic_manager_test_t, a_definition_without_collision_is_refused_once_and_its_slot_stays_free)

@@ -1,4 +1,4 @@
-// traffic queue tests: the lane queues of roads built from road doubles in a world container, their links, inserts, lane changes, registration and desired speeds
+// traffic queue tests: the lane queues of the game's road items in a world container, their links, inserts, lane changes, registration and desired speeds
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "game/traffic/traffic.h"
 #include "game/traffic/traffic_roads.h"
 #include "tests/game/management/item/map_item_fixture.h"
-#include "tests/game/traffic/traffic_doubles.h"
+#include "game/management/item/road_item.h"
 
 using namespace morva;
 
@@ -21,7 +21,6 @@ protected:
     void SetUp() override
     {
         map_item_fixture_t::SetUp();
-        ASSERT_TRUE(usystem->get_bank().register_class(test_traffic_road_u::unit_descriptor));
         world->resource_server.set(make<resource_server_u>());
         // Look 0: two lanes per direction, speed category 2 (class 1); look 1: three lanes.
         ASSERT_TRUE(world->resource_server->road_looks.resize(2));
@@ -42,7 +41,6 @@ protected:
         roads.clear();
         world.clear();
         unit_system_t::clean_garbage();
-        usystem->get_bank().unregister_class(test_traffic_road_u::unit_descriptor);
         map_item_fixture_t::TearDown();
     }
 
@@ -55,7 +53,7 @@ protected:
             node_item_u* to = add_node(vec3(length * float(i + 1), 0.0f, 0.0f));
             const unsigned index = world->items.count();
             ASSERT_TRUE(world->items.resize(index + 1));
-            world->items.last().set(make<test_traffic_road_u>());
+            world->items.last().set(make<road_item_u>());
             auto* road = static_cast<road_item_u*>(world->items.get(index));
             road->set_item_index(index);
             road->nodes[0] = from;
