@@ -63,17 +63,6 @@ constexpr uint8_t EDIT_MODIFIER_SPLIT = 0x03;
 // Camera switch modes.
 enum edit_switch_mode_t : uint32_t { SWITCH_KEEP = 0, SWITCH_TOP = 1, SWITCH_FREE = 2 };
 
-// The editor's operations that the map's copy, export, deletion and rebuild work provides.
-// Until a provider is installed the controller logs once per kind that the step is missing.
-class edit_map_ops_t {
-public:
-    virtual ~edit_map_ops_t() = default;
-    virtual void copy_selection(edit_ctrl_u& editor) = 0;
-    virtual void export_selection(edit_ctrl_u& editor) = 0;
-    virtual void delete_selection(edit_ctrl_u& editor) = 0;
-    virtual void rebuild_all(edit_ctrl_u& editor) = 0;
-};
-
 // One selected node and the work flag a multi-node operation marks it with.
 struct edit_selection_entry_t {
     ref_ptr_t<node_item_u> node;
@@ -267,6 +256,25 @@ public:
     void collect_materials(array_dyn_t<uint32_t>& out);
     void replace_materials(const array_dyn_t<uint32_t>& current, const array_dyn_t<uint32_t>& replacement);
 
+    // --- creating, deleting and checking ---
+    // A new item of the type from the start node (to the end node, or none), its settings
+    // copied from the type's template, appended to the map with an undo step; the start
+    // node becomes the selection. The item's index, or -1 when the nodes refuse it.
+    int32_t create_edge(node_item_u* start, node_item_u* end, uint32_t type);
+    // The New Item tool's click at the cursor: road and buildings chains from two clicks,
+    // a prefab on the node there, any other type on a new node.
+    void place_new_item();
+    // The item leaves the map and its nodes: nodes left without an item go as well.
+    void delete_edge_item(kdop_item_u* item);
+    // The grabbed node's forward item deleted (Delete tool), with an undo step.
+    void delete_grabbed_edge();
+    // Too short edges, items their nodes do not name and nodes without items removed, each
+    // reported; the item trees rebuilt.
+    void check_and_repair();
+    // City flags of nodes, roads and prefabs and the city tokens of the career's places
+    // from the map's cities, as the map's writers set them before a save.
+    void assign_cities();
+
     // --- undo journal ---
     // One step of the kind from the selection and map; false when it was not written.
     bool write_undo_step(uint32_t kind);
@@ -276,8 +284,6 @@ public:
     kdop_item_u* find_item_by_serial(uint32_t id) const;
     node_item_u* find_node_by_serial(uint32_t id) const;
 
-    // The provider of copy, export, deletion and rebuild, or null.
-    edit_map_ops_t* map_ops = nullptr;
     // The fields the tools, dialogs and overlays share.
     ref_ptr_t<node_item_u> pending_node;
     ref_ptr_t<node_item_u> grabbed_node;

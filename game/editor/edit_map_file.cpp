@@ -175,8 +175,8 @@ bool edit_ctrl_u::save_editor_map(const char* name, bool build)
         return false;
 
     number_road_chains();
-    // The cities are assigned and the map checked and repaired here once the editor's
-    // repair operations exist.
+    assign_cities();
+    check_and_repair();
     for (unsigned i = 0; i < nodes.count(); ++i)
         if (node_item_u* node = nodes.get(i))
             node->flags &= ~NODE_NO_TRAFFIC;

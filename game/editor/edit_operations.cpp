@@ -1,4 +1,4 @@
-// editor operations: the steps the shortcut table calls, moving the selection, and the hand-over to the map operations provider
+// editor operations: the steps the shortcut table calls, moving the selection, the dialogs
 #include "game/editor/dialogs/editor_helpers.h"
 #include "game/editor/edit_ctrl.h"
 #include "game/management/item/kdop_item.h"
@@ -42,42 +42,6 @@ void shift_selection(edit_ctrl_u& editor, const vec3& by)
 void edit_ctrl_u::raise_selection(float dy) { shift_selection(*this, vec3(0.0f, dy, 0.0f)); }
 
 void edit_ctrl_u::nudge_selection(float dx, float dz) { shift_selection(*this, vec3(dx, 0.0f, dz)); }
-
-void edit_ctrl_u::copy_selection()
-{
-    static bool said = false;
-    if (map_ops)
-        map_ops->copy_selection(*this);
-    else
-        missing_step(said, "Copying the selection");
-}
-
-void edit_ctrl_u::export_selection()
-{
-    static bool said = false;
-    if (map_ops)
-        map_ops->export_selection(*this);
-    else
-        missing_step(said, "Exporting the selection");
-}
-
-void edit_ctrl_u::delete_selection()
-{
-    static bool said = false;
-    if (map_ops)
-        map_ops->delete_selection(*this);
-    else
-        missing_step(said, "Deleting the selection");
-}
-
-void edit_ctrl_u::rebuild_all()
-{
-    static bool said = false;
-    if (map_ops)
-        map_ops->rebuild_all(*this);
-    else
-        missing_step(said, "Rebuilding the map");
-}
 
 void edit_ctrl_u::open_dialog(uint32_t kind)
 {

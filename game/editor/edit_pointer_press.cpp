@@ -69,19 +69,9 @@ void edit_ctrl_u::on_pointer_press(uint32_t button, uint8_t modifiers)
         grabbed_sign.set(hovered_sign.get());
         grabbed_sign_road.set(hovered_sign_road.get());
         switch (tool) {
-        case TOOL_NEW_ITEM: {
-            // Placing a new item joins here with the editor's edge creation.
-            static bool said = false;
-            said_once(said, "Placing a new item");
-            break;
-        }
+        case TOOL_NEW_ITEM: place_new_item(); break;
         case TOOL_MOVE_ITEM: press_move_item(modifiers); break;
-        case TOOL_DELETE: {
-            // Deleting the grabbed edge joins here with the editor's deletion.
-            static bool said = false;
-            said_once(said, "Deleting the edge");
-            break;
-        }
+        case TOOL_DELETE: delete_grabbed_edge(); break;
         case TOOL_ITEM_PROPERTIES: press_properties(modifiers, 0); break;
         case TOOL_NODE_PROPERTIES: press_properties(modifiers, 1); break;
         case TOOL_PLACE_START:

@@ -117,11 +117,11 @@ void edit_ctrl_u::undo()
             switch (kind) {
             case UNDO_POSITIONS: ok = restore_positions(memory); break;
             case UNDO_ADDED_ITEM: {
-                // Removing the added item joins here with the editor's deletion.
-                static bool said = false;
-                if (!said)
-                    warning("[editor] Undoing an added item is not available in this editor yet.");
-                said = true;
+                // The added item is found by its id wherever it now stands in the map.
+                uint32_t id = 0;
+                ok = record_read_u32(memory, &id);
+                if (kdop_item_u* item = ok ? find_item_by_serial(id) : nullptr)
+                    delete_edge_item(item);
                 break;
             }
             case UNDO_DELETED_ITEMS: ok = restore_deleted_items(memory); break;

@@ -122,7 +122,8 @@ TEST_F(mapgen_test_t, nodes_and_the_start_position_come_back_from_the_written_ma
         uint8_t road_name;
     } expected[] = {
         {{0, 0, 0}, {1, 0, 0}, 0, 255},
-        {{10, 0.5f, -3}, {0, 0, 1}, 0x1000002, 1},
+        // The city flag follows the map's cities, and this map has none.
+        {{10, 0.5f, -3}, {0, 0, 1}, 0x2, 1},
         {{-20, 4, 7}, {0.6f, 0, 0.8f}, 8, 255},
     };
     for (unsigned i = 0; i < 3; ++i) {

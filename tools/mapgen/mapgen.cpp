@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/editor/edit_cities.h"
 #include "game/management/base_ctrl.h"
 #include "mvcore/units/unit_system.h"
 #include "tools/datagen/gen_output.h"
@@ -14,7 +15,7 @@ using namespace morva::mapgen;
 
 namespace {
 
-// Builds the world in the running host and saves it into bytes. The definitions are read
+// Builds the world in the running host, assigns its cities and saves it into bytes. The definitions are read
 // as a game reads them before its map (vehicles first: the cargoes name their trailers);
 // data that reports an error while it loads makes no map.
 bool make_map(const map_source_t& source, std::vector<uint8_t>& bytes)
@@ -32,7 +33,12 @@ bool make_map(const map_source_t& source, std::vector<uint8_t>& bytes)
     bool made = host_errors() == errors_before;
     if (!made)
         fprintf(stderr, "mapgen: the data folders could not be loaded without errors (above); no map is made\n");
-    made = made && build_map(source, *world.get()) && save_map_bytes(*world.get(), bytes);
+    made = made && build_map(source, *world.get());
+    // The city flags and the places' city tokens follow from the cities, as the editor's
+    // save sets them, so that the editor keeps them when it saves this map.
+    if (made)
+        assign_cities(*world.get());
+    made = made && save_map_bytes(*world.get(), bytes);
     world.clear();
     unit_system_t::clean_garbage();
     return made;

@@ -16,15 +16,16 @@
 # /def/world/model.def is the tree.
 start 12 0 -4
 
-# Testville's road nodes carry the city flag (0x1000000): its main road, the junction
-# and the depot spur lie in the city, the road to Riverton leaves it.
-node testville_west   0    0    0     dir=1,0,0     flags=0x1000000
+# The city flags of nodes, roads and prefabs come from the cities' areas below, as the
+# map editor sets them when it saves: Testville's main road, the junction and the depot
+# spur lie in the city, the road to Riverton leaves it.
+node testville_west   0    0    0     dir=1,0,0
 # The T junction east of Testville: its west, east and stem nodes (12 m from its centre
 # at (120, 0, 0)) are where the roads end and start; a spur leads north to the depot.
-node junction_west    108  0    0     dir=1,0,0     flags=0x1000000
+node junction_west    108  0    0     dir=1,0,0
 node junction_east    132  0    0     dir=1,0,0     road_name=0
-node junction_stem    120  0    12    dir=0,0,1     flags=0x1000000
-node depot_gate       120  0    60    dir=0,0,1     flags=0x1000000
+node junction_stem    120  0    12    dir=0,0,1
+node depot_gate       120  0    60    dir=0,0,1
 node tree_west        40   0    18    dir=1,0,0
 node tree_east        80   0    -16   dir=1,0,0
 node riverton_gate    2480 0    60    dir=0.6,0,0.8 road_name=0 flags=0x2

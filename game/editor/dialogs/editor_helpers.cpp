@@ -13,6 +13,7 @@
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/std_mount.h"
+#include "platform/dialog/dialog_script.h"
 
 namespace morva {
 
@@ -81,8 +82,12 @@ void editor_progress_update(const char* caption, const char* text)
         return;
     if (caption && *caption)
         progress->window->model.caption = caption;
-    if (text && *text)
+    if (text && *text) {
         progress->set_text(EDITOR_ID_PROGRESS_TEXT, text);
+        // A dialog script records every text the window shows, in order.
+        if (plat::dialog_script_t* script = plat::dialog_script())
+            script->calls.push_back(std::string("progress ") + text);
+    }
     progress->window->model.changed = true;
     plat::dialog_pump(progress->window);
 }

@@ -22,7 +22,7 @@ enum prefab_flag_t : uint32_t {
     PREFAB_HIDDEN_ON_MAP = 0x20000,
     PREFAB_STATE_BORDER = 0x40000,
     PREFAB_TRAFFIC_LIGHTS = 0x80000,
-    PREFAB_IN_CITY = 0x100000,  // set by the editor's map build
+    PREFAB_IN_CITY = 0x100000,  // a node lies in a city (assign_cities)
 };
 
 constexpr uint32_t PREFAB_MAX_NODES = 6;

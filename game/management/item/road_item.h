@@ -32,7 +32,7 @@ enum road_flag_t : uint32_t {
     ROAD_SHIFT_MODELS_RIGHT = 0x100000,
     ROAD_SHIFT_MODELS_LEFT = 0x200000,
     ROAD_NO_TRAFFIC = 0x400000,
-    ROAD_IN_CITY = 0x800000,            // set by the editor's map build
+    ROAD_IN_CITY = 0x800000,            // a node lies in a city (assign_cities)
     ROAD_HALF_STEP = 0x1000000,         // geometry steps of 5 m instead of 15 m
     ROAD_HIDDEN_ON_MAP = 0x2000000,
     ROAD_NO_SPEED_SIGNS = 0x4000000,

@@ -304,7 +304,7 @@ TEST_F(editor_dialog_fixture, the_progress_window_keeps_its_text_when_given_an_e
     editor_progress_close();
     EXPECT_FALSE(editor_progress_is_open());
     EXPECT_EQ(editor_dialog_t::open_dialog(0), nullptr);
-    EXPECT_EQ(script.calls, (std::vector<std::string>{"modeless 121"}));
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"modeless 121", "progress Rebuilding edge 1 of 2 (50%)"}));
 }
 
 // In a child process: the display is looked for once per process.

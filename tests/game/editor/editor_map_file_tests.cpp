@@ -67,7 +67,7 @@ protected:
         }
         return union_bytes("/home/reference.mbd");
     }
-    // An editor holding two nodes and a cut plane between them.
+    // An editor holding two nodes and a cut plane from the first to the second.
     edit_ctrl_u* editor_with_map()
     {
         edit_ctrl_u* editor = make_editor();
@@ -78,8 +78,13 @@ protected:
         if (!a || !b || !editor->items.resize(1))
             return nullptr;
         editor->items[0].set(create_item_by_type(7));
-        editor->items.get(0)->set_node(0, a);
-        editor->items.get(0)->set_node(1, b);
+        kdop_item_u* plane = editor->items.get(0);
+        plane->set_node(0, a);
+        plane->set_node(1, b);
+        // Joined both ways, as the save's map check wants every item's nodes to be.
+        a->forward_item.set(plane);
+        a->flags |= NF_ITEM_START;
+        b->backward_item.set(plane);
         return editor;
     }
     std::string queued() const { return proc->command_queue.peek().c_str(); }
@@ -208,6 +213,7 @@ TEST_F(editor_map_file_test_t, roads_of_two_and_four_lanes_joined_are_both_repor
         road_item_u* road = static_cast<road_item_u*>(editor->items.get(i));
         ASSERT_NE(road, nullptr);
         road->look = i;
+        road->length = 50.0f;
         road->nodes[0].set(n[i]);
         road->nodes[1].set(n[i + 1]);
         n[i]->forward_item.set(road);
@@ -234,14 +240,15 @@ TEST_F(editor_map_file_test_t, a_save_that_cannot_be_written_keeps_the_saved_map
     ASSERT_TRUE(editor->save_editor_map("keep.mbd", false));
     const std::string first = union_bytes("/map/keep.mbd");
     ASSERT_FALSE(first.empty());
-    // A second save copies the first to the backup.
-    ASSERT_NE(add_node(editor, vec3(9.0f, 9.0f, 9.0f)), nullptr);
+    // A second save of a changed map copies the first to the backup.
+    editor->nodes.get(0)->position = vec3(9.0f, 9.0f, 9.0f);
     ASSERT_TRUE(editor->save_editor_map("keep.mbd", false));
     EXPECT_EQ(union_bytes("/map/keep.bak"), first);
     const std::string second = union_bytes("/map/keep.mbd");
+    ASSERT_NE(second, first);
     // A third that cannot write its temporary file leaves both as they are.
     ASSERT_TRUE(fs_mkdir(string("/map/keep.mbd.tmp"), FS_REALM_UFS));
-    ASSERT_NE(add_node(editor, vec3(8.0f, 8.0f, 8.0f)), nullptr);
+    editor->nodes.get(0)->position = vec3(8.0f, 8.0f, 8.0f);
     editor->modified = 1;
     EXPECT_FALSE(editor->save_editor_map("keep.mbd", false));
     EXPECT_EQ(union_bytes("/map/keep.mbd"), second);

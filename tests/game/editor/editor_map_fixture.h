@@ -4,7 +4,6 @@
 #include <string>
 
 #include "tests/game/editor/editor_fixture.h"
-#include "tests/game/editor/map_ops_double.h"
 
 // The editor fixture with a resource server holding two prefab definitions: 0 "straight"
 // (two nodes 10 m apart on x, facing each other) and 1 "corner" (three nodes). build_map

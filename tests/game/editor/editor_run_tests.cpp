@@ -55,10 +55,18 @@ void write_bytes(const std::string& path, const std::string& bytes)
 // A map of two nodes and no items: nothing on it asks a question when it is saved.
 std::string two_node_map()
 {
-    std::string map = u32(213) + u32(2) + u32(0);
+    // A cut plane from node 0 to node 1, both naming it, so that the save's map check
+    // keeps the map as it is.
+    std::string map = u32(213) + u32(2) + u32(1);
+    map += u32(7);
+    for (float bound : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 0.0f, 0.0f, 20.0f, 20.0f})
+        map += f32(bound);
+    map += u32(0) + std::string(1, '\0') + u32(0) + u32(1);
+    const uint32_t none = 0xFFFFFFFFu;
     for (float x : {0.0f, 40.0f}) {
         map += f32(x) + f32(0.0f) + f32(0.0f) + f32(1.0f) + f32(0.0f) + f32(0.0f);
-        map += u32(0xFFFFFFFFu) + u32(0xFFFFFFFFu) + u32(0) + std::string(1, '\xff');
+        map += x == 0.0f ? u32(none) + u32(0) + u32(1) : u32(0) + u32(none) + u32(0);
+        map += std::string(1, '\xff');
     }
     return map + f32(0.0f) + f32(0.0f) + f32(0.0f);
 }

@@ -14,21 +14,20 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/editor/editor_fixture.h"
-#include "tests/game/editor/map_ops_double.h"
 
 using namespace morva;
 
 namespace {
 
 // Raw keyboard triggers and impulses the tests press.
-enum : int32_t { KEY_CONTROL = 0x1D, KEY_C = 0x2E, KEY_V = 0x2F, KEY_DELETE = 0xD3 };
+enum : int32_t { KEY_CONTROL = 0x1D, KEY_C = 0x2E, KEY_V = 0x2F, KEY_Z = 0x2C, KEY_DELETE = 0xD3 };
 constexpr int32_t edit_impulse(int32_t n) { return 49 + n; }
 
 class editor_tools_test_t : public editor_fixture_t {
 protected:
     void TearDown() override
     {
-        for (int32_t key : {KEY_CONTROL, KEY_C, KEY_V, KEY_DELETE})
+        for (int32_t key : {KEY_CONTROL, KEY_C, KEY_V, KEY_Z, KEY_DELETE})
             key_down(key, false);
         editor_fixture_t::TearDown();
     }
@@ -151,32 +150,42 @@ TEST_F(editor_tools_test_t, control_shortcuts_act_once_per_repeat_and_delete_onl
 {
     edit_ctrl_u* editor = make_editor();
     ASSERT_NE(editor, nullptr);
-    map_ops_double_t ops;
-    editor->map_ops = &ops;
+    // Each undo uses up one step of the counter, whether or not its file is there.
+    editor->undo_counter = 10;
     key_down(KEY_CONTROL, true);
-    key_down(KEY_C, true);
+    key_down(KEY_Z, true);
     camera_frames(editor, 4, 0.05);
-    EXPECT_EQ(ops.copies, 1u) << "Ctrl+C copies once within 0.2 s of frames";
+    EXPECT_EQ(editor->undo_counter, 9u) << "Ctrl+Z undoes once within 0.2 s of frames";
     camera_frames(editor, 8, 0.05);
-    EXPECT_GE(ops.copies, 2u);
-    EXPECT_LE(ops.copies, 3u);
-    // Ctrl+C with Delete: the frame ends after the copy; while the timer runs Delete acts.
+    EXPECT_LE(editor->undo_counter, 8u);
+    EXPECT_GE(editor->undo_counter, 7u);
+
+    // A model on a selected start node: Delete takes it away with its node.
+    node_item_u* node = add_item(editor, KIT_model, 0, 5.0f);
+    ASSERT_NE(node, nullptr);
+    kdop_item_u* model = editor->items.get(editor->items.count() - 1);
+    node->forward_item.set(model);
+    node->flags |= NF_ITEM_START;
+    // Ctrl+Z with Delete: the frame ends after the undo (with no step left it restores
+    // nothing and keeps the selection); while the timer runs Delete acts.
+    editor->undo_counter = 0;
+    editor->select_node(node);
     editor->top()->repeat_timer = 0.0f;
-    const unsigned copies = ops.copies;
     key_down(KEY_DELETE, true);
     camera_frames(editor, 1, 0.05);
-    EXPECT_EQ(ops.copies, copies + 1);
-    EXPECT_EQ(ops.deletions, 0u);
-    key_down(KEY_C, false);
+    EXPECT_EQ(editor->items.count(), 1u) << "Delete waits while a Control shortcut acts";
+    EXPECT_EQ(editor->selection.count(), 1u);
+    key_down(KEY_Z, false);
     editor->top()->repeat_timer = 0.0f;
     camera_frames(editor, 1, 0.05);
-    EXPECT_EQ(ops.deletions, 1u) << "Ctrl+Delete deletes when no Control shortcut acts";
+    EXPECT_EQ(editor->items.count(), 0u) << "Ctrl+Delete deletes when no Control shortcut acts";
+    EXPECT_EQ(editor->nodes.count(), 0u) << "the node left without an item goes too";
+    EXPECT_EQ(editor->modified, 1u);
     key_down(KEY_DELETE, false);
     editor->top()->repeat_timer = 0.0f;
     key_down(KEY_V, true);
     camera_frames(editor, 1, 0.05);
     EXPECT_EQ(editor->paste_armed, 1u);
-    editor->map_ops = nullptr;
 }
 
 TEST_F(editor_tools_test_t, r_cycles_the_rotate_tools_and_esc_disarms_paste_before_it_resets_the_tool)
