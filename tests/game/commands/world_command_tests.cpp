@@ -119,6 +119,10 @@ TEST_F(world_command_test_t, edit_with_two_names_opens_an_empty_map)
     EXPECT_TRUE(unit_is_a(proc->controller.get(), "edit_ctrl"));
     EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_EDITOR));
     EXPECT_STREQ(proc->get_map_file_name().c_str(), "");
+    // Started: its cameras are made and the top one is current.
+    auto* editor = static_cast<edit_ctrl_u*>(proc->controller.get());
+    EXPECT_EQ(edit_ctrl_current(), editor);
+    EXPECT_TRUE(editor->is_top_camera_current());
 
     queue("edit town");
     frame();
