@@ -86,8 +86,13 @@ bool game_proc_t::start_world(const cmd_fn_param_t& param)
                               string(player));
 }
 
-bool game_proc_t::map_file_name_of(mstring_t* out, const string& map_name)
+bool game_proc_t::map_file_name_of(mstring_t* out, const string& name)
 {
+    // The name may be the text of out itself (a world start given the process's own map
+    // file name): it is read from a copy.
+    string_dyn_t<> copy;
+    copy.copy(name);
+    const string& map_name = copy;
     out->copy(string::EMPTY);
     if (map_name.is_empty())
         return true;

@@ -1,56 +1,35 @@
-// world command tests: a game process without start-up, its queue run frame by frame with the garbage emptied between
+// world command tests: the game started on a display with its own controllers, its queue run host frame by host frame
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <memory>
 #include <string>
 
 #include "game/commands/game_bindings.h"
 #include "game/commands/game_cvars.h"
+#include "game/editor/edit_ctrl.h"
 #include "game/game_proc.h"
 #include "host_api/host_api_exports.h"
+#include "morvane/host.h"
 #include "mvcore/units/unit_system.h"
-#include "mvshared/app/common_usystem.h"
-#include "mvshared/bindery/bindery.h"
-#include "tests/game/control/controller_doubles.h"
-#include "tests/game/module/game_host_test.h"
+#include "tests/game/module/game_display_test.h"
 
 using namespace morva;
 
 namespace {
 
-class world_command_test_t : public game_host_test_t {
+class world_command_test_t : public game_display_test_t {
 protected:
     void SetUp() override
     {
-        game_host_test_t::SetUp();
-        common_create_usystem();
-        register_controller_doubles();
-        bindery_t bindery(BINDERY_REGISTER);
-        register_game_bindings(bindery);
-        proc = std::make_unique<game_proc_t>();
-        ASSERT_TRUE(cmd_register_queue(&proc->command_queue, GAME_CMD_QUEUE));
+        game_display_test_t::SetUp();
+        proc = start_game();
+        ASSERT_NE(proc, nullptr) << m_messages.all();
+        // The start queued its first command, "exit", for the first frame.
+        ASSERT_EQ(head(), "exit");
     }
 
-    void TearDown() override
-    {
-        proc->controller.clear();
-        unit_system_t::clean_garbage();
-        cmd_unregister_queue(&proc->command_queue);
-        proc.reset();
-        bindery_t bindery(BINDERY_UNREGISTER);
-        register_game_bindings(bindery);
-        unregister_controller_doubles();
-        common_destroy_usystem();
-        game_host_test_t::TearDown();
-    }
-
-    // One frame of the game's queue, then the garbage emptied as the host does after a frame.
-    void frame()
-    {
-        cmd_process_queue(GAME_CMD_QUEUE);
-        unit_system_t::clean_garbage();
-    }
+    // One host frame: the game's frame step with its queue, then the garbage emptied.
+    void frame() { host_frame(); }
     void queue(const char* line) { _cmd_execute(string(line), CMD_IMMEDIATE); }
     // A handler called directly with the words and a state.
     int32_t call(game_cmd_handler_t handler, std::initializer_list<const char*> words, int32_t state = CMD_FIRST_CALL)
@@ -62,18 +41,26 @@ protected:
         unsigned i = 0;
         for (const char* word : words)
             param.args[i++] = string(word);
-        return (proc.get()->*handler)(param);
+        return (proc->*handler)(param);
     }
-    // The menu as the first world: "exit" with no world yet makes it at once.
-    test_controller_u* start_menu()
+    // The menu as the first world: the start's "exit", with no world yet, makes it at once.
+    controller_u* start_menu()
     {
-        queue("exit");
         frame();
-        return static_cast<test_controller_u*>(proc->controller.get());
+        return proc->controller.get();
     }
     std::string head() const { return proc->command_queue.peek().c_str(); }
+    // A save folder of the test data (a union path without the leading '/') whose record
+    // names the map and the economy of its own folder; it has no economy file, and a map
+    // that is not there gives a world without a map.
+    void put_save(const std::string& folder, const std::string& map_path)
+    {
+        put_file(folder + "/info.vkt", "VktNunit\n{\nsave_container : _nameless.0000.0001 {\n name: \"test\"\n"
+                                       " map_path: \"" + map_path + "\"\n economy_path: \"/" + folder +
+                                           "/game.vkt\"\n time: 600\n}\n}\n");
+    }
 
-    std::unique_ptr<game_proc_t> proc;
+    game_proc_t* proc = nullptr;
 };
 
 TEST_F(world_command_test_t, map_needs_a_save_name)
@@ -85,16 +72,17 @@ TEST_F(world_command_test_t, map_needs_a_save_name)
 
 TEST_F(world_command_test_t, map_waits_while_the_old_world_lives_and_holds_the_lines_behind_it)
 {
-    test_controller_u* menu = start_menu();
+    controller_u* menu = start_menu();
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_MENU));
     // A holder of the menu's own keeps it from being freed after it is dropped.
-    ref_ptr_t<test_controller_u> holder(menu);
-    queue("map a");
+    ref_ptr_t<controller_u> holder(menu);
+    put_save("save/a", "/map/a.mbd");
+    queue("map /save/a");
     queue("warp 2");
     for (int i = 0; i < 3; ++i) {
         frame();
-        EXPECT_EQ(head(), "map a");
+        EXPECT_EQ(head(), "map /save/a");
         EXPECT_EQ(proc->command_queue.resume, 2);
         EXPECT_EQ(current_controller, menu);
         EXPECT_EQ(proc->time_scale, 1.0f) << "the line behind waits";
@@ -111,6 +99,14 @@ TEST_F(world_command_test_t, map_waits_while_the_old_world_lives_and_holds_the_l
     EXPECT_EQ(current_controller, proc->controller.get());
     EXPECT_EQ(proc->time_scale, 2.0f);
     EXPECT_EQ(call(&game_proc_t::cmd_map, {"map", "a"}, 5), CMD_FAILED);
+
+    // A save that is not there: the game controller's start fails and the menu comes back.
+    queue("map /save/none");
+    for (int i = 0; i < 4 && !unit_is_a(proc->controller.get(), "menu_ctrl"); ++i)
+        frame();
+    EXPECT_TRUE(m_messages.has("The world could not be started: back to the menu.")) << m_messages.all();
+    EXPECT_TRUE(unit_is_a(proc->controller.get(), "menu_ctrl"));
+    EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_MENU));
 }
 
 TEST_F(world_command_test_t, edit_with_two_names_opens_an_empty_map)
@@ -123,7 +119,10 @@ TEST_F(world_command_test_t, edit_with_two_names_opens_an_empty_map)
     EXPECT_TRUE(unit_is_a(proc->controller.get(), "edit_ctrl"));
     EXPECT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_EDITOR));
     EXPECT_STREQ(proc->get_map_file_name().c_str(), "");
-    EXPECT_EQ(static_cast<test_controller_u*>(proc->controller.get())->starts, 1u);
+    // Started: its cameras are made and the top one is current.
+    auto* editor = static_cast<edit_ctrl_u*>(proc->controller.get());
+    EXPECT_EQ(edit_ctrl_current(), editor);
+    EXPECT_TRUE(editor->is_top_camera_current());
 
     queue("edit town");
     frame();
@@ -133,12 +132,13 @@ TEST_F(world_command_test_t, edit_with_two_names_opens_an_empty_map)
 
 TEST_F(world_command_test_t, exit_makes_the_menu_at_once_without_a_world_and_returns_from_a_preview_to_the_editor)
 {
-    test_controller_u* menu = start_menu();
+    controller_u* menu = start_menu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(unit_is_a(menu, "menu_ctrl"));
-    EXPECT_EQ(menu->starts, 1u);
     EXPECT_TRUE(proc->command_queue.is_empty());
 
+    // The preview restores the easy start save on the map it shows.
+    put_save("def/economy/initial_saves/easy", "/map/other.mbd");
     queue("preview old.town");
     frame();
     frame();
@@ -157,9 +157,9 @@ TEST_F(world_command_test_t, exit_makes_the_menu_at_once_without_a_world_and_ret
 
 TEST_F(world_command_test_t, a_controller_class_that_is_not_registered_keeps_the_world)
 {
-    test_controller_u* menu = start_menu();
+    controller_u* menu = start_menu();
     ASSERT_NE(menu, nullptr);
-    unit_system_t::get_default()->get_bank().unregister_class(test_edit_ctrl_u::unit_descriptor);
+    unit_system_t::get_default()->get_bank().unregister_class(edit_ctrl_u::unit_descriptor);
     EXPECT_EQ(call(&game_proc_t::cmd_edit, {"edit", "town"}), CMD_FAILED);
     EXPECT_TRUE(m_messages.has("There is no controller class 'edit_ctrl'")) << m_messages.all();
     frame();
@@ -187,6 +187,11 @@ TEST_F(world_command_test_t, map_file_names_and_colour_words)
         EXPECT_EQ(game_proc_t::map_file_name_of(&out, string(row.name)), row.made) << row.name;
         EXPECT_STREQ(out.c_str(), row.file) << row.name;
     }
+    // The process's own map file name given back to it (a world start does so).
+    string_dyn_t<> same;
+    same.copy(string("/map/old.town.mbd"));
+    EXPECT_TRUE(game_proc_t::map_file_name_of(&same, same));
+    EXPECT_STREQ(same.c_str(), "/map/old.town.mbd");
     EXPECT_EQ(game_proc_t::map_colour_word("0x00FF00"), 0xFF00FF00u);
     EXPECT_EQ(game_proc_t::map_colour_word("0x80FF0000"), 0xFFFF0000u);
     EXPECT_EQ(game_proc_t::map_colour_word("0xFFFFFFFF"), 0xFFFFFFFFu);
@@ -243,7 +248,8 @@ TEST_F(world_command_test_t, cheats_without_developer_mode_and_saves_outside_a_g
 
     // In developer mode a cheat needs a game controller with a player actor: this one has
     // none, so every cheat is refused without touching anything.
-    queue("map a");
+    put_save("save/a", "/map/a.mbd");
+    queue("map /save/a");
     frame();
     frame();
     ASSERT_TRUE(unit_is_a(proc->controller.get(), "game_ctrl"));
@@ -252,7 +258,7 @@ TEST_F(world_command_test_t, cheats_without_developer_mode_and_saves_outside_a_g
     EXPECT_EQ(call(&game_proc_t::cmd_cheat, {"cheat", "nothing"}), CMD_FAILED);
     EXPECT_EQ(call(&game_proc_t::cmd_cheat, {"cheat"}), CMD_FAILED);
     EXPECT_EQ(call(&game_proc_t::cmd_save, {"save", "3"}), CMD_FAILED);
-    EXPECT_TRUE(m_messages.has("This world cannot be saved."));
+    EXPECT_TRUE(m_messages.has("There is no economy to save in")) << m_messages.all();
     game_vars::g_developer.set("0");
 }
 

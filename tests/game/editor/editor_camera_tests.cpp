@@ -4,8 +4,13 @@
 #include <cmath>
 
 #include "game/management/item/node_item.h"
+#include "game/management/item/prefab_desc.h"
+#include "game/management/item/prefab_item.h"
+#include "game/management/resource_server.h"
+#include "game/render/debug_lines.h"
 #include "mvcore/units/unit_system.h"
 #include "tests/game/editor/editor_fixture.h"
+#include "tests/game/segments/prefab_source.h"
 
 using namespace morva;
 
@@ -200,6 +205,59 @@ TEST_F(editor_camera_test_t, items_leave_out_their_details_only_under_the_top_ca
     editor->top()->zoom = 0.5f;
     editor->switch_camera(SWITCH_FREE);
     EXPECT_FALSE(editor->view_from_high_above());
+}
+
+// A prefab of two nodes 10 m apart with one curve between them.
+const char* const CURVED = "node\nposition -5 0 0\ndirection -1 0 0\nin 0\nnode\nposition 5 0 0\ndirection 1 0 0\n"
+                           "curve\nstart -5 0 0\nend 5 0 0\nstart_direction 1 0 0\nend_direction 1 0 0\n";
+
+// The points of the debug line strips added since the last flush; the buffer is emptied.
+unsigned drawn_points()
+{
+    unsigned points = 0;
+    for (const debug_line_block_t* block = debug_lines_get()->get_first(); block; block = block->next)
+        points += block->count;
+    debug_lines_get()->flush(nullptr);
+    return points;
+}
+
+TEST_F(editor_camera_test_t, a_prefab_draws_its_curves_under_the_free_camera_and_not_under_the_top_camera_zoomed_out)
+{
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    unit_system_t* system = unit_system_t::get_default();
+    system->get_bank().register_class(resource_server_u::unit_descriptor);
+    editor->resource_server.set(system->create_unit(resource_server_u::unit_descriptor));
+    resource_server_u* server = editor->resource_server.get();
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->prefabs.resize(1));
+    put_file("prefab/curved.zdd", morva_test::compile_prefab_source(CURVED));
+    server->prefabs[0].prefab = obtain_prefab_desc(string("/prefab/curved.zdd"));
+    ASSERT_TRUE(server->prefabs[0].prefab) << m_messages.all();
+    ASSERT_EQ(server->prefabs[0].prefab->curve_count(), 1u);
+
+    node_item_u* node = add_node(editor, vec3(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(node, nullptr);
+    owner_ptr_t<prefab_item_u> prefab;
+    prefab.set(system->create_unit(prefab_item_u::unit_descriptor));
+    ASSERT_TRUE(prefab);
+    prefab->definition = 0;
+    prefab->nodes[0].set(node);
+
+    ASSERT_TRUE(debug_lines_create());
+    editor->top()->zoom = 0.5f;
+    prefab->debug_draw();
+    EXPECT_EQ(drawn_points(), 0u) << "zoomed out from above";
+    editor->top()->zoom = 0.05f;
+    prefab->debug_draw();
+    EXPECT_GT(drawn_points(), 0u) << "close above";
+    editor->top()->zoom = 0.5f;
+    editor->switch_camera(SWITCH_FREE);
+    prefab->debug_draw();
+    EXPECT_GT(drawn_points(), 0u) << "the free camera";
+    debug_lines_destroy();
+    prefab.clear();
+    editor->resource_server.clear();
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/model_item.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/prefab_desc.h"
 #include "game/management/item/road_item.h"
+#include "game/management/resource_server.h"
 #include "game/commands/game_bindings.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/mvutils/ufs/fs.h"
@@ -20,6 +22,7 @@
 #include "mvshared/render/r_matrix.h"
 #include "mvshared/render/r_view.h"
 #include "tests/game/editor/editor_fixture.h"
+#include "tests/game/segments/prefab_source.h"
 
 using namespace morva;
 
@@ -107,7 +110,7 @@ TEST_F(editor_controller_test_t, a_start_without_a_map_gives_an_empty_map_under_
 
 TEST_F(editor_controller_test_t, the_settings_file_is_replaced_whole_and_read_up_to_a_record_the_world_cannot_read)
 {
-    // The whole round trip runs on the sample data in editor_run_tests; this world has no
+    // The whole round trip is the next test's; this world has no
     // prefab definitions, so the prefab template's record cannot be read back and the
     // reading stops there: the templates before it come back, the fields after it keep
     // their values.
@@ -128,6 +131,85 @@ TEST_F(editor_controller_test_t, the_settings_file_is_replaced_whole_and_read_up
     EXPECT_EQ(editor->hour, 8u);
     EXPECT_TRUE(logged("'/home/edit.ini' is damaged at byte"));
     EXPECT_EQ(editor->template_item(4)->get_node(0), editor->template_node.get());
+}
+
+// A prefab of two nodes, the only prefab definition of the settings round trip.
+const char* const TWO_NODE_PREFAB = "node\nposition -5 0 0\ndirection -1 0 0\nnode\nposition 5 0 0\ndirection 1 0 0\n";
+
+TEST_F(editor_controller_test_t, the_settings_file_gives_back_every_field_and_the_four_templates)
+{
+    // Editors made as the start makes them, on a world with one prefab definition, so
+    // that every template record can be read back.
+    put_file("prefab/two.zdd", morva_test::compile_prefab_source(TWO_NODE_PREFAB));
+    unit_system_t* system = unit_system_t::get_default();
+    system->get_bank().register_class(resource_server_u::unit_descriptor);
+    const auto editor_with_templates = [&]() -> edit_ctrl_u* {
+        held.clear();
+        unit_system_t::clean_garbage();
+        edit_ctrl_u* editor = make_editor();
+        if (!editor)
+            return nullptr;
+        editor->resource_server.set(system->create_unit(resource_server_u::unit_descriptor));
+        resource_server_u* server = editor->resource_server.get();
+        if (!server || !server->prefabs.resize(1))
+            return nullptr;
+        server->prefabs[0].prefab = obtain_prefab_desc(string("/prefab/two.zdd"));
+        editor->template_node.set(create_node_item());
+        for (unsigned i = 0; i < 4; ++i)
+            editor->templates[i].set(create_item_by_type(EDITOR_TEMPLATE_TYPES[i]));
+        return editor;
+    };
+    const auto settings_bytes = [&] {
+        auto_ptr_t<file_t> file(fs_open(string(EDITOR_SETTINGS_FILE), FS_REALM_UFS));
+        std::string bytes(file ? size_t(file->size()) : 0, '\0');
+        if (file)
+            file->read(bytes.data(), uint32_t(bytes.size()));
+        return bytes;
+    };
+
+    edit_ctrl_u* editor = editor_with_templates();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->resource_server->prefabs[0].prefab) << m_messages.all();
+    editor->tool = 9;
+    editor->new_item_type = 5;
+    editor->stamp_choice[0] = 3;
+    editor->stamp_choice[1] = 4;
+    editor->new_node_height = 1.5f;
+    editor->reserved_height = 2.5f;
+    editor->hour = 14;
+    editor->weather = 2;
+    editor->background_shown = 1;
+    editor->background_colour = 0xFF112233u;
+    editor->show_map_setting = 1;
+    static_cast<model_item_u*>(editor->template_item(4))->model_index = 3;
+    editor->save_settings();
+    const std::string written = settings_bytes();
+    ASSERT_GT(written.size(), 4u + 11u * 4u);
+
+    editor = editor_with_templates();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(settings_bytes(), written) << "the first editor wrote the same settings at its end";
+    editor->load_settings();
+    EXPECT_FALSE(logged("is damaged")) << m_messages.all();
+    EXPECT_EQ(editor->tool, 9u);
+    EXPECT_EQ(editor->new_item_type, 5u);
+    EXPECT_EQ(editor->stamp_choice[0], 3u);
+    EXPECT_EQ(editor->stamp_choice[1], 4u);
+    EXPECT_EQ(editor->new_node_height, 1.5f);
+    EXPECT_EQ(editor->reserved_height, 2.5f);
+    EXPECT_EQ(editor->hour, 14u);
+    EXPECT_EQ(editor->weather, 2u);
+    EXPECT_EQ(editor->background_shown, 1);
+    EXPECT_EQ(editor->background_colour, 0xFF112233u);
+    EXPECT_EQ(editor->show_map_setting, 1);
+    for (uint32_t type : {1u, 2u, 3u, 4u})
+        EXPECT_EQ(editor->template_item(type)->get_type(), type);
+    EXPECT_EQ(static_cast<model_item_u*>(editor->template_item(4))->model_index, 3u);
+    // Written again, the file is the same to the byte: the templates came back whole.
+    editor->save_settings();
+    EXPECT_EQ(settings_bytes(), written);
+    held.clear();
+    unit_system_t::clean_garbage();
 }
 
 TEST_F(editor_controller_test_t, a_settings_file_of_another_version_or_damaged_keeps_the_defaults)

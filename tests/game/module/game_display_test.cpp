@@ -12,6 +12,7 @@
 #include "morvane/inp_host.h"
 #include "morvane/snd_host.h"
 #include "mvcore/cmdline/cmdline.h"
+#include "mvcore/matrix_c/matrix_kernels.h"
 #include "tests/sample_files.h"
 
 using namespace morva;
@@ -21,6 +22,8 @@ void game_display_test_t::SetUp()
     game_host_test_t::SetUp();
     // The X server of the tests only: no probing for other display servers.
     setenv("SDL_VIDEODRIVER", "x11", 0);
+    // The matrix kernels the host's start chooses; the worlds' units use them.
+    matrix_kernels_set_generic();
     snd_common_init(dll_handle(nullptr));
     inp_common_init(dll_handle(nullptr));
     inp_setup();

@@ -7,6 +7,8 @@
 
 #include "game/commands/game_cvars.h"
 #include "game/control/game_ctrl.h"
+#include "game/editor/edit_camera.h"
+#include "game/editor/edit_ctrl.h"
 #include "game/game_proc.h"
 #include "game/module/game_dl_ops.h"
 #include "game/scene/scene.h"
@@ -21,8 +23,6 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/substance/substance_db.h"
 #include "mvcore/units/unit_system.h"
-#include "mvshared/bindery/bindery.h"
-#include "tests/game/control/controller_doubles.h"
 #include "tests/game/module/game_display_test.h"
 #include "tools/qvz/zip_writer.h"
 
@@ -203,49 +203,37 @@ TEST_F(game_process_test_t, substances_with_a_material_definition_get_their_coll
 
 TEST_F(game_process_test_t, suspend_counts_hold_the_controllers_update_and_render_and_the_world_shows_grey)
 {
+    // The editor on an empty map: its update counts its camera's repeat timer down by the
+    // frame time, and its render clears to black before it draws the world.
+    command_line({"-edit"});
     game_proc_t* proc = start_game();
     ASSERT_NE(proc, nullptr);
-    // The counting doubles take the controllers' type names for this test.
-    {
-        bindery_t bindery(BINDERY_UNREGISTER);
-        register_controller_units(bindery);
-    }
-    register_controller_doubles();
-    host_frame();  // the first command, "exit", makes the menu
-    auto* world = static_cast<test_controller_u*>(proc->controller.get());
-    ASSERT_NE(world, nullptr) << m_messages.all();
+    host_frame();  // the first command, "edit", opens the editor
+    ASSERT_TRUE(unit_is_a(proc->controller.get(), "edit_ctrl")) << m_messages.all();
+    auto* editor = static_cast<edit_ctrl_u*>(proc->controller.get());
+    edit_camera_u* camera = editor->camera();
+    ASSERT_NE(camera, nullptr);
+    camera->repeat_timer = 1000.0f;
 
     gfx_screen_capture(capture_centre);
     host_frame();
-    EXPECT_EQ(world->updates, world->pre_updates);
-    EXPECT_GT(world->renders, 0u);
-    EXPECT_EQ(centre[0], 255);
-    EXPECT_EQ(centre[1], 0);
+    EXPECT_LT(camera->repeat_timer, 1000.0f);
+    EXPECT_NEAR(centre[0], 0, 8) << "the editor's world, not the idle grey";
 
     proc->update_suspend = 1;
-    const unsigned updates = world->updates, pre_updates = world->pre_updates;
+    float timer = camera->repeat_timer;
     host_frame();
-    EXPECT_EQ(world->updates, updates);
-    EXPECT_EQ(world->pre_updates, pre_updates + 1);
+    EXPECT_EQ(camera->repeat_timer, timer);
     proc->update_suspend = 0;
 
     proc->render_suspend = 1;
-    const unsigned renders = world->renders, pre_renders = world->pre_renders;
+    timer = camera->repeat_timer;
     gfx_screen_capture(capture_centre);
     host_frame();
-    EXPECT_EQ(world->renders, renders);
-    EXPECT_EQ(world->pre_renders, pre_renders);
-    EXPECT_EQ(world->updates, updates + 1);
+    EXPECT_LT(camera->repeat_timer, timer) << "updates go on while rendering is held";
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(centre[i], 46, 1) << i;
     proc->render_suspend = 0;
-
-    process_terminate_all();
-    run_until_empty();
-    unregister_controller_doubles();
-    // Back for the module's own unregistration.
-    bindery_t bindery(BINDERY_REGISTER);
-    register_controller_units(bindery);
 }
 
 TEST_F(game_process_test_t, alt_and_f4_queue_quit_and_g_fps_writes_a_line_a_frame)

@@ -375,6 +375,24 @@ TEST_F(game_screen_test_t, the_glow_target_and_three_cubes_exist_and_g_reflectio
     EXPECT_FALSE(r.water_reflection->has(CI_ALIAS));
 }
 
+TEST_F(game_screen_test_t, the_editor_detaches_the_reflections_and_the_environment_map)
+{
+    game_proc_t* proc = start_game();
+    ASSERT_NE(proc, nullptr);
+    game_render_resources_t& r = proc->render_resources;
+    ASSERT_TRUE(r.vehicle_reflection && r.generic_reflection && r.water_reflection) << m_messages.all();
+    ASSERT_TRUE(game_vars::g_reflection.set("1"));
+    proc->apply_reflection_setting();
+    ASSERT_TRUE(r.water_reflection->has(CI_ALIAS));
+    _cmd_execute(string("edit"), CMD_IMMEDIATE);
+    for (int i = 0; i < 4 && proc->controller_mode != CONTROLLER_MODE_EDITOR; ++i)
+        host_frame();
+    ASSERT_EQ(proc->controller_mode, uint32_t(CONTROLLER_MODE_EDITOR)) << m_messages.all();
+    for (c_item_ptr_t* reflection : {&r.vehicle_reflection, &r.generic_reflection, &r.water_reflection})
+        EXPECT_FALSE((*reflection)->has(CI_ALIAS));
+    game_vars::g_reflection.set("0");
+}
+
 TEST_F(game_screen_test_t, a_device_without_cube_maps_gets_the_glow_alone_and_the_reflections_show_their_files)
 {
     game_proc_t* proc = start_game();
