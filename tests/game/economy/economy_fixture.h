@@ -13,7 +13,6 @@
 #include "tests/game/economy/economy_test_ctrl.h"
 #include "tests/mvshared/render/mm_test_host.h"
 
-
 // The host's "mm" process and unit system as the default one, the game's copy of the host
 // interface, the host's sound front end without a device, the vehicle, map item and career
 // classes registered, and the game controller (`world`) with an environment, a player's
@@ -72,9 +71,8 @@ protected:
     // city is first placed (a city made with add_city cannot be placed). False, reported,
     // when the map does not build.
     bool place_cities(const std::vector<city_place_t>& cities, const std::string& more = "");
-    // The three cities of the sample companies: acme in testville at the origin, riverworks
-    // in riverton 10.9 km east, hillmart in hillcrest 20.5 km south.
-    // Both other places can be given.
+    // The three cities of the sample companies: acme's testville at the origin, riverworks'
+    // riverton 10.9 km east and hillmart's hillcrest 20.5 km south, or where given.
     bool place_sample_cities(const morva::vec3& riverton = morva::vec3(10900.0f, 0.0f, 0.0f),
                              const morva::vec3& hillcrest = morva::vec3(0.0f, 0.0f, 20500.0f));
     // A parking item of that many (empty) nodes and its link unit of that name, held by the
