@@ -395,6 +395,8 @@ TEST_F(economy_driver_test_t, a_week_of_work_under_a_contract_books_what_the_log
     EXPECT_GT(delivered, 0u);
     EXPECT_GT(maintenance, 0u);
     EXPECT_EQ(salaries, 2u) << "one for each driver";
+    const std::string hired_salary = std::string(hired->name.c_str()) + " @@ui_salary@@";
+    EXPECT_EQ(lines_with(hired_salary.c_str()).size(), 1u) << "one salary for the week's driver";
     const uint64_t own_salary = driver->total_expences;
     EXPECT_EQ(hired->total_income, income);
     EXPECT_EQ(hired->total_expences + own_salary, expences);
