@@ -246,13 +246,13 @@ TEST_F(economy_clock_test_t, the_world_state_is_captured_before_a_save_and_appli
     world->hud.mirrors = true;
     world->hud.map_state = 2;
     world->set_weather({1, 1, 0.25f, 0.5f, 0.75f});
-    world->police.meter_count = 8;
+    world->police_state.meter_count = 8;
     for (unsigned i = 0; i < 8; ++i)
-        world->police.meters[i] = float(i) * 10.0f;
-    world->police.general_meter = 33.0f;
-    world->police.has_car = true;
-    world->police.chasing = true;
-    world->police.car_placement = placement_t(vec3(1, 2, 3), quat_t(0, 0, 1, 0));
+        world->police_state.meters[i] = float(i) * 10.0f;
+    world->police_state.general_meter = 33.0f;
+    world->police_state.has_car = true;
+    world->police_state.chasing = true;
+    world->police_state.car_placement = placement_t(vec3(1, 2, 3), quat_t(0, 0, 1, 0));
     e->capture_world_state();
     EXPECT_FALSE(e->new_game);
     EXPECT_EQ(e->stored_camera_mode, 4u);
@@ -274,12 +274,12 @@ TEST_F(economy_clock_test_t, the_world_state_is_captured_before_a_save_and_appli
 
     // A patrolling car keeps its placement but is no chase; without a car the placement
     // is the identity.
-    world->police.chasing = false;
+    world->police_state.chasing = false;
     e->capture_world_state();
     EXPECT_FALSE(e->police_chase);
     EXPECT_EQ(e->police_vehicle_placement.position.x, 1.0f);
-    world->police.has_car = false;
-    world->police.chasing = true;
+    world->police_state.has_car = false;
+    world->police_state.chasing = true;
     e->capture_world_state();
     EXPECT_FALSE(e->police_chase);
     EXPECT_EQ(e->police_vehicle_placement.position.x, 0.0f);
@@ -316,10 +316,10 @@ TEST_F(economy_clock_test_t, the_world_state_is_captured_before_a_save_and_appli
     EXPECT_EQ(world->hud.map_state, 2u);
     EXPECT_FALSE(world->hud.money_visible) << "no money text in a single delivery";
     EXPECT_EQ(world->money_shown, std::vector<uint32_t>{1234});
-    EXPECT_EQ(world->police.meter_count, 8u);
-    EXPECT_EQ(world->police.meters[3], 30.0f);
-    EXPECT_TRUE(world->police.chasing);
-    EXPECT_EQ(world->police.car_placement.position.y, 0.0f);
+    EXPECT_EQ(world->police_state.meter_count, 8u);
+    EXPECT_EQ(world->police_state.meters[3], 30.0f);
+    EXPECT_TRUE(world->police_state.chasing);
+    EXPECT_EQ(world->police_state.car_placement.position.y, 0.0f);
     EXPECT_EQ(e->police_offences_meter.count(), 0u);
     EXPECT_FALSE(e->world_state_pending);
     actor->camera_mode = 1;

@@ -43,14 +43,17 @@ uint64_t money_in(const std::string& line)
 }  // namespace
 
 // acme in testville makes food and takes steel; riverworks in riverton takes food and makes
-// steel; hillmart in hillcrest takes food. Testville and riverton lie 10 km apart, so a trip
-// between them is a route of 360 and 8 hours. Ann Pike, hired, holds acme's contract with a
-// new truck; money enough in the bank.
-class economy_driver_test_t : public economy_recording_fixture_t {
+// steel; hillmart in hillcrest takes food. The cities are the city items of a map mapgen
+// builds into the controller: testville and riverton lie 10 km apart, so a trip between them
+// is a route of 360 and 8 hours. Ann Pike, hired, holds acme's contract with a new truck;
+// money enough in the bank.
+class economy_driver_test_t : public economy_fixture_t {
 protected:
     void SetUp() override
     {
-        economy_recording_fixture_t::SetUp();
+        economy_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
         v_seed(79);
         make_economy();
         economy->bank->money_account = 1000000;
@@ -59,9 +62,7 @@ protected:
         acme = company("acme", "testville", {food}, {steel});
         riverworks = company("riverworks", "riverton", {steel}, {food});
         hillmart = company("hillmart", "hillcrest", {}, {food});
-        place("testville", "Testville", vec3(0.0f, 0.0f, 0.0f));
-        place("riverton", "Riverton", vec3(10900.0f, 0.0f, 0.0f));
-        place("hillcrest", "Hillcrest", vec3(0.0f, 0.0f, 20500.0f));
+        ASSERT_TRUE(place_sample_cities());
         driver = hire("Ann Pike");
         truck = give_truck(50000);
         contract = bind(driver, truck);
@@ -98,12 +99,6 @@ protected:
         economy->companies.resize(economy->companies.count() + 1);
         economy->companies.last().set(unit);
         return unit;
-    }
-
-    void place(const char* token, const char* display_name, vec3 at)
-    {
-        add_city(token, display_name);
-        world.city_positions[tok(token)] = at;
     }
 
     driver_u* hire(const char* name)
@@ -222,7 +217,7 @@ TEST_F(economy_driver_test_t, the_salary_falls_due_past_seven_days_and_is_booked
     driver->salary = 100000000;  // past what selling the truck brings
     driver->salary_ticks = 302400;
     driver->tick(*economy.get(), 1);
-    EXPECT_EQ(world.end_calls, 1u);
+    EXPECT_TRUE(world->career_ended);
     EXPECT_EQ(driver->total_expences, 500u);
     EXPECT_EQ(lines_with("@@ui_salary@@").size(), 1u);
 }
@@ -230,15 +225,15 @@ TEST_F(economy_driver_test_t, the_salary_falls_due_past_seven_days_and_is_booked
 TEST_F(economy_driver_test_t, trips_take_their_route_at_45_or_the_fall_back_within_one_place)
 {
     struct case_t {
-        float riverton_x;
+        float away;  // both customers' cities this far from testville, in metres
         uint32_t route;
         uint32_t ticks;
     };
-    // 1 km is a route of 36, 0 whole hours at 45; one place falls back to 50 and one hour.
-    for (const case_t& c : {case_t{1000.0f, 36, 0}, case_t{0.0f, 50, 1800}}) {
+    // 1 km is a route of 36, 0 whole hours at 45; cities within the same kilometre are one
+    // place, which falls back to 50 and one hour.
+    for (const case_t& c : {case_t{1000.0f, 36, 0}, case_t{2.0f, 50, 1800}}) {
         SCOPED_TRACE(c.route);
-        world.city_positions[tok("riverton")] = vec3(c.riverton_x, 0.0f, 0.0f);
-        world.city_positions[tok("hillcrest")] = vec3(c.riverton_x, 0.0f, 0.0f);
+        ASSERT_TRUE(place_sample_cities(vec3(c.away, 0.0f, 0.0f), vec3(0.0f, 0.0f, c.away)));
         driver->target_city = 0;
         driver->target_company.clear();
         driver->target_reward = 0;
@@ -281,7 +276,7 @@ TEST_F(economy_driver_test_t, a_trailer_hauls_the_first_cargo_of_its_list_with_r
     ASSERT_EQ(driver->hauled_cargo.get(), food);
     const company_u* target = driver->target_company.get();
     EXPECT_TRUE(target == riverworks || target == hillmart);
-    const uint32_t route = city_route_length(&world, tok("testville"), target->city_names[0]);
+    const uint32_t route = city_route_length(world.get(), tok("testville"), target->city_names[0]);
     EXPECT_EQ(driver->target_reward, 2 * job_reward(route, food));
 }
 
@@ -357,9 +352,8 @@ TEST_F(economy_driver_test_t, a_company_without_cities_keeps_its_driver_waiting_
 TEST_F(economy_driver_test_t, a_week_of_work_under_a_contract_books_what_the_log_shows)
 {
     // The cheat's driver under a contract of its own with a truck and a trailer.
-    driver_data_u* names = make<driver_data_u>();
-    names->name.append(string_dyn_t<>("Bo Reed"));
-    world.names = names;
+    world->driver_data.set(usystem->create_unit(driver_data_u::unit_descriptor));
+    world->driver_data->name.append(string_dyn_t<>("Bo Reed"));
     game_vars::g_developer.set("1");
     cmd_fn_param_t param{};
     param.args.append(string("cheat"));
@@ -401,6 +395,8 @@ TEST_F(economy_driver_test_t, a_week_of_work_under_a_contract_books_what_the_log
     EXPECT_GT(delivered, 0u);
     EXPECT_GT(maintenance, 0u);
     EXPECT_EQ(salaries, 2u) << "one for each driver";
+    const std::string hired_salary = std::string(hired->name.c_str()) + " @@ui_salary@@";
+    EXPECT_EQ(lines_with(hired_salary.c_str()).size(), 1u) << "one salary for the week's driver";
     const uint64_t own_salary = driver->total_expences;
     EXPECT_EQ(hired->total_income, income);
     EXPECT_EQ(hired->total_expences + own_salary, expences);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/actors/game_actor.h"
+#include "game/economy/driver.h"
 #include "game/economy/economy_file.h"
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
@@ -105,6 +106,12 @@ TEST_F(economy_file_test_t, a_career_of_every_class_reads_without_a_world_and_wr
         ASSERT_TRUE(e->player);
         EXPECT_EQ(e->player->assigned_truck.get(), e->player->trucks.get(0));
         EXPECT_EQ(e->base_hq_pound.get(), e->vehicle_pounds.get(0));
+        // The hired driver keeps his log of the day.
+        ASSERT_GE(e->player->drivers.count(), 1u);
+        const driver_u* hired = e->player->drivers.get(0);
+        ASSERT_EQ(hired->driving_log.count(), 1u);
+        EXPECT_EQ(hired->driving_log.get(0)->events.count(), 3u);
+        EXPECT_EQ(hired->current_log_idx, 0u);
         const std::string out = "/save/1/again" + std::to_string(round) + ".vkt";
         ASSERT_TRUE(save_economy_file(e.get(), string(out.c_str()))) << messages.all();
         EXPECT_EQ(native_text(out), fixture);

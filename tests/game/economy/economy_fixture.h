@@ -5,48 +5,18 @@
 #include <type_traits>
 #include <vector>
 
-#include "game/control/game_ctrl.h"
 #include "game/economy/economy.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/parking_item.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_data.h"
-#include "tests/game/economy/recording_world.h"
+#include "tests/game/economy/economy_test_ctrl.h"
 #include "tests/mvshared/render/mm_test_host.h"
 
-namespace morva {
-
-// The game controller as the economy's running world, its environment and actor real.
-// What it hands on to classes the game does not have yet is stood in for: the heads-up
-// display and the police controller keep what they are given and answer from it (each can
-// be absent), and AI traffic counts its resets. Everything else is the controller's own.
-class economy_test_ctrl_u : public game_ctrl_u {
-    MV_UNIT_CLASS(economy_test_ctrl_u, game_ctrl_u)
-public:
-    explicit economy_test_ctrl_u(unit_system_t* system) : game_ctrl_u(system) {}
-    void deactivate_traffic() override { ++traffic_resets; }
-    bool get_hud_state(economy_hud_state_t* out) const override;
-    void apply_hud_state(const economy_hud_state_t& state) override;
-    void show_money(uint32_t balance) override { money_shown.push_back(balance); }
-    bool get_police_state(economy_police_state_t* out) const override;
-    bool apply_police_state(const economy_police_state_t& state) override;
-
-    unsigned traffic_resets = 0;
-    bool has_hud = true;
-    economy_hud_state_t hud;
-    unsigned hud_applied = 0;
-    std::vector<uint32_t> money_shown;
-    bool has_police = true;
-    economy_police_state_t police;
-    unsigned police_applied = 0;
-};
-
-}  // namespace morva
-
 // The host's "mm" process and unit system as the default one, the game's copy of the host
-// interface, the host's sound front end without a device, the vehicle, map link, city and
-// career classes registered, and the game controller (`world`) with an environment and a
-// player's actor.
+// interface, the host's sound front end without a device, the vehicle, map item and career
+// classes registered, and the game controller (`world`) with an environment, a player's
+// actor and a resource server, its map empty until a test places cities.
 class economy_fixture_t : public mm_fixture_t {
 protected:
     void SetUp() override;
@@ -90,6 +60,21 @@ protected:
     }
     // The city unit "city.<token>" with that display name, held by the test.
     void add_city(const char* token, const char* display_name);
+    // A city on the map: its token, display name and the position of its city item.
+    struct city_place_t {
+        const char* token;
+        const char* display_name;
+        morva::vec3 at;
+    };
+    // The controller's map made anew by mapgen from a source with a city item for each city
+    // and the further source lines; the city units are the resource server's, made when a
+    // city is first placed (a city made with add_city cannot be placed). False, reported,
+    // when the map does not build.
+    bool place_cities(const std::vector<city_place_t>& cities, const std::string& more = "");
+    // The three cities of the sample companies: acme's testville at the origin, riverworks'
+    // riverton 10.9 km east and hillmart's hillcrest 20.5 km south, or where given.
+    bool place_sample_cities(const morva::vec3& riverton = morva::vec3(10900.0f, 0.0f, 0.0f),
+                             const morva::vec3& hillcrest = morva::vec3(0.0f, 0.0f, 20500.0f));
     // A parking item of that many (empty) nodes and its link unit of that name, held by the
     // test.
     morva::parking_item_u* add_link(const char* link_name, uint32_t nodes);
@@ -113,21 +98,4 @@ protected:
 
     morva::owner_ptr_t<morva::economy_test_ctrl_u> world;
     std::vector<std::unique_ptr<morva::owner_ptr_t<>>> m_held;
-};
-
-// The same economy with a recording world in the controller's place, for the trade, player
-// and police rules that ask the world for what the controller answers absent until
-// trailers, cities and traffic come: trailer placements, city positions, check points,
-// traffic colours, the message box and the commands it is told to run.
-class economy_recording_fixture_t : public economy_fixture_t {
-protected:
-    morva::economy_u* make_economy(bool with_world = true)
-    {
-        morva::economy_u* e = economy_fixture_t::make_economy(false);
-        if (with_world)
-            e->set_world(&world);
-        return e;
-    }
-
-    recording_world_t world;
 };

@@ -7,6 +7,7 @@
 
 #include "game/economy/driver.h"
 #include "game/economy/police.h"
+#include "game/management/item/services_item.h"
 #include "tests/game/economy/economy_fixture.h"
 
 using namespace morva;
@@ -21,11 +22,13 @@ placement_t turned(float x, float z, float degrees)
 
 }  // namespace
 
-class economy_player_test_t : public economy_recording_fixture_t {
+class economy_player_test_t : public economy_fixture_t {
 protected:
     void SetUp() override
     {
-        economy_recording_fixture_t::SetUp();
+        economy_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
         make_economy();
         economy->difficulty_level = 2;
         player = economy->player.get();
@@ -50,9 +53,9 @@ protected:
         else
             EXPECT_TRUE(player->add_trailer(trailer));
         player->assigned_trailer.set(trailer);
-        world.has_trailer = true;
-        world.trailer_hitched = false;
-        world.trailer_center = at;
+        world->has_trailer = true;
+        world->trailer_hitched = false;
+        world->trailer_center = at;
         return job;
     }
 
@@ -117,7 +120,7 @@ TEST_F(economy_player_test_t, the_unload_point_takes_5_metres_and_10_degrees_unl
     };
     for (auto& c : cases) {
         economy->difficulty_level = c.difficulty;
-        world.trailer_center = c.at;
+        world->trailer_center = c.at;
         EXPECT_EQ(player->is_at_unload_point(), c.there) << c.what;
     }
 
@@ -126,17 +129,17 @@ TEST_F(economy_player_test_t, the_unload_point_takes_5_metres_and_10_degrees_unl
     vehicle_u* rear = new_vehicle(1000);
     source->trailer_double.set(rear);
     player->assigned_double_trailer.set(rear);
-    world.has_rear = true;
-    world.trailer_center = turned(0.0f, 0.0f, 0.0f);
-    world.rear_center = turned(0.0f, 12.0f, 0.0f);
+    world->has_rear = true;
+    world->trailer_center = turned(0.0f, 0.0f, 0.0f);
+    world->rear_center = turned(0.0f, 12.0f, 0.0f);
     EXPECT_FALSE(player->is_at_unload_point());
-    world.rear_center = turned(0.0f, 1.0f, 0.0f);
-    world.trailer_center = turned(0.0f, -12.0f, 0.0f);
+    world->rear_center = turned(0.0f, 1.0f, 0.0f);
+    world->trailer_center = turned(0.0f, -12.0f, 0.0f);
     EXPECT_TRUE(player->is_at_unload_point());
 
-    world.has_actor = false;
+    world->has_truck = false;
     EXPECT_FALSE(player->is_at_unload_point()) << "no truck actor";
-    world.has_actor = true;
+    world->has_truck = true;
     player->current_job.clear();
     EXPECT_FALSE(player->is_at_unload_point()) << "no job";
 }
@@ -144,11 +147,11 @@ TEST_F(economy_player_test_t, the_unload_point_takes_5_metres_and_10_degrees_unl
 TEST_F(economy_player_test_t, a_delivery_pays_the_reward_less_the_wear_and_raises_the_rating)
 {
     give_job(10000, 0.25f, turned(0.0f, 0.0f, 0.0f));
-    world.trailer_hitched = true;
+    world->trailer_hitched = true;
     player->check_delivery();
     EXPECT_NE(player->current_job.get(), nullptr) << "a hitched trailer never delivers";
 
-    world.trailer_hitched = false;
+    world->trailer_hitched = false;
     player->cargos_till_next_hire = 1;
     player->check_delivery();
     EXPECT_EQ(player->current_job.get(), nullptr);
@@ -156,14 +159,14 @@ TEST_F(economy_player_test_t, a_delivery_pays_the_reward_less_the_wear_and_raise
     EXPECT_FLOAT_EQ(source->rating, 0.075f);
     EXPECT_EQ(source->cargos_delivered, 1u);
     EXPECT_EQ(player->cargos_till_next_hire, 0u);
-    ASSERT_EQ(world.box_texts.size(), 1u);
-    EXPECT_EQ(world.box_titles[0], "@@ui_congratulations@@");
+    ASSERT_EQ(world->box_texts.size(), 1u);
+    EXPECT_EQ(world->box_titles[0], "@@ui_congratulations@@");
     std::vector<std::string> lines = log_lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "<color value=ff727272>@@ui_job_reward@@ $10,000. @@ui_damage_penalty@@ $2,500");
     EXPECT_EQ(player->assigned_trailer.get(), nullptr) << "the company trailer is released";
     EXPECT_EQ(source->trailer.get(), nullptr);
-    EXPECT_FALSE(world.has_trailer);
+    EXPECT_FALSE(world->has_trailer);
 
     // A trailer worn past 1 takes the whole reward and never more.
     give_job(10000, 1.2f, turned(0.0f, 0.0f, 0.0f));
@@ -188,33 +191,33 @@ TEST_F(economy_player_test_t, the_own_trailer_is_emptied_where_it_stood)
     EXPECT_EQ(player->assigned_trailer.get(), own);
     EXPECT_EQ(own->look, 21u);
     EXPECT_EQ(own->variant, 22u);
-    EXPECT_EQ(world.created_trailer, own);
-    EXPECT_TRUE(world.has_trailer);
-    EXPECT_EQ(world.trailer_center.position, at.position);
+    EXPECT_EQ(world->created_trailer, own);
+    EXPECT_TRUE(world->has_trailer);
+    EXPECT_EQ(world->trailer_center.position, at.position);
 }
 
 TEST_F(economy_player_test_t, a_single_delivery_ends_the_game_once_its_own_box_has_closed)
 {
     economy->difficulty_level = 0;
     give_job(10000, 0.0f, turned(0.0f, 0.0f, 0.0f));
-    world.box_busy = true;  // another box holds the screen
-    world.box_state = 1;
+    world->box_busy = true;  // another box holds the screen
+    world->box_state = 1;
     player->check_delivery();
     EXPECT_TRUE(player->game_over_pending);
-    EXPECT_TRUE(world.box_texts.empty());
-    world.box_state = 0;  // that other box closes
+    EXPECT_TRUE(world->box_texts.empty());
+    world->box_state = 0;  // that other box closes
     player->tick(1, TIME_DRIVING);
-    EXPECT_TRUE(world.commands.empty()) << "the delivery's box was never seen";
-    world.box_busy = false;
+    EXPECT_TRUE(world->commands.empty()) << "the delivery's box was never seen";
+    world->box_busy = false;
     player->tick(1, TIME_DRIVING);
-    ASSERT_EQ(world.box_texts.size(), 1u) << "asked again and shown";
+    ASSERT_EQ(world->box_texts.size(), 1u) << "asked again and shown";
     player->tick(1, TIME_DRIVING);
-    EXPECT_TRUE(world.commands.empty()) << "its box is open";
-    world.box_state = 2;
+    EXPECT_TRUE(world->commands.empty()) << "its box is open";
+    world->box_state = 2;
     player->tick(1, TIME_DRIVING);
-    EXPECT_EQ(world.commands, (std::vector<std::string>{"exit"}));
+    EXPECT_EQ(world->commands, (std::vector<std::string>{"exit"}));
     player->tick(1, TIME_DRIVING);
-    EXPECT_EQ(world.commands.size(), 1u);
+    EXPECT_EQ(world->commands.size(), 1u);
     EXPECT_EQ(economy->bank->money_account, 0u) << "no money moves";
     EXPECT_TRUE(log_lines().empty());
 }
@@ -279,21 +282,34 @@ TEST_F(economy_player_test_t, the_driving_log_turns_a_page_at_midnight)
 
 TEST_F(economy_player_test_t, check_points_and_placements_are_kept_across_a_save)
 {
-    world.checks = {{4, true}, {9, false}};
-    world.truck = turned(1.0f, 2.0f, 0.0f);
+    // A scales station, a customs point and a gas station on the controller's map (items 0 to
+    // 2); only the first two are check points.
+    ASSERT_TRUE(place_cities({}, "node s 10 0 0\nitem services_item scales nodes=s kind=3\n"
+                                 "node c 20 0 0\nitem services_item customs nodes=c kind=6\n"
+                                 "node g 30 0 0\nitem services_item gas nodes=g kind=0\n"));
+    services_item_u* scales = as_services_item(world->items.get(0));
+    services_item_u* customs = as_services_item(world->items.get(1));
+    services_item_u* gas = as_services_item(world->items.get(2));
+    ASSERT_TRUE(scales && customs && gas);
+    scales->set_check_state(true);
+    customs->set_check_state(false);
+    world->register_item(gas);
+    world->truck = turned(1.0f, 2.0f, 0.0f);
     give_job(100, 0.0f, turned(3.0f, 4.0f, 0.0f));
-    world.trailer_hitched = true;
+    world->trailer_hitched = true;
     player->store_state();
     EXPECT_EQ(player->truck_placement.position, vec3(1.0f, 0.0f, 2.0f));
     EXPECT_EQ(player->trailer_placement.position, vec3(3.0f, 0.0f, 4.0f));
     EXPECT_TRUE(player->assigned_trailer_connected);
     ASSERT_EQ(player->active_checks_idx.count(), 2u);
+    EXPECT_EQ(player->active_checks_idx[0], 0u);
+    EXPECT_EQ(player->active_checks_idx[1], 1u);
 
-    world.checks.clear();
+    scales->check_done = false;
+    customs->check_done = true;
     player->restore_state();
-    EXPECT_EQ(world.checks.size(), 2u);
-    EXPECT_TRUE(world.checks[4]);
-    EXPECT_FALSE(world.checks[9]);
+    EXPECT_TRUE(scales->check_done);
+    EXPECT_FALSE(customs->check_done);
     EXPECT_EQ(player->active_checks_idx.count(), 0u);
     EXPECT_EQ(player->active_checks_state.count(), 0u);
 }

@@ -7,7 +7,7 @@
 #include "game/economy/economy.h"
 #include "game/economy/police.h"
 #include "mvshared/bindery/bindery.h"
-#include "tests/game/economy/recording_world.h"
+#include "tests/game/economy/economy_test_ctrl.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
 
 using namespace morva;
@@ -28,11 +28,17 @@ placement_t at(float x, float y, float z)
 
 }  // namespace
 
-// The sample police car on flat ground in the world container's scene, driven by a police
-// controller whose career has a recording world; the player's truck is a placement the test
-// moves.
+// The sample police car on flat ground in the scene of the game controller, the world of the
+// police controller's career; the player's truck is a placement the test moves.
 class police_chase_test_t : public vehicle_sim_fixture_t {
 protected:
+    const unit_descriptor_t& world_class() const override
+    {
+        unit_system_t::get_default()->get_bank().register_class(economy_test_ctrl_u::unit_descriptor);
+        return economy_test_ctrl_u::unit_descriptor;
+    }
+    economy_test_ctrl_u* career_world() const { return static_cast<economy_test_ctrl_u*>(world.get()); }
+
     void SetUp() override
     {
         vehicle_sim_fixture_t::SetUp();
@@ -52,8 +58,8 @@ protected:
         economy->restore_links();
         economy->difficulty_level = 2;
         economy->bank->money_account = 100000;
-        economy->set_world(&career_world);
-        career_world.scene = scene();
+        economy->set_world(career_world());
+        ASSERT_EQ(career_world()->world_physics_scene(), scene());
 
         police.set(usystem->create_unit(police_ctrl_u::unit_descriptor));
         police->economy_vehicle.set(samples.make_owned(samples.police())->clone());
@@ -93,7 +99,6 @@ protected:
     }
 
     physics_shape_t* ground = nullptr;
-    recording_world_t career_world;
     owner_ptr_t<economy_u> economy;
     owner_ptr_t<police_ctrl_u> police;
 };
@@ -101,26 +106,26 @@ protected:
 TEST_F(police_chase_test_t, a_car_spawns_far_away_chases_a_fleeing_player_and_fines_it_when_it_catches_up)
 {
     police->add_offence(OFFENCE_SPEEDING, 80.0f);  // fined 80 % of 5,000 (less what drains)
-    career_world.has_road = true;
-    career_world.road.is_road = true;
-    career_world.road.lanes[0] = career_world.road.lanes[1] = at(0.0f, 1.5f, 0.0f);
-    career_world.truck = at(0.0f, 0.0f, -299.0f);
+    career_world()->has_road = true;
+    career_world()->road.is_road = true;
+    career_world()->road.lanes[0] = career_world()->road.lanes[1] = at(0.0f, 1.5f, 0.0f);
+    career_world()->truck = at(0.0f, 0.0f, -299.0f);
     police->update(0.0f);
     EXPECT_EQ(car(), nullptr) << "closer than 300 m";
-    career_world.truck = at(0.0f, 0.0f, -300.0f);
+    career_world()->truck = at(0.0f, 0.0f, -300.0f);
     police->update(0.0f);
     ASSERT_NE(car(), nullptr) << messages.all();
     EXPECT_EQ(police->get_police_vehicle()->state, uint32_t(POLICE_PATROL));
     car()->put_on_ground();
 
     // The player is seen close by and drives off: alerted; beyond 30 m, the chase.
-    career_world.truck = at(0.0f, 0.0f, -20.0f);
+    career_world()->truck = at(0.0f, 0.0f, -20.0f);
     frames(2);
-    career_world.truck = at(0.0f, 0.0f, -22.0f);
+    career_world()->truck = at(0.0f, 0.0f, -22.0f);
     frames(2);
     EXPECT_TRUE(police->get_police_vehicle()->alerted);
     EXPECT_EQ(police->get_police_vehicle()->state, uint32_t(POLICE_PATROL)) << "still within 30 m";
-    career_world.truck = at(0.0f, 0.0f, -60.0f);
+    career_world()->truck = at(0.0f, 0.0f, -60.0f);
     frames(3);
     ASSERT_NE(car(), nullptr);
     EXPECT_EQ(police->get_police_vehicle()->state, uint32_t(POLICE_CHASE));
@@ -130,14 +135,14 @@ TEST_F(police_chase_test_t, a_car_spawns_far_away_chases_a_fleeing_player_and_fi
     for (unsigned i = 0; i < 60 * 30 && car(); ++i) {
         frames(1);
         if (car())
-            closest = std::fmin(closest, (car()->get_placement().position - career_world.truck.position).length());
+            closest = std::fmin(closest, (car()->get_placement().position - career_world()->truck.position).length());
     }
     ASSERT_EQ(car(), nullptr) << "never caught up; closest " << closest;
     EXPECT_TRUE(police->is_fine_pending());
     EXPECT_GT(police->get_fine_amount(), 0u);
     EXPECT_EQ(police->get_fine_amount() % 100, 0u);
-    ASSERT_EQ(career_world.box_texts.size(), 1u);
-    career_world.box_state = 2;  // the player closes the box
+    ASSERT_EQ(career_world()->box_texts.size(), 1u);
+    career_world()->box_state = 2;  // the player closes the box
     frames(1);
     EXPECT_FALSE(police->is_fine_pending());
     EXPECT_LT(economy->bank->money_account, 100000u);
@@ -145,7 +150,7 @@ TEST_F(police_chase_test_t, a_car_spawns_far_away_chases_a_fleeing_player_and_fi
 
 TEST_F(police_chase_test_t, a_car_held_for_5_seconds_backs_up_for_2_and_a_turned_over_or_distant_car_is_removed)
 {
-    career_world.truck = at(0.0f, 0.0f, -100.0f);
+    career_world()->truck = at(0.0f, 0.0f, -100.0f);
     spawn(POLICE_CHASE);
     frames(30);
     ASSERT_NE(car(), nullptr);
@@ -170,7 +175,7 @@ TEST_F(police_chase_test_t, a_car_held_for_5_seconds_backs_up_for_2_and_a_turned
 
     // 1,000 m away: removed.
     spawn(POLICE_PATROL);
-    career_world.truck = at(0.0f, 0.0f, -1001.0f);
+    career_world()->truck = at(0.0f, 0.0f, -1001.0f);
     frames(2);
     EXPECT_EQ(car(), nullptr);
     EXPECT_FALSE(police->is_fine_pending()) << "giving up fines nobody";

@@ -9,11 +9,13 @@
 
 using namespace morva;
 
-class economy_police_test_t : public economy_recording_fixture_t {
+class economy_police_test_t : public economy_fixture_t {
 protected:
     void SetUp() override
     {
-        economy_recording_fixture_t::SetUp();
+        economy_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
         make_economy();
         economy->difficulty_level = 2;
         economy->bank->money_account = 100000;
@@ -25,7 +27,7 @@ protected:
     {
         economy->set_police(nullptr);
         police.clear();
-        economy_recording_fixture_t::TearDown();
+        economy_fixture_t::TearDown();
     }
 
     owner_ptr_t<police_ctrl_u> police;
@@ -56,14 +58,14 @@ TEST_F(economy_police_test_t, fines_sum_the_meters_above_30_in_whole_hundreds)
         for (uint32_t i = 0; i < OFFENCE_COUNT; ++i)
             EXPECT_EQ(police->get_meter(i), 0.0f) << c.what << ": all meters reset";
         EXPECT_EQ(police->get_general_meter(), 0.0f);
-        world.box_state = 0;
+        world->box_state = 0;
         police->update(0.0f);  // the box closed: paid
     }
-    ASSERT_EQ(world.box_texts.size(), 5u);
-    EXPECT_EQ(world.box_titles[0], "@@ui_police_title@@");
-    EXPECT_EQ(world.box_texts[0],
+    ASSERT_EQ(world->box_texts.size(), 5u);
+    EXPECT_EQ(world->box_titles[0], "@@ui_police_title@@");
+    EXPECT_EQ(world->box_texts[0],
               "@@ui_police_speeding_message@@<br>@@ui_police_red_signal_message@@<br><br>@@ui_police_fee@@: $6,500");
-    EXPECT_EQ(world.box_texts[2], "@@ui_police_warning_message@@<br>@@ui_police_fee@@: $0");
+    EXPECT_EQ(world->box_texts[2], "@@ui_police_warning_message@@<br>@@ui_police_fee@@: $0");
     const std::vector<std::string> lines = log_lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "<color value=ff727272>@@ui_police@@ @@ui_police_fee@@: $6,500");
@@ -93,23 +95,23 @@ TEST_F(economy_police_test_t, meters_drain_by_their_rates_and_sleepiness_alone_c
 TEST_F(economy_police_test_t, a_fine_is_taken_only_after_its_own_box_has_closed)
 {
     police->add_offence(OFFENCE_CRASH, 60.0f);  // 3,000
-    world.box_busy = true;  // another box holds the screen
-    world.box_state = 1;
+    world->box_busy = true;  // another box holds the screen
+    world->box_state = 1;
     police->issue_fine();
-    EXPECT_TRUE(world.box_texts.empty());
+    EXPECT_TRUE(world->box_texts.empty());
     police->add_offence(OFFENCE_SPEEDING, 50.0f);
-    world.box_state = 0;  // the other box closed
+    world->box_state = 0;  // the other box closed
     police->update(1.0f);
     EXPECT_EQ(economy->bank->money_account, 100000u) << "the fine's box was never seen";
     EXPECT_TRUE(police->is_fine_pending());
     EXPECT_FLOAT_EQ(police->get_meter(OFFENCE_SPEEDING), 50.0f) << "nothing else runs while a fine waits";
 
-    world.box_busy = false;
+    world->box_busy = false;
     police->update(1.0f);  // asked again: shown
-    ASSERT_EQ(world.box_texts.size(), 1u);
+    ASSERT_EQ(world->box_texts.size(), 1u);
     police->update(1.0f);
     EXPECT_EQ(economy->bank->money_account, 100000u) << "its box is open";
-    world.box_state = 2;
+    world->box_state = 2;
     police->update(1.0f);
     EXPECT_EQ(economy->bank->money_account, 97000u);
     EXPECT_FALSE(police->is_fine_pending());
@@ -119,8 +121,8 @@ TEST_F(economy_police_test_t, a_fine_is_taken_only_after_its_own_box_has_closed)
 
 TEST_F(economy_police_test_t, police_cars_are_only_asked_for_on_two_way_roads_of_the_plain_look_far_enough_away)
 {
-    world.has_road = true;
-    world.truck = WORLD_ORIGIN;
+    world->has_road = true;
+    world->truck = WORLD_ORIGIN;
     struct {
         const char* what;
         bool is_road;
@@ -135,20 +137,20 @@ TEST_F(economy_police_test_t, police_cars_are_only_asked_for_on_two_way_roads_of
     };
     police->add_offence(OFFENCE_SPEEDING, 100.0f);
     for (auto& c : cases) {
-        world.road.is_road = c.is_road;
-        world.road.look = c.look;
-        world.road.record_flags = c.flags;
-        world.road.lanes[0] = world.road.lanes[1] =
+        world->road.is_road = c.is_road;
+        world->road.look = c.look;
+        world->road.record_flags = c.flags;
+        world->road.lanes[0] = world->road.lanes[1] =
             placement_t(vec3(c.distance, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
         police->update(0.01f);
         EXPECT_EQ(police->get_police_vehicle(), nullptr) << c.what;
     }
     EXPECT_FALSE(messages.has("[police]")) << "nothing was tried: " << messages.all();
     // A fitting road without a physics scene: the car cannot be made, and nothing breaks.
-    world.road.is_road = true;
-    world.road.look = 0;
-    world.road.record_flags = 0;
-    world.road.lanes[0] = world.road.lanes[1] = placement_t(vec3(300.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+    world->road.is_road = true;
+    world->road.look = 0;
+    world->road.record_flags = 0;
+    world->road.lanes[0] = world->road.lanes[1] = placement_t(vec3(300.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
     police->update(0.01f);
     EXPECT_EQ(police->get_police_vehicle(), nullptr);
 }

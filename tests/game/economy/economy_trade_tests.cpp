@@ -21,6 +21,7 @@
 #include "game/vehicle/vehicle_accessory.h"
 #include "game/vehicle/vehicle_data.h"
 #include "mvshared/cmd/cmd.h"
+#include "game/traffic/traffic.h"
 #include "tests/game/economy/economy_fixture.h"
 
 using namespace morva;
@@ -47,11 +48,13 @@ std::vector<T*> units_of(const ref_array_t<T>& list)
 
 // Three companies: acme makes food and steel and takes wood; mill takes food, makes wood;
 // depot takes food and steel. Cargo "gold" nobody trades.
-class economy_trade_test_t : public economy_recording_fixture_t {
+class economy_trade_test_t : public economy_fixture_t {
 protected:
     void SetUp() override
     {
-        economy_recording_fixture_t::SetUp();
+        economy_fixture_t::SetUp();
+        if (HasFatalFailure())
+            return;
         make_economy();
         food = cargo("food", 1.25f);
         steel = cargo("steel", 1.0f);
@@ -247,14 +250,14 @@ TEST_F(economy_trade_test_t, a_job_puts_the_right_trailer_behind_the_truck)
         own->trailer_wear = 0.4f;
         ASSERT_TRUE(economy->player->add_trailer(own));
         economy->player->assigned_trailer.set(own);
-        world.calls.clear();
+        world->calls.clear();
         ASSERT_TRUE(acme->start_job(*economy.get(), c.cargo, spot, false)) << c.what;
         EXPECT_EQ(economy->player->assigned_trailer.get(), own) << c.what;
         EXPECT_EQ(own->look, tok(c.look)) << c.what;
         EXPECT_EQ(own->variant, tok(c.variant)) << c.what;
         EXPECT_EQ(own->empty_look, tok("white")) << c.what;
         EXPECT_FLOAT_EQ(own->trailer_wear, 0.0f) << c.what;
-        EXPECT_EQ(world.created_trailer, own) << c.what;
+        EXPECT_EQ(world->created_trailer, own) << c.what;
     }
     EXPECT_EQ(economy->bank->money_account, 100000u) << "the own trailer is dropped silently";
     EXPECT_TRUE(log_lines().empty());
@@ -274,8 +277,8 @@ TEST_F(economy_trade_test_t, a_job_puts_the_right_trailer_behind_the_truck)
     EXPECT_TRUE(front->company_owned && rear->company_owned);
     EXPECT_EQ(front->look, tok("blue"));
     EXPECT_EQ(front->variant, tok("tank"));
-    EXPECT_EQ(world.trailer_center.position, spot.position);
-    EXPECT_TRUE(world.has_rear);
+    EXPECT_EQ(world->trailer_center.position, spot.position);
+    EXPECT_TRUE(world->has_rear);
     EXPECT_EQ(economy->bank->money_account, 95000u);
 
     // Another company trailer while this one is lent: the job is abandoned for 8,000.
@@ -304,22 +307,22 @@ TEST_F(economy_trade_test_t, a_job_puts_the_right_trailer_behind_the_truck)
 
 TEST_F(economy_trade_test_t, routes_travel_times_and_rewards)
 {
-    world.city_positions[tok("testville")] = vec3(0.0f, 0.0f, 0.0f);
-    world.city_positions[tok("riverton")] = vec3(10900.0f, 0.0f, 0.0f);
-    EXPECT_EQ(city_distance(&world, "testville", "riverton"), 10u);
-    EXPECT_EQ(city_route_length(&world, tok("testville"), tok("riverton")), 360u);
-    EXPECT_EQ(city_travel_ticks(&world, "testville", "riverton", 45), 14400u);
-    EXPECT_EQ(city_travel_ticks(&world, "testville", "riverton", 0), 0u);
-    EXPECT_EQ(city_distance(&world, "testville", "nowhere"), 0u) << "an unknown city is no distance";
+    ASSERT_TRUE(place_cities({{"testville", "Testville", vec3(0.0f, 0.0f, 0.0f)},
+                              {"riverton", "Riverton", vec3(10900.0f, 0.0f, 0.0f)}}));
+    EXPECT_EQ(city_distance(world.get(), "testville", "riverton"), 10u);
+    EXPECT_EQ(city_route_length(world.get(), tok("testville"), tok("riverton")), 360u);
+    EXPECT_EQ(city_travel_ticks(world.get(), "testville", "riverton", 45), 14400u);
+    EXPECT_EQ(city_travel_ticks(world.get(), "testville", "riverton", 0), 0u);
+    EXPECT_EQ(city_distance(world.get(), "testville", "nowhere"), 0u) << "an unknown city is no distance";
     EXPECT_EQ(job_reward(360, food), 8100u);
     EXPECT_EQ(job_reward(360, nullptr), 0u);
     gold->price_coef = 1e9f;
     EXPECT_EQ(job_reward(4000000, gold), UINT32_MAX) << "limited to u32";
 
-    add_city("testville", "Testville");
-    ASSERT_NE(find_city_by_name("testville"), nullptr);
-    EXPECT_EQ(find_city_by_token(tok("testville")), find_city_by_name("testville"));
-    EXPECT_EQ(find_city_by_name("riverton"), nullptr);
+    add_city("hillcrest", "Hillcrest");
+    ASSERT_NE(find_city_by_name("hillcrest"), nullptr);
+    EXPECT_EQ(find_city_by_token(tok("hillcrest")), find_city_by_name("hillcrest"));
+    EXPECT_EQ(find_city_by_name("eastfield"), nullptr);
 }
 
 TEST_F(economy_trade_test_t, random_drivers_draw_from_the_world_lists_and_empty_lists_give_nothing)
@@ -329,11 +332,9 @@ TEST_F(economy_trade_test_t, random_drivers_draw_from_the_world_lists_and_empty_
     EXPECT_STREQ(nameless->name.c_str(), "") << "no names in the world";
     EXPECT_STREQ(nameless->origin.c_str(), "");
 
-    driver_data_u* names = make<driver_data_u>();
-    names->name.append(string_dyn_t<>("Ann Pike"));
-    world.names = names;
-    add_city("riverton", "Riverton");
-    world.cities.push_back(static_cast<unit_t*>(unit_system_t::find_unit(string("city.riverton"))));
+    world->driver_data.set(usystem->create_unit(driver_data_u::unit_descriptor));
+    world->driver_data->name.append(string_dyn_t<>("Ann Pike"));
+    ASSERT_TRUE(place_cities({{"riverton", "Riverton", vec3(0.0f, 0.0f, 0.0f)}}));
     for (int i = 0; i < 200; ++i) {
         owner_ptr_t<driver_u> driver(economy->create_random_driver());
         ASSERT_NE(driver.get(), nullptr);
@@ -425,8 +426,10 @@ TEST_F(economy_trade_test_t, used_trucks_wear_their_parts_and_take_a_colour_of_t
     m_held.back()->set(engine);
     templates.resize(1);
     templates.last().set(engine);
-    world.colours = {{1.0f, 0.5f, 0.0f, 1.0f}};
-    owner_ptr_t<vehicle_u> used(create_used_truck(definition, 0.95f, templates, &world));
+    world->traffic.set(usystem->create_unit(traffic_u::unit_descriptor));
+    ASSERT_NE(world->traffic.get(), nullptr);
+    world->traffic->colours.append(vec4(1.0f, 0.5f, 0.0f, 1.0f));
+    owner_ptr_t<vehicle_u> used(create_used_truck(definition, 0.95f, templates, world.get()));
     ASSERT_NE(used.get(), nullptr);
     ASSERT_EQ(used->accessories.count(), 1u);
     const float wear = static_cast<vehicle_complex_accessory_u*>(used->accessories.get(0))->wear;
@@ -466,7 +469,7 @@ TEST_F(economy_trade_test_t, cheat_words_run_on_the_career_in_developer_mode)
     game_vars::g_developer.set("0");
 }
 
-class economy_sample_data_test_t : public economy_recording_fixture_t {};
+class economy_sample_data_test_t : public economy_fixture_t {};
 
 TEST_F(economy_sample_data_test_t, the_sample_storages_initial_careers_and_police_unit_read_and_agree)
 {
@@ -517,7 +520,7 @@ TEST_F(economy_sample_data_test_t, the_sample_storages_initial_careers_and_polic
         unit_system_t::clean_garbage();  // the unit names of the career before are free again
         economy.set(load_economy_file(string(path.c_str())));
         ASSERT_TRUE(economy) << path << messages.all();
-        economy->set_world(&world);
+        economy->set_world(world.get());
         EXPECT_EQ(economy->difficulty_level, save.difficulty) << path;
         ASSERT_NE(economy->player->assigned_truck.get(), nullptr) << path;
         // The career's truck wears the default paint, dark red: a truck of colour 0 in its

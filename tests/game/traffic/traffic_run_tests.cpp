@@ -67,10 +67,12 @@ TEST(traffic_run, the_easy_careers_start_runs_with_traffic_and_ai_vehicles_spawn
         SCOPED_TRACE("the easy initial save");
         expect_clean_run(run_world(run, {"1 map /def/economy/initial_saves/easy"}, {}));
     }
-    // Roads join traffic once their segments are built, in view; a vehicle spawns on a road
-    // piece whose first node lies 200 m to 750 m from the camera. At the depot only the
-    // junction's roads are in view, their first nodes within 130 m. Facing east on the road
-    // to Riverton, 232 m before its second piece, that piece is in view.
+    // Roads join traffic once their segments are built (in view, or under the truck and
+    // trailer); a vehicle spawns on a road piece whose first node lies 200 m to 750 m from
+    // the camera. At the depot the view faces north into the yard, where no road lies, and
+    // only the junction's roads under the trailer are built, their first nodes within 130 m.
+    // Facing east on the road to Riverton, 232 m before its second piece, that piece is in
+    // view.
     SCOPED_TRACE("the easy career on the road to Riverton");
     ASSERT_TRUE(run.write_easy_career(1, "(400, 0.5, 2) (0.7071068; 0, -0.7071068, 0)"));
     const traffic_run_result_t road = run_world(run, {}, {"-map", "/home/save/1"});

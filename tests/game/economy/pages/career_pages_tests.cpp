@@ -141,7 +141,7 @@ TEST_F(career_pages_test_t, a_repayment_never_takes_more_than_the_account_holds)
     EXPECT_EQ(economy->bank->money_account, 0u);
     EXPECT_EQ(loan->unpaid_amount, 5000u);
     EXPECT_EQ(loan->paid_amount, 3000u);
-    EXPECT_FALSE(world.career_ended);
+    EXPECT_FALSE(game->career_ended);
     EXPECT_TRUE(has(list(w, 100)->item_zml[0].c_str(), "($5,000)"));
     // An empty account repays nothing and only shows $0.
     ASSERT_TRUE(click(w, 170));

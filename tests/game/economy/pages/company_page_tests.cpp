@@ -210,10 +210,12 @@ TEST_F(company_page_test_t, records_coming_back_fill_their_slot_or_are_reported_
 
 TEST_F(company_page_test_t, a_record_names_companies_past_255_and_a_trailer_for_no_cargo_is_warned_and_assigned)
 {
-    for (int i = 0; i < 254; ++i)
+    // Company 256 of 257: kept in 8 bits its index would name acme, company 0.
+    for (int i = 0; i < 253; ++i)
         add_company(("filler" + std::to_string(i)).c_str(), "Filler", "testville", {}, {});
     company_u* last = add_company("last", "Last", "riverton", {}, {food});
-    ASSERT_EQ(index_of(last), 257u);
+    ASSERT_EQ(index_of(last), 256u);
+    ASSERT_EQ(economy->companies.count(), 257u);
     add_contract(last);
     vehicle_u* trailer = give_vehicle("Tanker", true, "oil");
     show(last);
@@ -225,7 +227,8 @@ TEST_F(company_page_test_t, a_record_names_companies_past_255_and_a_trailer_for_
     notebook()->open_page("trailer", "");
     notebook()->close_page();
     EXPECT_EQ(last->contracts.get(0)->trailer.get(), trailer);
-    EXPECT_EQ(handler()->company_index, 257u);
+    EXPECT_EQ(handler()->company_index, 256u);
+    EXPECT_EQ(acme->contracts.count(), 0u);
     EXPECT_EQ(box_text(), "@@ui_unable_use_trailer@@");
     EXPECT_EQ(plain(text_of(companies(), 260)), "Tanker");
     EXPECT_EQ(text_of(companies(), 230), "trailer|box_blue");

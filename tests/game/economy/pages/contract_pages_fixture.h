@@ -55,7 +55,7 @@ protected:
         city->city_name = display;
         city->ui_x = ui_x;
         city->ui_y = ui_y;
-        world.city_positions[token(name)] = at;
+        add_city_item(name, at);
     }
     morva::cargo_permanent_u* add_cargo(const char* name, const char* display)
     {

@@ -8,6 +8,7 @@
 #include "game/ui/views/msgbox.h"
 #include "game/ui/widgets/text.h"
 #include "game/ui/widgets/widget_common.h"
+#include "mvshared/lcl/localize.h"
 #include "tests/game/economy/pages/contract_pages_fixture.h"
 
 using namespace morva;
@@ -17,6 +18,12 @@ namespace {
 bool has(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
+}
+
+// The fire refusal's text with its company placeholder; every other key becomes its name.
+const char* fire_translation(const char* tag)
+{
+    return std::string(tag) == "ui_err_driver_fire" ? "works for $NAME$" : tag;
 }
 
 }  // namespace
@@ -189,8 +196,14 @@ TEST_F(driver_page_test_t, a_contracted_driver_is_not_fired_and_a_free_one_is)
     hire("Bo");
     add_contract(riverworks, ann);
     show_item(1);
-    ASSERT_TRUE(click(drivers(), 320));
-    EXPECT_EQ(box_text(), "@@ui_err_driver_fire@@");
+    // The refusal names the driver's company in the translated text.
+    lcl_api_request();
+    lcl_set_callback(fire_translation);
+    const bool clicked = click(drivers(), 320);
+    lcl_set_callback(nullptr);
+    lcl_api_release();
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(box_text(), "works for <verbatim>Riverworks</verbatim>");
     EXPECT_EQ(economy->player->drivers.count(), 2u);
     show_item(2);
     ASSERT_TRUE(click(drivers(), 320));

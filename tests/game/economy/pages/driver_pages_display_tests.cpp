@@ -18,7 +18,6 @@
 #include "mvcore/units/unit_system.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/ui/ui_manager.h"
-#include "tests/game/economy/recording_world.h"
 #include "tests/game/ui/widgets/widget_display_fixture.h"
 
 using namespace morva;
@@ -73,7 +72,7 @@ protected:
         economy->player.set(system->create_unit(player_u::unit_descriptor));
         economy->game_log.set(system->create_unit(game_log_u::unit_descriptor));
         economy->restore_links();
-        economy->set_world(&world);
+        economy->set_world(game.get());
         economy->world_state_pending = false;
         economy->game_time = 20 * 60;
 
@@ -152,7 +151,6 @@ protected:
     ui::notebook_hdl_u* notebook = nullptr;
     owner_ptr_t<company_permanent_u> definition;
     std::vector<owner_ptr_t<>> cities;
-    recording_world_t world;
 };
 
 }  // namespace

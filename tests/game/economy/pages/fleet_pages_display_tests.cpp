@@ -20,7 +20,6 @@
 #include "mvcore/units/unit_system.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/ui/ui_manager.h"
-#include "tests/game/economy/recording_world.h"
 #include "tests/game/ui/widgets/widget_display_fixture.h"
 
 using namespace morva;
@@ -79,7 +78,7 @@ protected:
         economy->player.set(system->create_unit(player_u::unit_descriptor));
         economy->game_log.set(system->create_unit(game_log_u::unit_descriptor));
         economy->restore_links();
-        economy->set_world(&world);
+        economy->set_world(game.get());
         economy->world_state_pending = false;
 
         add_city("testville", "Testville", 600, 700);
@@ -177,7 +176,6 @@ protected:
     owner_ptr_t<company_permanent_u> company_definition;
     owner_ptr_t<driveable_vehicle_data_u> truck_definition;
     std::vector<owner_ptr_t<>> cities;
-    recording_world_t world;
 };
 
 }  // namespace

@@ -73,7 +73,7 @@ protected:
     {
         city_data_u* city = make<city_data_u>((std::string("city.") + name).c_str());
         city->city_name = display;
-        world.city_positions[token(name)] = at;
+        add_city_item(name, at);
     }
     cargo_permanent_u* add_cargo(const char* name, const char* display, float price, float fragility, bool heavy)
     {
@@ -116,7 +116,7 @@ protected:
     {
         const std::string name(link_name);
         const std::string company = name.substr(0, name.find('.')), city = name.substr(name.find('.') + 1);
-        const vec3 base = world.city_positions[token(city.c_str())];
+        const vec3 base = city_position(city.c_str());
         company_item_u* item =
             add_depot_item({base, vec3(base.x + 5.0f, 0.0f, base.z + 7.0f)}, company.c_str(), city.c_str());
         kdop_link_u* link = make<kdop_link_u>((std::string("kdop_link.") + link_name).c_str());
@@ -151,7 +151,7 @@ protected:
     }
     bool trailer_placed() const
     {
-        return std::find(world.calls.begin(), world.calls.end(), "create_trailer_at_spot") != world.calls.end();
+        return std::find(game->calls.begin(), game->calls.end(), "create_trailer_at_spot") != game->calls.end();
     }
     std::string box_text() { box_frame(); return text_of(box_window(), ui::MSGBOX_TEXT); }
 
@@ -255,8 +255,8 @@ TEST_F(job_offer_test_t, the_players_hitched_own_trailer_takes_only_its_cargos_a
     vehicle_u* own = make<vehicle_u>();
     own->permanent_vehicle_data.set(trailer_definition);
     economy->player->assigned_trailer.set(own);
-    world.has_trailer = true;
-    world.trailer_hitched = true;
+    game->has_trailer = true;
+    game->trailer_hitched = true;
     open();
     ASSERT_EQ(list(CARGOS)->count(), 1u);
     EXPECT_TRUE(has(zmls(CARGOS)[0], "Wood"));
@@ -265,7 +265,7 @@ TEST_F(job_offer_test_t, the_players_hitched_own_trailer_takes_only_its_cargos_a
     EXPECT_TRUE(has(zmls(DESTINATIONS)[0], "$12,960")) << zmls(DESTINATIONS)[0];
 
     // Unhitched, the company lends a trailer for every cargo.
-    world.trailer_hitched = false;
+    game->trailer_hitched = false;
     game->show_notebook(false);
     open();
     EXPECT_EQ(list(CARGOS)->count(), 2u);
@@ -311,9 +311,9 @@ TEST_F(job_offer_test_t, accepting_starts_the_listed_job_behind_a_trailer_spot_a
     // The company's trailer stands at node 2 or 3 of the depot.
     EXPECT_TRUE(trailer_placed());
     // The heads-up cargo panel shows the job.
-    ASSERT_FALSE(world.calls.empty());
-    EXPECT_EQ(world.calls.back(), "show_cargo_info Wood|Raw material Co|Riverton|$19,440|0");
-    const float x = world.trailer_center.position.x;
+    ASSERT_FALSE(game->calls.empty());
+    EXPECT_EQ(game->calls.back(), "show_cargo_info Wood|Raw material Co|Riverton|$19,440|0");
+    const float x = game->trailer_center.position.x;
     EXPECT_TRUE(x == 10.0f || x == 15.0f) << x;
     EXPECT_EQ(economy->player->assigned_trailer.get(), acme->trailer.get());
     const std::vector<std::string> lines = log_lines();

@@ -12,6 +12,7 @@
 #include "game/economy/pages/trailer_dealer_page.h"
 #include "game/economy/vehicle_pound.h"
 #include "game/game_proc.h"
+#include "game/management/item/city_item.h"
 #include "game/management/item/company_item.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/items.h"
@@ -31,7 +32,6 @@
 #include "mvshared/ui/ui_manager.h"
 #include "mvshared/ui/window.h"
 #include "tests/game/actors/hud_fixture.h"
-#include "tests/game/economy/recording_world.h"
 
 using namespace morva;
 
@@ -367,7 +367,8 @@ TEST_F(storage_pages_test_t, a_closed_garage_is_offered_declined_unaffordable_or
 
 // The storages of the tests in place of the career's: the headquarters garage at testville,
 // testville's lot, a lot at riverton 17 km away, a plain pound at nearby 1 km away, an
-// open and a closed garage at hillcrest; routes from a recording world.
+// open and a closed garage at hillcrest; routes between the city items of the controller's
+// map.
 class parking_man_test_t : public storage_pages_test_t {
 protected:
     void SetUp() override
@@ -375,11 +376,10 @@ protected:
         storage_pages_test_t::SetUp();
         if (HasFatalFailure())
             return;
-        cities.city_positions[token_of_text("testville")] = vec3(0.0f, 0.0f, 0.0f);
-        cities.city_positions[token_of_text("nearby")] = vec3(1000.0f, 0.0f, 0.0f);
-        cities.city_positions[token_of_text("riverton")] = vec3(17000.0f, 0.0f, 0.0f);
-        cities.city_positions[token_of_text("hillcrest")] = vec3(0.0f, 0.0f, 30000.0f);
-        economy()->set_world(&cities);
+        place_city("testville", vec3(0.0f, 0.0f, 0.0f));
+        place_city("nearby", vec3(1000.0f, 0.0f, 0.0f));
+        place_city("riverton", vec3(17000.0f, 0.0f, 0.0f));
+        place_city("hillcrest", vec3(0.0f, 0.0f, 30000.0f));
         far_lot = add_storage<vehicle_parking_u>("riverton", true);
         pound = add_storage<vehicle_pound_u>("nearby", true);
         garage = add_storage<vehicle_garage_u>("hillcrest", true);
@@ -388,6 +388,26 @@ protected:
         player()->trailers.clear();
         player()->assigned_truck.clear();
         player()->assigned_trailer.clear();
+    }
+    void TearDown() override
+    {
+        cities.clear();
+        storage_pages_test_t::TearDown();
+    }
+    // A city item of the map at the position, its city unit made when there is none.
+    void place_city(const char* name, const vec3& at)
+    {
+        const std::string unit_name = std::string("city.") + name;
+        unit_base_t* unit = unit_system_t::find_unit(string(unit_name.c_str()));
+        if (!unit) {
+            cities.emplace_back();
+            cities.back().set(usystem->create_unit(city_data_u::unit_descriptor));
+            unit = cities.back().get();
+            ASSERT_TRUE(static_cast<city_data_u*>(unit)->set_name(unit_name.c_str()));
+        }
+        city_item_u* item = add_item<city_item_u>();
+        item->city = static_cast<city_data_u*>(unit);
+        item->node = add_node(at);
     }
     template <class T>
     T* add_storage(const char* city_name, bool open)
@@ -422,7 +442,7 @@ protected:
         return list && list->select(index, true);
     }
 
-    recording_world_t cities;
+    std::vector<owner_ptr_t<city_data_u>> cities;
     vehicle_parking_u* far_lot = nullptr;
     vehicle_pound_u* pound = nullptr;
     vehicle_garage_u* garage = nullptr;

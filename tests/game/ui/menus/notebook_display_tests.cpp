@@ -17,7 +17,6 @@
 #include "mvcore/units/unit_system.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/ui/ui_manager.h"
-#include "tests/game/economy/recording_world.h"
 #include "tests/game/ui/widgets/widget_display_fixture.h"
 
 using namespace morva;
@@ -61,7 +60,7 @@ protected:
         economy->player.set(system->create_unit(player_u::unit_descriptor));
         economy->game_log.set(system->create_unit(game_log_u::unit_descriptor));
         economy->restore_links();
-        economy->set_world(&world);
+        economy->set_world(game.get());
         economy->world_state_pending = false;
         economy->bank->money_account = 250000;
         for (uint32_t amount : {10000u, 20000u, 30000u}) {
@@ -122,7 +121,6 @@ protected:
 
     std::unique_ptr<game_proc_t> proc;
     owner_ptr_t<display_game_ctrl_u> game;
-    recording_world_t world;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "game/actors/game_actor.h"
+#include "game/management/item/city_item.h"
 #include "game/management/item/company_item.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
@@ -25,8 +26,6 @@ using namespace morva;
 
 namespace notebook_test {
 
-MV_UNIT_DEFINE(test_game_ctrl_u)
-
 int notebook_test_t::exits = 0;
 
 namespace {
@@ -39,7 +38,7 @@ int32_t record_exit(const cmd_fn_param_t&)
 
 const unit_descriptor_t* const MAP_CLASSES[] = {&kdop_link_u::unit_descriptor,     &city_data_u::unit_descriptor,
                                                 &node_item_u::unit_descriptor,     &company_item_u::unit_descriptor,
-                                                &services_item_u::unit_descriptor};
+                                                &services_item_u::unit_descriptor, &city_item_u::unit_descriptor};
 
 std::string read_text(const std::filesystem::path& path)
 {
@@ -110,7 +109,7 @@ void notebook_test_t::SetUp()
     economy->player.set(system->create_unit(player_u::unit_descriptor));
     economy->game_log.set(system->create_unit(game_log_u::unit_descriptor));
     economy->restore_links();
-    economy->set_world(&world);
+    economy->set_world(game.get());
     economy->difficulty_level = 1;
     economy->world_state_pending = false;
 
@@ -210,6 +209,28 @@ node_item_u* notebook_test_t::add_node(const vec3& position)
     if (node)
         node->position = position;
     return node;
+}
+
+void notebook_test_t::add_city_item(const char* token, const vec3& position)
+{
+    auto* item = static_cast<city_item_u*>(unit_system_t::get_default()->create_unit(city_item_u::unit_descriptor));
+    ASSERT_NE(item, nullptr);
+    const std::string name = std::string("city.") + token;
+    unit_base_t* city = unit_system_t::find_unit(string(name.c_str()));
+    ASSERT_TRUE(city && unit_system_t::inherits_from(city->get_descriptor(), &city_data_u::unit_descriptor)) << name;
+    item->city = static_cast<city_data_u*>(city);
+    item->node = add_node(position);
+    ASSERT_TRUE(game->items.resize(game->items.count() + 1));
+    game->items.last().set(item);
+}
+
+vec3 notebook_test_t::city_position(const char* token) const
+{
+    token_t t = 0;
+    vec3 at(0.0f, 0.0f, 0.0f);
+    if (string_to_token(&t, string(token)))
+        game->get_city_position(t, &at);
+    return at;
 }
 
 company_item_u* notebook_test_t::add_depot_item(const std::vector<vec3>& positions, const char* company,

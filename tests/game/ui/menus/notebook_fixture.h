@@ -8,7 +8,7 @@
 #include "game/economy/economy.h"
 #include "game/ui/menus/notebook.h"
 #include "mvshared/cmd/cmd.h"
-#include "tests/game/economy/recording_world.h"
+#include "tests/game/economy/economy_test_ctrl.h"
 #include "tests/game/ui/menus/menu_fixture.h"
 
 namespace morva {
@@ -21,15 +21,14 @@ namespace notebook_test {
 
 using morva::game_ctrl_u;
 
-// The game controller of the tests: a career without a map.
-class test_game_ctrl_u : public morva::game_ctrl_u {
-    MV_UNIT_CLASS(test_game_ctrl_u, game_ctrl_u)
-};
+// The game controller of the tests: the career's running world, its map holding what a test
+// places (city, depot and service items).
+using test_game_ctrl_u = morva::economy_test_ctrl_u;
 
 // The menu fixture with the career classes, the sample notebook's window files and
 // templates of data/base, a game controller with a career (difficulty 1, the event log,
-// bank and player) whose running world records what it is told, the notebook window
-// inserted as the game inserts it, and the tests' "exit" command counting its calls.
+// bank and player) whose running world it is, the notebook window inserted as the game
+// inserts it, and the tests' "exit" command counting its calls.
 class notebook_test_t : public menu_test::menu_test_t {
 protected:
     void SetUp() override;
@@ -57,6 +56,11 @@ protected:
     std::string text_of(morva::ui::window_u* w, unsigned id) const;
     // A map node at the position, held until tear-down.
     morva::node_item_u* add_node(const morva::vec3& position);
+    // A city item of the controller's map on a node at the position, naming the city unit
+    // "city.<token>" (made before).
+    void add_city_item(const char* token, const morva::vec3& position);
+    // The position of the city's item on the controller's map (the origin without one).
+    morva::vec3 city_position(const char* token) const;
     // A company map item on nodes at the positions, naming the company and the city (texts
     // of their tokens; "" names none).
     morva::company_item_u* add_depot_item(const std::vector<morva::vec3>& positions, const char* company,
@@ -84,7 +88,6 @@ protected:
 
     morva::owner_ptr_t<test_game_ctrl_u> game;
     morva::economy_u* economy = nullptr;
-    recording_world_t world;
     std::vector<morva::owner_ptr_t<>> held;
 public:
     static int exits;
