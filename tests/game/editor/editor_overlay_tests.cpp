@@ -306,6 +306,23 @@ item road_item gh nodes=g,h
     editor->clear_selection();
 }
 
+// A segment without an edge is skipped; the pass runs every frame, so it is reported once.
+TEST_F(editor_overlay_test_t, a_segment_without_an_edge_is_reported_once_and_skipped)
+{
+    edit_ctrl_u* editor = build_map(R"(node a 0 0 0
+node b 10 0 0
+item road_item ab nodes=a,b
+)");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->alloc_segment(), nullptr);
+    give_segments(editor, {item("ab")});
+    look_from_above(editor, vec3(5.0f, 0.0f, 0.0f), 0.05f);
+    for (int frame = 0; frame < 3; ++frame)
+        editor->generate_pins(0.05f);
+    EXPECT_EQ(m_messages.count_of("generate_geometry_pins - NULL edge"), 1u) << m_messages.all();
+    EXPECT_EQ(pins(editor).size(), 2u);
+}
+
 TEST_F(editor_overlay_test_t, a_prefab_outline_has_a_strip_for_each_node_with_terrain_and_quads)
 {
     edit_ctrl_u* editor = build_map("");
