@@ -4,9 +4,9 @@
 // The map: 100 rows of 100 roads each, 40 m long and joined end to end, the rows 50 m
 // apart (5 x 5 km). The top camera stands over the middle at zoom 0.05 (262.5 m up, an
 // 800 x 600 view); the roads whose bounds reach into the 700 m box around it have their
-// segments in the pool, as the visibility step of a frame leaves them. Every node but
-// each row's first is shared by two roads, and the roads start at their first node, so
-// one material serves every pin.
+// segments in the pool, as the visibility step of a frame leaves them. Every node but a
+// row's ends is shared by two roads and pinned once; the nodes where roads start carry
+// the start flag, so the pins in view share one material.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
