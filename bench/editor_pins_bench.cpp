@@ -117,7 +117,8 @@ struct world_t {
         zml_buffer_t* pins = e->overlays->pins;
         pins->set_position(0);
         while (const zml_item_t* item = pins->get())
-            icons.push_back({item->name() ? item->name() : "", {item->quad[0], item->quad[1], item->quad[2], item->quad[3]}});
+            icons.push_back(
+                {item->name() ? item->name() : "", {item->quad[0], item->quad[1], item->quad[2], item->quad[3]}});
     }
     ~world_t()
     {

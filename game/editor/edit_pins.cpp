@@ -183,7 +183,9 @@ void add_edge_pins(edit_ctrl_u& editor, edit_overlays_t& overlays, pin_writer_t&
             const char* icon = ICON_NODE_ALL;
             if (node->flags & NODE_FLAG_IN)
                 icon = no_traffic ? ICON_NODE_IN_NT : ICON_NODE_IN;
-            if (node == grabbed || (drawing_edge && (node->position - editor.cursor).length_squared() < PENDING_REACH_SQ))
+            const bool reached =
+                drawing_edge && (node->position - editor.cursor).length_squared() < PENDING_REACH_SQ;
+            if (node == grabbed || reached)
                 icon = ICON_NODE_SEL;
             if (pins.add(icon, node->position, true) == PIN_FULL) {
                 warning("ui_pins buffer overflow");
@@ -226,6 +228,7 @@ void edit_ctrl_u::generate_pins(float zoom)
     // far plane past its height). A record without a size (no drawing surface) leaves the
     // current view.
     viewport_t view;
+    view.rect = rect_t{0.0f, 0.0f, 0.0f, 0.0f};
     bool sized = false;
     if (game_proc_t* process = game_proc_t::get()) {
         view = process->view;

@@ -152,9 +152,8 @@ TEST(editor_run, a_dragged_rectangle_shows_over_the_pins_and_the_city_label_and_
         EXPECT_GT(count_around(image, x - 4, y - 4, x + 4, y + 4, is_pin), 3u) << "no pin at x " << at.x;
     }
     // The tree's node inside the rectangle is selected: its pin is white.
-    EXPECT_GT(count_around(image, picture_x(40.0f) - 2, picture_y(18.0f) - 2, picture_x(40.0f) + 2, picture_y(18.0f) + 2,
-                           is_white),
-              4u);
+    const unsigned tx = picture_x(40.0f), ty = picture_y(18.0f);
+    EXPECT_GT(count_around(image, tx - 2, ty - 2, tx + 2, ty + 2, is_white), 4u);
     // The rectangle's bottom and left edges at the ground's height, away from its corners
     // (its top edge runs under the terrain beside the road).
     const unsigned top = picture_y(13.0f), bottom = picture_y(28.0f), left = picture_x(30.0f);
