@@ -5,6 +5,7 @@
 #include "game/editor/dialogs/editor_helpers.h"
 #include "game/editor/dialogs/item_dialog_runner.h"
 #include "game/editor/edit_camera.h"
+#include "game/editor/edit_overlays.h"
 #include "game/editor/editor_hud.h"
 #include "game/editor/editor_map_mount.h"
 #include "game/editor/editor_names.h"
@@ -15,6 +16,7 @@
 #include "game/management/item/road_item.h"
 #include "game/management/item/sign_item.h"
 #include "game/render/debug_lines.h"
+#include "game/scene/effect_packets.h"
 #include "game/scene/environment.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
@@ -60,6 +62,7 @@ edit_ctrl_u* edit_ctrl_current()
 edit_ctrl_u::edit_ctrl_u(unit_system_t* system) : base_ctrl_u(system)
 {
     hud = new (std::nothrow) game_hud_t();
+    overlays = new (std::nothrow) edit_overlays_t();
     editor_install_item_dialogs();
     segment_pool.request_capacity(EDITOR_SEGMENT_POOL);
     if (game_proc_t* process = game_proc_t::get()) {
@@ -94,6 +97,8 @@ void edit_ctrl_u::release_editor()
     brush_road.clear();
     delete hud;
     hud = nullptr;
+    delete overlays;
+    overlays = nullptr;
     current_camera.clear();
     top_camera.clear();
     free_camera.clear();
@@ -129,8 +134,8 @@ void edit_ctrl_u::start()
     load_resource_server(true);
     if (process)
         process->get_default_view(&process->view);
-    // The start marker and background grid protos are made here once the editor draws its
-    // overlays.
+    create_start_marker();
+    create_background_grid();
     if (process)
         m_temp_mounted = process->mounts.mount_temp();
     clear_undo_journal();
@@ -235,9 +240,14 @@ void edit_ctrl_u::render()
         const float still[3] = {0.0f, 0.0f, 0.0f};
         snd_listener(&view, still);
     }
-    // The scene's light packet data is zeroed here (three vectors) once the overlays use it.
+    // The light of the editor's packets (the overlays') is off: ambient, diffuse, specular.
+    if (pp_scene_light_u* light = scene_editor_light()) {
+        light->ambient = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        light->diffuse = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        light->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+    }
     now->prepare_view();
-    // The editor's overlays (start marker, grid, pins) are drawn here once it has them.
+    draw_overlays();
     for (unsigned i = 0; i < items.count(); ++i)
         if (kdop_item_u* item = items.get(i))
             item->debug_draw();

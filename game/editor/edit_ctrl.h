@@ -13,10 +13,12 @@ namespace morva {
 class bindery_t;
 class edit_camera_u;
 class edit_ctrl_u;
+struct edit_overlays_t;
 class file_t;
 class free_camera_u;
 class game_hud_t;
 class road_item_u;
+class segment_t;
 class sign_item_u;
 class top_camera_u;
 namespace ui {
@@ -185,10 +187,11 @@ public:
     // Opens the property dialog of a template item.
     void edit_template(kdop_item_u* held);
     void disarm_paste();
-    // The map's start marker follows the start position here once the editor draws it.
-    void place_start_marker() {}
-    // The per-frame display update the heads-up handler asks for before drawing.
-    void update_hud() {}
+    // The map's start marker follows the start position.
+    void place_start_marker() { update_start_marker(); }
+    // The per-frame display update the heads-up handler asks for before drawing: the
+    // overlay texts.
+    void update_hud() { render_overlay_texts(); }
     // Dispatches of the pointer over the capture area.
     void on_pointer_press(uint32_t button, uint8_t modifiers);
     void on_pointer_release(uint32_t button);
@@ -275,6 +278,24 @@ public:
     // from the map's cities, as the map's writers set them before a save.
     void assign_cities();
 
+    // --- overlays ---
+    // The render protos of the start marker and of the ground grid (at start).
+    void create_start_marker();
+    void create_background_grid();
+    // The marker's corners from the map's start position.
+    void update_start_marker();
+    // Per frame, after the camera prepared its view: grid, node crosses, outlines, pins,
+    // brush, the edge being drawn or the item to be placed, start marker, rectangle.
+    void draw_overlays();
+    // Fills the pin and label buffers for the camera's zoom value.
+    virtual void generate_pins(float zoom);
+    // The pins, and the labels while the top camera is current, drawn through the overlay
+    // queue in the interface's render context.
+    void render_overlay_texts();
+    // The crosses at the nodes of an edge (after its extras), and its segment's outline.
+    void draw_node_crosses(kdop_item_u* edge);
+    void draw_segment_outline(const segment_t& segment, kdop_item_u* edge);
+
     // --- undo journal ---
     // One step of the kind from the selection and map; false when it was not written.
     bool write_undo_step(uint32_t kind);
@@ -284,6 +305,8 @@ public:
     kdop_item_u* find_item_by_serial(uint32_t id) const;
     node_item_u* find_node_by_serial(uint32_t id) const;
 
+    // The start marker, grid, pin and label buffers and the overlay queue; owned.
+    edit_overlays_t* overlays = nullptr;
     // The fields the tools, dialogs and overlays share.
     ref_ptr_t<node_item_u> pending_node;
     ref_ptr_t<node_item_u> grabbed_node;

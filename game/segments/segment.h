@@ -146,7 +146,9 @@ public:
     // without any vertex a 50 m box around the item's first node (reported) and false.
     bool compute_bounds(kdop_item_u* item) const;
     // The editor's selection outline in debug lines. Road segments draw the terrain
-    // strips of the outline block from the road's numbers; other types draw nothing.
+    // strips of the outline block from the road's numbers; prefab segments one strip per
+    // descriptor node with terrain and a quad count, none with "No Boundary"; other types
+    // draw nothing.
     void draw_outline(kdop_item_u* item, const segment_road_outline_t* road = nullptr) const;
     // Writes the segment file "/map/<map name>/<edge index>.sbd". False without pieces,
     // for a map name that is not one plain file name, and when the file cannot be
@@ -217,6 +219,7 @@ public:
 
 private:
     void forget_pieces();
+    void draw_prefab_outline(const prefab_item_u* prefab) const;
 
     uint32_t m_outline_count = 0;
 };

@@ -1,6 +1,8 @@
 // segment geometry: an item's bounds from its segment, the solid pieces for the triangle heap and the editor's outline
 #include "game/management/base_ctrl.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/prefab_desc.h"
+#include "game/management/item/prefab_item.h"
 #include "game/render/debug_lines.h"
 #include "game/segments/segment.h"
 #include "game/segments/segment_material.h"
@@ -157,11 +159,12 @@ void segment_t::draw_outline(kdop_item_u* item, const segment_road_outline_t* ro
         error("Empty segment ! (edge %d)", world ? world->get_item_index(item) : -1);
         return;
     }
-    if (type != SEGMENT_ROAD && type != SEGMENT_ROAD_TERRAIN) {
-        // The outline of a prefab's terrain joins here with the prefab item and its
-        // descriptor's terrain points.
+    if (type == SEGMENT_PREFAB) {
+        draw_prefab_outline(as_prefab(item));
         return;
     }
+    if (type != SEGMENT_ROAD && type != SEGMENT_ROAD_TERRAIN)
+        return;
     if (!item || !road || (item->flags & ROAD_NO_BOUNDARY))
         return;
     const segment_vertex_t* outline = get_outline();
@@ -173,6 +176,28 @@ void segment_t::draw_outline(kdop_item_u* item, const segment_road_outline_t* ro
     for (unsigned side = 0; outline && side < sides; ++side)
         if (quads[side] > 0 && strip * (side + 1) <= m_outline_count)
             draw_strip_quads(outline + strip * side, road->steps, colour);
+}
+
+void segment_t::draw_prefab_outline(const prefab_item_u* prefab) const
+{
+    const prefab_desc_u* desc = prefab ? prefab->descriptor() : nullptr;
+    const segment_vertex_t* outline = get_outline();
+    if (!desc || !outline || (prefab->flags & PREFAB_NO_BOUNDARY))
+        return;
+    // The strips lie in the outline block in the order the builder visits the descriptor
+    // nodes: from the origin node on, 2 T vertices for each node with terrain.
+    const uint32_t n = prefab->get_node_count();
+    uint32_t at = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t d = prefab->descriptor_node(k);
+        const uint32_t rows = desc->node_terrain_count(d);
+        if (!rows || !prefab->quad_count(d))
+            continue;
+        if (at + 2 * uint64_t(rows) > m_outline_count)
+            break;
+        draw_strip_quads(outline + at, rows - 1, OUTLINE_COLOUR);
+        at += 2 * rows;
+    }
 }
 
 }  // namespace morva

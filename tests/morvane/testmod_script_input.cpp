@@ -238,6 +238,8 @@ bool click_hold()
     return true;
 }
 
+bool drag_under_way();
+
 int32_t cmd_click(const cmd_fn_param_t& param)
 {
     const int x = param.args.count() >= 3 ? atoi(param.args[1].c_str()) : -1;
@@ -250,8 +252,8 @@ int32_t cmd_click(const cmd_fn_param_t& param)
         error("t_click: usage t_click <x> <y> [button 0-2] inside the main window");
         return CMD_FAILED;
     }
-    if (click.native) {
-        error("t_click: a click is still under way");
+    if (click.native || drag_under_way()) {
+        error("t_click: a click or drag is still under way");
         return CMD_FAILED;
     }
     void* native = main_window("t_click");
@@ -265,14 +267,91 @@ int32_t cmd_click(const cmd_fn_param_t& param)
     return CMD_DONE;
 }
 
+// A drag under way, as a hand makes it: the pointer moves onto the start, the button is
+// pressed there, the pointer moves to the end in DRAG_MOTIONS equal motions, and the button
+// is released there DRAG_HOLD_FRAMES frames later. Each step goes out CLICK_STEP_FRAMES
+// frames after the one before. The script's frames stop until the pointer has reached the
+// end; they run again while the button is still held there, so that the script can look
+// at the drag (a screenshot) before it ends.
+constexpr unsigned DRAG_MOTIONS = 4;
+constexpr unsigned DRAG_HOLD_FRAMES = 20;
+struct drag_t {
+    void* native = nullptr;
+    const oswindow_t* window = nullptr;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, button = 0;
+    unsigned frames = 0;
+} drag;
+
+bool drag_hold()
+{
+    if (!drag.native)
+        return false;
+    ++drag.frames;
+    const unsigned press = CLICK_STEP_FRAMES;
+    const unsigned arrived = press + DRAG_MOTIONS * CLICK_STEP_FRAMES;
+    if (drag.frames == press) {
+        plat::window_inject_mouse_button_native(drag.native, drag.button, true, drag.x0, drag.y0);
+    } else if (drag.frames > press && drag.frames <= arrived && (drag.frames - press) % CLICK_STEP_FRAMES == 0) {
+        const int step = int((drag.frames - press) / CLICK_STEP_FRAMES);
+        const int x = drag.x0 + (drag.x1 - drag.x0) * step / int(DRAG_MOTIONS);
+        const int y = drag.y0 + (drag.y1 - drag.y0) * step / int(DRAG_MOTIONS);
+        move_pointer(drag.native, drag.window, x, y);
+    } else if (drag.frames == arrived + DRAG_HOLD_FRAMES) {
+        plat::window_inject_mouse_button_native(drag.native, drag.button, false, drag.x1, drag.y1);
+        drag.native = nullptr;
+        testmod::remove_frame_hold(drag_hold);
+        return false;
+    }
+    return drag.frames <= arrived;
+}
+
+bool drag_under_way()
+{
+    return drag.native != nullptr;
+}
+
+// "t_drag <x0> <y0> <x1> <y1> [button]": a rectangle dragged from one client position to
+// the other with the button (0 left, 1 middle, 2 right).
+int32_t cmd_drag(const cmd_fn_param_t& param)
+{
+    const char* usage = "t_drag <x0> <y0> <x1> <y1> [button 0-2]";
+    const bool complete = param.args.count() >= 5;
+    const int x0 = complete ? atoi(param.args[1].c_str()) : -1;
+    const int y0 = complete ? atoi(param.args[2].c_str()) : -1;
+    const int x1 = complete ? atoi(param.args[3].c_str()) : -1;
+    const int y1 = complete ? atoi(param.args[4].c_str()) : -1;
+    const int button = param.args.count() >= 6 ? atoi(param.args[5].c_str()) : 0;
+    oswindow_t* window = window_around("t_drag", usage, x0, y0);
+    if (!window || !window_around("t_drag", usage, x1, y1))
+        return CMD_FAILED;
+    if (button < 0 || button > 2) {
+        error("t_drag: usage %s inside the main window", usage);
+        return CMD_FAILED;
+    }
+    if (drag.native || click.native) {
+        error("t_drag: a click or drag is still under way");
+        return CMD_FAILED;
+    }
+    void* native = main_window("t_drag");
+    if (!native)
+        return CMD_FAILED;
+    if (!move_pointer(native, window, x0, y0) || !testmod::add_frame_hold(drag_hold)) {
+        error("t_drag: the motion was not queued");
+        return CMD_FAILED;
+    }
+    drag = {native, window, x0, y0, x1, y1, button, 0};
+    return CMD_DONE;
+}
+
 cmd_t key_command("t_key", cmd_key);
 cmd_t key_down_command("t_key_down", cmd_key_down);
 cmd_t key_up_command("t_key_up", cmd_key_up);
 cmd_t text_command("t_text", cmd_text);
 cmd_t click_command("t_click", cmd_click);
 cmd_t move_command("t_move", cmd_move);
-cmd_t* const commands[] = {&key_command,   &key_down_command, &key_up_command, &text_command,
-                           &click_command, &move_command,     nullptr};
+cmd_t drag_command("t_drag", cmd_drag);
+cmd_t* const commands[] = {&key_command,  &key_down_command, &key_up_command, &text_command,
+                           &click_command, &move_command,    &drag_command,   nullptr};
 
 }  // namespace
 

@@ -19,12 +19,16 @@ namespace testmod {
 //                           (pixels from the top left), then the button (0 left, 1
 //                           middle, 2 right) is pressed and released;
 //   "t_move <x> <y>"        the pointer moves to the main window's client position x, y in
-//                           one motion.
+//                           one motion;
+//   "t_drag <x0> <y0> <x1> <y1> [button]"  the pointer moves to x0, y0, the button is
+//                           pressed there, the pointer moves to x1, y1 in four motions and
+//                           the button is released there 20 frames later.
 // Pointer motions are relative, as a mouse reports them: from where the host's cursor is.
 // When the host's input is inactive (the window never got the focus, as on a display with
 // no window manager) the main window is given the focus first. A click spreads over frames
 // (the motion, the press and the release, each read by the input process in a frame of its
-// own) and holds the script's frames until it is done.
+// own) and holds the script's frames until it is done; a drag holds them until the pointer
+// has reached its end, and the script runs on while the button is still held there.
 morva::cmd_t* const* script_input_commands();
 
 }  // namespace testmod

@@ -18,6 +18,34 @@ constexpr char TAG[] = "3d1t0rh34d3r";
 // The reference point of the Save button (view 30) and the zoom a new editor starts with.
 constexpr float SAVE_X = 594.0f, SAVE_Y = 50.0f;
 constexpr float START_ZOOM = 0.05f;
+// The Quit button's reference point (view 70).
+constexpr float QUIT_X = 594.0f, QUIT_Y = 18.0f;
+
+// Where a ground point of the sample map lies in the 640 x 480 picture of a new editor: its
+// top camera over the origin at the start zoom (262.5 m up, 57 degrees of view across the
+// picture's width), x to the right and z downwards.
+constexpr float PIXELS_PER_METRE = 320.0f / (262.5f * 0.5429557f);
+unsigned picture_x(float x) { return unsigned(320.0f + x * PIXELS_PER_METRE + 0.5f); }
+unsigned picture_y(float z) { return unsigned(240.0f + z * PIXELS_PER_METRE + 0.5f); }
+
+// How many pixels of the box around (x, y) pass the test.
+template <class test_t>
+unsigned count_around(const host_run_image_t& image, unsigned x0, unsigned y0, unsigned x1, unsigned y1, test_t test)
+{
+    unsigned n = 0;
+    for (unsigned y = y0; y <= y1; ++y)
+        for (unsigned x = x0; x <= x1; ++x)
+            n += test(image.at(x, y));
+    return n;
+}
+bool is_white(const unsigned char* c) { return c[0] >= 245 && c[1] >= 245 && c[2] >= 245; }
+// The label's letters: light grey where their edges blend with the ground.
+bool is_light(const unsigned char* c)
+{
+    return c[0] >= 175 && c[1] >= 175 && c[2] >= 175 && std::abs(c[0] - c[2]) <= 20;
+}
+// The pins of nodes: magenta where no item starts, red where one does.
+bool is_pin(const unsigned char* c) { return c[0] > 180 && c[1] < 120 && (c[2] > 180 || c[2] < 120); }
 
 // The asphalt of the sample roads seen from above: dark grey.
 bool is_asphalt(const unsigned char* c)
@@ -99,6 +127,52 @@ TEST(editor_run, the_editor_shows_its_lists_and_the_sample_road_from_above)
     // of the middle, none far left of it.
     EXPECT_TRUE(asphalt_between(image, 240, 340, 500));
     EXPECT_FALSE(asphalt_between(image, 240, 150, 250));
+}
+
+// A rectangle dragged from (30, 13) to (66, 28) on the ground holds two nodes, the tree's
+// (40, 18) and Testville's centre (60, 20). While the button is still held the picture
+// shows the node pins, Testville's name above its centre and the white rectangle. Nothing
+// changed, so Quit ends the program without asking to save.
+TEST(editor_run, a_dragged_rectangle_shows_over_the_pins_and_the_city_label_and_quit_asks_nothing)
+{
+    game_run_t run("editor_drag_run");
+    ASSERT_FALSE(run.folder.empty());
+    run.time_limit = 300;
+    const std::string drag = "60 t_drag " + std::to_string(picture_x(30.0f)) + " " + std::to_string(picture_y(13.0f)) +
+                             " " + std::to_string(picture_x(66.0f)) + " " + std::to_string(picture_y(28.0f));
+    run.script({drag, "62 screenshot", run_script::click("120", QUIT_X, QUIT_Y), "400 quit"});
+    const int status = run.run(true, {"-edit", "sample"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_EQ(log.find("t_drag:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ui_pins buffer overflow"), std::string::npos) << log;
+    EXPECT_EQ(log.find("generate_geometry_pins"), std::string::npos) << log;
+
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image)) << log;
+    ASSERT_EQ(image.width, 640u);
+    // The pins of the first road's start and of the garden wall's corner.
+    const struct {
+        float x, z;
+    } pinned[] = {{0.0f, 0.0f}, {-40.0f, -12.0f}};
+    for (const auto& at : pinned) {
+        const unsigned x = picture_x(at.x), y = picture_y(at.z);
+        EXPECT_GT(count_around(image, x - 4, y - 4, x + 4, y + 4, is_pin), 3u) << "no pin at x " << at.x;
+    }
+    // The tree's node inside the rectangle is selected: its pin is white.
+    const unsigned tx = picture_x(40.0f), ty = picture_y(18.0f);
+    EXPECT_GT(count_around(image, tx - 2, ty - 2, tx + 2, ty + 2, is_white), 4u);
+    // The rectangle's bottom and left edges at the ground's height, away from its corners
+    // (its top edge runs under the terrain beside the road).
+    const unsigned top = picture_y(13.0f), bottom = picture_y(28.0f), left = picture_x(30.0f);
+    EXPECT_GT(count_around(image, left + 10, bottom - 1, left + 40, bottom + 1, is_white), 25u);
+    EXPECT_GT(count_around(image, left - 1, top + 8, left + 1, top + 18, is_white), 8u);
+    // Testville's name: white letters 50 units (31 pixels) above its centre, starting 27
+    // units left of it.
+    const unsigned cx = picture_x(60.0f), cy = picture_y(20.0f);
+    EXPECT_GT(count_around(image, cx - 18, cy - 36, cx + 40, cy - 20, is_light), 20u);
+    // Quit asked nothing: the program ended long before the script's own quit.
+    EXPECT_EQ(log.find("Do you want to save"), std::string::npos) << log;
 }
 
 TEST(editor_run, the_save_button_writes_the_map_with_the_editor_block_and_keeps_a_backup)
