@@ -43,24 +43,6 @@ void edit_ctrl_u::raise_selection(float dy) { shift_selection(*this, vec3(0.0f, 
 
 void edit_ctrl_u::nudge_selection(float dx, float dz) { shift_selection(*this, vec3(dx, 0.0f, dz)); }
 
-void edit_ctrl_u::copy_selection()
-{
-    static bool said = false;
-    if (map_ops)
-        map_ops->copy_selection(*this);
-    else
-        missing_step(said, "Copying the selection");
-}
-
-void edit_ctrl_u::export_selection()
-{
-    static bool said = false;
-    if (map_ops)
-        map_ops->export_selection(*this);
-    else
-        missing_step(said, "Exporting the selection");
-}
-
 void edit_ctrl_u::delete_selection()
 {
     static bool said = false;

@@ -153,19 +153,27 @@ TEST_F(editor_tools_test_t, control_shortcuts_act_once_per_repeat_and_delete_onl
     ASSERT_NE(editor, nullptr);
     map_ops_double_t ops;
     editor->map_ops = &ops;
+    // Each copy of the selection reports the clipboard written.
+    editor->select_node(add_node(editor, vec3(0.0f, 0.0f, 0.0f)));
+    const auto copied = [this] {
+        unsigned n = 0;
+        for (const auto& e : m_messages.entries)
+            n += e.text.find("Map successfuly exported") != std::string::npos;
+        return n;
+    };
     key_down(KEY_CONTROL, true);
     key_down(KEY_C, true);
     camera_frames(editor, 4, 0.05);
-    EXPECT_EQ(ops.copies, 1u) << "Ctrl+C copies once within 0.2 s of frames";
+    EXPECT_EQ(copied(), 1u) << "Ctrl+C copies once within 0.2 s of frames";
     camera_frames(editor, 8, 0.05);
-    EXPECT_GE(ops.copies, 2u);
-    EXPECT_LE(ops.copies, 3u);
+    EXPECT_GE(copied(), 2u);
+    EXPECT_LE(copied(), 3u);
     // Ctrl+C with Delete: the frame ends after the copy; while the timer runs Delete acts.
     editor->top()->repeat_timer = 0.0f;
-    const unsigned copies = ops.copies;
+    const unsigned copies = copied();
     key_down(KEY_DELETE, true);
     camera_frames(editor, 1, 0.05);
-    EXPECT_EQ(ops.copies, copies + 1);
+    EXPECT_EQ(copied(), copies + 1);
     EXPECT_EQ(ops.deletions, 0u);
     key_down(KEY_C, false);
     editor->top()->repeat_timer = 0.0f;
