@@ -37,16 +37,31 @@ bool is_segment_file_name(const char* name)
     return true;
 }
 
-// Removes the segment files an earlier build left in the folder. Subfolders and every
-// other file stay; removing an entry never follows it, so a link named like a segment
-// file goes without what it points to.
-void clear_segment_files(const string_dyn_t<>& folder)
+// Whether the folder's entry in its parent is a link.
+bool is_linked_folder(const char* parent, const char* name)
 {
+    auto_ptr_t<fs_dirlist_t> listing = fs_read_dir(string(parent), false, FS_REALM_UFS);
+    for (unsigned i = 0; listing && i < listing->count(); ++i)
+        if ((*listing)[i].link && std::strcmp((*listing)[i].name.c_str(), name) == 0)
+            return true;
+    return false;
+}
+
+// Removes the segment files an earlier build left in the folder: regular files named
+// like them. Subfolders, other files and links stay, and a folder that is itself a link
+// is not cleared, so nothing outside the map folder is ever removed.
+void clear_segment_files(const string_dyn_t<>& folder, const char* name)
+{
+    if (is_linked_folder(EDITOR_MAP_FOLDER, name)) {
+        warning("[editor] The build folder '%s' is a link: the files of an earlier build are not removed.",
+                folder.c_str());
+        return;
+    }
     auto_ptr_t<fs_dirlist_t> listing = fs_read_dir(folder, false, FS_REALM_UFS);
     if (!listing)
         return;
     for (const fs_direntry_t& entry : *listing) {
-        if (entry.type != FS_TYPE_FILE || !is_segment_file_name(entry.name.c_str()))
+        if (entry.type != FS_TYPE_FILE || entry.link || !is_segment_file_name(entry.name.c_str()))
             continue;
         string_dyn_t<> path;
         if (path.printf("%s/%s", folder.c_str(), entry.name.c_str()) && !fs_remove(path, FS_REALM_UFS))
@@ -102,7 +117,7 @@ bool edit_ctrl_u::build_map()
     }
     fs_mkdir(folder, FS_REALM_UFS);
     editor_progress_update(nullptr, "Clearing target directory ...");
-    clear_segment_files(folder);
+    clear_segment_files(folder, name.c_str());
 
     // Every segment is built before any is saved; they stay outside the segment pool.
     const size_t count = items.count();

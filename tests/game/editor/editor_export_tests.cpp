@@ -308,10 +308,25 @@ TEST_F(editor_build_test_t, a_build_writes_one_file_per_item_and_clears_only_old
     EXPECT_FALSE(std::filesystem::exists(folder + "/7.sbd"));
     EXPECT_EQ(file_text(folder + "/sub/4.sbd"), "in a subfolder");
     EXPECT_EQ(file_text(folder + "/notes.txt"), "notes");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/5.sbd")) << "links stay";
     EXPECT_EQ(file_text(outside + "/target.sbd"), "target");
     EXPECT_EQ(file_text(outside + "/linked/3.sbd"), "behind a folder link");
     EXPECT_TRUE(std::filesystem::is_symlink(folder + "/linked"));
     EXPECT_EQ(editor->segment_pool.count(), 0u) << "the build's segments stay outside the pool";
+}
+
+TEST_F(editor_build_test_t, a_build_folder_that_is_a_link_is_not_cleared)
+{
+    edit_ctrl_u* editor = three_roads();
+    ASSERT_NE(editor, nullptr);
+    const std::string elsewhere = native_map_folder() + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    write_text(elsewhere + "/9.sbd", "not the build's");
+    std::filesystem::remove(native_map_folder() + "/linked_town");
+    std::filesystem::create_directory_symlink(elsewhere, native_map_folder() + "/linked_town");
+    EXPECT_TRUE(editor->save_editor_map("linked_town.mbd", true)) << m_messages.all();
+    EXPECT_EQ(file_text(elsewhere + "/9.sbd"), "not the build's");
+    EXPECT_TRUE(logged("is a link: the files of an earlier build are not removed"));
 }
 
 TEST_F(editor_build_test_t, a_segment_file_that_cannot_be_written_is_counted_and_fails_the_build)
