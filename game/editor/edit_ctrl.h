@@ -121,6 +121,8 @@ public:
     // The map file (offers to save first; without a name the file dialog asks).
     virtual void open_map(const char* name);
     virtual void load_editor_map(const string& path);
+    // Saves the map (the file dialog names a map never saved); with build its segment
+    // files are built after it. False when the map was not saved or the build failed.
     virtual bool save_editor_map(const char* name, bool build);
     virtual void new_map();
     // Asks to save a modified map, then "quit".
@@ -175,8 +177,6 @@ public:
     // Moves every selected node by dx, dz metres.
     void nudge_selection(float dx, float dz);
     // The shortcut table's operations.
-    void copy_selection();
-    void export_selection();
     void delete_selection();
     void rebuild_all();
     void undo();
@@ -192,6 +192,21 @@ public:
     // The per-frame display update the heads-up handler asks for before drawing: the
     // overlay texts.
     void update_hud() { render_overlay_texts(); }
+
+    // --- export and build ---
+    // Writes the selected nodes' forward items with copies of their nodes as a map of its
+    // own, centred on the middle of those nodes on x and z (heights kept); references in
+    // the records are positions among the copies. False when a write failed.
+    bool export_selection(file_t& file);
+    // With a selection: the export written to "/home/~clpbrd.mbd", which paste reads back.
+    void copy_selection();
+    // With a selection: the export written to a map chosen in the file dialog, asking
+    // before an existing map is replaced.
+    void export_to_file();
+    // Writes every item's geometry as a segment file "/map/<map name>/<index>.sbd" after
+    // removing the numbered segment files of an earlier build; false when nothing was
+    // built or some file could not be written (the warning box says how many).
+    bool build_map();
     // Dispatches of the pointer over the capture area.
     void on_pointer_press(uint32_t button, uint8_t modifiers);
     void on_pointer_release(uint32_t button);
@@ -319,8 +334,8 @@ public:
     owner_ptr_t<node_item_u> template_node;
     uint8_t paste_armed = 0;
     uint32_t index_mode = INDEX_SEARCH;
-    ref_array_t<kdop_item_u> export_items;
-    ref_array_t<node_item_u> export_nodes;
+    owner_array_t<kdop_item_u> export_items;
+    owner_array_t<node_item_u> export_nodes;
     uint32_t undo_counter = 0;
     uint8_t undo_armed = 1;
     uint8_t show_map_setting = 0;

@@ -30,7 +30,6 @@ constexpr char EDITOR_TAG[] = "3d1t0rh34d3r";
 constexpr uint32_t EDITOR_TAG_SIZE = 12;
 static_assert(sizeof EDITOR_TAG == EDITOR_TAG_SIZE + 1);
 constexpr const char* CLIPBOARD_FILE = "/home/~clpbrd.mbd";
-constexpr const char* MAP_EXTENSION = ".mbd";
 constexpr const char* TEMPORARY_SUFFIX = ".tmp";
 constexpr size_t NAME_SIZE = 256;
 constexpr const char* DIALOG_FOLDER = "map";
@@ -38,20 +37,6 @@ constexpr const char* DIALOG_FOLDER = "map";
 constexpr uint32_t NODE_NO_TRAFFIC = 0x8;
 constexpr int POINTER_ARROW = 0;
 constexpr uint32_t NOW = uint32_t(CMD_IMMEDIATE);
-
-// Whether the name is one plain file name ending in ".mbd"; a warning box says why not.
-bool usable_map_name(const char* name)
-{
-    const size_t length = name ? std::strlen(name) : 0;
-    const size_t extension = std::strlen(MAP_EXTENSION);
-    if (length > extension && std::strcmp(name + length - extension, MAP_EXTENSION) == 0 &&
-        is_plain_path_component(name))
-        return true;
-    char text[NAME_SIZE + 96];
-    std::snprintf(text, sizeof text, "The map name \"%s\" is not a plain file name ending in \".mbd\".", name ? name : "");
-    editor_warning(text);
-    return false;
-}
 
 // The path of a map name in the map folder.
 bool map_path_of(mstring_t* out, const char* name)
@@ -85,7 +70,7 @@ void edit_ctrl_u::open_map(const char* name)
         path.copy(string(name));
     } else {
         char chosen[NAME_SIZE] = "";
-        if (!editor_file_dialog(chosen, sizeof chosen, true, DIALOG_FOLDER, "mbd", "") || !usable_map_name(chosen) ||
+        if (!editor_file_dialog(chosen, sizeof chosen, true, DIALOG_FOLDER, "mbd", "") || !editor_usable_map_name(chosen) ||
             !map_path_of(&path, chosen))
             return;
     }
@@ -171,7 +156,7 @@ bool edit_ctrl_u::save_editor_map(const char* name, bool build)
     } else if (!editor_file_dialog(chosen, sizeof chosen, false, DIALOG_FOLDER, "mbd", "")) {
         return false;
     }
-    if (!usable_map_name(chosen))
+    if (!editor_usable_map_name(chosen))
         return false;
 
     number_road_chains();
@@ -227,10 +212,8 @@ bool edit_ctrl_u::save_editor_map(const char* name, bool build)
     map_path.copy(path);
     modified = 0;
     set_info_text("Saved .");
-    // The build of the map's segment files after the save joins here with the editor's
-    // map build.
-    (void)build;
-    return true;
+    // The map is saved; a build that could not write every segment file fails the step.
+    return !build || build_map();
 }
 
 void edit_ctrl_u::new_map()
@@ -284,7 +267,7 @@ void edit_ctrl_u::paste_clipboard()
 void edit_ctrl_u::import_map(const vec3& at)
 {
     char chosen[NAME_SIZE] = "";
-    if (!editor_file_dialog(chosen, sizeof chosen, true, DIALOG_FOLDER, "mbd", "") || !usable_map_name(chosen))
+    if (!editor_file_dialog(chosen, sizeof chosen, true, DIALOG_FOLDER, "mbd", "") || !editor_usable_map_name(chosen))
         return;
     const vec3 offset(at.x, 0.0f, at.z);
     cursor.y = 0.0f;

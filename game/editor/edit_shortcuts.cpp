@@ -71,7 +71,7 @@ void top_camera_u::handle_shortcuts()
         else if (edit_key_held(KEY_V))
             editor->arm_paste();
         else if (edit_key_held(KEY_E))
-            editor->export_selection();
+            editor->export_to_file();
         else if (edit_key_held(KEY_Z))
             editor->undo();
         else

@@ -1,13 +1,25 @@
-// editor map folder: the player's map folder mounted writable at "/map" from the editor's first start
+// editor map folder: the player's map folder mounted writable at "/map" from the editor's first start, and the names of maps in it
 #include "game/editor/editor_map_mount.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "game/editor/dialogs/editor_helpers.h"
 #include "game/game_proc.h"
+#include "game/module/game_localisation.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/mvutils/ufs/fs_mount.h"
 #include "mvcore/mvutils/ufs/std_mount.h"
 
 namespace morva {
+
+namespace {
+
+constexpr const char* MAP_EXTENSION = ".mbd";
+constexpr size_t NAME_SIZE = 256;
+
+}  // namespace
 
 bool editor_mount_map_folder()
 {
@@ -29,6 +41,19 @@ bool editor_mount_map_folder()
         return false;
     }
     return true;
+}
+
+bool editor_usable_map_name(const char* name)
+{
+    const size_t length = name ? std::strlen(name) : 0;
+    const size_t extension = std::strlen(MAP_EXTENSION);
+    if (length > extension && std::strcmp(name + length - extension, MAP_EXTENSION) == 0 &&
+        is_plain_path_component(name))
+        return true;
+    char text[NAME_SIZE + 96];
+    std::snprintf(text, sizeof text, "The map name \"%s\" is not a plain file name ending in \".mbd\".", name ? name : "");
+    editor_warning(text);
+    return false;
 }
 
 }  // namespace morva

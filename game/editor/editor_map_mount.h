@@ -1,4 +1,4 @@
-// editor map folder: the player's map folder mounted writable at "/map" from the editor's first start
+// editor map folder: the player's map folder mounted writable at "/map" from the editor's first start, and the names of maps in it
 #pragma once
 
 namespace morva {
@@ -11,5 +11,9 @@ constexpr int EDITOR_MAP_PRIORITY = 999;
 // at "/map" above the archives, once per game process; later calls find it mounted. False
 // (reported) without a game process or when the folder cannot be mounted.
 bool editor_mount_map_folder();
+
+// Whether the name is one plain file name ending in ".mbd", a map directly in the map
+// folder; a warning box says why not.
+bool editor_usable_map_name(const char* name);
 
 }  // namespace morva

@@ -150,9 +150,10 @@ public:
     // descriptor node with terrain and a quad count, none with "No Boundary"; other types
     // draw nothing.
     void draw_outline(kdop_item_u* item, const segment_road_outline_t* road = nullptr) const;
-    // Writes the segment file "/map/<map name>/<edge index>.sbd". False without pieces,
+    // Writes the segment file "/map/<map name>/<edge index>.sbd" through a temporary file
+    // beside it, so that a failed write leaves no partial file. False without pieces,
     // for a map name that is not one plain file name, and when the file cannot be
-    // created or written.
+    // created, written or put in place.
     bool save_sbd(const char* map_name, uint32_t edge_index) const;
     // Switches the effects of the building materials of every drawn piece between day and
     // night.

@@ -82,9 +82,14 @@ bool segment_t::save_sbd(const char* map_name, uint32_t edge_index) const
         error("[segment] The map name '%s' is too long for a segment file.", map_name);
         return false;
     }
-    auto_ptr_t<file_t> file = fs_create(string(path), FS_REALM_UFS);
-    if (!file)
+    // The file is written under a temporary name beside it and renamed only when whole.
+    char temporary[sizeof path + 4];
+    snprintf(temporary, sizeof temporary, "%s.tmp", path);
+    auto_ptr_t<file_t> file = fs_create(string(temporary), FS_REALM_UFS);
+    if (!file) {
+        error("[segment] The segment file '%s' could not be created.", path);
         return false;
+    }
     sbd_bytes_t bytes;
     bool ok = bytes.u32(type) && bytes.u32(piece_count);
     for (uint32_t i = 0; i < piece_count; ++i) {
@@ -102,8 +107,17 @@ bool segment_t::save_sbd(const char* map_name, uint32_t edge_index) const
             ok = bytes.u16(index_data[i][k]) && ok;
         ok = bytes.flush(*file) && ok;
     }
-    if (!ok)
+    ok = file->close() && ok;
+    file.reset();
+    if (ok && !fs_rename(string(temporary), string(path), FS_REALM_UFS)) {
+        error("[segment] The segment file '%s' could not be put in place.", path);
+        fs_remove(string(temporary), FS_REALM_UFS);
+        return false;
+    }
+    if (!ok) {
         error("[segment] The segment file '%s' could not be written whole.", path);
+        fs_remove(string(temporary), FS_REALM_UFS);
+    }
     return ok;
 }
 

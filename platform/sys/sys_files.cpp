@@ -199,7 +199,7 @@ sys_dir_t* sys_dir_open(const char* path)
     return new sys_dir_t{d};
 }
 
-bool sys_dir_next(sys_dir_t* dir, const char** name, uint32_t* type)
+bool sys_dir_next(sys_dir_t* dir, const char** name, uint32_t* type, bool* link)
 {
     if (!dir)
         return false;
@@ -208,6 +208,7 @@ bool sys_dir_next(sys_dir_t* dir, const char** name, uint32_t* type)
     if (!e)
         return false;
     uint32_t t = sys_entry_none;
+    bool linked = e->d_type == DT_LNK;
     switch (e->d_type) {
     case DT_DIR:
         t = sys_entry_dir;
@@ -221,6 +222,8 @@ bool sys_dir_next(sys_dir_t* dir, const char** name, uint32_t* type)
         struct stat st;
         if (fstatat(dirfd(dir->dir), e->d_name, &st, 0) == 0)
             t = entry_type_of(st.st_mode);
+        if (e->d_type == DT_UNKNOWN && fstatat(dirfd(dir->dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            linked = S_ISLNK(st.st_mode);
         break;
     }
     default:
@@ -230,6 +233,8 @@ bool sys_dir_next(sys_dir_t* dir, const char** name, uint32_t* type)
         *name = e->d_name;
     if (type)
         *type = t;
+    if (link)
+        *link = linked;
     return true;
 }
 

@@ -49,8 +49,9 @@ bool sys_dir_remove(const char* path);
 // Lists a folder ("" is the working folder); entries come in the system's order,
 // "." and ".." included. Null when the folder cannot be listed.
 sys_dir_t* sys_dir_open(const char* path);
-// The next entry's bare name (valid until the next call) and kind; false at the end.
-bool sys_dir_next(sys_dir_t* dir, const char** name, uint32_t* type);
+// The next entry's bare name (valid until the next call) and kind; false at the end. A
+// symbolic link has the kind of what it points to, and link (when given) tells it apart.
+bool sys_dir_next(sys_dir_t* dir, const char** name, uint32_t* type, bool* link = nullptr);
 void sys_dir_close(sys_dir_t* dir);
 
 }  // namespace plat

@@ -167,11 +167,13 @@ fs_dirlist_t* dir_device_t::read_dir(const string& path, bool full_names)
         return result;
     const char* name = nullptr;
     uint32_t type = 0;
-    while (plat::sys_dir_next(dir, &name, &type)) {
+    bool link = false;
+    while (plat::sys_dir_next(dir, &name, &type, &link)) {
         if (type == FS_TYPE_NONE || !strcmp(name, ".") || !strcmp(name, "..") || !strcmp(name, ".svn"))
             continue;
         fs_direntry_t entry;
         entry.type = type;
+        entry.link = link;
         if (full_names)
             entry.name.printf("%s/%s", path.c_str(), name);
         else

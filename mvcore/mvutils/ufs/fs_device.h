@@ -20,6 +20,8 @@ enum fs_device_type_t : uint32_t {
 struct fs_direntry_t {
     string_dyn_t<> name;
     uint32_t type = FS_TYPE_NONE;  // 0 none, 1 file, 2 directory
+    // A symbolic link of a native folder; type is then that of what it points to.
+    bool link = false;
 };
 
 using fs_dirlist_t = list_dyn_t<fs_direntry_t>;

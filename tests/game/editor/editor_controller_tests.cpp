@@ -267,9 +267,12 @@ TEST_F(editor_controller_test_t, index_modes_number_objects_of_the_world_and_giv
     editor->index_mode = INDEX_SEARCH;
     EXPECT_EQ(editor->get_item_index(loose.get()), -1);
     ASSERT_TRUE(editor->export_nodes.resize(1));
-    editor->export_nodes[0].set(outside.get());
+    node_item_u* exported = outside.get();
+    editor->export_nodes[0].set(outside.release());
     editor->index_mode = INDEX_EXPORT;
-    EXPECT_EQ(editor->get_node_index(outside.get()), 0);
+    EXPECT_EQ(editor->get_node_index(exported), 0);
+    editor->index_mode = INDEX_SEARCH;
+    editor->export_nodes.clear();
 }
 
 TEST_F(editor_controller_test_t, a_removed_node_leaves_the_selection_and_a_new_tool_drops_an_unused_pending_node)

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "fs_test_support.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
@@ -84,6 +86,25 @@ TEST_F(dir_device_test_t, listing_drops_dot_entries_svn_and_unknown_kinds)
     EXPECT_EQ(none->count(), 0u);
     // Something that is neither file nor folder does not exist as a file.
     EXPECT_FALSE(fs_file_exists(native("d/pipe").c_str(), FS_REALM_SYSTEM));
+}
+
+TEST_F(dir_device_test_t, listing_marks_links_with_the_kind_of_what_they_point_to)
+{
+    write_native("d/file", "");
+    make_native_dir("d/folder");
+    std::filesystem::create_symlink(native("d/file"), native("d/to_file"));
+    std::filesystem::create_directory_symlink(native("d/folder"), native("d/to_folder"));
+    dir_device_t device(string(m_dir.c_str()), true);
+    auto_ptr_t<fs_dirlist_t> listing(device.read_dir("/d", false));
+    ASSERT_TRUE(listing);
+    std::vector<std::tuple<std::string, uint32_t, bool>> seen;
+    for (const fs_direntry_t& e : *listing)
+        seen.emplace_back(e.name.c_str(), e.type, e.link);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::tuple<std::string, uint32_t, bool>>{{"file", FS_TYPE_FILE, false},
+                                                                          {"folder", FS_TYPE_DIRECTORY, false},
+                                                                          {"to_file", FS_TYPE_FILE, true},
+                                                                          {"to_folder", FS_TYPE_DIRECTORY, true}}));
 }
 
 TEST_F(dir_device_test_t, list_only_device_lists_and_stats_relative_to_its_root)

@@ -1,0 +1,166 @@
+// editor map build: every item's geometry written as a numbered segment file in a folder named after the map, after the files of an earlier build are cleared
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "game/editor/dialogs/editor_helpers.h"
+#include "game/editor/edit_ctrl.h"
+#include "game/editor/editor_map_mount.h"
+#include "game/management/item/kdop_item.h"
+#include "game/module/game_localisation.h"
+#include "game/scene/environment.h"
+#include "game/segments/segment.h"
+#include "mvcore/messages.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/strings/v_path.h"
+
+namespace morva {
+
+namespace {
+
+constexpr const char* SEGMENT_EXTENSION = ".sbd";
+// Every item counts as in view while the map is built.
+constexpr float BUILD_VIEW_EXTENT = 100000.0f;
+constexpr size_t TEXT_SIZE = 96;
+
+// Whether the name is one a build gives its segment files: decimal digits, then ".sbd".
+bool is_segment_file_name(const char* name)
+{
+    const size_t length = std::strlen(name);
+    const size_t extension = std::strlen(SEGMENT_EXTENSION);
+    if (length <= extension || std::strcmp(name + length - extension, SEGMENT_EXTENSION) != 0)
+        return false;
+    for (size_t i = 0; i < length - extension; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// Whether the folder's entry in its parent is a link.
+bool is_linked_folder(const char* parent, const char* name)
+{
+    auto_ptr_t<fs_dirlist_t> listing = fs_read_dir(string(parent), false, FS_REALM_UFS);
+    for (unsigned i = 0; listing && i < listing->count(); ++i)
+        if ((*listing)[i].link && std::strcmp((*listing)[i].name.c_str(), name) == 0)
+            return true;
+    return false;
+}
+
+// Removes the segment files an earlier build left in the folder: regular files named
+// like them. Subfolders, other files and links stay, and a folder that is itself a link
+// is not cleared, so nothing outside the map folder is ever removed.
+void clear_segment_files(const string_dyn_t<>& folder, const char* name)
+{
+    if (is_linked_folder(EDITOR_MAP_FOLDER, name)) {
+        warning("[editor] The build folder '%s' is a link: the files of an earlier build are not removed.",
+                folder.c_str());
+        return;
+    }
+    auto_ptr_t<fs_dirlist_t> listing = fs_read_dir(folder, false, FS_REALM_UFS);
+    if (!listing)
+        return;
+    for (const fs_direntry_t& entry : *listing) {
+        if (entry.type != FS_TYPE_FILE || entry.link || !is_segment_file_name(entry.name.c_str()))
+            continue;
+        string_dyn_t<> path;
+        if (path.printf("%s/%s", folder.c_str(), entry.name.c_str()) && !fs_remove(path, FS_REALM_UFS))
+            warning("[editor] The old segment file '%s' could not be removed.", path.c_str());
+    }
+}
+
+// The progress window's text for building or saving edge i of count.
+void show_step(bool saving, size_t i, size_t count)
+{
+    char text[TEXT_SIZE];
+    const size_t percent = count ? i * 100 / count : 0;
+    if (saving)
+        std::snprintf(text, sizeof text, "Saving edge %zu of %zu (%zu%%)", i, count, percent);
+    else
+        std::snprintf(text, sizeof text, "Building edge %zu of %zu (%zu%%)", i, count, percent);
+    editor_progress_update(nullptr, text);
+}
+
+}  // namespace
+
+bool edit_ctrl_u::build_map()
+{
+    editor_progress_open("Build progress", "");
+    string_dyn_t<> name;
+    v_fnsplit(map_path, nullptr, &name, nullptr);
+    if (!is_plain_path_component(name.c_str())) {
+        error("[editor] The map '%s' has no plain name to build its segment files under.", map_path.c_str());
+        editor_progress_close();
+        return false;
+    }
+    if (!editor_mount_map_folder()) {
+        editor_progress_close();
+        return false;
+    }
+
+    // The world's own segments go; it builds them again when they are needed.
+    while (segment_pool.count() > 0)
+        free_segment(segment_pool[segment_pool.count() - 1]);
+    if (environment_u* env = environment.get())
+        env->clear_no_weather_item();
+    for (kdop_node_t& bounds : view_bounds)
+        for (unsigned axis = 0; axis < KDOP_AXES; ++axis) {
+            bounds.minimum[axis] = -BUILD_VIEW_EXTENT;
+            bounds.maximum[axis] = BUILD_VIEW_EXTENT;
+        }
+    collect_visible_items();
+
+    string_dyn_t<> folder;
+    if (!folder.printf("%s/%s", EDITOR_MAP_FOLDER, name.c_str())) {
+        editor_progress_close();
+        return false;
+    }
+    fs_mkdir(folder, FS_REALM_UFS);
+    editor_progress_update(nullptr, "Clearing target directory ...");
+    clear_segment_files(folder, name.c_str());
+
+    // Every segment is built before any is saved; they stay outside the segment pool.
+    const size_t count = items.count();
+    array_dyn_t<segment_t*> built;
+    if (!built.resize(unsigned(count))) {
+        error("[editor] No room for the segments of %zu items.", count);
+        editor_progress_close();
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        show_step(false, i, count);
+        built[unsigned(i)] = new (std::nothrow) segment_t(false);
+        kdop_item_u* item = items.get(unsigned(i));
+        if (built[unsigned(i)] && item)
+            item->build_segment(built[unsigned(i)]);
+    }
+    size_t written = 0;
+    size_t failed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        show_step(true, i, count);
+        const segment_t* segment = built[unsigned(i)];
+        // An item without geometry (a city, a company) has no segment file.
+        if (segment && segment->piece_count == 0)
+            continue;
+        if (segment && segment->save_sbd(name.c_str(), uint32_t(i)))
+            ++written;
+        else
+            ++failed;
+    }
+
+    editor_progress_update(nullptr, "Cleaning temporary structures ...");
+    for (unsigned i = 0; i < built.count(); ++i)
+        delete built[i];
+    editor_progress_close();
+    if (failed) {
+        char text[TEXT_SIZE];
+        std::snprintf(text, sizeof text, "%zu of %zu segment files could not be written", failed, failed + written);
+        error("[editor] %s into '%s'.", text, folder.c_str());
+        editor_warning(text);
+        return false;
+    }
+    message("[editor] The map '%s' was built: %zu segment files in '%s'.", name.c_str(), written, folder.c_str());
+    return true;
+}
+
+}  // namespace morva
