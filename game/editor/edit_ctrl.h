@@ -184,8 +184,12 @@ public:
     void turn_selection();
     // Opens the editor dialog of the kind (2 Find, 5 replacement).
     void open_dialog(uint32_t kind);
-    // Opens the property dialog of a template item.
+    // Opens the property dialog of a template item in its template form; its settings
+    // then apply to the items placed after.
     void edit_template(kdop_item_u* held);
+    // The new-item template's property dialog, its whole settings first made active again;
+    // with partial a road template starts as a partial one with no field set.
+    void edit_template_properties(bool partial);
     void disarm_paste();
     // The map's start marker follows the start position.
     void place_start_marker() { update_start_marker(); }

@@ -48,11 +48,4 @@ void edit_ctrl_u::open_dialog(uint32_t kind)
     editor_open_dialog(nullptr, int(kind), 0);
 }
 
-void edit_ctrl_u::edit_template(kdop_item_u*)
-{
-    // The template's property dialog opens here once the item dialogs exist.
-    static bool said = false;
-    missing_step(said, "The template's property dialog");
-}
-
 }  // namespace morva

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/actors/game_hud.h"
+#include "game/editor/dialogs/editor_helpers.h"
 #include "game/editor/edit_camera.h"
 #include "game/editor/edit_ctrl.h"
 #include "game/editor/editor_names.h"
@@ -226,10 +227,11 @@ void edit_ctrl_u::press_properties(uint8_t modifiers, uint32_t node_flag)
     }
     if (sign_item_u* sign = grabbed_sign.get(); alive(sign)) {
         road_item_u* road = grabbed_sign_road.get();
-        if (alive(road) && !(road->flags & ROAD_TERRAIN_ONLY)) {
-            // The road's signs dialog opens here once the editor's item dialogs exist.
-            static bool said = false;
-            said_once(said, "The signs dialog");
+        if (alive(road)) {
+            // The road's signs dialog with the grabbed sign selected; a terrain-only road
+            // has no signs to edit.
+            if (!(road->flags & ROAD_TERRAIN_ONLY))
+                editor_open_dialog(road, 1, reinterpret_cast<intptr_t>(sign));
             road->update_bounds();
         }
         grabbed_sign.clear();

@@ -110,12 +110,7 @@ void top_camera_u::handle_shortcuts()
     }
     // 7. The template's property dialog; a road with Control edits a partial template.
     if (impulse_value(edit_impulse(9)) != 0.0f)
-        if (kdop_item_u* held = editor->template_item(editor->new_item_type)) {
-            held->state &= ~KIS_COPY_MASK_ACTIVE;
-            if (control && held->get_type() == 2)
-                held->state = KIS_COPY_MASK_ACTIVE;
-            editor->edit_template(held);
-        }
+        editor->edit_template_properties(control);
     // 8. Place Start, help, Height.
     if (impulse_value(edit_impulse(10)) != 0.0f)
         editor->set_tool(TOOL_PLACE_START);

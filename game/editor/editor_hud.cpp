@@ -161,8 +161,8 @@ bool editor_hud_hdl_u::handle(ui::view_u* source, ui::action_type_t code, ui::ac
         case HUD_BUTTON_PREVIEW: editor->preview_step(); break;
         case HUD_BUTTON_QUIT: editor->quit_step(); break;
         case HUD_BUTTON_SETTINGS: editor_open_dialog(nullptr, 4, 0); break;
-        // The template's property dialog (button 40) opens here once the editor's
-        // templates are joined to their dialogs.
+        // As the Space key does, never as a partial road template.
+        case HUD_BUTTON_TEMPLATE: editor->edit_template_properties(false); break;
         default: break;
         }
         return false;

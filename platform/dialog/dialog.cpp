@@ -13,6 +13,7 @@ dialog_script_t* current_script = nullptr;
 int pointer_holds = 0;
 bool pointer_was_visible = false;
 bool pointer_was_relative = false;
+bool pointer_was_grabbed = false;
 
 // Holds the pointer for the lifetime of a wait.
 struct pointer_scope_t {
@@ -40,6 +41,8 @@ void dialog_pointer_hold()
     pointer_was_relative = mouse_is_relative();
     if (pointer_was_relative)
         mouse_set_relative(false);
+    // A window holding the pointer captured would keep every click from the dialog.
+    pointer_was_grabbed = mouse_grab_suspend();
     cursor_show(true);
 }
 
@@ -48,6 +51,8 @@ void dialog_pointer_release()
     if (pointer_holds <= 0 || --pointer_holds > 0)
         return;
     cursor_show(pointer_was_visible);
+    if (pointer_was_grabbed)
+        mouse_grab_resume();
     if (pointer_was_relative)
         mouse_set_relative(true);
 }

@@ -51,4 +51,36 @@ bool mouse_is_relative() {
     return SDL_GetRelativeMouseMode() == SDL_TRUE;
 }
 
+namespace {
+// The window whose capture is lifted, by id: it may be gone when the capture comes back.
+uint32_t suspended_grab = 0;
+
+// Without the video system there are no windows to ask about.
+SDL_Window* grabbed_window() {
+    return SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetGrabbedWindow() : nullptr;
+}
+}  // namespace
+
+bool mouse_grabbed() {
+    return grabbed_window() != nullptr;
+}
+
+bool mouse_grab_suspend() {
+    SDL_Window* grabbed = grabbed_window();
+    if (!grabbed) return false;
+    suspended_grab = SDL_GetWindowID(grabbed);
+    SDL_SetWindowGrab(grabbed, SDL_FALSE);
+    SDL_CaptureMouse(SDL_FALSE);
+    return true;
+}
+
+void mouse_grab_resume() {
+    SDL_Window* window =
+        suspended_grab && SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetWindowFromID(suspended_grab) : nullptr;
+    suspended_grab = 0;
+    if (!window) return;
+    SDL_SetWindowGrab(window, SDL_TRUE);
+    SDL_CaptureMouse(SDL_TRUE);
+}
+
 }  // namespace plat

@@ -22,4 +22,12 @@ bool cursor_position(const window_t* window, int* x, int* y);
 bool mouse_set_relative(bool relative);
 bool mouse_is_relative();
 
+// Whether a window holds the mouse captured (the pointer confined to it).
+bool mouse_grabbed();
+// A window of another toolkit (a dialog) needs the pointer: the capture of the window
+// holding it is lifted until resumed, which captures that window again when it still
+// exists. Suspending answers whether a capture was lifted.
+bool mouse_grab_suspend();
+void mouse_grab_resume();
+
 }  // namespace plat

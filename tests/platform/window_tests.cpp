@@ -273,6 +273,13 @@ TEST_F(window_test, relative_mode_delivers_motion_and_capture_is_released_on_des
 
     EXPECT_TRUE(plat::window_capture_mouse(window, true));
     EXPECT_TRUE(plat::window_has_capture(window));
+    // A dialog lifts the capture while it waits and gives it back after.
+    EXPECT_TRUE(plat::mouse_grabbed());
+    EXPECT_TRUE(plat::mouse_grab_suspend());
+    EXPECT_FALSE(plat::mouse_grabbed());
+    EXPECT_FALSE(plat::mouse_grab_suspend()) << "nothing left to lift";
+    plat::mouse_grab_resume();
+    EXPECT_TRUE(plat::mouse_grabbed());
     plat::cursor_show(false);
     EXPECT_FALSE(plat::cursor_visible());
     plat::cursor_show(true);

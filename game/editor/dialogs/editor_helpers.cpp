@@ -7,6 +7,7 @@
 #include "game/editor/dialogs/editor_dialog.h"
 #include "game/editor/dialogs/editor_settings_dialog.h"
 #include "game/editor/dialogs/editor_templates.h"
+#include "game/editor/dialogs/replacement_dialog.h"
 #include "game/editor/dialogs/signs_dialog.h"
 #include "game/editor/dialogs/tool_dialogs.h"
 #include "game/game_proc.h"
@@ -185,15 +186,10 @@ int editor_open_dialog(void* argument, int kind, intptr_t user_value)
         return dialog.do_modal();
     }
     case 5: {
-        // The "Material / Distance replacement" dialog is made here once the editor's
-        // selection-wide material operations exist; until then it cannot be created and
-        // its opener takes that as Cancel.
-        static bool reported = false;
-        if (!reported) {
-            reported = true;
-            warning("[editor] The Material / Distance replacement dialog cannot be created.");
-        }
-        return EDITOR_RESULT_FAILED;
+        // The selection's materials, distance class and road flags.
+        replacement_dialog_t dialog;
+        dialog.user_value = user_value;
+        return dialog.do_modal();
     }
     default: return EDITOR_RESULT_FAILED;
     }

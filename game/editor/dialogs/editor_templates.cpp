@@ -4,6 +4,7 @@
 #include "game/editor/dialogs/editor_settings_dialog.h"
 #include "game/editor/dialogs/item_dialogs.h"
 #include "game/editor/dialogs/prefab_edge_dialog.h"
+#include "game/editor/dialogs/replacement_dialog.h"
 #include "game/editor/dialogs/road_edge_dialog.h"
 #include "game/editor/dialogs/signs_dialog.h"
 #include "game/editor/dialogs/tool_dialogs.h"
@@ -40,6 +41,7 @@ const plat::dialog_template_t* const builtin[] = {
     &editor_settings_template,
     &find_template,
     &select_stamp_template,
+    &replacement_template,
 };
 
 }  // namespace

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "game/editor/dialogs/replacement_dialog.h"
 #include "game/editor/dialogs/road_edge_dialog.h"
 #include "game/editor/dialogs/signs_dialog.h"
 #include "game/editor/dialogs/template_layout.h"
 #include "game/editor/edit_ctrl.h"
+#include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/sign_item.h"
 #include "platform/dialog/dialog.h"
@@ -25,6 +27,7 @@ struct seen_t {
     int id = 0;
     int count = 0;
     std::string label;  // the text of label_id(1, 4)
+    std::string row;    // the text of the first material row
 };
 
 void look_and_close(void* user)
@@ -34,6 +37,7 @@ void look_and_close(void* user)
     for (int i = 0; i < seen->count; ++i)
         seen->items.push_back(plat::dialog_widget_item(seen->id, i));
     seen->label = plat::dialog_widget_text(layout::label_id(1, 4));
+    seen->row = plat::dialog_widget_text(900);
     plat::dialog_widget_close_box();
 }
 
@@ -134,6 +138,31 @@ TEST_F(dialog_display_test_t, the_signs_dialog_lists_the_road_s_signs)
     EXPECT_EQ(seen.image.width, plat::dialog_units_x(signs_template.width));
     EXPECT_EQ(seen.items, (std::vector<std::string>{"Sign #00", "Sign #01"}));
     EXPECT_LT(darkest(seen.image, signs_template, 1070, 0), 100) << "the list is drawn with its text";
+}
+
+TEST_F(dialog_display_test_t, the_replacement_dialog_names_the_selection_s_materials_as_written)
+{
+    add_material(store->terrain_materials, "/material/terrain/mud&rock.mat");
+    road->right.terrain_material = 3;
+    road->left.terrain_material = 3;
+    road->centre_material = 3;
+    road->get_node(0)->forward_item.set(road);
+    editor->select_node(road->get_node(0));
+    seen_t seen;
+    seen.id = 1020;
+    seen.count = 4;
+    plat::dialog_set_shown_hook(look_and_close, &seen);
+    replacement_dialog_t dialog;
+    EXPECT_EQ(dialog.do_modal(), EDITOR_RESULT_CANCEL);
+    ASSERT_TRUE(seen.shot);
+    EXPECT_EQ(seen.image.width, plat::dialog_units_x(replacement_template.width));
+    EXPECT_EQ(seen.row, "mud&rock.mat") << "the name as written, its \"&\" no shortcut mark";
+    EXPECT_LT(darkest(seen.image, replacement_template, 900, 0), 80) << "the name is drawn";
+    ASSERT_EQ(seen.items.size(), 4u);
+    EXPECT_TRUE(seen.items[3] == "mud&&rock.mat" || seen.items[3] == "mud&rock.mat") << seen.items[3];
+    // The third row has no material: its choice is greyed out.
+    EXPECT_GT(darkest(seen.image, replacement_template, 1022, 0), darkest(seen.image, replacement_template, 1020, 0));
+    road->get_node(0)->forward_item.clear();
 }
 
 }  // namespace

@@ -273,20 +273,18 @@ TEST_F(editor_dialog_fixture, questions_take_the_answer_and_the_opener_refuses_w
     EXPECT_FALSE(editor_ask_yes_no("Do you want to save current map ?"));
     script.calls.clear();
 
-    message_capture_t log;
     EXPECT_EQ(editor_open_dialog(nullptr, 0, 0), -1);
     EXPECT_EQ(editor_open_dialog(nullptr, 6, 0), -1);
     EXPECT_TRUE(script.calls.empty()) << "no window for an unknown kind";
-    // Signs and Select Stamp need their road and pair; the replacement dialog is not made.
-    for (int round = 0; round < 2; ++round)
-        for (int kind : {1, 3, 5})
-            EXPECT_EQ(editor_open_dialog(nullptr, kind, 0), -1);
+    // Signs and Select Stamp need their road and pair.
+    for (int kind : {1, 3})
+        EXPECT_EQ(editor_open_dialog(nullptr, kind, 0), -1);
     EXPECT_TRUE(script.calls.empty());
-    EXPECT_EQ(log.count_of("Material / Distance"), 1u);
-    // Find and Editor Settings open (the script ends them with Cancel).
+    // Find, Editor Settings and the replacement open (the script ends them with Cancel).
     EXPECT_EQ(editor_open_dialog(nullptr, 2, 0), 0);
     EXPECT_EQ(editor_open_dialog(nullptr, 4, 0), 0);
-    EXPECT_EQ(script.calls, (std::vector<std::string>{"modal 108", "modal 111"}));
+    EXPECT_EQ(editor_open_dialog(nullptr, 5, 0), 0);
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"modal 108", "modal 111", "modal 122"}));
 }
 
 TEST_F(editor_dialog_fixture, the_progress_window_keeps_its_text_when_given_an_empty_one)

@@ -19,6 +19,7 @@
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/ui/ui_manager.h"
 #include "mvshared/ui/zml/zml_escape.h"
+#include "platform/dialog/dialog_script.h"
 #include "tests/game/ui/menus/menu_fixture.h"
 #include "tests/test_paths.h"
 
@@ -190,6 +191,27 @@ TEST_F(editor_hud_test_t, buttons_act_only_under_the_top_camera_and_are_not_cons
     e->switch_camera(SWITCH_TOP);
     EXPECT_FALSE(act(hud_window(), view(HUD_BUTTON_NEW), ui::action_type_t(2), 1));
     EXPECT_EQ(e->nodes.count(), 0u) << "New map empties the map";
+}
+
+TEST_F(editor_hud_test_t, the_template_button_opens_the_whole_template_of_the_new_item_type)
+{
+    edit_ctrl_u* e = ctrl();
+    e->template_node.set(create_node_item());
+    for (unsigned i = 0; i < 4; ++i) {
+        e->templates[i].set(create_item_by_type(EDITOR_TEMPLATE_TYPES[i]));
+        ASSERT_NE(e->templates[i].get(), nullptr);
+        e->templates[i]->set_node(0, e->template_node.get());
+    }
+    e->new_item_type = KIT_road;
+    kdop_item_u* held = e->template_item(KIT_road);
+    held->state = KIS_COPY_MASK_ACTIVE | 2u;
+    plat::dialog_script_t script;
+    plat::dialog_set_script(&script);
+    EXPECT_FALSE(act(hud_window(), view(HUD_BUTTON_TEMPLATE), ui::action_type_t(2), 1));
+    plat::dialog_set_script(nullptr);
+    ASSERT_FALSE(script.calls.empty());
+    EXPECT_EQ(script.calls.front(), "modal 100");
+    EXPECT_EQ(held->state & KIS_COPY_MASK_ACTIVE, 0u) << "never the partial form";
 }
 
 TEST_F(editor_hud_test_t, a_press_in_the_capture_area_captures_and_the_release_anywhere_ends_it)

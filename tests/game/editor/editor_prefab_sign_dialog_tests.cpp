@@ -227,4 +227,31 @@ TEST_F(signs_dialog_test_t, edit_signs_on_a_road_opens_the_signs_dialog)
     EXPECT_TRUE(called("modal 104"));
 }
 
+TEST_F(signs_dialog_test_t, a_grabbed_sign_opens_its_roads_dialog_with_it_selected)
+{
+    add_signs(3);
+    editor->modified = 0;
+    editor->grabbed_sign.set(sign(2));
+    editor->grabbed_sign_road.set(road);
+    // The height typed goes to the selected sign at once.
+    type(1001, "3.5");
+    close_box();
+    editor->press_properties(0, 0);
+    EXPECT_TRUE(called("modal 104"));
+    EXPECT_FLOAT_EQ(sign(2)->height, 3.5f) << "the grabbed sign is the selected one";
+    EXPECT_NE(sign(0)->height, 3.5f);
+    EXPECT_EQ(editor->grabbed_sign.get(), nullptr);
+    EXPECT_EQ(editor->grabbed_sign_road.get(), nullptr);
+    EXPECT_EQ(editor->modified, 1);
+
+    // A terrain-only road has no signs to edit.
+    script.calls.clear();
+    road->flags = ROAD_TERRAIN;
+    editor->grabbed_sign.set(sign(0));
+    editor->grabbed_sign_road.set(road);
+    editor->press_properties(0, 0);
+    EXPECT_FALSE(called("modal 104"));
+    EXPECT_EQ(editor->grabbed_sign.get(), nullptr);
+}
+
 }  // namespace

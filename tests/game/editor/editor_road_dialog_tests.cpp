@@ -3,6 +3,8 @@
 
 #include "game/editor/dialogs/road_edge_dialog.h"
 #include "game/editor/edit_ctrl.h"
+#include "game/management/item/items.h"
+#include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/stamp_item.h"
 #include "mvcore/units/unit_system.h"
@@ -190,6 +192,47 @@ TEST_F(road_dialog_test_t, edit_signs_opens_the_signs_dialog_except_on_a_terrain
     EXPECT_EQ(road->edit_properties(0), 1);
     EXPECT_TRUE(called("modal 100"));
     EXPECT_FALSE(called("modal 104"));
+}
+
+TEST_F(road_dialog_test_t, the_new_item_template_opens_its_dialog_in_the_template_form)
+{
+    // The templates as the editor's start makes them, on their shared node.
+    editor->template_node.set(create_node_item());
+    for (unsigned i = 0; i < 4; ++i) {
+        editor->templates[i].set(create_item_by_type(EDITOR_TEMPLATE_TYPES[i]));
+        ASSERT_NE(editor->templates[i].get(), nullptr);
+        editor->templates[i]->set_node(0, editor->template_node.get());
+    }
+    road_item_u* held = as_road(editor->template_item(KIT_road));
+    ASSERT_NE(held, nullptr);
+    editor->new_item_type = KIT_road;
+    held->material = 0;
+
+    // Space with Control: a partial template with only the fields filled in.
+    pick(ID_MATERIAL, 1);
+    click(EDITOR_ID_OK);
+    editor->edit_template_properties(true);
+    EXPECT_TRUE(called("modal 100"));
+    EXPECT_EQ(held->state, 0x80000002u);
+    EXPECT_EQ(held->material, 1u);
+
+    // Without Control (the heads-up button too) the whole template is edited again.
+    type(ID_RAILING_OFFSET_LEFT, "0.5");
+    click(EDITOR_ID_OK);
+    editor->edit_template_properties(false);
+    EXPECT_EQ(held->state & KIS_COPY_MASK_ACTIVE, 0u);
+    EXPECT_EQ(held->left.railing_offset, 50);
+
+    // A prefab template gets the small dialog; a type without a template opens nothing.
+    script.calls.clear();
+    close_box();
+    editor->new_item_type = KIT_prefab;
+    editor->edit_template_properties(false);
+    EXPECT_TRUE(called("modal 103"));
+    script.calls.clear();
+    editor->new_item_type = KIT_city;
+    editor->edit_template_properties(true);
+    EXPECT_TRUE(script.calls.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "game/editor/dialogs/editor_helpers.h"
 #include "game/editor/dialogs/editor_settings_dialog.h"
+#include "game/editor/dialogs/replacement_dialog.h"
 #include "game/editor/dialogs/tool_dialogs.h"
 #include "game/editor/edit_camera.h"
 #include "game/editor/edit_ctrl.h"
@@ -237,8 +238,128 @@ TEST_F(find_dialog_test_t, the_opener_runs_the_signs_dialog_of_a_road_and_refuse
     EXPECT_EQ(editor_open_dialog(road, 1, reinterpret_cast<intptr_t>(road->signs.get(1))), EDITOR_RESULT_CANCEL);
     EXPECT_TRUE(called("modal 104"));
     EXPECT_EQ(editor_open_dialog(nullptr, 1, 0), EDITOR_RESULT_FAILED);
-    EXPECT_EQ(editor_open_dialog(nullptr, 5, 0), EDITOR_RESULT_FAILED);
     EXPECT_EQ(editor_open_dialog(nullptr, 9, 0), EDITOR_RESULT_FAILED);
+}
+
+// The selection's roads for the replacement dialog: each road's first node selected.
+class replacement_dialog_test_t : public editor_dialog_fixture_t {
+protected:
+    road_item_u* selected_road()
+    {
+        road_item_u* road = add_road();
+        if (!road)
+            return nullptr;
+        road->get_node(0)->forward_item.set(road);
+        editor->select_node(road->get_node(0));
+        return road;
+    }
+};
+
+TEST_F(replacement_dialog_test_t, fifteen_materials_show_twelve_rows_and_only_those_are_replaced)
+{
+    // Terrain materials 0 to 15, then a second not-found material that no row offers.
+    for (int i = 3; i <= 15; ++i)
+        add_material(store->terrain_materials, "/material/terrain/t" + std::to_string(i) + ".mat");
+    add_material(store->terrain_materials, "/system/notfound/notfound.mat");
+    road_item_u* roads[5];
+    for (uint16_t k = 0; k < 5; ++k) {
+        roads[k] = selected_road();
+        ASSERT_NE(roads[k], nullptr);
+        roads[k]->right.terrain_material = uint16_t(3 * k);
+        roads[k]->left.terrain_material = uint16_t(3 * k + 1);
+        roads[k]->centre_material = uint16_t(3 * k + 2);
+        roads[k]->material = 0;
+    }
+    // Rows: right, left, centre of the first road, the road material, then the other
+    // roads' three each: the last four (terrain 11 to 14) have no row.
+    dialog_probe_t<replacement_dialog_t> dialog;
+    for (int row = 0; row < 12; ++row)
+        pick(1020 + row, row == 3 ? 1 : 15);
+    click(1050);
+    EXPECT_EQ(dialog.do_modal(), EDITOR_RESULT_OK);
+    ASSERT_EQ(dialog.current.count(), 16u);
+    EXPECT_EQ(dialog.current[3], 0xFF000000u) << "the road material carries the road mark";
+    EXPECT_EQ(dialog.text(900), "grass.mat");
+    EXPECT_EQ(dialog.text(903), "asphalt.mat");
+    EXPECT_EQ(dialog.text(911), "t10.mat");
+    EXPECT_EQ(dialog.seen(912), nullptr) << "no thirteenth row";
+    const std::vector<std::string> terrain = dialog.items(1020);
+    ASSERT_EQ(terrain.size(), 16u) << "the terrain materials without notfound.mat";
+    EXPECT_EQ(terrain.front(), "grass.mat");
+    EXPECT_EQ(terrain.back(), "t15.mat");
+    EXPECT_EQ(dialog.items(1023), (std::vector<std::string>{"asphalt.mat", "concrete.mat"}));
+    EXPECT_EQ(dialog.replacement[3], 0xFF000001u) << "a road row stays a road material";
+
+    for (unsigned k = 0; k < 3; ++k) {
+        EXPECT_EQ(roads[k]->right.terrain_material, 15) << k;
+        EXPECT_EQ(roads[k]->left.terrain_material, 15) << k;
+        EXPECT_EQ(roads[k]->centre_material, 15) << k;
+        EXPECT_EQ(roads[k]->material, 1u) << k;
+    }
+    EXPECT_EQ(roads[3]->right.terrain_material, 15);
+    EXPECT_EQ(roads[3]->left.terrain_material, 15);
+    EXPECT_EQ(roads[3]->centre_material, 11) << "past the rows: kept";
+    EXPECT_EQ(roads[4]->right.terrain_material, 12);
+    EXPECT_EQ(roads[4]->left.terrain_material, 13);
+    EXPECT_EQ(roads[4]->centre_material, 14);
+    EXPECT_EQ(editor->modified, 1);
+}
+
+TEST_F(replacement_dialog_test_t, replace_sets_and_clears_only_the_flags_whose_pair_was_chosen)
+{
+    road_item_u* road = selected_road();
+    ASSERT_NE(road, nullptr);
+    road->flags = 0x2000000u | 0x1000000u;
+    road->right.terrain_material = 200;  // past the terrain materials
+    click(1091);  // "Show in ui map" on: the hiding flag goes
+    click(1093);  // "No traffic" on
+    click(1050);
+    EXPECT_EQ(editor_open_dialog(nullptr, 5, 0), EDITOR_RESULT_OK);
+    EXPECT_TRUE(called("modal 122"));
+    EXPECT_EQ(road->flags & 0x2000000u, 0u);
+    EXPECT_EQ(road->flags & 0x400000u, 0x400000u);
+    EXPECT_EQ(road->flags & 0x1000000u, 0x1000000u) << "no radio of the pair: kept";
+    EXPECT_EQ(road->flags & 0x8000000u, 0u) << "no radio of the pair: kept";
+    EXPECT_EQ(road->right.terrain_material, 200) << "a material outside its list is left";
+
+    dialog_probe_t<replacement_dialog_t> dialog;
+    click(1090);
+    click(1094);
+    click(1097);
+    click(1050);
+    dialog.do_modal();
+    EXPECT_EQ(dialog.text(900), "(none)");
+    EXPECT_FALSE(dialog.enabled(1020)) << "no choice for a material outside its list";
+    EXPECT_TRUE(dialog.items(1020).empty());
+    EXPECT_EQ(road->flags & 0x2000000u, 0x2000000u);
+    EXPECT_EQ(road->flags & 0x1000000u, 0u);
+    EXPECT_EQ(road->flags & 0x8000000u, 0x8000000u);
+    EXPECT_EQ(road->flags & 0x400000u, 0x400000u);
+}
+
+TEST_F(replacement_dialog_test_t, the_distance_buttons_set_the_view_class_and_cancel_changes_nothing)
+{
+    road_item_u* road = selected_road();
+    ASSERT_NE(road, nullptr);
+    road->view_class = 0;
+    road->flags = 0;
+    road->right.terrain_material = 0;
+    pick(1020, 2);
+    click(1090);
+    click(EDITOR_ID_CANCEL);
+    EXPECT_EQ(editor_open_dialog(nullptr, 5, 0), EDITOR_RESULT_CANCEL);
+    EXPECT_EQ(road->right.terrain_material, 0);
+    EXPECT_EQ(road->flags, 0u);
+    EXPECT_EQ(editor->modified, 0);
+
+    for (const int button : {1053, 1054, 1051, 1052}) {
+        pick(1020, 2);
+        click(button);
+        EXPECT_EQ(editor_open_dialog(nullptr, 5, 0), EDITOR_RESULT_OK);
+        EXPECT_EQ(road->view_class, button - 1051);
+        EXPECT_EQ(road->right.terrain_material, 0) << "a distance button replaces no material";
+    }
+    EXPECT_EQ(editor->modified, 1);
 }
 
 }  // namespace
