@@ -62,7 +62,13 @@ void model_desc_u::destroy()
 
 bool model_desc_u::load_memory()
 {
-    return load_versioned("descriptor", DESC_VERSION, model_desc_check);
+    if (!load_versioned("descriptor", DESC_VERSION, model_desc_check))
+        return false;
+    // The folder is known from the start: the swatch and look paths of the dealer pages
+    // are built from it before anything asks for the geometry.
+    string_dyn_t<> base;
+    v_fnsplit(string(path()), &m_folder, &base, nullptr);
+    return true;
 }
 
 uint32_t model_desc_u::get_look_count()

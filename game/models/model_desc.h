@@ -102,7 +102,7 @@ public:
     model_geom_u* get_geometry() const { return m_geometry.get(); }
     // A template loaded from a unit file hands its own geometry to its descriptor.
     void set_geometry(model_geom_u* geometry);
-    // The folder of the descriptor's path, known once the geometry was looked for.
+    // The folder of the descriptor's path, known once the descriptor is loaded.
     const string& get_folder() const { return m_folder; }
 
 protected:

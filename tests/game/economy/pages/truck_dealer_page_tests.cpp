@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/economy/pages/truck_dealer_page.h"
+#include "game/economy/pages/truck_shop.h"
 #include "game/ui/views/ui_color_picker.h"
 #include "game/ui/widgets/droplist.h"
 #include "tests/game/economy/pages/truck_shop_fixture.h"
@@ -32,6 +33,7 @@ protected:
         return drop ? drop->inner_list.get() : nullptr;
     }
     std::string item_text(ui::list_u* l, unsigned i) const { return l->item_text[i].c_str(); }
+    std::string item_zml(ui::list_u* l, unsigned i) const { return l->item_zml[i].c_str(); }
 };
 
 }  // namespace
@@ -116,6 +118,25 @@ TEST_F(truck_dealer_test_t, paint_zero_follows_the_picker_in_the_same_frame)
               "<img src=/material/ui/white.mat xscale=stretch yscale=stretch color=ff0000ff>");
     EXPECT_EQ(handler()->vehicle->color, 0xFF0000FFu);
     EXPECT_FALSE(picker->changed_flag);
+}
+
+TEST_F(truck_dealer_test_t, paints_after_the_first_name_the_swatches_of_the_models_folder)
+{
+    give_model(ui::world_truck(0), "boxtruck",
+               "slots 1\nlook default \"a.mat\"\nlook plain \"b.mat\"\nlook red \"c.mat\"\nvariant default\n"
+               "part body\npiece box 1 1 1 at 0 0 0 slot 0\n");
+    open("truck_dealer");
+    ui::list_u* paints = list(dealer(), PAINTS);
+    ASSERT_EQ(paints->count(), 3u) << messages.all();
+    EXPECT_EQ(paints->selected, 0);
+    EXPECT_NE(item_zml(paints, 0).find("color="), std::string::npos) << item_zml(paints, 0);
+    EXPECT_EQ(item_zml(paints, 1), "<img src=/vehicle/truck/boxtruck/ui_paint0.mat>");
+    EXPECT_EQ(item_zml(paints, 2), "<img src=/vehicle/truck/boxtruck/ui_paint1.mat>");
+    // Choosing a paint gives the truck that look.
+    ASSERT_TRUE(paints->select(2, true));
+    token_t red = 0;
+    string_to_token(&red, string("red"));
+    EXPECT_EQ(handler()->vehicle->look, red);
 }
 
 TEST_F(truck_dealer_test_t, held_arrow_keys_move_the_model_at_most_once_a_tenth_of_a_second)

@@ -1,8 +1,13 @@
 // truck shop test support: the notebook's career with a truck storage, accessory templates and a headquarters garage
 #include "tests/game/economy/pages/truck_shop_fixture.h"
 
+#include "game/models/model_desc.h"
+#include "game/models/model_resource.h"
+#include "game/models/model_template.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/ui/window.h"
+#include "tools/modelc/model_source.h"
+#include "tools/modelc/model_writer.h"
 
 using namespace morva;
 
@@ -15,6 +20,8 @@ void shop_test_t::SetUp()
         return;
     game->vehicle_storages[0].set(unit_system_t::get_default()->create_unit(vehicle_storage_u::unit_descriptor));
     ASSERT_TRUE(game->vehicle_storages[0]);
+    ASSERT_TRUE(register_model_units());
+    ASSERT_TRUE(model_register_loaders());
     hq = make<vehicle_garage_u>();
     ASSERT_NE(hq, nullptr);
     hq->open = true;
@@ -29,6 +36,9 @@ void shop_test_t::TearDown()
         game->vehicle_storages[0].clear();
         game->accessory_storage.clear();
     }
+    unit_system_t::clean_garbage();
+    model_free_unreferenced();
+    model_unregister_loaders();
     notebook_test_t::TearDown();
 }
 
@@ -46,6 +56,26 @@ driveable_vehicle_data_u* shop_test_t::add_truck_definition(const char* token, c
     storage->units.resize(storage->units.count() + 1);
     storage->units.last().set(definition);
     return definition;
+}
+
+void shop_test_t::give_model(driveable_vehicle_data_u* definition, const char* folder, const std::string& source)
+{
+    modelc::model_t model;
+    modelc::source_error_t fault;
+    ASSERT_TRUE(modelc::parse_model_source(source.data(), source.size(), &model, &fault))
+        << fault.line << ": " << fault.what;
+    std::string descriptor, geometry, reason;
+    ASSERT_TRUE(modelc::write_descriptor(model, &descriptor, &reason)) << reason;
+    ASSERT_TRUE(modelc::write_geometry(model, &geometry, &reason)) << reason;
+    const std::string path = std::string("vehicle/truck/") + folder + "/body";
+    write_file(path + ".zmd", descriptor);
+    write_file(path + ".zmg", geometry);
+    resource_tie_t<model_desc_u> desc = obtain_model_desc(string(("/" + path + ".zmd").c_str()));
+    ASSERT_TRUE(desc) << messages.all();
+    const unit_attribute_t* attr =
+        unit_system_t::get_attribute_descriptor(definition->get_descriptor(), string("model"));
+    ASSERT_NE(attr, nullptr);
+    ASSERT_TRUE(definition->set_value(attr, static_cast<unit_base_t*>(desc.get())));
 }
 
 vehicle_accessory_u* shop_test_t::add_template_of(const unit_descriptor_t& type, const char* token, const char* name,

@@ -1,6 +1,7 @@
 // truck shop test support: the notebook's career with a truck storage, accessory templates and a headquarters garage
 #pragma once
 #include <initializer_list>
+#include <string>
 
 #include "game/economy/vehicle_pound.h"
 #include "game/vehicle/vehicle.h"
@@ -30,6 +31,9 @@ protected:
         T* unit = static_cast<T*>(add_template_of(T::unit_descriptor, token, name, price, suits));
         return unit;
     }
+    // Gives the definition the body model "/vehicle/truck/<folder>/body.zmd" compiled from the
+    // model source text (descriptor and geometry), the definition holding it.
+    void give_model(morva::driveable_vehicle_data_u* definition, const char* folder, const std::string& source);
     morva::vehicle_accessory_u* add_template_of(const morva::unit_descriptor_t& type, const char* token,
                                                 const char* name, uint32_t price,
                                                 std::initializer_list<const char*> suits);

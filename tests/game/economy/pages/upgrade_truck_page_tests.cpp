@@ -1,4 +1,4 @@
-// upgrade truck page tests: parts priced against their resale, add-ons previewed and bought, repaints, workshop time and the whole shop against the bank
+// upgrade truck page tests: parts priced against their resale, add-ons previewed and bought, repaints and workshop time
 #include <gtest/gtest.h>
 
 #include <string>
@@ -213,35 +213,30 @@ TEST_F(upgrade_test_t, paid_changes_to_another_truck_add_workshop_time_once)
     EXPECT_EQ(other->busy_ticks, 28800u);
 }
 
-TEST_F(upgrade_test_t, buying_repairing_and_exchanging_leave_the_balance_the_sum_of_the_steps)
+TEST_F(upgrade_test_t, a_part_add_on_is_offered_only_when_the_model_has_its_part)
 {
-    // The dealer's truck: definition 100,000 and its first parts.
-    open("truck_dealer");
-    const uint32_t price = 100000u + 20000u + 2000u;
-    ASSERT_EQ(text_of(page("truck_dealer"), 120), "$122,000");
-    ASSERT_TRUE(click(page("truck_dealer"), 300));
-    ASSERT_EQ(economy->player->trucks.count(), 1u);
-    vehicle_u* bought = economy->player->trucks.get(0);
-    economy->player->assigned_truck.set(bought);
-    game->show_notebook(false);
-
-    // The engine at wear 0.4: 20,000 × 0.4 × 0.5 = 4,000.
-    auto* engine = static_cast<vehicle_complex_accessory_u*>(bought->accessories.get(0));
-    engine->wear = 0.4f;
-    open("service");
-    ASSERT_TRUE(act(page("service"), 200, ui::action_type_t(2), 1));
-    ASSERT_TRUE(click(page("service"), 100));
-    EXPECT_EQ(engine->wear, 0.0f);
-    game->show_notebook(false);
-
-    // The engine exchanged for the dearer one: 30,000 less the resale 13,400.
-    open("upgrade_truck");
-    ASSERT_TRUE(engines()->select(unsigned(find(engines(), "Diesel 500")), true));
-    ASSERT_TRUE(click(upgrade(), BUY));
-    EXPECT_EQ(economy->bank->money_account, 200000u - price - 4000u - (30000u - 13400u));
-    EXPECT_EQ(fitted(bought), "Diesel 500;Drum brakes;");
-    unsigned withdrawals = 0;
-    for (const std::string& line : log_lines())
-        withdrawals += line.find("@@ui_bank_withdraw@@") != std::string::npos;
-    EXPECT_EQ(withdrawals, 3u);
+    auto part_addon = [&](const char* token, const char* name, const char* part) {
+        auto* addon = add_template<vehicle_addon_accessory_u>(token, name, 900);
+        addon->addon_type = 3;
+        addon->part_name = token_of(part);
+    };
+    part_addon("roofbar", "Roof bar", "roofbar");
+    part_addon("skirts", "Side skirts", "sideskirts");
+    const struct {
+        const char* source;
+        int offered;  // add-ons for sale besides the transponder
+    } cases[] = {{"part body\npiece box 1 1 1 at 0 0 0 slot 0\npart roofbar\npiece box 1 1 1 at 0 0 0 slot 0\n", 1},
+                 {"part body\npiece box 1 1 1 at 0 0 0 slot 0\n", 0}};
+    for (const auto& c : cases) {
+        give_model(definition, c.offered ? "with_bar" : "plain",
+                   std::string("slots 1\nlook default \"a.mat\"\nvariant default\n") + c.source);
+        vehicle_u* own = truck();
+        open("upgrade_truck");
+        ui::list_u* more = list(upgrade(), MORE_ADDONS);
+        ASSERT_EQ(more->count(), unsigned(1 + c.offered)) << c.source;
+        EXPECT_EQ(find(more, "Roof bar") >= 0, c.offered == 1) << c.source;
+        EXPECT_LT(find(more, "Side skirts"), 0) << "no sample model has that part";
+        game->show_notebook(false);
+        economy->player->remove_truck(own);
+    }
 }

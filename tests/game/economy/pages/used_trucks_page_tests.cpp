@@ -96,6 +96,28 @@ TEST_F(used_trucks_test_t, the_list_runs_cheapest_first_and_shows_the_cheapest)
     EXPECT_EQ(text_of(used(), PRICE), money.c_str());
 }
 
+TEST_F(used_trucks_test_t, held_arrow_keys_move_the_offer_at_most_once_a_tenth_of_a_second)
+{
+    open("used_trucks");
+    ui::window_u* w = used();
+    ui::list_u* offers = list(w, OFFERS);
+    ASSERT_GE(offers->count(), 2u);
+    // Down moves to the next offer and previews it; the repeat waits 0.1 s of frames.
+    ASSERT_TRUE(key(w, OFFERS, 208));
+    EXPECT_EQ(offers->selected, 1);
+    string_fixed_t<32> money;
+    ui::money_text(&money, handler()->offers.get(offers->item_data[1])->get_value());
+    EXPECT_EQ(text_of(w, PRICE), money.c_str());
+    ASSERT_TRUE(key(w, OFFERS, 200));
+    EXPECT_EQ(offers->selected, 1);
+    page_frame(w, 0.05f);
+    ASSERT_TRUE(key(w, OFFERS, 200));
+    EXPECT_EQ(offers->selected, 1);
+    page_frame(w, 0.06f);
+    ASSERT_TRUE(key(w, OFFERS, 200));
+    EXPECT_EQ(offers->selected, 0);
+}
+
 TEST_F(used_trucks_test_t, buying_pays_the_value_stores_the_truck_busy_and_drops_the_other_offers)
 {
     open("used_trucks");

@@ -36,6 +36,12 @@ constexpr box_t pixels_of(float l, float r, float t, float b)
 constexpr box_t SPEEDOMETER = pixels_of(800, 900, 130, 30);
 constexpr box_t LEFT_MIRROR = pixels_of(12, 204, 686, 594);
 constexpr box_t RIGHT_MIRROR = pixels_of(820, 1012, 686, 594);
+// The first rows of the radio window's track list (view 100 from 278 to 746, rows of 24
+// from 558 down).
+constexpr box_t track_row(unsigned row)
+{
+    return pixels_of(278, 746, 558.0f - 24.0f * float(row), 558.0f - 24.0f * float(row + 1));
+}
 
 template <class F>
 unsigned count_in(const host_run_image_t& image, const box_t& box, F wanted)
@@ -67,6 +73,11 @@ bool ground(const unsigned char* p)
     const bool grey = high - low < 20 && high < 160;
     return green || grey;
 }
+// The list's light grey letters (the sky that shows through the window is bluer).
+bool letter(const unsigned char* p)
+{
+    return p[0] > 170 && p[1] > 170 && p[2] > 170 && p[2] < p[0] + 30;
+}
 // The truck's red paint, lit or in shade.
 bool paint_red(const unsigned char* p)
 {
@@ -87,7 +98,8 @@ TEST(driving_views_run, the_cluster_mirrors_bug_report_and_radio_work_in_a_caree
     run.script({at(8.0, std::string("t_key ") + KEY_CAMERA_2), at(8.3, std::string("t_key ") + KEY_F2),
                 at(9.5, "screenshot"), at(10.0, "uset g_developer 1"), at(10.3, std::string("t_key ") + KEY_F11),
                 at(11.0, "t_text crash here"), at(11.6, std::string("t_key ") + KEY_ENTER),
-                at(12.2, std::string("t_key ") + KEY_R), at(12.4, "t_wait hud radio radio_hdl"), at(13.0, "quit")});
+                at(12.2, std::string("t_key ") + KEY_R), at(12.4, "t_wait hud radio radio_hdl"), at(12.8, "screenshot"),
+                at(13.2, "quit")});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -127,6 +139,14 @@ TEST(driving_views_run, the_cluster_mirrors_bug_report_and_radio_work_in_a_caree
     EXPECT_EQ(reports.rfind(" crash here ; [", 0), 0u) << reports << "\n" << log;
     EXPECT_EQ(reports.find("\r\n"), reports.size() - 2) << "one line: " << reports;
     EXPECT_TRUE(has(log, "t_wait: window 'radio' of class 'hud' is visible")) << log;
+    // The radio window lists the sample music: both tracks, a row each.
+    host_run_image_t radio;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00001.png", &radio)) << log;
+    for (unsigned row : {0u, 1u}) {
+        const unsigned letters = count_in(radio, track_row(row), letter);
+        RecordProperty(row ? "second_track_letters" : "first_track_letters", int(letters));
+        EXPECT_GT(letters, 20u) << "track row " << row;
+    }
 }
 
 }  // namespace
