@@ -22,6 +22,7 @@ void sample_vehicles_display_test_t::SetUp()
     ASSERT_TRUE(register_model_units());
     ASSERT_TRUE(model_register_loaders());
     ASSERT_TRUE(scene_setup()) << m_messages.all();
+    start_services();
     scene_sun_light()->ambient = vec4(0.2f, 0.2f, 0.2f, 0.0f);
     scene_sun_light()->diffuse = vec4(0.7f, 0.7f, 0.7f, 0.0f);
     scene_sun_light()->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
@@ -51,6 +52,7 @@ void sample_vehicles_display_test_t::drop_drawn()
         bindery_t bindery(BINDERY_UNREGISTER);
         register_vehicle_data_units(bindery);
     }
+    stop_services();
     scene_teardown();
     unit_system_t::clean_garbage();
     model_free_unreferenced();

@@ -21,8 +21,12 @@ protected:
     void SetUp() override;
     void drop_drawn() override;
 
+    // What the test starts once the scene is set up, before the samples load, and ends
+    // after they go, before the scene ends.
+    virtual void start_services() {}
+    virtual void stop_services() {}
     // The test's vehicles queued for drawing on the frame begun.
-    virtual void queue_vehicles() = 0;
+    virtual void queue_vehicles() {}
     // One frame from the camera: queue_vehicles over the clear colour, read back.
     std::vector<uint8_t> draw_frame(const morva::placement_t& camera);
 
