@@ -56,12 +56,7 @@ protected:
     // thing drawn as the world, then (with the interior) the actor's interior view.
     std::vector<uint8_t> draw_frame(const placement_t& eye, bool interior, bool world_drawn = true)
     {
-        begin_frame();
-        scene_set_projection(&view, context);
-        gfx_view_push(&view);
-        scene_apply_camera(eye, context, false, false, false);
-        context->clear_color(vec_t<float, 4>(0.1f, 0.2f, 0.6f, 1.0f));
-        context->clear(true, true, false);
+        begin_camera_frame(eye);
         if (model_object_u* thing = world_drawn ? near_thing.get() : nullptr) {
             thing->get_placement_node()->set_relative(thing_at);
             thing->draw();
@@ -69,9 +64,7 @@ protected:
         shaderlib_queue_render_and_flush(context);
         if (interior)
             actor->update_interior_view(context);
-        shaderlib_queue_render_and_flush(context);
-        gfx_view_pop();
-        return read_back_frame();
+        return end_camera_frame();
     }
 
     // The pixel of a point seen from the eye through the cabin's own camera: 60 degrees

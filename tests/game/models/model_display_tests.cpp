@@ -91,26 +91,15 @@ protected:
     // One frame from the camera: the objects over a blue background, read back.
     std::vector<uint8_t> draw_frame(const placement_t& camera, std::initializer_list<model_object_u*> drawn)
     {
-        begin_frame();
-        scene_set_projection(&view, context);
-        gfx_view_push(&view);
-        scene_apply_camera(camera, context, false, false, false);
-        context->clear_color(vec_t<float, 4>(0.1f, 0.2f, 0.6f, 1.0f));
-        context->clear(true, true, false);
+        begin_camera_frame(camera);
         for (model_object_u* o : drawn) {
             EXPECT_TRUE(o->is_visible());
             o->draw();
         }
-        shaderlib_queue_render_and_flush(context);
-        gfx_view_pop();
-        return read_back_frame();
+        return end_camera_frame();
     }
 
     static colour_t centre(const std::vector<uint8_t>& pixels) { return at(pixels, SIZE / 2, SIZE / 2); }
-    static bool is_background(const colour_t& c)
-    {
-        return std::abs(c.r - 26) <= 3 && std::abs(c.g - 51) <= 3 && std::abs(c.b - 153) <= 3;
-    }
 
     // 10 m to the truck's right, looking at its side (the camera looks along -x).
     static placement_t side_view(float height, float along)

@@ -2,14 +2,11 @@
 #include "tests/game/vehicle/vehicle_display_fixture.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "game/models/model_object.h"
 #include "game/scene/scene.h"
-#include "game/scene/shaderlib.h"
 #include "game/vehicle/vehicle_storage.h"
-#include "morvane/gfx_frontend.h"
 #include "mvshared/bindery/bindery.h"
 
 using namespace morva;
@@ -61,16 +58,9 @@ void sample_vehicles_display_test_t::drop_drawn()
 
 std::vector<uint8_t> sample_vehicles_display_test_t::draw_frame(const placement_t& camera)
 {
-    begin_frame();
-    scene_set_projection(&view, context);
-    gfx_view_push(&view);
-    scene_apply_camera(camera, context, false, false, false);
-    context->clear_color(vec_t<float, 4>(0.1f, 0.2f, 0.6f, 1.0f));
-    context->clear(true, true, false);
+    begin_camera_frame(camera);
     queue_vehicles();
-    shaderlib_queue_render_and_flush(context);
-    gfx_view_pop();
-    return read_back_frame();
+    return end_camera_frame();
 }
 
 bool sample_vehicles_display_test_t::project(const placement_t& camera, const vec3& point, int* x, int* y)
@@ -85,9 +75,4 @@ bool sample_vehicles_display_test_t::project(const placement_t& camera, const ve
     *x = int((nx + 1.0f) * 0.5f * SIZE);
     *y = int((ny + 1.0f) * 0.5f * SIZE);
     return *x >= 0 && *x < SIZE && *y >= 0 && *y < SIZE;
-}
-
-bool sample_vehicles_display_test_t::is_background(const colour_t& c)
-{
-    return std::abs(c.r - 26) <= 3 && std::abs(c.g - 51) <= 3 && std::abs(c.b - 153) <= 3;
 }

@@ -27,14 +27,12 @@ protected:
     virtual void stop_services() {}
     // The test's vehicles queued for drawing on the frame begun.
     virtual void queue_vehicles() {}
-    // One frame from the camera: queue_vehicles over the clear colour, read back.
+    // One frame from the camera: queue_vehicles over the background colour, read back.
     std::vector<uint8_t> draw_frame(const morva::placement_t& camera);
 
     // The pixel a world point lands on, its y counted from the bottom row (the camera looks
     // along its own -z, horizontal field of view FOV over a square view).
     static bool project(const morva::placement_t& camera, const morva::vec3& point, int* x, int* y);
-    // Whether the colour is the clear colour draw_frame uses.
-    static bool is_background(const colour_t& c);
 
     morva_test::vehicle_samples_t samples;
     morva::owner_ptr_t<morva::base_ctrl_u> world;
