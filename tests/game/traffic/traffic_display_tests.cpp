@@ -3,27 +3,13 @@
 
 #include <vector>
 
-#include "game/management/item/road_item.h"
 #include "game/models/model_object.h"
 #include "game/physics/physics_actor.h"
 #include "game/scene/effect_packets.h"
-#include "game/traffic/traffic.h"
+#include "tests/game/traffic/traffic_samples.h"
 #include "tests/game/vehicle/vehicle_display_fixture.h"
 
 using namespace morva;
-
-namespace morva {
-
-// A road that counts as built (its segment active) without a segment.
-class test_active_road_u : public road_item_u {
-    MV_UNIT_CLASS(test_active_road_u, road_item_u)
-public:
-    bool is_active() const override { return true; }
-};
-
-MV_UNIT_DEFINE(test_active_road_u)
-
-}  // namespace morva
 
 namespace {
 
@@ -64,26 +50,12 @@ protected:
     void make_traffic()
     {
         unit_system_t* system = unit_system_t::get_default();
-        definition.set(system->create_unit(traffic_vehicle_data_u::unit_descriptor));
+        definition.set(morva_test::make_sample_ai_truck(system, samples.truck()));
         ASSERT_TRUE(definition);
-        definition->name.copy(string("ai.test"));
-        definition->model = samples.truck()->model;
-        definition->fwheel_model = samples.truck()->fwheel_model;
-        definition->rwheel_model = samples.truck()->rwheel_model;
-        definition->collision = samples.truck()->collision;
         traffic.set(system->create_unit(traffic_u::unit_descriptor));
         ASSERT_TRUE(traffic);
-        for (uint32_t i = 0; i < TRAFFIC_SLOTS; ++i) {
-            traffic->vehicles[i].id = i;
-            traffic->free_ids[i] = i;
-        }
-        traffic->free_count = TRAFFIC_SLOTS;
-        for (unsigned k = 0; k < 3; ++k)
-            traffic->truck_choices[k] = definition.get();
-        ASSERT_TRUE(traffic->colours.append(vec4(1.0f, 0.0f, 0.0f, 1.0f)));
-        ASSERT_TRUE(traffic->plan.resize(TRAFFIC_SLOTS));
-        for (uint32_t i = 0; i < TRAFFIC_SLOTS; ++i)
-            ASSERT_TRUE(traffic->plan[i].colours.append(0));
+        morva_test::free_traffic_slots(traffic.get(), definition.get());
+        ASSERT_TRUE(morva_test::paint_traffic_slots(traffic.get(), {vec4(1.0f, 0.0f, 0.0f, 1.0f)}));
         road.set(system->create_unit(test_active_road_u::unit_descriptor));
         ASSERT_TRUE(road);
     }
