@@ -59,11 +59,7 @@ protected:
         world->segment_pool.request_capacity(64);
         // The pattern the vegetation beside roads is scattered by, as the world's start makes it.
         ASSERT_TRUE(scatter_tree_build());
-        {
-            auto_ptr_t<file_t> map = fs_open(string("/map/sample.mbd"), FS_REALM_UFS);
-            ASSERT_TRUE(map);
-            ASSERT_TRUE(world->load_map(*map)) << m_messages.all();
-        }
+        ASSERT_TRUE(read_map_file(world.get(), "/map/sample.mbd")) << m_messages.all();
         ASSERT_EQ(world->items.count(), ROADS + 27)
             << "the roads, two prefabs, two trees, a mover, an animated model, the career's places, three building "
                "rows, then the terrain-only field";
