@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "game/models/model_object.h"
 #include "game/scene/scene.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "mvshared/bindery/bindery.h"
@@ -13,12 +12,9 @@ using namespace morva;
 
 void sample_vehicles_display_test_t::SetUp()
 {
-    gl_display_test_t::SetUp();
+    model_scene_display_test_t::SetUp();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(register_model_units());
-    ASSERT_TRUE(model_register_loaders());
-    ASSERT_TRUE(scene_setup()) << m_messages.all();
     start_services();
     scene_sun_light()->ambient = vec4(0.2f, 0.2f, 0.2f, 0.0f);
     scene_sun_light()->diffuse = vec4(0.7f, 0.7f, 0.7f, 0.0f);
@@ -50,10 +46,7 @@ void sample_vehicles_display_test_t::drop_drawn()
         register_vehicle_data_units(bindery);
     }
     stop_services();
-    scene_teardown();
-    unit_system_t::clean_garbage();
-    model_free_unreferenced();
-    model_unregister_loaders();
+    model_scene_display_test_t::drop_drawn();
 }
 
 std::vector<uint8_t> sample_vehicles_display_test_t::draw_frame(const placement_t& camera)

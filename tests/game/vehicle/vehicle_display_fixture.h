@@ -5,19 +5,19 @@
 
 #include "game/management/base_ctrl.h"
 #include "mvcore/math/placement.h"
-#include "tests/game/scene/gl_display_fixture.h"
+#include "tests/game/models/model_display_fixture.h"
 #include "tests/game/vehicle/vehicle_samples.h"
 
-// The shared display host with the model loaders and the scene started as the game module
-// starts them, a sun from the left front (ambient 0.2, diffuse 0.7, no specular), a
-// FOV-degree view from 0.5 m to 200 m, the sample vehicles loaded and a world container
-// with its physics world. At the end the test lets its vehicles go first (in its own
-// drop_drawn, before this one's), then the samples, the world, the scene and the loaders go.
-class sample_vehicles_display_test_t : public gl_display_test_t {
+// The display host with the model loaders and the scene, a sun from the left front
+// (ambient 0.2, diffuse 0.7, no specular), a FOV-degree view from 0.5 m to 200 m, the
+// sample vehicles loaded and a world container with its physics world. At the end the test
+// lets its vehicles go first (in its own drop_drawn, before this one's), then the samples,
+// the world, the scene and the loaders go.
+class sample_vehicles_display_test_t : public model_scene_display_test_t {
 protected:
     static constexpr float FOV = 60.0f;
 
-    explicit sample_vehicles_display_test_t(const char* title) : gl_display_test_t(title) {}
+    explicit sample_vehicles_display_test_t(const char* title) : model_scene_display_test_t(title) {}
     void SetUp() override;
     void drop_drawn() override;
 
