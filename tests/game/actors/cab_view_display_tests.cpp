@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "drivers/sndcommon/snd_common.h"
 #include "game/actors/game_actor.h"
 #include "game/actors/visual_interior.h"
-#include "game/management/base_ctrl.h"
 #include "game/models/model_desc.h"
 #include "game/models/model_object.h"
 #include "game/scene/actor_cameras.h"
@@ -20,13 +18,9 @@
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/vehicle_data.h"
 #include "morvane/gfx_frontend.h"
-#include "morvane/snd_host.h"
-#include "mvshared/bindery/bindery.h"
 #include "mvshared/render/r_view.h"
-#include "platform/dl/dl.h"
+#include "tests/game/actors/actor_display_fixture.h"
 #include "tests/game/host_run/game_run.h"
-#include "tests/game/scene/gl_display_fixture.h"
-#include "tests/game/vehicle/vehicle_samples.h"
 
 using namespace morva;
 
@@ -34,76 +28,35 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 
-// The shared display host with the model loaders, the scene, the sample vehicles, a world
-// container with its physics world and the player's actor on the sample truck at the
-// origin, in the interior view with its cabin.
-class cab_view_display_test_t : public gl_display_test_t {
+// The shared actor display host with the player's actor in the interior view with its
+// cabin, under a brighter sun from above and a view from 0.1 m.
+class cab_view_display_test_t : public actor_display_test_t {
 protected:
-    cab_view_display_test_t() : gl_display_test_t("cab view display tests") {}
+    cab_view_display_test_t() : actor_display_test_t("cab view display tests") {}
 
     void SetUp() override
     {
-        gl_display_test_t::SetUp();
+        actor_display_test_t::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(register_model_units());
-        ASSERT_TRUE(model_register_loaders());
-        ASSERT_TRUE(scene_setup()) << m_messages.all();
-        snd_common_init(plat::dl_program());
-        snd_setup();
         scene_sun_light()->ambient = vec4(0.5f, 0.5f, 0.5f, 0.0f);
         scene_sun_light()->diffuse = vec4(0.5f, 0.5f, 0.5f, 0.0f);
-        scene_sun_light()->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
         scene_sun_light()->set_direction(vec3(0.0f, -1.0f, -0.2f));
         view.near_plane = 0.1f;
-        view.far_plane = 200.0f;
-        view.fov = 60.0f;
-
-        bindery_t bindery(BINDERY_REGISTER);
-        register_vehicle_data_units(bindery);
-        morva_test::vehicle_samples_t::register_classes(true);
-        std::string why;
-        ASSERT_TRUE(samples.load(&why)) << why << m_messages.all();
-        world.set(unit_system_t::get_default()->create_unit(base_ctrl_u::unit_descriptor));
-        ASSERT_TRUE(world);
-        world->setup_physics_world();
-        actor.set(unit_system_t::get_default()->create_unit(game_actor_u::unit_descriptor));
-        ASSERT_TRUE(actor);
-        actor->setup(samples.make_owned(samples.truck()), nullptr, nullptr,
-                     placement_t(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)));
-        ASSERT_NE(actor->live_truck(), nullptr) << m_messages.all();
         ASSERT_NE(actor->interior.get(), nullptr) << m_messages.all();
     }
 
     void drop_drawn() override
     {
         near_thing.clear();
-        actor.clear();
-        samples.clear();
-        world.clear();
-        unit_system_t::clean_garbage();
-        morva_test::vehicle_samples_t::register_classes(false);
-        {
-            bindery_t bindery(BINDERY_UNREGISTER);
-            register_vehicle_data_units(bindery);
-        }
-        snd_teardown();
-        scene_teardown();
-        unit_system_t::clean_garbage();
-        model_free_unreferenced();
-        model_unregister_loaders();
+        actor_display_test_t::drop_drawn();
     }
 
     // One frame from the eye at the origin looking as the cabin's camera looks: the near
     // thing drawn as the world, then (with the interior) the actor's interior view.
     std::vector<uint8_t> draw_frame(const placement_t& eye, bool interior, bool world_drawn = true)
     {
-        begin_frame();
-        scene_set_projection(&view, context);
-        gfx_view_push(&view);
-        scene_apply_camera(eye, context, false, false, false);
-        context->clear_color(vec_t<float, 4>(0.1f, 0.2f, 0.6f, 1.0f));
-        context->clear(true, true, false);
+        begin_camera_frame(eye);
         if (model_object_u* thing = world_drawn ? near_thing.get() : nullptr) {
             thing->get_placement_node()->set_relative(thing_at);
             thing->draw();
@@ -111,9 +64,7 @@ protected:
         shaderlib_queue_render_and_flush(context);
         if (interior)
             actor->update_interior_view(context);
-        shaderlib_queue_render_and_flush(context);
-        gfx_view_pop();
-        return read_back_frame();
+        return end_camera_frame();
     }
 
     // The pixel of a point seen from the eye through the cabin's own camera: 60 degrees
@@ -137,9 +88,6 @@ protected:
         return std::abs(a.r - b.r) <= 4 && std::abs(a.g - b.g) <= 4 && std::abs(a.b - b.b) <= 4;
     }
 
-    morva_test::vehicle_samples_t samples;
-    owner_ptr_t<base_ctrl_u> world;
-    owner_ptr_t<game_actor_u> actor;
     owner_ptr_t<model_object_u> near_thing;
     placement_t thing_at;
 };

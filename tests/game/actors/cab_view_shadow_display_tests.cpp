@@ -92,12 +92,7 @@ protected:
     std::vector<uint8_t> draw_ground(int32_t mode)
     {
         actor->camera_mode = mode;
-        begin_frame();
-        scene_set_projection(&view, context);
-        gfx_view_push(&view);
-        scene_apply_camera(eye, context, false, false, false);
-        context->clear_color(vec_t<float, 4>(0.1f, 0.2f, 0.6f, 1.0f));
-        context->clear(true, true, false);
+        begin_camera_frame(eye);
         for (segment_t* segment : world->segment_pool)
             segment->draw(true);
         shaderlib_queue_render_and_flush(context);

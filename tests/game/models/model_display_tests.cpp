@@ -9,12 +9,10 @@
 #include "game/management/item/registrable_item.h"
 #include "game/models/model_object.h"
 #include "game/scene/scene.h"
-#include "game/scene/shaderlib.h"
 #include "host_api/host_api_exports.h"
 #include "morvane/gfx_frontend.h"
-#include "mvshared/render/r_queue.h"
 #include "mvshared/render/r_view.h"
-#include "tests/game/scene/gl_display_fixture.h"
+#include "tests/game/models/model_display_fixture.h"
 
 using namespace morva;
 
@@ -37,21 +35,16 @@ MV_UNIT_DEFINE(marker_item_u)
 
 namespace {
 
-// The shared display host, with the model loaders started as the game module starts them
-// and the scene set up.
-class model_display_test_t : public gl_display_test_t {
+// The shared display host with the model loaders and the scene.
+class model_display_test_t : public model_scene_display_test_t {
 protected:
-    model_display_test_t() : gl_display_test_t("model display tests") {}
+    model_display_test_t() : model_scene_display_test_t("model display tests") {}
 
     void SetUp() override
     {
-        gl_display_test_t::SetUp();
+        model_scene_display_test_t::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(register_model_units());
-        ASSERT_TRUE(model_register_loaders());
-        ASSERT_TRUE(scene_setup()) << m_messages.all();
-
         // The sun from the right, above and in front of the camera; no head-light.
         scene_sun_light()->ambient = vec4(0.1f, 0.1f, 0.1f, 0.0f);
         scene_sun_light()->diffuse = vec4(0.7f, 0.7f, 0.7f, 0.0f);
@@ -69,10 +62,7 @@ protected:
         objects.clear();
         item.clear();
         unit_system_t::clean_garbage();
-        scene_teardown();
-        unit_system_t::clean_garbage();
-        model_free_unreferenced();
-        model_unregister_loaders();
+        model_scene_display_test_t::drop_drawn();
     }
 
     // An object of the sample model with the scene's packets (and its own model packet).
@@ -91,26 +81,15 @@ protected:
     // One frame from the camera: the objects over a blue background, read back.
     std::vector<uint8_t> draw_frame(const placement_t& camera, std::initializer_list<model_object_u*> drawn)
     {
-        begin_frame();
-        scene_set_projection(&view, context);
-        gfx_view_push(&view);
-        scene_apply_camera(camera, context, false, false, false);
-        context->clear_color(vec_t<float, 4>(0.1f, 0.2f, 0.6f, 1.0f));
-        context->clear(true, true, false);
+        begin_camera_frame(camera);
         for (model_object_u* o : drawn) {
             EXPECT_TRUE(o->is_visible());
             o->draw();
         }
-        shaderlib_queue_render_and_flush(context);
-        gfx_view_pop();
-        return read_back_frame();
+        return end_camera_frame();
     }
 
     static colour_t centre(const std::vector<uint8_t>& pixels) { return at(pixels, SIZE / 2, SIZE / 2); }
-    static bool is_background(const colour_t& c)
-    {
-        return std::abs(c.r - 26) <= 3 && std::abs(c.g - 51) <= 3 && std::abs(c.b - 153) <= 3;
-    }
 
     // 10 m to the truck's right, looking at its side (the camera looks along -x).
     static placement_t side_view(float height, float along)

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
 #include "host_api/host_api_exports.h"
 #include "host_api/oswindow.h"
@@ -13,6 +14,7 @@
 #include "mvshared/mvshared_init.h"
 #include "mvshared/render/effect_manager.h"
 #include "mvshared/render/r_queue.h"
+#include "mvshared/render/r_view.h"
 #include "platform/dl/dl.h"
 #include "tests/game/module/game_host_binding.h"
 #include "tests/test_paths.h"
@@ -104,6 +106,28 @@ std::vector<uint8_t> gl_display_test_t::read_back_frame()
     gfx_end_frame(device);
     gfx_swapbuffers(context);
     return pixels;
+}
+
+void gl_display_test_t::begin_camera_frame(const placement_t& camera)
+{
+    begin_frame();
+    scene_set_projection(&view, context);
+    gfx_view_push(&view);
+    scene_apply_camera(camera, context, false, false, false);
+    context->clear_color(vec_t<float, 4>(0.1f, 0.2f, 0.6f, 1.0f));
+    context->clear(true, true, false);
+}
+
+std::vector<uint8_t> gl_display_test_t::end_camera_frame()
+{
+    shaderlib_queue_render_and_flush(context);
+    gfx_view_pop();
+    return read_back_frame();
+}
+
+bool gl_display_test_t::is_background(const colour_t& c)
+{
+    return std::abs(c.r - 26) <= 3 && std::abs(c.g - 51) <= 3 && std::abs(c.b - 153) <= 3;
 }
 
 colour_t gl_display_test_t::at(const std::vector<uint8_t>& pixels, int x, int y)

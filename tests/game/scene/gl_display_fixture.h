@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mvcore/math/placement.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
 #include "mvshared/render/r_context.h"
 #include "mvshared/render/r_view.h"
@@ -39,6 +40,14 @@ protected:
     // read_back_frame, which ends the scene and gives the picture as rows of RGB bytes.
     void begin_frame();
     std::vector<uint8_t> read_back_frame();
+    // A frame begun as begin_frame does, then seen from the camera through the view (its
+    // projection set and the view pushed) and cleared, colour and depth, to the background
+    // colour (0.1, 0.2, 0.6); the test queues what it draws, then ends it with
+    // end_camera_frame, which draws the library's queues, pops the view and reads back.
+    void begin_camera_frame(const morva::placement_t& camera);
+    std::vector<uint8_t> end_camera_frame();
+    // Whether the colour read back is the background colour of begin_camera_frame.
+    static bool is_background(const colour_t& c);
     // The colour at (x, y) of a frame read back as rows of RGB bytes.
     static colour_t at(const std::vector<uint8_t>& pixels, int x, int y);
 

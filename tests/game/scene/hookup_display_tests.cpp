@@ -33,33 +33,21 @@ protected:
     // A frame of every segment with its hookups, the leaves written or left out.
     std::vector<uint8_t> draw_with_hookups(const placement_t& camera, bool leaves)
     {
-        begin_frame();
-        scene_set_projection(&view, context);
-        gfx_view_push(&view);
-        scene_apply_camera(camera, context, false, false, false);
-        context->clear_color(vec_t<float, 4>(0.1f, 0.2f, 0.6f, 1.0f));
-        context->clear(true, true, false);
+        begin_camera_frame(camera);
         for (segment_t* segment : world->segment_pool)
             segment->draw(true);
         if (!leaves)
             world->facing_records.clear();
         world->flush_facing_batches();
         world->flush_instance_batches(false);
-        shaderlib_queue_render_and_flush(context);
-        gfx_view_pop();
-        return read_back_frame();
+        return end_camera_frame();
     }
     // A frame of the segments from the camera, then, with a projector, the projector drawn
     // at the centre as the game draws the truck's shadow: its box gathered from the world,
     // the rectangle its corners cover in the view as the scissor, its texture matrix.
     std::vector<uint8_t> draw_projected(const placement_t& camera, projected_texture* projector, const vec3& centre)
     {
-        begin_frame();
-        scene_set_projection(&view, context);
-        gfx_view_push(&view);
-        scene_apply_camera(camera, context, false, false, false);
-        context->clear_color(vec_t<float, 4>(0.1f, 0.2f, 0.6f, 1.0f));
-        context->clear(true, true, false);
+        begin_camera_frame(camera);
         for (segment_t* segment : world->segment_pool)
             segment->draw(true);
         shaderlib_queue_render_and_flush(context);

@@ -8,6 +8,7 @@
 #include "game/segments/segment.h"
 #include "mvcore/substance/substance_db.h"
 #include "mvshared/bindery/bindery.h"
+#include "tests/game/management/sample_map.h"
 #include "tests/game/scene/gl_display_fixture.h"
 
 // The display host with the material database, the scene, the map item and segment
@@ -56,19 +57,5 @@ protected:
         register_map_item_units(bindery);
         unit_system_t::clean_garbage();
         substance_db_release();
-    }
-
-    // The sample definitions a map needs: roads, terrains, stamps, vegetation, and the
-    // prefabs and models whose records follow their descriptors.
-    static void load_sample_definitions(morva::resource_server_u& server)
-    {
-        server.load_roads();
-        server.load_railings();
-        server.load_terrains();
-        server.load_stamps();
-        server.load_vegetation();
-        server.load_prefabs();
-        server.load_models();
-        server.load_buildings();
     }
 };

@@ -59,11 +59,7 @@ protected:
         world->segment_pool.request_capacity(64);
         // The pattern the vegetation beside roads is scattered by, as the world's start makes it.
         ASSERT_TRUE(scatter_tree_build());
-        {
-            auto_ptr_t<file_t> map = fs_open(string("/map/sample.mbd"), FS_REALM_UFS);
-            ASSERT_TRUE(map);
-            ASSERT_TRUE(world->load_map(*map)) << m_messages.all();
-        }
+        ASSERT_TRUE(read_map_file(world.get(), "/map/sample.mbd")) << m_messages.all();
         ASSERT_EQ(world->items.count(), ROADS + 27)
             << "the roads, two prefabs, two trees, a mover, an animated model, the career's places, three building "
                "rows, then the terrain-only field";
@@ -107,21 +103,14 @@ protected:
     // vegetation also the shown segments' plants through the world's sprite batches.
     std::vector<uint8_t> draw_frame(const placement_t& camera, bool through_cache, bool vegetation = false)
     {
-        begin_frame();
-        scene_set_projection(&view, context);
-        gfx_view_push(&view);
-        scene_apply_camera(camera, context, false, false, false);
-        context->clear_color(vec_t<float, 4>(0.1f, 0.2f, 0.6f, 1.0f));
-        context->clear(true, true, false);
+        begin_camera_frame(camera);
         if (through_cache)
             world->segment_cache->update_and_queue();
         for (segment_t* segment : world->segment_pool)
             segment->draw(!through_cache);
         if (vegetation)
             world->render_segment_batches();
-        shaderlib_queue_render_and_flush(context);
-        gfx_view_pop();
-        return read_back_frame();
+        return end_camera_frame();
     }
 
     static bool is_clear(const colour_t& c)

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "game/management/item/node_item.h"
+#include "game/management/resource_server.h"
 #include "game/models/model_resource.h"
+#include "tests/game/management/sample_map.h"
 #include "tests/sample_files.h"
 #include "tools/modelc/model_source.h"
 
@@ -39,6 +41,14 @@ void prefab_fixture_t::TearDown()
 {
     prefab_set_locator_factory(nullptr);
     road_fixture_t::TearDown();
+}
+
+void prefab_fixture_t::load_sample_map()
+{
+    add_loader(&m_sample_def_loader);
+    world->resource_server.set(usystem->create_unit(resource_server_u::unit_descriptor));
+    load_sample_definitions(*world->resource_server.get());
+    ASSERT_TRUE(read_map_file(world.get(), "/map/sample.mbd")) << messages.all();
 }
 
 std::string prefab_fixture_t::compile(const std::string& source)

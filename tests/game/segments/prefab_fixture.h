@@ -7,6 +7,8 @@
 #include "game/management/item/model_item.h"
 #include "game/management/item/prefab_desc.h"
 #include "game/management/item/prefab_item.h"
+#include "mvshared/def/def_unit.h"
+#include "mvshared/resource/resource_loader.h"
 #include "tests/game/segments/road_fixture.h"
 
 // A locator factory that records every request and makes a node unit for each.
@@ -46,9 +48,17 @@ protected:
     // A model item of the definition appended to the world's items, on the node.
     morva::model_item_u* add_model(uint32_t definition, morva::node_item_u* node);
 
+    // The sample definitions and the sample map of the mounted data read into the world,
+    // with a loader of definition files added; the test fails when the map does not load.
+    void load_sample_map();
+
     // The T junction of the sample data (its source and model source from data/src).
     static std::string junction_source();
     static std::string junction_model();
 
     recording_locator_factory_t factory;
+
+private:
+    // The manager holds it until the tear-down.
+    morva::resource_loader_t m_sample_def_loader{".def", &morva::def_u::unit_descriptor};
 };

@@ -72,10 +72,6 @@ protected:
         }
         return out;
     }
-
-    // The definition files' loader, for a test that reads the sample definitions (the
-    // manager holds it until the tear-down).
-    resource_loader_t def_loader{".def", &def_u::unit_descriptor};
 };
 
 TEST_F(road_collision_test_t, terrain_grids_face_up_beside_the_road_and_walls_stand_at_their_outline)
@@ -191,22 +187,7 @@ TEST_F(road_collision_test_t, the_sample_maps_main_road_lies_between_grass_and_w
     // The sample definitions and map of the run folder's archive in this world.
     fs_device_t* archive = ufs_mount(FS_DEVICE_ZIP, string(test_path("MORVA_BASE_ARCHIVE")), string::EMPTY, true, 50);
     ASSERT_NE(archive, nullptr);
-    add_loader(&def_loader);
-    world->resource_server.set(usystem->create_unit(resource_server_u::unit_descriptor));
-    resource_server_u& sample = *world->resource_server.get();
-    sample.load_roads();
-    sample.load_railings();
-    sample.load_terrains();
-    sample.load_stamps();
-    sample.load_vegetation();
-    sample.load_prefabs();
-    sample.load_models();
-    sample.load_buildings();
-    {
-        auto_ptr_t<file_t> map = fs_open(string("/map/sample.mbd"), FS_REALM_UFS);
-        ASSERT_TRUE(map);
-        ASSERT_TRUE(world->load_map(*map)) << messages.all();
-    }
+    ASSERT_NO_FATAL_FAILURE(load_sample_map());
     road_item_u* main_road = as_road(world->items.get(0));
     ASSERT_NE(main_road, nullptr);
     main_road->create_segment();

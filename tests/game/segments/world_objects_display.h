@@ -60,12 +60,7 @@ protected:
         world->lamps_on = lamps ? 1 : 0;
         if (!world->active_camera.get())
             world->active_camera.set(world->items.get(0));
-        begin_frame();
-        scene_set_projection(&view, context);
-        gfx_view_push(&view);
-        scene_apply_camera(camera, context, false, false, false);
-        context->clear_color(vec_t<float, 4>(0.1f, 0.2f, 0.6f, 1.0f));
-        context->clear(true, true, false);
+        begin_camera_frame(camera);
         for (segment_t* segment : world->segment_pool)
             segment->draw(true);
         for (unsigned i = 0; i < world->items.count(); ++i)
@@ -75,9 +70,7 @@ protected:
                     item->draw_extras();
                 }
         world->flush_instance_batches(false);
-        shaderlib_queue_render_and_flush(context);
-        gfx_view_pop();
-        return read_back_frame();
+        return end_camera_frame();
     }
 
     // A camera at the point looking horizontally along the direction.

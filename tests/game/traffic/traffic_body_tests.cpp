@@ -4,6 +4,7 @@
 #include "game/physics/physics_actor.h"
 #include "game/traffic/traffic.h"
 #include "game/vehicle/trailer.h"
+#include "tests/game/traffic/traffic_samples.h"
 #include "tests/game/vehicle/trailer_samples.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
 
@@ -27,16 +28,7 @@ protected:
         ai_truck = make_definition(samples.truck()->model, samples.truck()->fwheel_model);
         traffic.set(usystem->create_unit(traffic_u::unit_descriptor));
         ASSERT_TRUE(traffic);
-        // The slots numbered and free, as the definitions' loading leaves them.
-        for (uint32_t i = 0; i < TRAFFIC_SLOTS; ++i) {
-            traffic->vehicles[i].id = i;
-            traffic->free_ids[i] = i;
-        }
-        traffic->free_count = TRAFFIC_SLOTS;
-        for (unsigned k = 0; k < 3; ++k) {
-            traffic->truck_choices[k] = ai_truck.get();
-            traffic->trailer_choices[k] = trailer_definition;
-        }
+        morva_test::free_traffic_slots(traffic.get(), ai_truck.get(), trailer_definition);
     }
     void TearDown() override
     {

@@ -11,6 +11,7 @@
 #include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
 #include "tests/game/actors/actor_fixture.h"
+#include "tests/game/traffic/traffic_samples.h"
 #include "tests/game/vehicle/trailer_samples.h"
 
 using namespace morva;
@@ -40,12 +41,8 @@ protected:
                      usystem->get_bank().register_class(traffic_u::unit_descriptor);
         trailer_definition = morva_test::load_sample_trailer(usystem, &trailers, messages.all());
         ASSERT_TRUE(trailer_definition);
-        definition.set(usystem->create_unit(traffic_vehicle_data_u::unit_descriptor));
-        definition->name.copy(string("ai.test"));
-        definition->model = samples.truck()->model;
-        definition->fwheel_model = samples.truck()->fwheel_model;
-        definition->rwheel_model = samples.truck()->rwheel_model;
-        definition->collision = samples.truck()->collision;
+        definition.set(morva_test::make_sample_ai_truck(usystem, samples.truck()));
+        ASSERT_TRUE(definition);
         definition->speed = 20.0f;
         traffic = game_world()->traffic.get();
         if (!traffic) {
@@ -54,13 +51,7 @@ protected:
         }
         ASSERT_TRUE(traffic);
         traffic->controller = game_world();
-        for (uint32_t i = 0; i < TRAFFIC_SLOTS; ++i) {
-            traffic->vehicles[i].id = i;
-            traffic->free_ids[i] = i;
-        }
-        traffic->free_count = TRAFFIC_SLOTS;
-        for (unsigned k = 0; k < 3; ++k)
-            traffic->truck_choices[k] = definition.get();
+        morva_test::free_traffic_slots(traffic, definition.get());
         game_world()->police.set(usystem->create_unit(police_ctrl_u::unit_descriptor));
         ASSERT_TRUE(game_world()->police);
     }
@@ -125,13 +116,7 @@ protected:
     // A traffic trailer of the sample trailer hitched behind the vehicle, as a spawn makes it.
     void tow(traffic_vehicle_t* r)
     {
-        r->trailer_vehicle = static_cast<vehicle_u*>(usystem->create_unit(vehicle_u::unit_descriptor));
-        r->trailer = static_cast<trailer_traffic_u*>(usystem->create_unit(trailer_traffic_u::unit_descriptor));
-        ASSERT_TRUE(r->trailer_vehicle && r->trailer);
-        r->trailer_vehicle->variant = trailer_definition->empty_variant;
-        r->trailer_vehicle->look = trailer_definition->skins[0];
-        r->trailer_vehicle->permanent_vehicle_data.set(trailer_definition);
-        ASSERT_TRUE(r->trailer->setup(scene(), r->trailer_vehicle, nullptr)) << messages.all();
+        ASSERT_TRUE(morva_test::make_traffic_trailer(usystem, scene(), trailer_definition, r)) << messages.all();
         traffic->place_trailer(r);
         ASSERT_TRUE(r->trailer->is_attached());
     }

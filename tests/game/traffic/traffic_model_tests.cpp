@@ -24,23 +24,11 @@
 #include "mvshared/render/r_proto.h"
 #include "mvshared/render/r_queue.h"
 #include "mvshared/render/r_view.h"
+#include "tests/game/traffic/traffic_samples.h"
 #include "tests/game/vehicle/trailer_samples.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
 
 using namespace morva;
-
-namespace morva {
-
-// A road that counts as built (its segment active) without a segment.
-class test_active_road_u : public road_item_u {
-    MV_UNIT_CLASS(test_active_road_u, road_item_u)
-public:
-    bool is_active() const override { return true; }
-};
-
-MV_UNIT_DEFINE(test_active_road_u)
-
-}  // namespace morva
 
 namespace {
 
@@ -58,31 +46,15 @@ protected:
         ASSERT_TRUE(usystem->get_bank().register_class(test_active_road_u::unit_descriptor));
         trailer_definition = morva_test::load_sample_trailer(usystem, &trailers, messages.all());
         ASSERT_TRUE(trailer_definition);
-        definition.set(usystem->create_unit(traffic_vehicle_data_u::unit_descriptor));
-        definition->name.copy(string("ai.test"));
-        definition->model = samples.truck()->model;
-        definition->fwheel_model = samples.truck()->fwheel_model;
-        definition->rwheel_model = samples.truck()->rwheel_model;
-        definition->collision = samples.truck()->collision;
+        definition.set(morva_test::make_sample_ai_truck(usystem, samples.truck()));
+        ASSERT_TRUE(definition);
         definition->speed = 20.0f;
         traffic.set(usystem->create_unit(traffic_u::unit_descriptor));
         ASSERT_TRUE(traffic);
-        for (uint32_t i = 0; i < TRAFFIC_SLOTS; ++i) {
-            traffic->vehicles[i].id = i;
-            traffic->free_ids[i] = i;
-        }
-        traffic->free_count = TRAFFIC_SLOTS;
-        for (unsigned k = 0; k < 3; ++k) {
-            traffic->truck_choices[k] = definition.get();
-            traffic->trailer_choices[k] = trailer_definition;
-        }
+        morva_test::free_traffic_slots(traffic.get(), definition.get(), trailer_definition);
         // Slot colours: slot i wears colour i % 3.
-        ASSERT_TRUE(traffic->colours.append(vec4(1.0f, 0.0f, 0.0f, 1.0f)));
-        ASSERT_TRUE(traffic->colours.append(vec4(0.0f, 1.0f, 0.0f, 1.0f)));
-        ASSERT_TRUE(traffic->colours.append(vec4(0.0f, 0.0f, 1.0f, 1.0f)));
-        ASSERT_TRUE(traffic->plan.resize(TRAFFIC_SLOTS));
-        for (uint32_t i = 0; i < TRAFFIC_SLOTS; ++i)
-            ASSERT_TRUE(traffic->plan[i].colours.append(i % 3));
+        ASSERT_TRUE(morva_test::paint_traffic_slots(
+            traffic.get(), {vec4(1.0f, 0.0f, 0.0f, 1.0f), vec4(0.0f, 1.0f, 0.0f, 1.0f), vec4(0.0f, 0.0f, 1.0f, 1.0f)}));
         road.set(usystem->create_unit(test_active_road_u::unit_descriptor));
         ASSERT_TRUE(road);
 
@@ -147,13 +119,7 @@ protected:
     // A traffic trailer of the sample trailer behind the vehicle, as a spawn makes it.
     void tow(traffic_vehicle_t* r)
     {
-        r->trailer_vehicle = static_cast<vehicle_u*>(usystem->create_unit(vehicle_u::unit_descriptor));
-        r->trailer = static_cast<trailer_traffic_u*>(usystem->create_unit(trailer_traffic_u::unit_descriptor));
-        ASSERT_TRUE(r->trailer_vehicle && r->trailer);
-        r->trailer_vehicle->variant = trailer_definition->empty_variant;
-        r->trailer_vehicle->look = trailer_definition->skins[0];
-        r->trailer_vehicle->permanent_vehicle_data.set(trailer_definition);
-        ASSERT_TRUE(r->trailer->setup(scene(), r->trailer_vehicle, nullptr)) << messages.all();
+        ASSERT_TRUE(morva_test::make_traffic_trailer(usystem, scene(), trailer_definition, r)) << messages.all();
     }
 
     bool registered = false;

@@ -35,22 +35,7 @@ protected:
         v_seed(5);
         archive = ufs_mount(FS_DEVICE_ZIP, string(test_path("MORVA_BASE_ARCHIVE")), string::EMPTY, true, 50);
         ASSERT_NE(archive, nullptr);
-        add_loader(&def_loader);
-        world->resource_server.set(usystem->create_unit(resource_server_u::unit_descriptor));
-        resource_server_u& sample = *world->resource_server.get();
-        sample.load_roads();
-        sample.load_railings();
-        sample.load_terrains();
-        sample.load_stamps();
-        sample.load_vegetation();
-        sample.load_prefabs();
-        sample.load_models();
-        sample.load_buildings();
-        {
-            auto_ptr_t<file_t> map = fs_open(string("/map/sample.mbd"), FS_REALM_UFS);
-            ASSERT_TRUE(map);
-            ASSERT_TRUE(world->load_map(*map)) << messages.all();
-        }
+        ASSERT_NO_FATAL_FAILURE(load_sample_map());
         registered = !usystem->find_unit_type(string("traffic")) &&
                      usystem->get_bank().register_class(traffic_u::unit_descriptor);
         traffic.set(usystem->create_unit(traffic_u::unit_descriptor));
@@ -85,7 +70,6 @@ protected:
         traffic->update(traffic->step_length * 1.5f);
     }
 
-    resource_loader_t def_loader{".def", &def_u::unit_descriptor};
     fs_device_t* archive = nullptr;
     owner_ptr_t<traffic_u> traffic;
     bool registered = false;

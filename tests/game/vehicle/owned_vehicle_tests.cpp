@@ -13,6 +13,7 @@
 #include "mvcore/units/unit_load.h"
 #include "mvcore/units/unit_save.h"
 #include "mvshared/bindery/bindery.h"
+#include "tests/game/vehicle/owned_vehicle_classes.h"
 #include "tests/mvcore/ufs/mem_file.h"
 #include "tests/mvshared/render/mm_test_host.h"
 #include "tests/test_paths.h"
@@ -20,20 +21,6 @@
 using namespace morva;
 
 namespace {
-
-// The owned vehicle classes in the order the economy registers them.
-const unit_descriptor_t* const owned_classes[] = {
-    &vehicle_u::unit_descriptor,
-    &vehicle_accessory_u::unit_descriptor,
-    &vehicle_complex_accessory_u::unit_descriptor,
-    &vehicle_engine_accessory_u::unit_descriptor,
-    &vehicle_brakes_accessory_u::unit_descriptor,
-    &vehicle_transmission_accessory_u::unit_descriptor,
-    &vehicle_wheel_accessory_u::unit_descriptor,
-    &vehicle_hood_accessory_u::unit_descriptor,
-    &vehicle_addon_accessory_u::unit_descriptor,
-    &pacejka_data_u::unit_descriptor,
-};
 
 class owned_vehicle_test_t : public mm_fixture_t {
 protected:
@@ -43,7 +30,7 @@ protected:
         usystem->set_default();
         bindery_t bindery(BINDERY_REGISTER);
         register_vehicle_data_units(bindery);
-        for (const unit_descriptor_t* type : owned_classes)
+        for (const unit_descriptor_t* type : morva_test::OWNED_VEHICLE_CLASSES)
             ASSERT_TRUE(bank->register_class(*type));
         m_vehicle.set(usystem->create_unit(vehicle_u::unit_descriptor));
         ASSERT_TRUE(m_vehicle);
@@ -53,7 +40,7 @@ protected:
         m_vehicle.clear();
         m_definition.clear();
         unit_system_t::clean_garbage();
-        for (const unit_descriptor_t* type : owned_classes)
+        for (const unit_descriptor_t* type : morva_test::OWNED_VEHICLE_CLASSES)
             bank->unregister_class(*type);
         bindery_t bindery(BINDERY_UNREGISTER);
         register_vehicle_data_units(bindery);
@@ -329,7 +316,7 @@ TEST_F(owned_vehicle_test_t, every_sample_template_loads_and_a_clone_can_be_fitt
         for (const owner_ptr_t<>& tyre : tyres)
             EXPECT_GE(static_cast<pacejka_data_u*>(tyre.get())->a.count(), 7u);
         // One template at least of every class.
-        for (const unit_descriptor_t* type : owned_classes) {
+        for (const unit_descriptor_t* type : morva_test::OWNED_VEHICLE_CLASSES) {
             if (type == &vehicle_u::unit_descriptor || type == &pacejka_data_u::unit_descriptor ||
                 type == &vehicle_complex_accessory_u::unit_descriptor)
                 continue;

@@ -13,6 +13,7 @@
 #include "mvcore/strings/token.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/bindery/bindery.h"
+#include "tests/game/vehicle/owned_vehicle_classes.h"
 
 using namespace morva;
 
@@ -23,19 +24,6 @@ const std::initializer_list<const char*> SAMPLE_TRUCK_PARTS = {
     "accessory.hood_plain"};
 
 namespace {
-
-const unit_descriptor_t* const owned_classes[] = {
-    &vehicle_u::unit_descriptor,
-    &vehicle_accessory_u::unit_descriptor,
-    &vehicle_complex_accessory_u::unit_descriptor,
-    &vehicle_engine_accessory_u::unit_descriptor,
-    &vehicle_brakes_accessory_u::unit_descriptor,
-    &vehicle_transmission_accessory_u::unit_descriptor,
-    &vehicle_wheel_accessory_u::unit_descriptor,
-    &vehicle_hood_accessory_u::unit_descriptor,
-    &vehicle_addon_accessory_u::unit_descriptor,
-    &pacejka_data_u::unit_descriptor,
-};
 
 token_t token(const char* text)
 {
@@ -49,7 +37,7 @@ token_t token(const char* text)
 void vehicle_samples_t::register_classes(bool on)
 {
     unit_bank_t& bank = unit_system_t::get_default()->get_bank();
-    for (const unit_descriptor_t* type : owned_classes) {
+    for (const unit_descriptor_t* type : OWNED_VEHICLE_CLASSES) {
         if (on)
             bank.register_class(*type);
         else
