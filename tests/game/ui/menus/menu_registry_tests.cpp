@@ -1,15 +1,17 @@
-// handler class registration: the interface's classes registered in their order and gone after the unregister phase, a refused class named in the log, the two bases that no file can create, and every window file of the sample data made whole
+// handler class registration: the interface's classes registered in their order and gone after the unregister phase, a refused class named in the log, the two bases that no file can create, every window file of the sample data made whole and its templated buttons at the size the file gives them
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/editor/editor_hud.h"
 #include "game/ui/menus/menu_registration.h"
+#include "game/ui/widgets/button.h"
 #include "game/ui/views/ui_map.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/ui/ui_manager.h"
@@ -38,6 +40,46 @@ std::string read_text(const std::filesystem::path& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The window files of the sample data (the templates left out), relative to its folder and
+// sorted.
+std::vector<std::filesystem::path> sample_window_files(const std::filesystem::path& data)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data / "ui"))
+        if (entry.path().extension() == ".vkt" && entry.path().parent_path().filename() != "template")
+            files.push_back(std::filesystem::relative(entry.path(), data));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A templated button of a window file with the coords the file gives it.
+struct file_button_t {
+    std::string name;
+    float l, r, t, b;
+};
+
+std::vector<file_button_t> templated_buttons_of(const std::string& text)
+{
+    std::vector<file_button_t> buttons;
+    static const std::regex block(R"(^ui::button_common : (\S+) \{\n([^}]*)\})", std::regex::multiline);
+    static const std::regex coord(R"(coords_([lrtb]): (\S+))");
+    for (std::sregex_iterator it(text.begin(), text.end(), block), end; it != end; ++it) {
+        file_button_t button{(*it)[1].str(), 0, 128, 128, 0};
+        const std::string body = (*it)[2].str();
+        for (std::sregex_iterator c(body.begin(), body.end(), coord); c != end; ++c) {
+            const float value = std::stof((*c)[2].str());
+            switch ((*c)[1].str()[0]) {
+            case 'l': button.l = value; break;
+            case 'r': button.r = value; break;
+            case 't': button.t = value; break;
+            default: button.b = value; break;
+            }
+        }
+        buttons.push_back(button);
+    }
+    return buttons;
 }
 
 class menu_registry_test_t : public notebook_test::notebook_test_t {
@@ -125,11 +167,7 @@ TEST_F(menu_registry_test_t, every_window_file_of_the_sample_data_makes_its_hand
     ASSERT_TRUE(bank.register_class(editor_hud_hdl_u::unit_descriptor));
     ASSERT_TRUE(bank.register_class(editor_help_hdl_u::unit_descriptor));
     const std::filesystem::path data = test_path("MORVA_DATA_DIR");
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data / "ui"))
-        if (entry.path().extension() == ".vkt" && entry.path().parent_path().filename() != "template")
-            files.push_back(std::filesystem::relative(entry.path(), data));
-    std::sort(files.begin(), files.end());
+    const std::vector<std::filesystem::path> files = sample_window_files(data);
     ASSERT_GT(files.size(), 30u);
     // Windows insert others by their files: every file is there first.
     for (const std::filesystem::path& file : files)
@@ -160,6 +198,51 @@ TEST_F(menu_registry_test_t, every_window_file_of_the_sample_data_makes_its_hand
         w.clear();
         unit_system_t::clean_garbage();
     }
+    bank.unregister_class(editor_hud_hdl_u::unit_descriptor);
+    bank.unregister_class(editor_help_hdl_u::unit_descriptor);
+}
+
+// A template that gives a size resizes every button using it; a button whose window gives it
+// another size then overlaps its neighbours and takes their clicks.
+TEST_F(menu_registry_test_t, every_templated_button_of_the_sample_data_keeps_the_size_its_window_gives_it)
+{
+    unit_bank_t& bank = unit_system_t::get_default()->get_bank();
+    ASSERT_TRUE(bank.register_class(editor_hud_hdl_u::unit_descriptor));
+    ASSERT_TRUE(bank.register_class(editor_help_hdl_u::unit_descriptor));
+    const std::filesystem::path data = test_path("MORVA_DATA_DIR");
+    const std::vector<std::filesystem::path> files = sample_window_files(data);
+    for (const std::filesystem::path& file : files)
+        write_file(file.string(), read_text(data / file));
+    unsigned slot = 100, checked = 0;
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string text = read_text(data / file);
+        const size_t at = text.find("ui::window : ");
+        if (at == std::string::npos || file == "ui/ghud.vkt")
+            continue;
+        const std::string name = text.substr(at + 13, text.find(' ', at + 13) - (at + 13));
+        // The notebook and its pages, made by the fixture, are checked as they stand.
+        owner_ptr_t<ui::window_u> w;
+        if (!unit_system_t::find_unit(string(name.c_str()))) {
+            const std::string path = "/" + file.string();
+            w.set(ui::winsert(string("registry"), string(file.stem().string().c_str()), slot++, string(path.c_str())));
+            ASSERT_TRUE(w) << messages.all();
+        }
+        for (const file_button_t& expected : templated_buttons_of(text)) {
+            SCOPED_TRACE(expected.name);
+            auto* button = static_cast<ui::button_common_u*>(unit_system_t::find_unit(string(expected.name.c_str())));
+            ASSERT_NE(button, nullptr);
+            ASSERT_EQ(button->get_descriptor(), &ui::button_common_u::unit_descriptor);
+            EXPECT_FLOAT_EQ(button->coords_r - button->coords_l, expected.r - expected.l);
+            EXPECT_FLOAT_EQ(button->coords_t - button->coords_b, expected.t - expected.b);
+            ++checked;
+        }
+        if (w)
+            ui::wremove(w.get());
+        w.clear();
+        unit_system_t::clean_garbage();
+    }
+    EXPECT_GT(checked, 100u);
     bank.unregister_class(editor_hud_hdl_u::unit_descriptor);
     bank.unregister_class(editor_help_hdl_u::unit_descriptor);
 }
