@@ -14,6 +14,7 @@ dialog_script_t* current_script = nullptr;
 int pointer_holds = 0;
 bool pointer_was_visible = false;
 bool pointer_was_relative = false;
+pointer_grab_t pointer_grab;
 
 // Holds the pointer and the program's window focus for the lifetime of a wait. The focus is
 // released first, so that the window that had it has it back when its pointer mode returns.
@@ -50,6 +51,8 @@ void dialog_pointer_hold()
     pointer_was_relative = mouse_is_relative();
     if (pointer_was_relative)
         mouse_set_relative(false);
+    // A game window's grab would keep every click from the dialog.
+    pointer_grab = pointer_grab_suspend();
     cursor_show(true);
 }
 
@@ -58,6 +61,8 @@ void dialog_pointer_release()
     if (pointer_holds <= 0 || --pointer_holds > 0)
         return;
     cursor_show(pointer_was_visible);
+    pointer_grab_resume(pointer_grab);
+    pointer_grab = {};
     if (pointer_was_relative)
         mouse_set_relative(true);
 }

@@ -51,4 +51,35 @@ bool mouse_is_relative() {
     return SDL_GetRelativeMouseMode() == SDL_TRUE;
 }
 
+pointer_grab_t pointer_grab_suspend() {
+    pointer_grab_t held;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return held;
+    if (SDL_Window* grabbing = SDL_GetGrabbedWindow()) {
+        held.window_id = SDL_GetWindowID(grabbing);
+        held.grabbed = true;
+        SDL_SetWindowGrab(grabbing, SDL_FALSE);
+    }
+    SDL_Window* focused = SDL_GetKeyboardFocus();
+    if (focused && (SDL_GetWindowFlags(focused) & SDL_WINDOW_MOUSE_CAPTURE)) {
+        if (!held.window_id) held.window_id = SDL_GetWindowID(focused);
+        held.captured = true;
+        SDL_CaptureMouse(SDL_FALSE);
+    }
+    return held;
+}
+
+void pointer_grab_resume(const pointer_grab_t& held) {
+    if (!held.window_id || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_Window* window = SDL_GetWindowFromID(held.window_id);
+    if (!window) return;
+    if (held.grabbed) SDL_SetWindowGrab(window, SDL_TRUE);
+    // Wanted from now on; the windowing library applies it when the window has the focus.
+    if (held.captured) SDL_CaptureMouse(SDL_TRUE);
+}
+
+bool pointer_grab_set(void* native) {
+    return native && SDL_WasInit(SDL_INIT_VIDEO) != 0 &&
+           SDL_GetWindowGrab(static_cast<SDL_Window*>(native)) == SDL_TRUE;
+}
+
 }  // namespace plat
