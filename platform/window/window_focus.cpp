@@ -10,7 +10,7 @@ namespace {
 int holds = 0;
 // The window that had the input focus when the outermost hold began (0: none of ours).
 uint32_t focused_id = 0;
-// The minimise hint as it was before the hold (empty: not set).
+// The minimise hint as it was before the hold.
 bool hint_was_set = false;
 std::string hint_before;
 
