@@ -128,7 +128,10 @@ void legacy_wheel(const plat::window_event_t& in)
     queue(event);
 }
 
-void on_activation(oswindow_t* window, bool activated)
+// A deactivation within the application (a dialog of the program took the focus while it
+// waits) only switches the input off: the program keeps its foreground, so a full-screen
+// game is neither frozen nor hidden, and the dialog's end gives the window its focus back.
+void on_activation(oswindow_t* window, bool activated, bool within_application)
 {
     oswindow_state_t& state = oswindow_state();
     if (state.hold_reactions)
@@ -145,7 +148,8 @@ void on_activation(oswindow_t* window, bool activated)
             plat::window_activate(static_cast<plat::window_t*>(state.main->platform));
         }
     } else if (main) {
-        state.application_active = false;
+        if (!within_application)
+            state.application_active = false;
         inp_set_active(false);
         inp_reset_impulses();
     }
@@ -178,8 +182,8 @@ void oswindow_on_event(const plat::window_event_t& in, void*)
     if (!window)
         return;
     switch (in.kind) {
-    case kind_t::activated: on_activation(window, true); break;
-    case kind_t::deactivated: on_activation(window, false); break;
+    case kind_t::activated: on_activation(window, true, false); break;
+    case kind_t::deactivated: on_activation(window, false, in.within_application); break;
     case kind_t::close_request: on_close(window); break;
     case kind_t::resized:
         window->width = in.width;

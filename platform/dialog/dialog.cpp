@@ -2,6 +2,7 @@
 #include "platform/dialog/dialog.h"
 
 #include "platform/dialog/dialog_backend.h"
+#include "platform/window/window_focus.h"
 #include "platform/window/window_mouse.h"
 
 namespace plat {
@@ -13,12 +14,21 @@ dialog_script_t* current_script = nullptr;
 int pointer_holds = 0;
 bool pointer_was_visible = false;
 bool pointer_was_relative = false;
-bool pointer_was_grabbed = false;
+pointer_grab_t pointer_grab;
 
-// Holds the pointer for the lifetime of a wait.
-struct pointer_scope_t {
-    pointer_scope_t() { dialog_pointer_hold(); }
-    ~pointer_scope_t() { dialog_pointer_release(); }
+// Holds the pointer and the program's window focus for the lifetime of a wait. The focus is
+// released first, so that the window that had it has it back when its pointer mode returns.
+struct wait_scope_t {
+    wait_scope_t()
+    {
+        dialog_pointer_hold();
+        window_focus_hold();
+    }
+    ~wait_scope_t()
+    {
+        window_focus_release(dialog_backend::focus_inside());
+        dialog_pointer_release();
+    }
 };
 
 }  // namespace
@@ -41,8 +51,8 @@ void dialog_pointer_hold()
     pointer_was_relative = mouse_is_relative();
     if (pointer_was_relative)
         mouse_set_relative(false);
-    // A window holding the pointer captured would keep every click from the dialog.
-    pointer_was_grabbed = mouse_grab_suspend();
+    // A game window's grab would keep every click from the dialog.
+    pointer_grab = pointer_grab_suspend();
     cursor_show(true);
 }
 
@@ -51,8 +61,8 @@ void dialog_pointer_release()
     if (pointer_holds <= 0 || --pointer_holds > 0)
         return;
     cursor_show(pointer_was_visible);
-    if (pointer_was_grabbed)
-        mouse_grab_resume();
+    pointer_grab_resume(pointer_grab);
+    pointer_grab = {};
     if (pointer_was_relative)
         mouse_set_relative(true);
 }
@@ -71,7 +81,7 @@ void dialog_end(dialog_t& dialog, int result)
 int dialog_run_modal(const dialog_template_t& dialog_template, dialog_handler_t* handler)
 {
     dialog_t dialog(dialog_template, handler);
-    pointer_scope_t pointer;
+    wait_scope_t wait;
     if (current_script || !dialog_display_available()) {
         dialog_script_t none;
         return dialog_backend::script_run_modal(dialog, current_script ? *current_script : none);
@@ -133,7 +143,7 @@ bool dialog_ask(const message_box_t& box, dialog_answer_t* answer)
             *answer = given;
         return true;
     }
-    pointer_scope_t pointer;
+    wait_scope_t wait;
     return message_box_show(box, answer) == dialog_result_t::answered;
 }
 
@@ -153,7 +163,7 @@ bool dialog_choose_file(const dialog_file_request_t& request, std::string* path)
     }
     if (!dialog_display_available())
         return false;
-    pointer_scope_t pointer;
+    wait_scope_t wait;
     return dialog_backend::fltk_choose_file(request, path);
 }
 
@@ -174,7 +184,7 @@ bool dialog_choose_colour(const char* title, uint8_t rgb[3])
     }
     if (!dialog_display_available())
         return false;
-    pointer_scope_t pointer;
+    wait_scope_t wait;
     return dialog_backend::fltk_choose_colour(title, rgb);
 }
 

@@ -72,8 +72,12 @@ bool dialog_choose_file(const dialog_file_request_t& request, std::string* path)
 // Colour picker; false when cancelled. rgb is read as the start colour and written.
 bool dialog_choose_colour(const char* title, uint8_t rgb[3]);
 
-// While held, the pointer is shown and relative mouse mode released; the outermost release
-// puts both back as they were. Every dialog and box of this layer holds it while it waits.
+// While held, the pointer is shown, and relative mouse mode and a window's pointer grab are
+// released; the outermost release puts them back as they were. Every dialog and box of this
+// layer holds it while it waits, together with the program's window focus
+// (platform/window/window_focus.h): a dialog that takes the focus from a full-screen game
+// leaves the game's foreground as it was, and the game's window has the focus back once the
+// dialog has closed.
 void dialog_pointer_hold();
 void dialog_pointer_release();
 int dialog_pointer_holds();

@@ -25,6 +25,11 @@ void fltk_activate(dialog_t& dialog);
 bool fltk_choose_file(const dialog_file_request_t& request, std::string* path);
 bool fltk_choose_colour(const char* title, uint8_t rgb[3]);
 
+// Whether the input focus is inside this process or with no window at all, as it is once a
+// dialog that had it has closed; false when another application's window has it. True
+// without a display.
+bool focus_inside();
+
 // Calls the test hook once a window is on screen.
 void call_shown_hook();
 

@@ -214,6 +214,25 @@ void dialog_set_shown_hook(dialog_shown_hook_t hook, void* user)
     shown_user = user;
 }
 
+bool dialog_backend::focus_inside()
+{
+    if (display_state != display_state_t::open)
+        return true;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(fl_display, &focus, &revert);
+    if (focus == None || focus == PointerRoot)
+        return true;
+    for (int screen = 0; screen < ScreenCount(fl_display); ++screen)
+        if (focus == RootWindow(fl_display, screen))
+            return true;
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+        if (fl_xid(window) == focus)
+            return true;
+    // A window of the program's own (not the toolkit's) is told apart by the window layer.
+    return false;
+}
+
 void dialog_backend::call_shown_hook()
 {
     if (shown_hook)

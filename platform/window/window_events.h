@@ -8,7 +8,8 @@ namespace plat {
 
 enum class window_event_kind_t {
     activated,          // the window got the input focus
-    deactivated,        // the window lost the input focus
+    deactivated,        // the window lost the input focus; within_application when a dialog of
+                        // this process took it (platform/window/window_focus.h)
     close_request,      // the user asked to close the window (the window stays)
     resized,            // width and height: the new client size
     moved,              // x and y: the new position
@@ -46,6 +47,7 @@ struct window_event_t {
     uint32_t modifiers = 0;
     int button = 0;
     char text[16] = {};
+    bool within_application = false;  // deactivated: the focus stayed inside the process
 };
 
 using window_event_fn = void (*)(const window_event_t& event, void* user);

@@ -22,5 +22,9 @@ namespace window_internal {
 window_t* by_native_id(uint32_t window_id);
 void set_failure(const char* text);
 
+// data1 of a queued focus loss whose focus went to a dialog of this process (SDL leaves
+// data1 of focus events at 0).
+constexpr Sint32 focus_within_application = 0x6d6f6476;
+
 }  // namespace window_internal
 }  // namespace plat

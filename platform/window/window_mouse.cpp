@@ -51,36 +51,35 @@ bool mouse_is_relative() {
     return SDL_GetRelativeMouseMode() == SDL_TRUE;
 }
 
-namespace {
-// The window whose capture is lifted, by id: it may be gone when the capture comes back.
-uint32_t suspended_grab = 0;
-
-// Without the video system there are no windows to ask about.
-SDL_Window* grabbed_window() {
-    return SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetGrabbedWindow() : nullptr;
-}
-}  // namespace
-
-bool mouse_grabbed() {
-    return grabbed_window() != nullptr;
-}
-
-bool mouse_grab_suspend() {
-    SDL_Window* grabbed = grabbed_window();
-    if (!grabbed) return false;
-    suspended_grab = SDL_GetWindowID(grabbed);
-    SDL_SetWindowGrab(grabbed, SDL_FALSE);
-    SDL_CaptureMouse(SDL_FALSE);
-    return true;
+pointer_grab_t pointer_grab_suspend() {
+    pointer_grab_t held;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return held;
+    if (SDL_Window* grabbing = SDL_GetGrabbedWindow()) {
+        held.window_id = SDL_GetWindowID(grabbing);
+        held.grabbed = true;
+        SDL_SetWindowGrab(grabbing, SDL_FALSE);
+    }
+    SDL_Window* focused = SDL_GetKeyboardFocus();
+    if (focused && (SDL_GetWindowFlags(focused) & SDL_WINDOW_MOUSE_CAPTURE)) {
+        if (!held.window_id) held.window_id = SDL_GetWindowID(focused);
+        held.captured = true;
+        SDL_CaptureMouse(SDL_FALSE);
+    }
+    return held;
 }
 
-void mouse_grab_resume() {
-    SDL_Window* window =
-        suspended_grab && SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetWindowFromID(suspended_grab) : nullptr;
-    suspended_grab = 0;
+void pointer_grab_resume(const pointer_grab_t& held) {
+    if (!held.window_id || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_Window* window = SDL_GetWindowFromID(held.window_id);
     if (!window) return;
-    SDL_SetWindowGrab(window, SDL_TRUE);
-    SDL_CaptureMouse(SDL_TRUE);
+    if (held.grabbed) SDL_SetWindowGrab(window, SDL_TRUE);
+    // Wanted from now on; the windowing library applies it when the window has the focus.
+    if (held.captured) SDL_CaptureMouse(SDL_TRUE);
+}
+
+bool pointer_grab_set(void* native) {
+    return native && SDL_WasInit(SDL_INIT_VIDEO) != 0 &&
+           SDL_GetWindowGrab(static_cast<SDL_Window*>(native)) == SDL_TRUE;
 }
 
 }  // namespace plat

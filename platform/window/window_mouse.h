@@ -22,12 +22,19 @@ bool cursor_position(const window_t* window, int* x, int* y);
 bool mouse_set_relative(bool relative);
 bool mouse_is_relative();
 
-// Whether a window holds the mouse captured (the pointer confined to it).
-bool mouse_grabbed();
-// A window of another toolkit (a dialog) needs the pointer: the capture of the window
-// holding it is lifted until resumed, which captures that window again when it still
-// exists. Suspending answers whether a capture was lifted.
-bool mouse_grab_suspend();
-void mouse_grab_resume();
+// The pointer grab and capture that a window of the process holds (window_capture_mouse),
+// let go while a dialog of the process waits, so that the pointer reaches the dialog, and
+// taken again after. They need no window table: any module of the process may use them.
+struct pointer_grab_t {
+    uint32_t window_id = 0;  // the windowing library's id of the holder; 0: nothing held
+    bool grabbed = false;
+    bool captured = false;
+};
+pointer_grab_t pointer_grab_suspend();
+// Takes the grab and the capture again when the window still exists; they act once the
+// window has the input focus again.
+void pointer_grab_resume(const pointer_grab_t& held);
+// Whether the native window has the pointer grab set.
+bool pointer_grab_set(void* native);
 
 }  // namespace plat

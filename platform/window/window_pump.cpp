@@ -62,7 +62,10 @@ bool translate_window_event(const SDL_WindowEvent& in, window_event_t& event) {
     event.window = window_internal::by_native_id(in.windowID);
     switch (in.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED: event.kind = window_event_kind_t::activated; return true;
-    case SDL_WINDOWEVENT_FOCUS_LOST: event.kind = window_event_kind_t::deactivated; return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        event.kind = window_event_kind_t::deactivated;
+        event.within_application = in.data1 == window_internal::focus_within_application;
+        return true;
     case SDL_WINDOWEVENT_CLOSE: event.kind = window_event_kind_t::close_request; return true;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         event.kind = window_event_kind_t::resized;

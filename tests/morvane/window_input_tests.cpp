@@ -10,6 +10,7 @@
 #include "mvshared/cvar/cvar.h"
 #include "mvshared/hw/hw_device.h"
 #include "platform/window/window_events.h"
+#include "platform/window/window_focus.h"
 #include "platform/window/window_inject.h"
 #include "tests/morvane/window_input_fixture.h"
 
@@ -208,6 +209,27 @@ TEST_F(host_window_input_t, losing_focus_zeroes_every_impulse_at_once_and_regain
     EXPECT_FALSE(inp_is_active());
     EXPECT_EQ(inp_impulse_value(IMP_STEER), 0.0f);
     EXPECT_FALSE(oswindow_is_application_active());
+    focus(true);
+    EXPECT_TRUE(inp_is_active());
+    EXPECT_TRUE(oswindow_is_application_active());
+}
+
+TEST_F(host_window_input_t, a_dialog_taking_the_focus_switches_input_off_but_keeps_the_foreground)
+{
+    // A full-screen game freezes and hides its window when the application loses the
+    // foreground; a dialog of its own that takes the focus while it waits is no such loss.
+    run("bind_imp a steer");
+    key(KEY_A, true);
+    frame();
+    ASSERT_EQ(inp_impulse_value(IMP_STEER), 1.0f);
+    oswindow_hold_reactions(false);
+    plat::window_focus_hold();
+    plat::window_inject_state(platform(), plat::window_event_kind_t::deactivated);
+    plat::window_focus_release(true);
+    oswindow_process_message_queue();
+    EXPECT_FALSE(inp_is_active());
+    EXPECT_EQ(inp_impulse_value(IMP_STEER), 0.0f);
+    EXPECT_TRUE(oswindow_is_application_active());
     focus(true);
     EXPECT_TRUE(inp_is_active());
     EXPECT_TRUE(oswindow_is_application_active());

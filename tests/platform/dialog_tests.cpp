@@ -263,16 +263,18 @@ TEST(dialog_display, a_centred_text_stands_in_the_middle_of_its_line)
 // Looks at the pointer while the dialog waits.
 class pointer_watch_t : public dialog_handler_t {
 public:
-    bool visible = false, relative = true;
+    void* game = nullptr;  // the game's native window
+    bool visible = false, relative = true, grabbed = true;
     void on_init(dialog_t&) override
     {
         visible = cursor_visible();
         relative = mouse_is_relative();
+        grabbed = pointer_grab_set(game);
     }
     void on_command(dialog_t&, int, int) override {}
 };
 
-TEST(dialog_pointer, a_game_window_s_held_pointer_is_free_while_dialogs_wait_and_held_again_after)
+TEST(dialog_pointer, a_game_window_s_held_and_grabbed_pointer_is_free_while_dialogs_wait_and_held_again_after)
 {
     ASSERT_EQ(window_system_init("dialog tests"), window_result_t::ok) << window_failure_detail();
     window_desc_t desc;
@@ -286,6 +288,9 @@ TEST(dialog_pointer, a_game_window_s_held_pointer_is_free_while_dialogs_wait_and
     if (!mouse_set_relative(true))
         GTEST_SKIP() << "relative mouse mode refused: " << window_failure_detail();
     cursor_show(false);
+    // The input layer's capture for relative input: a grab that keeps every click.
+    ASSERT_TRUE(window_capture_mouse(window, true));
+    ASSERT_TRUE(pointer_grab_set(window_native(window)));
     dialog_script_t script;
     dialog_set_script(&script);
     message_box_t box;
@@ -293,14 +298,18 @@ TEST(dialog_pointer, a_game_window_s_held_pointer_is_free_while_dialogs_wait_and
     box.buttons = dialog_buttons_t::yes_no;
     for (int i = 0; i < 2; ++i) {
         pointer_watch_t watch;
+        watch.game = window_native(window);
         dialog_run_modal(dialog_test::every_kind, &watch);
         dialog_ask(box, nullptr);
         EXPECT_TRUE(watch.visible);
         EXPECT_FALSE(watch.relative);
+        EXPECT_FALSE(watch.grabbed) << "the dialog can be clicked";
         EXPECT_TRUE(mouse_is_relative()) << "held again after the dialog";
         EXPECT_FALSE(cursor_visible());
+        EXPECT_TRUE(pointer_grab_set(window_native(window))) << "grabbed again after the dialog";
     }
     dialog_set_script(nullptr);
+    window_capture_mouse(window, false);
     mouse_set_relative(false);
     cursor_show(true);
     window_destroy(window);

@@ -2,14 +2,17 @@
 #include "platform/keys/keys.h"
 #include "platform/window/window.h"
 #include "platform/window/window_events.h"
+#include "platform/window/window_focus.h"
 #include "platform/window/window_inject.h"
 #include "platform/window/window_inject_native.h"
 #include "platform/window/window_mouse.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,6 +52,17 @@ protected:
         for (const plat::window_event_t& event : events)
             if (event.kind == kind) found.push_back(event);
         return found;
+    }
+
+    // Pumps until an event of the kind arrives for the window, for up to two seconds.
+    bool pump_until(plat::window_t* window, window_event_kind_t kind) {
+        for (int round = 0; round < 200; ++round) {
+            plat::window_pump();
+            for (const plat::window_event_t& event : of_kind(kind))
+                if (event.window == window) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
 
     static void record(const plat::window_event_t& event, void* user) {
@@ -274,12 +288,13 @@ TEST_F(window_test, relative_mode_delivers_motion_and_capture_is_released_on_des
     EXPECT_TRUE(plat::window_capture_mouse(window, true));
     EXPECT_TRUE(plat::window_has_capture(window));
     // A dialog lifts the capture while it waits and gives it back after.
-    EXPECT_TRUE(plat::mouse_grabbed());
-    EXPECT_TRUE(plat::mouse_grab_suspend());
-    EXPECT_FALSE(plat::mouse_grabbed());
-    EXPECT_FALSE(plat::mouse_grab_suspend()) << "nothing left to lift";
-    plat::mouse_grab_resume();
-    EXPECT_TRUE(plat::mouse_grabbed());
+    EXPECT_TRUE(plat::pointer_grab_set(plat::window_native(window)));
+    const plat::pointer_grab_t held = plat::pointer_grab_suspend();
+    EXPECT_NE(held.window_id, 0u);
+    EXPECT_FALSE(plat::pointer_grab_set(plat::window_native(window)));
+    EXPECT_EQ(plat::pointer_grab_suspend().window_id, 0u) << "nothing left to lift";
+    plat::pointer_grab_resume(held);
+    EXPECT_TRUE(plat::pointer_grab_set(plat::window_native(window)));
     plat::cursor_show(false);
     EXPECT_FALSE(plat::cursor_visible());
     plat::cursor_show(true);
@@ -289,6 +304,64 @@ TEST_F(window_test, relative_mode_delivers_motion_and_capture_is_released_on_des
     EXPECT_TRUE(plat::cursor_position(window, &x, &y));
     plat::window_destroy(window);
     EXPECT_FALSE(plat::window_has_capture(window));
+}
+
+TEST_F(window_test, focus_losses_queued_while_a_dialog_waits_are_within_the_application) {
+    // Hidden, so that the system's focus is with no window of ours: only focus_kept speaks.
+    plat::window_desc_t desc;
+    desc.hidden = true;
+    plat::window_t* window = plat::window_create(desc);
+    ASSERT_NE(window, nullptr);
+    plat::window_pump();
+    // focus_kept, a loss queued during the hold (else after it), the within flag expected.
+    struct case_t {
+        bool kept;
+        bool during;
+        bool within;
+    };
+    const case_t cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kept " << c.kept << ", during " << c.during);
+        ASSERT_EQ(plat::window_focus_holds(), 0);
+        events.clear();
+        plat::window_focus_hold();
+        plat::window_focus_hold();
+        if (c.during) {
+            ASSERT_TRUE(plat::window_inject_state(window, window_event_kind_t::deactivated));
+        }
+        plat::window_focus_release(c.kept);
+        EXPECT_EQ(plat::window_focus_holds(), 1) << "an inner release keeps the hold";
+        plat::window_focus_release(c.kept);
+        if (!c.during) {
+            ASSERT_TRUE(plat::window_inject_state(window, window_event_kind_t::deactivated));
+        }
+        plat::window_pump();
+        std::vector<plat::window_event_t> lost = of_kind(window_event_kind_t::deactivated);
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].within_application, c.within);
+    }
+    plat::window_focus_release(true);
+    EXPECT_EQ(plat::window_focus_holds(), 0) << "an extra release does not go below zero";
+}
+
+TEST_F(window_test, the_window_that_had_the_focus_has_it_back_when_the_wait_ends) {
+    plat::window_t* game = make_window();
+    plat::window_t* dialog = make_window(80, 60);
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    plat::window_activate(game);
+    ASSERT_TRUE(pump_until(game, window_event_kind_t::activated)) << "the X server gave no focus";
+    events.clear();
+    plat::window_focus_hold();
+    // The dialog takes the focus while it waits; nothing is pumped meanwhile.
+    plat::window_activate(dialog);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    plat::window_focus_release(false);
+    ASSERT_TRUE(pump_until(game, window_event_kind_t::activated));
+    std::vector<plat::window_event_t> lost = of_kind(window_event_kind_t::deactivated);
+    ASSERT_FALSE(lost.empty());
+    EXPECT_EQ(lost[0].window, game);
+    EXPECT_TRUE(lost[0].within_application);
 }
 
 }  // namespace

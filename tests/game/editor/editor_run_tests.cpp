@@ -1,12 +1,18 @@
-// editor host runs: the editor over the sample map from above with its display, a map saved with the editor block by its button, and a map opened where its camera was saved
+// editor host runs: the editor over the sample map from above with its display, a map saved with the editor block by its button, a map opened where its camera was saved, and the full-screen editor back after its warning box took the focus
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/game/host_run/game_run.h"
 #include "tests/morvane/host_run_image.h"
@@ -211,6 +217,113 @@ TEST(editor_run, a_map_opens_with_the_camera_where_it_was_saved)
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image)) << log;
     // Now the road that ends at the junction lies left of the middle.
     EXPECT_TRUE(asphalt_between(image, 240, 150, 250));
+}
+
+// A person at the X display while a run goes on: once a top-level window of the title is
+// on screen, it is given the input focus, then closed through its title bar.
+class window_closer_t {
+public:
+    explicit window_closer_t(const char* title) : thread([this, title] { watch(title); }) {}
+    ~window_closer_t()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    std::atomic<bool> found{false}, focused{false};
+
+private:
+    static Window find(Display* display, const char* title)
+    {
+        Window root = DefaultRootWindow(display), parent = 0, *children = nullptr, result = 0;
+        unsigned count = 0;
+        if (!XQueryTree(display, root, &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count && !result; ++i) {
+            XWindowAttributes attributes;
+            char* name = nullptr;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+                XFetchName(display, children[i], &name) && name && strcmp(name, title) == 0)
+                result = children[i];
+            if (name)
+                XFree(name);
+        }
+        if (children)
+            XFree(children);
+        return result;
+    }
+
+    void watch(const char* title)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return;
+        while (!stop) {
+            const Window window = find(display, title);
+            if (!window) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            found = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            XSync(display, False);
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            focused = focus == window;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            XEvent close{};
+            close.xclient.type = ClientMessage;
+            close.xclient.window = window;
+            close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+            close.xclient.format = 32;
+            close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+            close.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, window, False, NoEventMask, &close);
+            XSync(display, False);
+            break;
+        }
+        XCloseDisplay(display);
+    }
+
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+TEST(editor_run, in_full_screen_the_editor_comes_back_after_its_warning_box_took_the_focus)
+{
+    // Saving the sample map warns about its roads' lane counts in a box. Without a window
+    // manager nobody would give a frozen game its focus again: it has to stay up.
+    game_run_t run("editor_box_run");
+    ASSERT_FALSE(run.folder.empty());
+    run.time_limit = 300;
+    run.full_screen = true;
+    run.script({run_script::click("60", SAVE_X, SAVE_Y), "90 screenshot", "100 quit"});
+    int status = -1;
+    bool found = false, focused = false;
+    {
+        window_closer_t closer("Editor");
+        status = run.run(true, {"-edit", "sample"});
+        found = closer.found;
+        focused = closer.focused;
+    }
+    const std::string log = run.log_text();
+    ASSERT_TRUE(found) << "no warning box\n" << log;
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Map successfuly saved ...."), std::string::npos) << log;
+    // A frozen game draws no frame: the screenshot after the box shows the window is back.
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image)) << log;
+    // The frame after the box is the editor's: the tool list's light names on the left.
+    unsigned light = 0;
+    for (unsigned y = 30; y < 220; ++y)
+        for (unsigned x = 2; x < 100; ++x) {
+            const unsigned char* c = image.at(x, y);
+            light += c[0] > 200 && c[1] > 200 && c[2] > 200;
+        }
+    EXPECT_GT(light, 60u);
 }
 
 }  // namespace

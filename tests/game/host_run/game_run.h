@@ -15,10 +15,10 @@ struct game_run_t : host_run_t {
 
     // Writes the frame script: "<frame> <command>" lines.
     void script(const std::vector<std::string>& lines) const;
-    // Starts "morvane" with "-log", the windowed 640 x 480 mode, the script and the
-    // launcher's words (the test plug-in loaded first), then the extra words, and waits for
-    // it: the wait status, or -1 when it could not be started or did not end within the
-    // time limit (it is killed then). Without a display the run gets no DISPLAY.
+    // Starts "morvane" with "-log", the 640 x 480 mode (windowed unless full_screen), the
+    // script and the launcher's words (the test plug-in loaded first), then the extra words,
+    // and waits for it: the wait status, or -1 when it could not be started or did not end
+    // within the time limit (it is killed then). Without a display the run gets no DISPLAY.
     int run(bool display, const std::vector<std::string>& extra = {});
     // Writes save slot `slot` of the home ("/home/save/<slot>" to "-map") on the map of
     // the path: the easy template career (MORVA_DATA_DIR) saved once, no new game, the
@@ -41,6 +41,7 @@ struct game_run_t : host_run_t {
 
     std::string documents;
     std::string script_path;
+    bool full_screen = false;
 };
 
 // Pieces of frame scripts that several host runs share.
