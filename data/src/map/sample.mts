@@ -7,8 +7,9 @@
 # Road looks, materials and sidewalks are the entries of
 # /def/world/road.def: look 0 the country road, look 1 the city avenue with its median;
 # material 0 the asphalt, material 1 the lighter city asphalt. Testville's main road, the
-# depot spur, the first piece to Riverton (its right side on the hilly profile 1) and the
-# junction carry terrain strips of four quads; the other roads keep none (quad counts 0).
+# depot spur, the first piece to Riverton (its right side on the hilly profile 1), the road
+# north of the depot and the junction carry terrain strips of four quads; the other roads
+# keep none (quad counts 0).
 # Testville's main road has the roadside trees (vegetation scheme 0) on both sides and a
 # gravel crossing stamp (terrain material 1, stamp 0). The roads show no speed signs
 # (0x4000000) except Riverton's avenue, which puts up its city signs. Prefab definitions are the
@@ -52,8 +53,9 @@ node hillcrest_bend   3890 2.5  0     dir=0.2554526,-0.0458723,0.9657327 road_na
 node riverworks_gate   2540 1    80    dir=0,0,1
 node riverworks_end    2540 1    150   dir=0,0,1
 # A country road north of Testville's depot yard, 260 m ahead of a truck starting there:
-# straight along x at z 300 in two pieces of 490 m from 370 m west of the junction's centre to 490 m
-# east of it. Both ends are dead ends; they lie 550 m from the yard, out of its view.
+# straight along x at z 300 in two pieces of 490 m, from 490 m west of the junction's
+# centre to 490 m east of it. Both ends are dead ends (AI vehicles leave the road there),
+# 550 m from the yard and out of its view.
 node north_west        -370 0   300   dir=1,0,0
 node north_middle      120  0   300   dir=1,0,0
 node north_east        610  0   300   dir=1,0,0
