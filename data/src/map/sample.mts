@@ -7,8 +7,9 @@
 # Road looks, materials and sidewalks are the entries of
 # /def/world/road.def: look 0 the country road, look 1 the city avenue with its median;
 # material 0 the asphalt, material 1 the lighter city asphalt. Testville's main road, the
-# depot spur, the first piece to Riverton (its right side on the hilly profile 1) and the
-# junction carry terrain strips of four quads; the other roads keep none (quad counts 0).
+# depot spur, the first piece to Riverton (its right side on the hilly profile 1), the road
+# north of the depot and the junction carry terrain strips of four quads; the other roads
+# keep none (quad counts 0).
 # Testville's main road has the roadside trees (vegetation scheme 0) on both sides and a
 # gravel crossing stamp (terrain material 1, stamp 0). The roads show no speed signs
 # (0x4000000) except Riverton's avenue, which puts up its city signs. Prefab definitions are the
@@ -51,6 +52,13 @@ node hillcrest_bend   3890 2.5  0     dir=0.2554526,-0.0458723,0.9657327 road_na
 # places below).
 node riverworks_gate   2540 1    80    dir=0,0,1
 node riverworks_end    2540 1    150   dir=0,0,1
+# A country road north of Testville's depot yard, 260 m ahead of a truck starting there:
+# straight along x at z 300 in two pieces of 490 m, from 490 m west of the junction's
+# centre to 490 m east of it. Both ends are dead ends (AI vehicles leave the road there),
+# 550 m from the yard and out of its view.
+node north_west        -370 0   300   dir=1,0,0
+node north_middle      120  0   300   dir=1,0,0
+node north_east        610  0   300   dir=1,0,0
 
 # A straight country road from the origin, cracked ("Cracks" 0x4000); beyond the junction the road to Riverton runs
 # straight for 2 km, then curves into the city. Sign 0 of /def/world/sign.def, the
@@ -79,6 +87,10 @@ item road_item hillcrest_curve   nodes=hillcrest_bend,hillcrest_foot  flags=0x40
 item road_item hillcrest_climb   nodes=hillcrest_foot,hillcrest_top   flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
 # Riverworks' yard: a straight road of its own, facing north.
 item road_item riverworks_yard   nodes=riverworks_gate,riverworks_end flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+# The road north of the depot, on terrain strips of four quads on both sides: AI traffic
+# drives it in view of the depot yard.
+item road_item north_road        nodes=north_west,north_middle        flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4
+item road_item north_road_2      nodes=north_middle,north_east        flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4
 
 # The junction joins the three roads (placed after them, so it takes their nodes) and
 # has traffic lights ("Use traffic light" 0x80000); the

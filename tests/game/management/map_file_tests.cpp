@@ -423,17 +423,18 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
         ASSERT_TRUE(file);
         EXPECT_TRUE(world->load_map(*file)) << messages.all();
     }
-    // 25 nodes: the cities' roads (the joints of the long country roads after the first
-    // eleven, then Riverworks' yard road), the junction east of Testville with its spur to
-    // the depot, the two trees, the boat's path and the barrier's two; then 26 of the
+    // 28 nodes: the cities' roads (the joints of the long country roads after the first
+    // eleven, then Riverworks' yard road and the road north of the depot), the junction east
+    // of Testville with its spur to the depot, the two trees, the boat's path and the
+    // barrier's two; then 26 of the
     // career's places (cities, companies, garages, the parking, the service points with
     // Riverton's hotel, and the no-weather area over the gas station), which follow as 17
     // items; then the town row
     // and the two garden walls with their five nodes and two rear handle nodes each; last
     // the two nodes of the terrain-only field and its road item.
-    ASSERT_EQ(world->nodes.count(), 64u);
-    ASSERT_EQ(world->items.count(), 41u);
-    const road_item_u* field = as_road(world->items.get(40));
+    ASSERT_EQ(world->nodes.count(), 67u);
+    ASSERT_EQ(world->items.count(), 43u);
+    const road_item_u* field = as_road(world->items.get(42));
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->is_terrain_only());
     // Testville's main road keeps its gravel stamp and its three signs: the direction sign
@@ -441,13 +442,13 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
     ASSERT_EQ(as_road(world->items.get(0))->stamps.count(), 1u);
     EXPECT_EQ(as_road(world->items.get(0))->signs.count(), 3u);
     EXPECT_EQ(messages.count_of("Wrong node"), 0u) << messages.all();
-    // Fourteen roads: Testville's main road, the road to Riverton in five pieces, the
-    // spur, Riverton's avenue, the road to Hillcrest in four pieces, its climb and
-    // Riverworks' yard road.
+    // Sixteen roads: Testville's main road, the road to Riverton in five pieces, the
+    // spur, Riverton's avenue, the road to Hillcrest in four pieces, its climb,
+    // Riverworks' yard road and the road north of the depot in two pieces.
     const struct {
         unsigned from, to;
     } roads[] = {{0, 1},  {2, 11},  {11, 12}, {12, 13}, {13, 14}, {14, 7}, {3, 4},
-                 {7, 8},  {8, 15},  {15, 16}, {16, 17}, {17, 9},  {9, 10}, {18, 19}};
+                 {7, 8},  {8, 15},  {15, 16}, {16, 17}, {17, 9},  {9, 10}, {18, 19}, {20, 21}, {21, 22}};
     constexpr unsigned ROADS = sizeof roads / sizeof roads[0];
     for (unsigned i = 0; i < ROADS; ++i) {
         const road_item_u* road = as_road(world->items.get(i));
@@ -510,7 +511,7 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
     // The long roads' straight pieces are straight: the nodes between them keep their
     // direction along +x once every road is placed, though placing a road turns its nodes
     // towards its chord.
-    for (unsigned i : {1u, 2u, 3u, 4u, 9u, 10u}) {
+    for (unsigned i : {1u, 2u, 3u, 4u, 9u, 10u, 14u, 15u}) {
         const road_item_u* road = as_road(world->items.get(i));
         const float z = road->nodes[0]->position.z, y = road->nodes[0]->position.y;
         for (float t = 0.0f; t <= 1.0f; t += 0.125f) {

@@ -27,9 +27,9 @@ using namespace morva;
 constexpr float PI = 3.14159265f;
 // The sample map's roads come first: Testville's main road, the country road to Riverton
 // in five pieces (the last one curving into the city), the depot spur, Riverton's avenue,
-// the road to Hillcrest in four pieces, its climb and Riverworks' yard road. RIVER_ROAD is
-// the piece before the avenue.
-constexpr unsigned ROADS = 14;
+// the road to Hillcrest in four pieces, its climb, Riverworks' yard road and the road north
+// of the depot in two pieces. RIVER_ROAD is the piece before the avenue.
+constexpr unsigned ROADS = 16;
 constexpr unsigned RIVER_ROAD = 5;
 constexpr unsigned AVENUE = 7;
 

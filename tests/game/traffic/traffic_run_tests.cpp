@@ -1,4 +1,4 @@
-// traffic host runs: the easy career at noon, the world run for 600 frames after the countdown, the physics counted and a screenshot taken; from its start at the Testville depot and from the road to Riverton, where AI vehicles spawn
+// traffic host runs: the easy career at noon, the world run for 600 frames after the countdown, the physics counted and a screenshot taken; from its start at the Testville depot and from the road to Riverton, AI vehicles spawn in view of both
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -59,18 +59,21 @@ void expect_clean_run(const traffic_run_result_t& result)
     EXPECT_GE(result.dynamic_actors, 8) << result.log;
 }
 
-TEST(traffic_run, the_easy_careers_start_runs_with_traffic_and_ai_vehicles_spawn_on_the_road_to_riverton)
+TEST(traffic_run, ai_vehicles_spawn_in_view_of_the_easy_careers_depot_start_and_on_the_road_to_riverton)
 {
     game_run_t run("traffic_run");
     ASSERT_FALSE(run.folder.empty());
+    // Roads join traffic once their segments are built, in view; a vehicle spawns on a road
+    // piece whose first node lies 200 m to 750 m from the camera. The easy career starts at
+    // the Testville depot facing north, where the road north of the yard is in view, its
+    // pieces beginning 260 m and 550 m away.
     {
         SCOPED_TRACE("the easy initial save");
-        expect_clean_run(run_world(run, {"1 map /def/economy/initial_saves/easy"}, {}));
+        const traffic_run_result_t depot = run_world(run, {"1 map /def/economy/initial_saves/easy"}, {});
+        expect_clean_run(depot);
+        testing::Test::RecordProperty("dynamic_actors_at_the_depot", depot.dynamic_actors);
+        EXPECT_GT(depot.dynamic_actors, 8) << depot.log;
     }
-    // Roads join traffic once their segments are built (in view, or under the truck and
-    // trailer); a vehicle spawns on a road piece whose first node lies 200 m to 750 m from
-    // the camera. At the depot the view faces north into the yard, where no road lies, and
-    // only the junction's roads under the trailer are built, their first nodes within 130 m.
     // Facing east on the road to Riverton, 232 m before its second piece, that piece is in
     // view.
     SCOPED_TRACE("the easy career on the road to Riverton");
