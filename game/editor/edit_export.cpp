@@ -11,13 +11,13 @@
 #include "game/management/item/node_item.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 
 namespace morva {
 
 namespace {
 
 constexpr const char* CLIPBOARD_FILE = "/home/~clpbrd.mbd";
-constexpr const char* TEMPORARY_SUFFIX = ".tmp";
 constexpr const char* DIALOG_FOLDER = "map";
 constexpr size_t NAME_SIZE = 256;
 // Node copies closer than this (squared metres) stand at the same place.
@@ -113,22 +113,8 @@ bool export_item(edit_ctrl_u& editor, kdop_item_u& source)
 // it; the old file stays as it was unless every write succeeded. Reports the outcome.
 bool export_to_path(edit_ctrl_u& editor, const char* path)
 {
-    string_dyn_t<> temporary;
-    if (!temporary.printf("%s%s", path, TEMPORARY_SUFFIX)) {
-        error("[editor] The export's path '%s' is too long.", path);
-        return false;
-    }
-    bool ok = false;
-    if (auto_ptr_t<file_t> file = fs_create(temporary, FS_REALM_UFS)) {
-        ok = editor.export_selection(*file);
-        ok = file->close() && ok;
-    }
-    if (ok && !fs_rename(temporary, string(path), FS_REALM_UFS)) {
+    if (!fs_write_whole(string(path), FS_REALM_UFS, [&](file_t& file) { return editor.export_selection(file); })) {
         error("[editor] '%s' could not be replaced by the export.", path);
-        ok = false;
-    }
-    if (!ok) {
-        fs_remove(temporary, FS_REALM_UFS);
         editor_warning("IO error during map save - map is NOT saved.");
         return false;
     }

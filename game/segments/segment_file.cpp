@@ -7,6 +7,7 @@
 #include "mvcore/collections/arrays/array.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 
 namespace morva {
 
@@ -83,41 +84,28 @@ bool segment_t::save_sbd(const char* map_name, uint32_t edge_index) const
         return false;
     }
     // The file is written under a temporary name beside it and renamed only when whole.
-    char temporary[sizeof path + 4];
-    snprintf(temporary, sizeof temporary, "%s.tmp", path);
-    auto_ptr_t<file_t> file = fs_create(string(temporary), FS_REALM_UFS);
-    if (!file) {
-        error("[segment] The segment file '%s' could not be created.", path);
-        return false;
-    }
-    sbd_bytes_t bytes;
-    bool ok = bytes.u32(type) && bytes.u32(piece_count);
-    for (uint32_t i = 0; i < piece_count; ++i) {
-        const bool drawn = protos[i] != nullptr;
-        ok = bytes.u32(drawn ? vertex_counts[i] : 0) && ok;
-        ok = bytes.u32(drawn ? index_counts[i] : 0) && ok;
-    }
-    ok = bytes.flush(*file) && ok;
-    for (uint32_t i = 0; i < piece_count; ++i) {
-        if (!protos[i])
-            continue;
-        for (uint32_t v = 0; vertex_data[i] && v < vertex_counts[i]; ++v)
-            ok = bytes.vertex(vertex_data[i][v]) && ok;
-        for (uint32_t k = 0; index_data[i] && k < index_counts[i]; ++k)
-            ok = bytes.u16(index_data[i][k]) && ok;
-        ok = bytes.flush(*file) && ok;
-    }
-    ok = file->close() && ok;
-    file.reset();
-    if (ok && !fs_rename(string(temporary), string(path), FS_REALM_UFS)) {
-        error("[segment] The segment file '%s' could not be put in place.", path);
-        fs_remove(string(temporary), FS_REALM_UFS);
-        return false;
-    }
-    if (!ok) {
+    const bool ok = fs_write_whole(string(path), FS_REALM_UFS, [&](file_t& file) {
+        sbd_bytes_t bytes;
+        bool written = bytes.u32(type) && bytes.u32(piece_count);
+        for (uint32_t i = 0; i < piece_count; ++i) {
+            const bool drawn = protos[i] != nullptr;
+            written = bytes.u32(drawn ? vertex_counts[i] : 0) && written;
+            written = bytes.u32(drawn ? index_counts[i] : 0) && written;
+        }
+        written = bytes.flush(file) && written;
+        for (uint32_t i = 0; i < piece_count; ++i) {
+            if (!protos[i])
+                continue;
+            for (uint32_t v = 0; vertex_data[i] && v < vertex_counts[i]; ++v)
+                written = bytes.vertex(vertex_data[i][v]) && written;
+            for (uint32_t k = 0; index_data[i] && k < index_counts[i]; ++k)
+                written = bytes.u16(index_data[i][k]) && written;
+            written = bytes.flush(file) && written;
+        }
+        return written;
+    });
+    if (!ok)
         error("[segment] The segment file '%s' could not be written whole.", path);
-        fs_remove(string(temporary), FS_REALM_UFS);
-    }
     return ok;
 }
 

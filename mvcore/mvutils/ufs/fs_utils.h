@@ -1,4 +1,4 @@
-// file utilities: copying files, text files as lines, finding files by extension
+// file utilities: copying files, text files as lines, finding files by extension, writing a file whole or not at all
 #pragma once
 
 #include "mvcore/auto_ptr.h"
@@ -28,5 +28,27 @@ void fs_write_text_file(file_t& file, const fs_text_lines_t& lines);
 // recursive set, a sub-folder's files come where the sub-folder is met. Never null.
 auto_ptr_t<fs_dirlist_t>::ret_t fs_match_files(const string& folder, fs_realm_t realm, const string& extension,
                                                 bool recursive);
+
+// Writes a file whole or not at all: write(file_t&) fills a file created under the path
+// with ".tmp" added, which replaces the file at the path only when the writer answered true
+// and the file closed; otherwise the temporary file is removed and the file at the path
+// stays as it was. False when the path is too long, the file could not be created or
+// renamed, or the writing failed; the caller says what was lost.
+template <class Writer>
+bool fs_write_whole(const string& path, fs_realm_t realm, Writer&& write)
+{
+    string_dyn_t<> temporary;
+    if (!temporary.printf("%s.tmp", path.c_str()))
+        return false;
+    bool ok = false;
+    if (auto_ptr_t<file_t> file = fs_create(temporary, realm)) {
+        ok = write(*file);
+        ok = file->close() && ok;
+    }
+    if (ok && fs_rename(temporary, path, realm))
+        return true;
+    fs_remove(temporary, realm);
+    return false;
+}
 
 }  // namespace morva
