@@ -155,9 +155,14 @@ bool render_font(const std::string& source_path, const font_source_t& font, cons
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i)
                 coverage[size_t(y + j) * PAGE + size_t(x + i)] = glyph->bitmap.buffer[j * glyph->bitmap.pitch + i];
+        // A stroke one pixel high (the hyphen, the underscore) takes the transparent rows above
+        // and below it into its box: drawn smaller than rendered (the interface at 640 x 480
+        // draws at 0.625) a one-pixel box can miss every screen pixel's centre and vanish.
+        // The rows between glyph rows and under a short glyph are always clear.
+        const int pad = h == 1 ? 1 : 0;
         char line[128];
-        snprintf(line, sizeof line, "$%d, %d, %d, %d, %d, %d, %d, %ld\n", c, x, y, w, h, int(glyph->bitmap_left),
-                 ascender - int(glyph->bitmap_top), long(glyph->advance.x >> 6));
+        snprintf(line, sizeof line, "$%d, %d, %d, %d, %d, %d, %d, %ld\n", c, x, y - pad, w, h + 2 * pad,
+                 int(glyph->bitmap_left), ascender - int(glyph->bitmap_top) - pad, long(glyph->advance.x >> 6));
         text += line;
         x += w + 1;
         row = h > row ? h : row;
