@@ -10,10 +10,8 @@
 #include "game/management/item/items.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
-#include "game/management/item/prefab_desc.h"
 #include "game/management/item/road_item.h"
 #include "game/management/resource_server.h"
-#include "game/models/model_resource.h"
 #include "game/traffic/traffic_roads.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/mvutils/ufs/fs.h"
@@ -21,6 +19,7 @@
 #include "mvcore/units/unit_system.h"
 #include "platform/dialog/dialog_script.h"
 #include "tests/game/editor/editor_fixture.h"
+#include "tests/game/management/sample_map.h"
 #include "tests/test_paths.h"
 
 using namespace morva;
@@ -250,10 +249,9 @@ TEST_F(editor_map_file_test_t, roads_of_two_and_four_lanes_joined_are_both_repor
     EXPECT_EQ(n[2]->flags & 0x8, 0u);
 }
 
-// The sample map as a player opens it: the run folder's archive mounted, the road looks of
-// its road.def and the two prefabs its items name. Its roads change look where Riverton's
-// avenue meets the country road at both ends, and every joint keeps the lane count, so the
-// save reports nothing.
+// The sample map as a player opens it, from the run folder's archive with the sample
+// definitions. Its roads change look where Riverton's avenue meets the country road at both
+// ends, and every joint keeps the lane count, so the save reports nothing.
 TEST_F(editor_map_file_test_t, the_sample_map_saves_with_no_lane_count_report_and_no_box)
 {
     archive = ufs_mount(FS_DEVICE_ZIP, string(test_path("MORVA_BASE_ARCHIVE")), string::EMPTY, true, 50);
@@ -263,20 +261,9 @@ TEST_F(editor_map_file_test_t, the_sample_map_saves_with_no_lane_count_report_an
     editor->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
     ASSERT_TRUE(editor->resource_server);
     resource_server_u& server = *editor->resource_server.get();
-    server.load_roads();
+    load_sample_definitions(server);
     ASSERT_EQ(server.road_looks.count(), 2u) << m_messages.all();
-    ASSERT_TRUE(server.prefabs.resize(2));
-    const char* const prefabs[] = {"/prefab/t_junction", "/prefab/depot"};
-    for (unsigned i = 0; i < 2; ++i) {
-        server.prefabs[i].model = obtain_model_desc(string((std::string(prefabs[i]) + ".zmd").c_str()));
-        server.prefabs[i].prefab = obtain_prefab_desc(string((std::string(prefabs[i]) + ".zdd").c_str()));
-        ASSERT_TRUE(server.prefabs[i].prefab) << m_messages.all();
-    }
-    {
-        auto_ptr_t<file_t> file = fs_open(string("/map/sample.mbd"), FS_REALM_UFS);
-        ASSERT_TRUE(file);
-        ASSERT_TRUE(editor->load_map(*file)) << m_messages.all();
-    }
+    ASSERT_TRUE(read_map_file(editor, "/map/sample.mbd")) << m_messages.all();
     // Item 7 is the avenue, between the last piece of the road from Testville and the first
     // of the road to Hillcrest.
     const road_item_u* avenue = as_road(editor->items.get(7));
