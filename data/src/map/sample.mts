@@ -5,7 +5,8 @@
 # from Riverton's bridge to the foot of Hillcrest's climb, each made of straight pieces of
 # at most 500 m and curves. Road names count in id order: 0 is "Route 1", 1 is "Route 2".
 # Road looks, materials and sidewalks are the entries of
-# /def/world/road.def: look 0 the country road, look 1 the city avenue with its median;
+# /def/world/road.def: look 0 the country road, look 1 the city avenue with its median,
+# both of one lane each way, as roads joined straight to each other must be;
 # material 0 the asphalt, material 1 the lighter city asphalt. Testville's main road, the
 # depot spur, the first piece to Riverton (its right side on the hilly profile 1), the road
 # north of the depot and the junction carry terrain strips of four quads; the other roads

@@ -12,11 +12,15 @@
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/resource_server.h"
+#include "game/traffic/traffic_roads.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_mount.h"
 #include "mvcore/units/unit_system.h"
 #include "platform/dialog/dialog_script.h"
 #include "tests/game/editor/editor_fixture.h"
+#include "tests/game/management/sample_map.h"
+#include "tests/test_paths.h"
 
 using namespace morva;
 
@@ -34,6 +38,17 @@ protected:
     }
     void TearDown() override
     {
+        // A map read from the sample archive and its definitions go before the archive.
+        if (archive) {
+            if (auto* world = static_cast<base_ctrl_u*>(held.get())) {
+                world->clear_map();
+                world->resource_server.clear();
+            }
+            held.clear();
+            unit_system_t::clean_garbage();
+            ufs_unmount(archive);
+            archive = nullptr;
+        }
         proc->command_queue.reset();
         cmd_unregister_queue(&proc->command_queue);
         plat::dialog_set_script(nullptr);
@@ -105,6 +120,7 @@ protected:
     }
 
     plat::dialog_script_t script;
+    fs_device_t* archive = nullptr;
 };
 
 std::string f32(float v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
@@ -231,6 +247,41 @@ TEST_F(editor_map_file_test_t, roads_of_two_and_four_lanes_joined_are_both_repor
     EXPECT_EQ(n[0]->flags & 0x8, 0x8u);
     EXPECT_EQ(n[1]->flags & 0x8, 0x8u);
     EXPECT_EQ(n[2]->flags & 0x8, 0u);
+}
+
+// The sample map as a player opens it, from the run folder's archive with the sample
+// definitions. Its roads change look where Riverton's avenue meets the country road at both
+// ends, and every joint keeps the lane count, so the save reports nothing.
+TEST_F(editor_map_file_test_t, the_sample_map_saves_with_no_lane_count_report_and_no_box)
+{
+    archive = ufs_mount(FS_DEVICE_ZIP, string(test_path("MORVA_BASE_ARCHIVE")), string::EMPTY, true, 50);
+    ASSERT_NE(archive, nullptr);
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    editor->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
+    ASSERT_TRUE(editor->resource_server);
+    resource_server_u& server = *editor->resource_server.get();
+    load_sample_definitions(server);
+    ASSERT_EQ(server.road_looks.count(), 2u) << m_messages.all();
+    ASSERT_TRUE(read_map_file(editor, "/map/sample.mbd")) << m_messages.all();
+    // Item 7 is the avenue, between the last piece of the road from Testville and the first
+    // of the road to Hillcrest.
+    const road_item_u* avenue = as_road(editor->items.get(7));
+    ASSERT_NE(avenue, nullptr);
+    const road_item_u* joined[2] = {as_road(avenue->nodes[0]->backward_item.get()),
+                                    as_road(avenue->nodes[1]->forward_item.get())};
+    for (const road_item_u* road : joined) {
+        ASSERT_NE(road, nullptr);
+        EXPECT_NE(road->look, avenue->look) << "the joint changes the look";
+        EXPECT_EQ(traffic_road_lane_count(road), traffic_road_lane_count(avenue));
+    }
+    EXPECT_GT(traffic_road_lane_count(avenue), 0u);
+
+    m_messages.entries.clear();
+    EXPECT_TRUE(editor->save_editor_map("sample_saved.mbd", false)) << m_messages.all();
+    EXPECT_FALSE(logged("Bad road item")) << m_messages.all();
+    EXPECT_TRUE(script.calls.empty()) << script.calls.front();
+    EXPECT_TRUE(fs_file_exists(string("/map/sample_saved.mbd"), FS_REALM_UFS));
 }
 
 TEST_F(editor_map_file_test_t, a_save_that_cannot_be_written_keeps_the_saved_map_and_its_backup)

@@ -105,6 +105,31 @@ std::string two_node_map()
     return map + f32(0.0f) + f32(0.0f) + f32(0.0f);
 }
 
+// Two cut planes, each from its own two nodes, where the second plane's first node also
+// names the first plane, which does not hold it, as its item behind: the save's map check
+// warns about that node in one box and saves the map as it is.
+std::string misjoined_map()
+{
+    const uint32_t none = 0xFFFFFFFFu;
+    std::string map = u32(213) + u32(4) + u32(2);
+    for (uint32_t first : {0u, 2u}) {
+        map += u32(7);
+        for (float bound : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 0.0f, 0.0f, 20.0f, 20.0f})
+            map += f32(bound);
+        map += u32(0) + std::string(1, '\0') + u32(first) + u32(first + 1);
+    }
+    const struct {
+        float x, z;
+        uint32_t backward, forward, flags;
+    } nodes[] = {
+        {0.0f, 0.0f, none, 0, 1}, {40.0f, 0.0f, 0, none, 0}, {0.0f, 20.0f, 0, 1, 1}, {40.0f, 20.0f, 1, none, 0}};
+    for (const auto& n : nodes) {
+        map += f32(n.x) + f32(0.0f) + f32(n.z) + f32(1.0f) + f32(0.0f) + f32(0.0f);
+        map += u32(n.backward) + u32(n.forward) + u32(n.flags) + std::string(1, '\xff');
+    }
+    return map + f32(0.0f) + f32(0.0f) + f32(0.0f);
+}
+
 TEST(editor_run, the_editor_shows_its_lists_and_the_sample_road_from_above)
 {
     game_run_t run("editor_run");
@@ -293,18 +318,20 @@ private:
 
 TEST(editor_run, in_full_screen_the_editor_comes_back_after_its_warning_box_took_the_focus)
 {
-    // Saving the sample map warns about its roads' lane counts in a box. Without a window
-    // manager nobody would give a frozen game its focus again: it has to stay up.
+    // Saving a map with a node joined to an item that does not hold it warns in a box.
+    // Without a window manager nobody would give a frozen game its focus again: it has to
+    // stay up.
     game_run_t run("editor_box_run");
     ASSERT_FALSE(run.folder.empty());
     run.time_limit = 300;
     run.full_screen = true;
+    write_bytes(run.documents + "/Morva/map/misjoined.mbd", misjoined_map());
     run.script({run_script::click("60", SAVE_X, SAVE_Y), "90 screenshot", "100 quit"});
     int status = -1;
     bool found = false, focused = false;
     {
         window_closer_t closer("Editor");
-        status = run.run(true, {"-edit", "sample"});
+        status = run.run(true, {"-edit", "misjoined"});
         found = closer.found;
         focused = closer.focused;
     }
