@@ -37,11 +37,18 @@ endif()
 
 # Test programs and test plug-ins compile without optimisation: their sources (GoogleTest's
 # macros, fixtures) are most of the build's compile time and take several times longer at
-# -O1, while the engine code they drive keeps the preset's optimisation. Benchmarks keep the
-# preset's optimisation too (morva_test_options alone).
+# -O1, while the engine code they drive keeps the preset's optimisation. Benchmarks and the
+# fuzzing programs keep the preset's optimisation and both sanitizers (morva_test_options).
+# Test code itself is instrumented by AddressSanitizer only: the undefined-behaviour checks
+# in GoogleTest's expanded macros took a fifth of the whole build, while the engine code the
+# tests drive keeps every check. Test code keeps full debug information for the debugger.
 add_library(morva_test_code INTERFACE)
-target_link_libraries(morva_test_code INTERFACE morva_test_options)
-target_compile_options(morva_test_code INTERFACE -O0)
+target_compile_options(morva_test_code INTERFACE -Wall -Wextra -O0 -g)
+target_include_directories(morva_test_code INTERFACE ${PROJECT_SOURCE_DIR})
+if(MORVA_SANITIZE)
+  target_compile_options(morva_test_code INTERFACE -fsanitize=address -fno-omit-frame-pointer)
+  target_link_options(morva_test_code INTERFACE -fsanitize=address,undefined)
+endif()
 
 # A shared library beside the host (mvcore, mvshared, gfxcommon ...).
 function(morva_shared_library name)

@@ -9,15 +9,6 @@ namespace morva {
 
 namespace {
 
-// A step the editor cannot take yet, said once per kind.
-void missing_step(bool& said, const char* what)
-{
-    if (said)
-        return;
-    said = true;
-    warning("[editor] %s is not available in this editor yet.", what);
-}
-
 // Moves every selected node's group by the offset in work-flag order, rebuilding around
 // it; the map is modified when one moved.
 void shift_selection(edit_ctrl_u& editor, const vec3& by)

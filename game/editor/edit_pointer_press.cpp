@@ -29,14 +29,6 @@ constexpr uint32_t ROAD_TERRAIN_ONLY = 0x10000;
 // Where along its road a new sign stands.
 constexpr float NEW_SIGN_POSITION = 0.5f;
 
-void said_once(bool& said, const char* what)
-{
-    if (said)
-        return;
-    said = true;
-    warning("[editor] %s is not available in this editor yet.", what);
-}
-
 bool alive(const unit_base_t* unit) { return unit && unit->is_alive(); }
 
 }  // namespace

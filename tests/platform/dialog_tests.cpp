@@ -158,7 +158,7 @@ TEST(dialog_display, widgets_notify_and_escape_close_box_and_enter_end_the_dialo
         {ending_t::enter, 1, {1, 0}},
     };
     for (const auto& row : rows) {
-        drive_t state{row.ending};
+        drive_t state{row.ending, false, false, false, {}};
         display_recorder_t handler;
         dialog_set_shown_hook(drive, &state);
         EXPECT_EQ(dialog_run_modal(dialog_test::every_kind, &handler), row.result);

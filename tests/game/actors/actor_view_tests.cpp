@@ -343,8 +343,9 @@ TEST_F(actor_view_test_t, the_interior_view_feeds_the_dashboard_and_the_cabin_wi
         actor->step_wipers(0.1f);
         EXPECT_NEAR(actor->wiper_angle, k.to, 1e-3f);
         EXPECT_EQ(actor->wiper_direction, k.turned);
-        if (k.sound)
+        if (k.sound) {
             EXPECT_EQ((k.sound->flags & SOUND_REQUESTED) != 0, k.mode == 2);
+        }
         for (game_actor_glass_u* drops : {cabin->left_drops.get(), cabin->right_drops.get()}) {
             ASSERT_NE(drops, nullptr);
             EXPECT_NEAR(drops->blade.x, drops->width * std::cos(radians(k.to)), 1e-4f);

@@ -20,8 +20,9 @@ protected:
         ASSERT_NE(companies(), nullptr) << messages.all();
         ui::list_u* l = list(companies(), 100);
         for (unsigned i = 0; i < l->count(); ++i)
-            if (l->item_data[i] == index_of(company))
+            if (l->item_data[i] == index_of(company)) {
                 ASSERT_TRUE(l->select(i, true));
+            }
         ASSERT_EQ(handler()->company_index, index_of(company));
     }
     std::string box_text()

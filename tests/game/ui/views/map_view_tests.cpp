@@ -125,8 +125,9 @@ protected:
     {
         resource_server_u* s = server();
         ASSERT_NE(s, nullptr);
-        if (s->road_looks.count() <= look)
+        if (s->road_looks.count() <= look) {
             ASSERT_TRUE(s->road_looks.resize(look + 1));
+        }
         s->road_looks[look].ints[2] = lanes_a_side;
         s->road_looks[look].flags = one_way ? ROAD_LOOK_ONE_WAY : 0;
     }
