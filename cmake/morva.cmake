@@ -3,8 +3,13 @@
 add_library(morva_options INTERFACE)
 target_compile_options(morva_options INTERFACE -Wall -Wextra -fno-exceptions)
 target_include_directories(morva_options INTERFACE ${PROJECT_SOURCE_DIR})
+# UndefinedBehaviorSanitizer without its vptr check: checking the dynamic type at every
+# member access of a polymorphic class took about a sixth of the engine's compile time.
+# Casts between unit classes are checked by the unit system's own type tests.
+set(MORVA_SANITIZE_COMPILE -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
 if(MORVA_SANITIZE)
-  target_compile_options(morva_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(morva_options INTERFACE ${MORVA_SANITIZE_COMPILE})
   target_link_options(morva_options INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -31,7 +36,7 @@ add_library(morva_test_options INTERFACE)
 target_compile_options(morva_test_options INTERFACE -Wall -Wextra)
 target_include_directories(morva_test_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(MORVA_SANITIZE)
-  target_compile_options(morva_test_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(morva_test_options INTERFACE ${MORVA_SANITIZE_COMPILE})
   target_link_options(morva_test_options INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -41,9 +46,9 @@ endif()
 # fuzzing programs keep the preset's optimisation and both sanitizers (morva_test_options).
 # Test code itself is instrumented by AddressSanitizer only: the undefined-behaviour checks
 # in GoogleTest's expanded macros took a fifth of the whole build, while the engine code the
-# tests drive keeps every check. Test code keeps full debug information for the debugger.
+# tests drive keeps its checks.
 add_library(morva_test_code INTERFACE)
-target_compile_options(morva_test_code INTERFACE -Wall -Wextra -O0 -g)
+target_compile_options(morva_test_code INTERFACE -Wall -Wextra -O0)
 target_include_directories(morva_test_code INTERFACE ${PROJECT_SOURCE_DIR})
 if(MORVA_SANITIZE)
   target_compile_options(morva_test_code INTERFACE -fsanitize=address -fno-omit-frame-pointer)
