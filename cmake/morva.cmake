@@ -5,7 +5,7 @@ target_compile_options(morva_options INTERFACE -Wall -Wextra -fno-exceptions)
 target_include_directories(morva_options INTERFACE ${PROJECT_SOURCE_DIR})
 # UndefinedBehaviorSanitizer without its vptr check: checking the dynamic type at every
 # member access of a polymorphic class took about a sixth of the engine's compile time.
-# Casts between unit classes are checked by the unit system's own type tests.
+# AddressSanitizer and the other undefined-behaviour checks stay.
 set(MORVA_SANITIZE_COMPILE -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
 if(MORVA_SANITIZE)
@@ -45,8 +45,8 @@ endif()
 # -O1, while the engine code they drive keeps the preset's optimisation. Benchmarks and the
 # fuzzing programs keep the preset's optimisation and both sanitizers (morva_test_options).
 # Test code itself is instrumented by AddressSanitizer only: the undefined-behaviour checks
-# in GoogleTest's expanded macros took a fifth of the whole build, while the engine code the
-# tests drive keeps its checks.
+# in GoogleTest's expanded macros took about a fifth of the test sources' compile time, while
+# the engine code the tests drive keeps its checks.
 add_library(morva_test_code INTERFACE)
 target_compile_options(morva_test_code INTERFACE -Wall -Wextra -O0)
 target_include_directories(morva_test_code INTERFACE ${PROJECT_SOURCE_DIR})
