@@ -272,6 +272,9 @@ public:
 
     // Where the last world start put the truck.
     placement_t start_placement{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)};
+    // The name the player gave the save the last world start read, for the player's
+    // messages; empty until a save record was read, or when it has none.
+    string_dyn_t<> save_name;
 
     // The menu's part (the menu controller uses them): its windows and the logo sequence.
     owner_ptr_t<ui::window_u> main_menu_window;
