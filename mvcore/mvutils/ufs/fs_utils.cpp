@@ -82,14 +82,12 @@ bool fs_whole_file_t::open(const string& path, fs_realm_t realm)
         fs_whole_file_failed(path, "has no room for its name");
         return false;
     }
-    for (unsigned attempt = 0; attempt < TEMPORARY_NAME_TRIES; ++attempt) {
+    fs_device_t* root = realm == FS_REALM_UFS ? ufs_root() : realm == FS_REALM_SYSTEM ? sysfs_root() : nullptr;
+    for (unsigned attempt = 0; root && attempt < TEMPORARY_NAME_TRIES; ++attempt) {
         char letters[TEMPORARY_NAME_LETTERS + 1];
         plat::sys_random_name(letters, TEMPORARY_NAME_LETTERS);
         letters[TEMPORARY_NAME_LETTERS] = 0;
         if (!m_temporary.printf("%s.tmp-%s", path.c_str(), letters))
-            break;
-        fs_device_t* root = realm == FS_REALM_UFS ? ufs_root() : realm == FS_REALM_SYSTEM ? sysfs_root() : nullptr;
-        if (!root || (realm == FS_REALM_UFS && path[0] != '/'))
             break;
         if (file_t* made = root->create_new(m_temporary)) {
             made->set_fs_realm(realm);
