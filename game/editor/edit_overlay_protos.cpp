@@ -89,8 +89,10 @@ uint32_t grid_index_count(r_packet_t* packet)
 const vec3 OVERLAY_NORMAL(0.0f, 1.0f, 0.0f);
 const uint8_t OVERLAY_COLOUR[4] = {255, 255, 255, 255};
 // The start marker's texture is one colour: every vertex reads its middle.
-const float MARKER_TEXCOORD[2] = {0.5f, 0.5f};
-const r_packet_format_t texcoord_const = {R_PACKET_FLOAT, 2, 0, R_PACKET_CONSTANT};
+const vec2 MARKER_TEXCOORDS[START_MARKER_VERTICES] = {
+    vec2(0.5f, 0.5f), vec2(0.5f, 0.5f), vec2(0.5f, 0.5f), vec2(0.5f, 0.5f),
+    vec2(0.5f, 0.5f), vec2(0.5f, 0.5f), vec2(0.5f, 0.5f), vec2(0.5f, 0.5f),
+};
 uintptr_t* overlay_normal(uintptr_t* scratch, r_packet_t*)
 {
     return give(scratch, &OVERLAY_NORMAL);
@@ -101,7 +103,7 @@ uintptr_t* overlay_colour(uintptr_t* scratch, r_packet_t*)
 }
 uintptr_t* marker_texcoord(uintptr_t* scratch, r_packet_t*)
 {
-    return give(scratch, MARKER_TEXCOORD);
+    return give(scratch, MARKER_TEXCOORDS);
 }
 
 r_packet_layout_t marker_layout_made()
@@ -110,7 +112,7 @@ r_packet_layout_t marker_layout_made()
     layout.fibres[0] = {&packet_float3, marker_positions};
     layout.fibres[2] = {&packet_float3_const, overlay_normal};
     layout.fibres[3] = {&packet_ubyte4_const, overlay_colour};
-    layout.fibres[8] = {&texcoord_const, marker_texcoord};
+    layout.fibres[8] = {&packet_float2, marker_texcoord};
     layout.count = marker_vertex_count;
     return layout;
 }

@@ -105,6 +105,9 @@ public:
     // The player's actor; a bare world has none.
     virtual game_actor_u* get_actor() const { return nullptr; }
     virtual game_actor_u* get_player_actor() const { return nullptr; }
+    // True while the world plays a map on which the career's places (companies, garages,
+    // parkings) may be missing without fault: a preview of a map being edited.
+    virtual bool career_places_optional() const { return false; }
     // The junction light timer of crossings of that many roads (3 or 4); null for any
     // other count and while the world has no light timers.
     virtual const light_timer_state_t* junction_light_timer(uint32_t roads) const;
