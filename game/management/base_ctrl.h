@@ -246,6 +246,9 @@ public:
     // camera-facing instances; both lists are emptied.
     void flush_instance_batches(bool flip);
     void flush_facing_batches();
+    // Empties the frame's instances without drawing them (what a view that draws no
+    // flares filed meanwhile), so the list does not grow from frame to frame.
+    void drop_instance_batches();
     // The sprite definition of the index, its template made when it is not loaded; null
     // (reported once) when the definition has no usable mesh.
     const batch_mesh_t* sprite_definition(uint32_t index);
