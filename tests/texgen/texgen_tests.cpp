@@ -361,6 +361,56 @@ TEST_F(texgen_test_t, a_radial_fill_fades_towards_the_edge_and_digits_draw_their
     EXPECT_FALSE(lit(4, 5) || lit(12, 5) || lit(8, 2));
 }
 
+// The sample data's own textures: the exhaust's puff fades from a cloudy middle to a clear
+// edge, and the speedometer's and tachometer's faces carry their numbers round the
+// needle's sweep, where the plain dial has none.
+TEST_F(texgen_test_t, the_sample_smoke_puff_is_soft_and_round_and_the_gauge_faces_carry_numbers)
+{
+    const fs::path generated = test_path("MORVA_GEN_DIR");
+    for (const char* name : {"material/effect/smoke.tga", "material/ui/hud/speed_face.tga",
+                             "material/ui/hud/tacho_face.tga", "material/ui/hud/dial.tga"})
+        fs::copy_file(generated / name, m_folder + "/tex/" + fs::path(name).filename().string(),
+                      fs::copy_options::overwrite_existing);
+    std::vector<uint8_t> rgba;
+    const hbmp_t* image = nullptr;
+    ASSERT_TRUE(pixels_of("/tex/smoke.tga", rgba, image));
+    const unsigned side = image->width;
+    ASSERT_EQ(side, 32u);
+    auto alpha = [&](unsigned x, unsigned y) { return int(rgba[(size_t(y) * side + x) * 4 + 3]); };
+    EXPECT_GE(alpha(15, 15), 150);
+    for (unsigned x = 15; x > 0; --x)
+        EXPECT_GE(alpha(x, 15), alpha(x - 1, 15)) << x;
+    EXPECT_LE(alpha(0, 15), 20);
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(31, 31), 0);
+
+    // Light pixels in the ring between the hub and the dots, and in the box of the first
+    // number ("0" at the lower left of the sweep).
+    const auto numbers = [&](const char* name, unsigned* ring, unsigned* zero) {
+        ASSERT_TRUE(pixels_of(name, rgba, image)) << name;
+        ASSERT_EQ(image->width, 128u);
+        *ring = *zero = 0;
+        for (unsigned y = 0; y < 128; ++y)
+            for (unsigned x = 0; x < 128; ++x) {
+                const uint8_t* p = &rgba[(size_t(y) * 128 + x) * 4];
+                if (p[0] < 200 || p[3] < 200)
+                    continue;
+                const int dx = int(x) - 64, dy = int(y) - 64, d2 = dx * dx + dy * dy;
+                *ring += d2 > 20 * 20 && d2 < 50 * 50;
+                *zero += x >= 28 && x < 46 && y >= 76 && y < 100;
+            }
+    };
+    unsigned ring = 0, zero = 0;
+    numbers("/tex/speed_face.tga", &ring, &zero);
+    EXPECT_GT(ring, 300u);
+    EXPECT_GT(zero, 20u);
+    numbers("/tex/tacho_face.tga", &ring, &zero);
+    EXPECT_GT(ring, 200u);
+    EXPECT_GT(zero, 20u);
+    numbers("/tex/dial.tga", &ring, &zero);
+    EXPECT_EQ(ring, 0u);
+}
+
 // The build packs the generated data with data/base: every generated file is in the
 // run folder's base.qvz with its bytes.
 TEST(base_archive, holds_every_generated_file)

@@ -168,6 +168,7 @@ TEST(main_menu_run, the_showroom_a_career_and_a_mode_change_log_no_false_fault)
                 "191 t_wait menu main main_menu_hdl", click_at(220, NEW_GAME_X, NEW_GAME_Y),
                 "221 t_wait menu new_game new_game_hdl", click_at(250, TESTVILLE_X, TESTVILLE_Y),
                 click_at(260, START_X, START_Y), "261 t_wait splash loading", "262 t_await_gone loading",
+                "270 t_key " + run_script::BEHIND_VIEW_KEY, "300 screenshot",
                 "360 g_mode $r_driver $r_device 640x480x32x0 0", "420 quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
@@ -178,6 +179,18 @@ TEST(main_menu_run, the_showroom_a_career_and_a_mode_change_log_no_false_fault)
     for (const char* line : {"did not provided vertex attribute", "Failed to clone the the attribute",
                              "No view to project", "Unable to find the kdop_link", "Failed to switch"})
         EXPECT_EQ(log.find(line), std::string::npos) << line << "\n" << log;
+
+    // Behind the truck the cluster shows the speedometer (its face over reference 802 to
+    // 898 across, 32 to 128 up): its numbers are near-white glyphs on the dark face, which
+    // neither the red needle nor its grey hub is.
+    host_run_image_t shot;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &shot)) << log;
+    ASSERT_EQ(shot.width, 640u);
+    const unsigned left = unsigned(802 * 640 / 1024), right = unsigned(898 * 640 / 1024);
+    const unsigned top = unsigned((768 - 128) * 480 / 768), bottom = unsigned((768 - 32) * 480 / 768);
+    EXPECT_GT(count_in(shot, left, right, top, bottom,
+                       [](const unsigned char* p) { return p[0] > 215 && p[1] > 215 && p[2] > 215; }),
+              15u);
 }
 
 }  // namespace
