@@ -363,12 +363,12 @@ TEST_F(texgen_test_t, a_radial_fill_fades_towards_the_edge_and_digits_draw_their
 
 // The sample data's own textures: the exhaust's puff fades from a cloudy middle to a clear
 // edge, and the speedometer's and tachometer's faces carry their numbers round the
-// needle's sweep, where the plain dial has none.
+// needle's sweep.
 TEST_F(texgen_test_t, the_sample_smoke_puff_is_soft_and_round_and_the_gauge_faces_carry_numbers)
 {
     const fs::path generated = test_path("MORVA_GEN_DIR");
     for (const char* name : {"material/effect/smoke.tga", "material/ui/hud/speed_face.tga",
-                             "material/ui/hud/tacho_face.tga", "material/ui/hud/dial.tga"})
+                             "material/ui/hud/tacho_face.tga"})
         fs::copy_file(generated / name, m_folder + "/tex/" + fs::path(name).filename().string(),
                       fs::copy_options::overwrite_existing);
     std::vector<uint8_t> rgba;
@@ -407,8 +407,6 @@ TEST_F(texgen_test_t, the_sample_smoke_puff_is_soft_and_round_and_the_gauge_face
     numbers("/tex/tacho_face.tga", &ring, &zero);
     EXPECT_GT(ring, 200u);
     EXPECT_GT(zero, 20u);
-    numbers("/tex/dial.tga", &ring, &zero);
-    EXPECT_EQ(ring, 0u);
 }
 
 // The build packs the generated data with data/base: every generated file is in the

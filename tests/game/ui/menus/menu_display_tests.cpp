@@ -211,7 +211,7 @@ TEST_F(menu_display_test_t, the_box_is_opaque_over_a_white_window_behind_it)
     write_file("ui/behind.vkt",
                "VktNunit\n{\nui::window : bw {\n window_handler: null\n my_children: 1\n my_children[0]: bw.white\n"
                " coords_l: 0\n coords_r: 1024\n coords_t: 768\n coords_b: 0\n}\n"
-               "ui::text : bw.white {\n text: \"<img src=/material/ui/white.mat xscale=stretch yscale=stretch\"\n"
+               "ui::text : bw.white {\n text: \"<img src=/material/ui/white.mat xscale=stretch yscale=stretch>\"\n"
                " coords_l: 0\n coords_r: 1024\n coords_t: 768\n coords_b: 0\n layer: 0\n my_parent: bw\n}\n}\n");
     owner_ptr_t<ui::window_u> behind;
     behind.set(ui::winsert(string("menu"), string("behind"), 0, string("/ui/behind.vkt")));
