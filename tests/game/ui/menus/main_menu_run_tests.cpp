@@ -169,7 +169,8 @@ TEST(main_menu_run, the_showroom_a_career_and_a_mode_change_log_no_false_fault)
                 "221 t_wait menu new_game new_game_hdl", click_at(250, TESTVILLE_X, TESTVILLE_Y),
                 click_at(260, START_X, START_Y), "261 t_wait splash loading", "262 t_await_gone loading",
                 "270 t_key " + run_script::BEHIND_VIEW_KEY, "300 screenshot",
-                "360 g_mode $r_driver $r_device 640x480x32x0 0", "420 quit"});
+                "360 g_mode $r_driver $r_device 640x480x32x0 0", "380 t_key 0x01", "381 t_wait menu pause",
+                "400 screenshot", "420 quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -188,9 +189,14 @@ TEST(main_menu_run, the_showroom_a_career_and_a_mode_change_log_no_false_fault)
     ASSERT_EQ(shot.width, 640u);
     const unsigned left = unsigned(802 * 640 / 1024), right = unsigned(898 * 640 / 1024);
     const unsigned top = unsigned((768 - 128) * 480 / 768), bottom = unsigned((768 - 32) * 480 / 768);
-    EXPECT_GT(count_in(shot, left, right, top, bottom,
-                       [](const unsigned char* p) { return p[0] > 215 && p[1] > 215 && p[2] > 215; }),
-              15u);
+    const auto numbers = [](const unsigned char* p) { return p[0] > 215 && p[1] > 215 && p[2] > 215; };
+    EXPECT_GT(count_in(shot, left, right, top, bottom, numbers), 15u);
+
+    // Under the pause menu the display is hidden: neither its gauges nor its prompts show
+    // over the menu and the pages it opens.
+    host_run_image_t paused;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00001.png", &paused)) << log;
+    EXPECT_EQ(count_in(paused, left, right, top, bottom, numbers), 0u);
 }
 
 }  // namespace
