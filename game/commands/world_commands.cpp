@@ -237,6 +237,8 @@ int32_t game_proc_t::cmd_preview(const cmd_fn_param_t& param)
     if (!create_controller(GAME_CTRL))
         return CMD_FAILED;
     game_ctrl_u* game = as_game_ctrl(controller.get());
+    if (game)
+        game->previewing = true;
     if (!game) {
         report_world_start_missing();
     } else if (!game->restore_game(map_file_name, string(PREVIEW_SAVE), string::EMPTY, string::EMPTY)) {
