@@ -184,6 +184,8 @@ void physics_vehicle_4wheel_u::set_placement(const placement_t& placement)
         wheel_actors[i]->set_world_placement(
             placement_t(placement.position + placement.orientation.rotate(at), placement.orientation));
     }
+    // Placed, the vehicle stands: its wheels stop spinning too.
+    stop();
 }
 
 void physics_vehicle_4wheel_u::set_position(const vec3& position)
