@@ -312,6 +312,10 @@ TEST_F(trailer_coupling_test_t, the_emergency_service_and_the_teleport_leave_tru
     expect_near_vec(truck()->get_placement().position, vec3(100.0f, 0.0f, 0.0f), 1e-4f);
 
     fling();
+    // The truck stood on the road before the teleport; put in the air, it is no safe place
+    // until its wheels find the ground there.
+    truck()->surface_group = 13;
+    truck()->all_wheels_on_ground = true;
     actor->set_camera_mode(0);
     actor->free_camera->position = vec3(200.0f, 30.0f, 0.0f);
     actor->free_camera->reset();
@@ -319,6 +323,8 @@ TEST_F(trailer_coupling_test_t, the_emergency_service_and_the_teleport_leave_tru
     expect_at_rest("the teleport");
     expect_near_vec(truck()->get_placement().position, vec3(200.0f, 30.0f, 0.0f), 1e-4f);
     expect_near_vec(trailer->get_placement().position, vec3(200.0f, 30.0f, 15.0f), 1e-4f);
+    actor->record_safe_placement();
+    expect_near_vec(actor->safe_truck_placement.position, vec3(100.0f, 0.0f, 0.0f), 1e-4f);
 }
 
 TEST_F(trailer_coupling_test_t, safe_placements_wait_for_every_wheel_and_the_teleport_wants_the_free_camera)
