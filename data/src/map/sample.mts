@@ -212,17 +212,10 @@ item buildings_item town_row     nodes=town_east,town_west scheme=0 seed=7
 item buildings_item garden_wall  nodes=wall_start,wall_corner scheme=1
 item buildings_item garden_wall2 nodes=wall_corner,wall_end scheme=1
 
-# A terrain-only curve (0x10000) south of Testville's main road: a field of eight quads on
-# its right, towards the road, with the guard rail along its curve.
-node field_west       20   0    -44   dir=1,0,0.3
-node field_east       84   0    -40   dir=1,0,-0.2
-item road_item testville_field   nodes=field_west,field_east          flags=0x10000 right_quad_count=8 left_quad_count=0 right_railing=0
-
-# Garden walls (scheme 1) where no terrain wall closes the map, each the last items: across
-# the dead ends, 0.5 m short of the road's end and 12.5 m to either side (the road's own
-# walls stand 11.5 m out): Testville's main road at its west end, the road north of the
-# depot at both ends and the climb at Hillcrest's top (Riverworks' yard ends on the avenue's
-# field). At Riverton's gate and bridge the avenue's walls stand farther out than the
+# Garden walls (scheme 1) where no terrain wall closes the map: across the dead ends, 0.5 m
+# short of the road's end and 12.5 m to either side (the road's own walls stand 11.5 m out):
+# Testville's main road at its west end, the road north of the depot at both ends and the
+# climb at Hillcrest's top (Riverworks' yard ends on the avenue's field). At Riverton's gate and bridge the avenue's walls stand farther out than the
 # country road's (24 m and 90 m against 11.5 m and 77.5 m from the middle): a wall along
 # each joint closes the step between them.
 node end_west_a       0.5  0    -12.5 dir=0,0,1
@@ -249,3 +242,9 @@ item buildings_item gate_right     nodes=gate_right_a,gate_right_b         schem
 item buildings_item gate_left      nodes=gate_left_a,gate_left_b           scheme=1
 item buildings_item bridge_left    nodes=bridge_left_a,bridge_left_b       scheme=1
 item buildings_item bridge_right   nodes=bridge_right_a,bridge_right_b     scheme=1
+
+# A terrain-only curve (0x10000) south of Testville's main road, the map's last item: a
+# field of eight quads on its right, towards the road, with the guard rail along its curve.
+node field_west       20   0    -44   dir=1,0,0.3
+node field_east       84   0    -40   dir=1,0,-0.2
+item road_item testville_field   nodes=field_west,field_east          flags=0x10000 right_quad_count=8 left_quad_count=0 right_railing=0
