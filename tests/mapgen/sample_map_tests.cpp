@@ -278,7 +278,9 @@ TEST_F(sample_map_test_t, every_road_and_prefab_side_has_ground_up_to_a_boundary
     EXPECT_EQ(joints, 15u);
     EXPECT_EQ(roads, 16u);
     EXPECT_EQ(prefabs, 2u);
-    EXPECT_GE(ends, 5u) << "Testville's west end, the north road's two, Riverworks' yard and Hillcrest's top";
+    // Testville's west end, the north road's two, Riverworks' yard's two on the avenue's
+    // field and Hillcrest's top.
+    EXPECT_EQ(ends, 6u);
     EXPECT_EQ(faults, "");
     EXPECT_EQ(messages.count_of("[phys"), 0u) << messages.all();
 }
