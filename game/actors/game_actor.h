@@ -308,9 +308,10 @@ public:
     // placement (and the trailer's) become the safe ones.
     void record_safe_placement();
     // The paid recovery: the fee logged and withdrawn, truck and trailers at their safe
-    // placements, the truck repaired and refuelled to at least 0.6.
+    // placements at rest, the truck repaired and refuelled to at least 0.6.
     void call_emergency_service(uint32_t fee);
-    // The developer's teleport: truck and trailer to the free camera (camera mode 0 only).
+    // The developer's teleport: truck and trailer to the free camera at rest (camera mode
+    // 0 only).
     void move_vehicle_to_camera();
     // The trailer watch of a frame: light word, update, the hitch test.
     void update_trailer(float dt);

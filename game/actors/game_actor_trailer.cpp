@@ -218,13 +218,14 @@ void game_actor_u::move_vehicle_to_camera()
     if (!t || camera_mode != 0 || !camera)
         return;
     const vec3 target = camera->get_placement().position;
+    // The rig lands at rest: placements, not moves, so that it drops the motion it had.
+    quat_t heading = DEFAULT_PLACEMENT.orientation;
     if (trailer_actor_u* held = trailer.get(); held && held->is_set_up()) {
-        const vec3 offset = held->get_placement().position - t->get_placement().position;
-        held->set_world_position(target + offset);
-    } else {
-        t->set_placement(placement_t(target, DEFAULT_PLACEMENT.orientation));
+        const placement_t at = held->get_placement();
+        held->set_world_placement(placement_t(target + (at.position - t->get_placement().position), at.orientation));
+        heading = t->get_placement().orientation;
     }
-    t->set_position(target);
+    t->set_placement(placement_t(target, heading));
 }
 
 void game_actor_u::update_trailer(float dt)

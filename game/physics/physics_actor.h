@@ -44,9 +44,11 @@ public:
     virtual void set_scene(physics_scene_t* scene) { m_scene = scene; }
     virtual physics_scene_t* get_scene() const { return m_scene; }
     virtual void set_listener(physics_listener_t* listener) { m_listener = listener; }
+    // A move that keeps the body's motion (the scene's origin shift uses it).
     virtual void set_position(const vec3& position) = 0;
     // Orientations that are zero or not finite are refused; the actor keeps its state.
     virtual void set_orientation(const quat_t& orientation) = 0;
+    // Puts the actor there at rest: a body loses its velocities and gathered forces.
     virtual void set_placement(const placement_t& placement) = 0;
     virtual const vec3& get_render_position() const { return m_render.position; }
     virtual const quat_t& get_render_orientation() const { return m_render.orientation; }

@@ -151,6 +151,12 @@ void physics_actor_dynamic_ode_t::set_placement(const placement_t& placement)
     if (!m_body)
         return;
     place_body(m_body, placement.position + placement.orientation.rotate(m_centre_offset), placement.orientation);
+    // A body put somewhere stands there: the motion and the pushes it gathered belong to
+    // where it was. A moving body keeps its motion through set_position.
+    dBodySetLinearVel(m_body, 0.0, 0.0, 0.0);
+    dBodySetAngularVel(m_body, 0.0, 0.0, 0.0);
+    dBodySetForce(m_body, 0.0, 0.0, 0.0);
+    dBodySetTorque(m_body, 0.0, 0.0, 0.0);
 }
 
 vec3 physics_actor_dynamic_ode_t::body_get_linear_velocity() const

@@ -200,7 +200,9 @@ void traffic_u::crashed_step(traffic_vehicle_t* r, float h)
             if (wheel) {
                 wake(wheel);
                 wheel->set_linear_velocity(damped);
-                wheel->set_world_placement(placement_t(wheel->get_world_placement2().position, orientation));
+                // Turned with the body where it is, keeping its motion and the friction
+                // pushes it gathered.
+                wheel->set_orientation(orientation);
             }
         if (base_ctrl_u* world = base_ctrl_current())
             world->visit_items_near(body->get_world_placement().position, NEAR_EXTENTS);

@@ -184,6 +184,13 @@ void physics_vehicle_4wheel_u::set_placement(const placement_t& placement)
         wheel_actors[i]->set_world_placement(
             placement_t(placement.position + placement.orientation.rotate(at), placement.orientation));
     }
+    // Placed, the vehicle stands: its wheels stop spinning too. Whether they stand on
+    // ground there the next step's contacts tell; until then they are not taken to.
+    stop();
+    all_wheels_on_ground = false;
+    contact_count = 0;
+    for (bool& contact : wheel_contact)
+        contact = false;
 }
 
 void physics_vehicle_4wheel_u::set_position(const vec3& position)

@@ -14,7 +14,9 @@ public:
     // their joints. False (reported) when the base set-up or the body is refused.
     bool setup(physics_scene_t* scene, vehicle_u* vehicle) override;
     // The body takes the world placement; every wheel stands at its definition position
-    // turned by the placement's orientation, with that orientation.
+    // turned by the placement's orientation, with that orientation. The vehicle stands
+    // there at rest: no motion, no wheel spin, and no wheel on the ground until the next
+    // step finds it there.
     void set_placement(const placement_t& placement) override;
     // The body moves there keeping its orientation; the wheels follow at their definition
     // positions turned by the body's orientation, keeping theirs.

@@ -7,10 +7,16 @@
 # Road looks, materials and sidewalks are the entries of
 # /def/world/road.def: look 0 the country road, look 1 the city avenue with its median,
 # both of one lane each way, as roads joined straight to each other must be;
-# material 0 the asphalt, material 1 the lighter city asphalt. Testville's main road, the
-# depot spur, the first piece to Riverton (its right side on the hilly profile 1), the road
-# north of the depot and the junction carry terrain strips of four quads; the other roads
-# keep none (quad counts 0).
+# material 0 the asphalt, material 1 the lighter city asphalt.
+# Ground beside every road and prefab closes the map: terrain strips of eight quads on both
+# sides (/def/world/terrain.def: profile 0 flat, 2 m a step; the first piece to Riverton's
+# right side on the hilly profile 1), their boundary walls 6 m beyond the road's edge (9 m on
+# the hilly profile) keep a truck that leaves the road on the ground, and the ground goes on
+# 10 m past the walls, which stop only trucks, for the trailer behind. The junction and the
+# depot yard carry strips of eight quads round their sides. A road's walls meet those of
+# the road or prefab that continues it where both are as wide; Riverton's avenue is wider
+# than the country road at both its ends, so garden walls close the steps between their
+# walls, and garden walls across the road close each dead end.
 # Testville's main road has the roadside trees (vegetation scheme 0) on both sides and a
 # gravel crossing stamp (terrain material 1, stamp 0). The roads show no speed signs
 # (0x4000000) except Riverton's avenue, which puts up its city signs. Prefab definitions are the
@@ -67,46 +73,53 @@ node north_east        610  0   300   dir=1,0,0
 # ahead of a truck starting there: Route 1 straight on east to Riverton and Hillcrest,
 # Testville's depot right at the junction. Two lamp posts (sign 1) stand 6 m right of the
 # centre line 45 m and 70 m from its start, their lamps and light pools over the road.
-item road_item testville_main    nodes=testville_west,junction_west   flags=0x4004000 look=0 material=0 right_quad_count=4 left_quad_count=4 right_vegetation=0 left_vegetation=0 stamp=1,0,3,2 sign=0,6.5,0.3,0,0,0x20B,route_1/riverton/hillcrest,-/testville sign=1,6,0.417,0,0,0 sign=1,6,0.648,0,0,0
-item road_item river_road        nodes=junction_east,river_1          flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4 right_terrain_profile=1
-item road_item river_road_2      nodes=river_1,river_2                flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
-item road_item river_road_3      nodes=river_2,river_3                flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
+item road_item testville_main    nodes=testville_west,junction_west   flags=0x4004000 look=0 material=0 right_quad_count=8 left_quad_count=8 right_vegetation=0 left_vegetation=0 stamp=1,0,3,2 sign=0,6.5,0.3,0,0,0x20B,route_1/riverton/hillcrest,-/testville sign=1,6,0.417,0,0,0 sign=1,6,0.648,0,0,0
+item road_item river_road        nodes=junction_east,river_1          flags=0x4000000 look=0 material=0 right_quad_count=8 left_quad_count=8 right_terrain_profile=1
+item road_item river_road_2      nodes=river_1,river_2                flags=0x4000000 look=0 material=0 right_quad_count=8 left_quad_count=8
+item road_item river_road_3      nodes=river_2,river_3                flags=0x4000000 look=0 material=0 right_quad_count=8 left_quad_count=8
 # The last straight piece before the bend and the curve into Riverton have guard rails on
 # both sides, 5.5 m out, alike, so that no cap shows at the bend.
-item road_item river_road_4      nodes=river_3,river_bend             flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0 right_railing=0 left_railing=0 right_railing_offset=550 left_railing_offset=550
-item road_item river_curve       nodes=river_bend,riverton_gate       flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0 right_railing=0 left_railing=0 right_railing_offset=550 left_railing_offset=550
-item road_item depot_spur        nodes=junction_stem,depot_gate       flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4
+item road_item river_road_4      nodes=river_3,river_bend             flags=0x4000000 look=0 material=0 right_quad_count=8 left_quad_count=8 right_railing=0 left_railing=0 right_railing_offset=550 left_railing_offset=550
+item road_item river_curve       nodes=river_bend,riverton_gate       flags=0x4000000 look=0 material=0 right_quad_count=8 left_quad_count=8 right_railing=0 left_railing=0 right_railing_offset=550 left_railing_offset=550
+# The spur's ground lies flat (noise 0 on both sides, 0xA), and so does the depot yard's
+# round it, which takes the spur's.
+item road_item depot_spur        nodes=junction_stem,depot_gate       flags=0x400000A look=0 material=0 right_quad_count=8 left_quad_count=8
 # Riverton's avenue: a city road with median, curbs and sidewalks in the second asphalt;
-# where it meets the country asphalt the surface blends from one to the other.
-item road_item riverton_avenue   nodes=riverton_gate,riverton_bridge  flags=0x0080000 look=1 material=1 centre_material=0 right_sidewalk=0 left_sidewalk=0 right_quad_count=0 left_quad_count=0
+# where it meets the country asphalt the surface blends from one to the other. Its right
+# side, towards Riverworks' yard, is a flat field on the wide profile 2 whose boundary wall
+# stands 90 m from the avenue's middle, beyond the yard's far end (noise 0, 0x8; the field
+# grows from the country road's 6 m within 4 steps, 0x80).
+item road_item riverton_avenue   nodes=riverton_gate,riverton_bridge  flags=0x0080088 look=1 material=1 centre_material=0 right_sidewalk=0 left_sidewalk=0 right_quad_count=4 left_quad_count=8 right_terrain_profile=2
 # From the bridge the country road curves back to the east, runs straight for 900 m, then
 # curves to the foot of the climb.
-item road_item hillcrest_road    nodes=riverton_bridge,hillcrest_1    flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
-item road_item hillcrest_road_2  nodes=hillcrest_1,hillcrest_2        flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
-item road_item hillcrest_road_3  nodes=hillcrest_2,hillcrest_bend     flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
-item road_item hillcrest_curve   nodes=hillcrest_bend,hillcrest_foot  flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
-item road_item hillcrest_climb   nodes=hillcrest_foot,hillcrest_top   flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
-# Riverworks' yard: a straight road of its own, facing north.
+# Beyond the bridge the road's right side starts on the avenue's field and narrows to the
+# flat profile within 4 steps (0x80).
+item road_item hillcrest_road    nodes=riverton_bridge,hillcrest_1    flags=0x4000080 look=0 material=0 right_quad_count=8 left_quad_count=8
+item road_item hillcrest_road_2  nodes=hillcrest_1,hillcrest_2        flags=0x4000000 look=0 material=0 right_quad_count=8 left_quad_count=8
+item road_item hillcrest_road_3  nodes=hillcrest_2,hillcrest_bend     flags=0x4000000 look=0 material=0 right_quad_count=8 left_quad_count=8
+item road_item hillcrest_curve   nodes=hillcrest_bend,hillcrest_foot  flags=0x4000000 look=0 material=0 right_quad_count=8 left_quad_count=8
+item road_item hillcrest_climb   nodes=hillcrest_foot,hillcrest_top   flags=0x4000000 look=0 material=0 right_quad_count=8 left_quad_count=8
+# Riverworks' yard: a straight road of its own, facing north, on the avenue's field (it has
+# no ground or walls of its own, which would cut the avenue).
 item road_item riverworks_yard   nodes=riverworks_gate,riverworks_end flags=0x4000000 look=0 material=0 right_quad_count=0 left_quad_count=0
-# The road north of the depot, on terrain strips of four quads on both sides: AI traffic
-# drives it in view of the depot yard.
-item road_item north_road        nodes=north_west,north_middle        flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4
-item road_item north_road_2      nodes=north_middle,north_east        flags=0x4000000 look=0 material=0 right_quad_count=4 left_quad_count=4
+# The road north of the depot: AI traffic drives it in view of the depot yard.
+item road_item north_road        nodes=north_west,north_middle        flags=0x4000000 look=0 material=0 right_quad_count=8 left_quad_count=8
+item road_item north_road_2      nodes=north_middle,north_east        flags=0x4000000 look=0 material=0 right_quad_count=8 left_quad_count=8
 
 # The junction joins the three roads (placed after them, so it takes their nodes) and
 # has traffic lights ("Use traffic light" 0x80000); the
 # depot stands at the spur's end, turned to face along it. Two trees beside the road.
-item prefab_item east_junction   nodes=junction_west definition=0 quad_count=4 flags=0x80000
-item prefab_item depot           nodes=depot_gate definition=1 rot_y=180
+item prefab_item east_junction   nodes=junction_west definition=0 quad_count=8 flags=0x80000
+item prefab_item depot           nodes=depot_gate definition=1 rot_y=180 quad_count=8
 item model_item  tree_1          nodes=tree_west model=0 yaw=30
 item model_item  tree_2          nodes=tree_east model=0 yaw=200 scale_x=1.2 scale_y=1.4 scale_z=1.2
 
 # A work boat (mover 0 of /def/world/mover.def) runs back and forth past Riverton's bridge
-# on a curved path, waiting 3 s at each end; a barrier (anim_model.barrier) beside the
-# climb to Hillcrest lifts once when the truck nears the top.
-node boat_west        2600 0    110   dir=1,0,0
-node boat_mid         2640 0    130   dir=1,0,0
-node boat_east        2690 0    110   dir=1,0,0
+# on a curved path beyond the avenue's field, waiting 3 s at each end; a barrier
+# (anim_model.barrier) beside the climb to Hillcrest lifts once when the truck nears the top.
+node boat_west        2600 0    190   dir=1,0,0
+node boat_mid         2640 0    210   dir=1,0,0
+node boat_east        2690 0    190   dir=1,0,0
 node barrier_post     4300 40   -300  dir=0.8,0,-0.6
 node barrier_trigger  4295 40   -318  dir=0.8,0,-0.6
 item mover_item          boat    nodes=boat_west,boat_mid,boat_east flags=0x1F definition=0 speed=4 end_delay=3
@@ -145,10 +158,13 @@ item company_item townstore_testville nodes=townstore_report,townstore_unload co
 # yard, so that a truck brought from one depot to the other keeps its heading along it; the
 # truck reports at node 0 and leaves the trailer at node 1, where the trailer's wheels stand
 # after a short drive on. Hillmart lies near the top of Hillcrest's climb and unloads a short
-# straight drive past its node 0. Each city has a garage for the player.
+# straight drive past its node 0. Each city has a garage for the player; a career begun
+# there starts in the garage's lane along its road: Riverton's on the avenue 60 m before the
+# bridge, in the eastbound lane 4.25 m right of the middle (the median's 2 m and half the
+# 4.5 m lane), facing along the avenue.
 node riverworks_report 2540 1    100   dir=0,0,1
 node riverworks_unload 2540 1    95    dir=0,0,1
-node riverton_garage   2600 1.9  62    dir=1,0,0
+node riverton_garage   2600.6 1.8 75.1 dir=0.98863,0,-0.14928
 node hillmart_report   4271.2 33 -288.4 dir=0.8,0,-0.6
 node hillmart_unload   4287.2 36.5 -303.4 dir=0.8,0,-0.6
 node hillcrest_garage  4300 38.5 -314  dir=0.8,0,-0.6
@@ -195,6 +211,37 @@ node wall_end         -40  0    14    dir=0,0,1
 item buildings_item town_row     nodes=town_east,town_west scheme=0 seed=7
 item buildings_item garden_wall  nodes=wall_start,wall_corner scheme=1
 item buildings_item garden_wall2 nodes=wall_corner,wall_end scheme=1
+
+# Garden walls (scheme 1) where no terrain wall closes the map: across the dead ends, 0.5 m
+# short of the road's end and 12.5 m to either side (the road's own walls stand 11.5 m out):
+# Testville's main road at its west end, the road north of the depot at both ends and the
+# climb at Hillcrest's top (Riverworks' yard ends on the avenue's field). At Riverton's gate and bridge the avenue's walls stand farther out than the
+# country road's (24 m and 90 m against 11.5 m and 77.5 m from the middle): a wall along
+# each joint closes the step between them.
+node end_west_a       0.5  0    -12.5 dir=0,0,1
+node end_west_b       0.5  0    12.5  dir=0,0,1
+node end_north_west_a -369.5 0  287.5 dir=0,0,1
+node end_north_west_b -369.5 0  312.5 dir=0,0,1
+node end_north_east_a 609.5 0   287.5 dir=0,0,1
+node end_north_east_b 609.5 0   312.5 dir=0,0,1
+node end_top_a        4302.1 40 -329.7 dir=0.6,0,0.8
+node end_top_b        4317.1 40 -309.7 dir=0.6,0,0.8
+node gate_right_a     2477.02 0 70.59 dir=-0.27109,0,0.962554
+node gate_right_b     2472.95 0 85.02 dir=-0.27109,0,0.962554
+node gate_left_a      2482.98 0 49.41 dir=0.27109,0,-0.962554
+node gate_left_b      2486.78 0 35.94 dir=0.27109,0,-0.962554
+node bridge_left_a    2635.79 2.5 49.84 dir=-0.382626,0,-0.923903
+node bridge_left_b    2630.43 2.5 36.90 dir=-0.382626,0,-0.923903
+node bridge_right_a   2669.08 2.5 130.22 dir=0.382626,0,0.923903
+node bridge_right_b   2674.82 2.5 144.08 dir=0.382626,0,0.923903
+item buildings_item end_west       nodes=end_west_a,end_west_b             scheme=1
+item buildings_item end_north_west nodes=end_north_west_a,end_north_west_b scheme=1
+item buildings_item end_north_east nodes=end_north_east_a,end_north_east_b scheme=1
+item buildings_item end_top        nodes=end_top_a,end_top_b               scheme=1
+item buildings_item gate_right     nodes=gate_right_a,gate_right_b         scheme=1
+item buildings_item gate_left      nodes=gate_left_a,gate_left_b           scheme=1
+item buildings_item bridge_left    nodes=bridge_left_a,bridge_left_b       scheme=1
+item buildings_item bridge_right   nodes=bridge_right_a,bridge_right_b     scheme=1
 
 # A terrain-only curve (0x10000) south of Testville's main road, the map's last item: a
 # field of eight quads on its right, towards the road, with the guard rail along its curve.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "game/actors/game_actor.h"
 #include "game/commands/cheat_words.h"
@@ -269,6 +271,60 @@ TEST_F(trailer_coupling_test_t, the_emergency_service_charges_logs_refuels_and_r
                  "<color value=ff727272>@@ui_call_911@@ $1,500.");
     expect_near_vec(truck()->get_placement().position, safe_truck.position, 1e-4f);
     expect_near_vec(trailer->get_placement().position, safe_trailer.position, 1e-4f);
+}
+
+// A rescue or a teleport puts the rig down at rest: a truck called back in its fall, or
+// flung off by the developer's key, keeps no speed, turn or wheel spin, and its trailer none.
+TEST_F(trailer_coupling_test_t, the_emergency_service_and_the_teleport_leave_truck_and_trailer_at_rest)
+{
+    make_economy();
+    trailer_actor_u* trailer = trailer_at(placement_t(vec3(0.0f, 0.0f, 15.0f), NO_TURN));
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    actor->safe_truck_placement = placement_t(vec3(100.0f, 0.0f, 0.0f), NO_TURN);
+    actor->safe_trailer_placement = placement_t(vec3(100.0f, 0.0f, 15.0f), NO_TURN);
+    std::vector<physics_actor_dynamic_t*> bodies = {truck()->body, trailer->body, trailer->wheels[0],
+                                                    trailer->wheels[1]};
+    bodies.insert(bodies.end(), std::begin(truck()->wheel_actors), std::end(truck()->wheel_actors));
+    auto fling = [&] {
+        for (physics_actor_dynamic_t* b : bodies) {
+            b->set_linear_velocity(vec3(3.0f, -25.0f, 10.0f));
+            b->body_set_angular_velocity(vec3(1.0f, 2.0f, 0.5f));
+        }
+        for (float& spin : truck()->wheel_spin)
+            spin = 40.0f;
+        truck()->speed = 25.0f;
+    };
+    auto expect_at_rest = [&](const char* after) {
+        SCOPED_TRACE(after);
+        for (physics_actor_dynamic_t* b : bodies) {
+            ASSERT_NE(b, nullptr);
+            expect_near_vec(b->body_get_linear_velocity(), vec3(0.0f, 0.0f, 0.0f), 1e-5f);
+            expect_near_vec(b->body_get_angular_velocity(), vec3(0.0f, 0.0f, 0.0f), 1e-5f);
+        }
+        for (float spin : truck()->wheel_spin)
+            EXPECT_EQ(spin, 0.0f);
+        EXPECT_EQ(truck()->speed, 0.0f);
+    };
+
+    fling();
+    actor->call_emergency_service(100);
+    expect_at_rest("the emergency call");
+    expect_near_vec(truck()->get_placement().position, vec3(100.0f, 0.0f, 0.0f), 1e-4f);
+
+    fling();
+    // The truck stood on the road before the teleport; put in the air, it is no safe place
+    // until its wheels find the ground there.
+    truck()->surface_group = 13;
+    truck()->all_wheels_on_ground = true;
+    actor->set_camera_mode(0);
+    actor->free_camera->position = vec3(200.0f, 30.0f, 0.0f);
+    actor->free_camera->reset();
+    actor->move_vehicle_to_camera();
+    expect_at_rest("the teleport");
+    expect_near_vec(truck()->get_placement().position, vec3(200.0f, 30.0f, 0.0f), 1e-4f);
+    expect_near_vec(trailer->get_placement().position, vec3(200.0f, 30.0f, 15.0f), 1e-4f);
+    actor->record_safe_placement();
+    expect_near_vec(actor->safe_truck_placement.position, vec3(100.0f, 0.0f, 0.0f), 1e-4f);
 }
 
 TEST_F(trailer_coupling_test_t, safe_placements_wait_for_every_wheel_and_the_teleport_wants_the_free_camera)

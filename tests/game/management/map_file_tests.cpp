@@ -430,11 +430,13 @@ TEST_F(map_file_test_t, the_sample_map_of_the_base_archive_loads_its_nodes)
     // career's places (cities, companies, garages, the parking, the service points with
     // Riverton's hotel, and the no-weather area over the gas station), which follow as 17
     // items; then the town row
-    // and the two garden walls with their five nodes and two rear handle nodes each; last
-    // the two nodes of the terrain-only field and its road item.
-    ASSERT_EQ(world->nodes.count(), 67u);
-    ASSERT_EQ(world->items.count(), 43u);
-    const road_item_u* field = as_road(world->items.get(42));
+    // and the two garden walls with their five nodes and two rear handle nodes each; the
+    // eight garden walls that close the dead ends and the avenue's joints, their sixteen
+    // nodes and two rear handle nodes each; last the two nodes of the terrain-only field and
+    // its road item.
+    ASSERT_EQ(world->nodes.count(), 99u);
+    ASSERT_EQ(world->items.count(), 51u);
+    const road_item_u* field = as_road(world->items.get(50));
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->is_terrain_only());
     // Testville's main road keeps its gravel stamp and its three signs: the direction sign

@@ -228,6 +228,36 @@ TEST_F(physics_actor_test_t, world_units_go_through_the_scene)
     expect_vec(body->get_local_velocity(), vec3(2.0f, 0.0f, 0.0f));
 }
 
+// Placing a body puts it there at rest, whatever it did before (a truck rescued in its
+// fall must not fall on); moving its position keeps its motion, as the scene's origin shift
+// needs.
+TEST_F(physics_actor_test_t, a_placement_leaves_the_body_at_rest_and_a_move_keeps_its_motion)
+{
+    body->set_gravity_enabled(false);
+    const vec3 v(0.0f, -30.0f, 12.0f), w(0.0f, 4.0f, 1.0f);
+    body->set_linear_velocity(v);
+    body->body_set_angular_velocity(w);
+    body->set_position(vec3(5.0f, 6.0f, 7.0f));
+    expect_vec(body->body_get_linear_velocity(), v);
+    expect_vec(body->body_get_angular_velocity(), w);
+
+    body->body_add_force(vec3(500.0f, 0.0f, 0.0f));
+    body->body_add_torque(vec3(0.0f, 0.0f, 50.0f));
+    quat_t turned;
+    turned.set_axis_angle(vec3(0.0f, 1.0f, 0.0f), 0.5f);
+    const placement_t at(vec3(10.0f, 2.0f, -4.0f), turned);
+    body->set_placement(at);
+    expect_vec(body->body_get_linear_velocity(), vec3(0.0f, 0.0f, 0.0f));
+    expect_vec(body->body_get_angular_velocity(), vec3(0.0f, 0.0f, 0.0f));
+    expect_vec(body->body_get_force(), vec3(0.0f, 0.0f, 0.0f));
+    expect_vec(body->body_get_torque(), vec3(0.0f, 0.0f, 0.0f));
+    // A second of steps later it has not moved or turned.
+    for (int i = 0; i < 60; ++i)
+        scene->step(scene->get_step_time() * 1.0001f);
+    expect_vec(body->get_position(), at.position);
+    EXPECT_NEAR(std::fabs(body->get_orientation().dot(turned)), 1.0f, 1e-5f);
+}
+
 TEST_F(physics_test_t, a_static_actor_sleeps_weighs_nothing_and_carries_its_shapes)
 {
     physics_actor_t* sign = scene->create_static_actor();

@@ -60,9 +60,9 @@ protected:
         // The pattern the vegetation beside roads is scattered by, as the world's start makes it.
         ASSERT_TRUE(scatter_tree_build());
         ASSERT_TRUE(read_map_file(world.get(), "/map/sample.mbd")) << m_messages.all();
-        ASSERT_EQ(world->items.count(), ROADS + 27)
+        ASSERT_EQ(world->items.count(), ROADS + 35)
             << "the roads, two prefabs, two trees, a mover, an animated model, the career's places, three building "
-               "rows, then the terrain-only field";
+               "rows, the terrain-only field, then the eight garden walls that close the map";
         for (unsigned i = 0; i < ROADS; ++i) {
             road_item_u* road = as_road(world->items.get(i));
             ASSERT_NE(road, nullptr);

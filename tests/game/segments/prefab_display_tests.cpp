@@ -51,9 +51,13 @@ TEST_F(prefab_display_test_t, the_junction_shows_asphalt_at_its_centre_on_its_ar
         const colour_t seen = mean(pixels, SIZE / 2, SIZE / 2);
         EXPECT_TRUE(is_asphalt(seen)) << text(seen);
     }
-    // Beside the junction, away from every road, is nothing but the clear colour.
-    const std::vector<uint8_t> beside = draw_frame(above(vec3(120, 0, -20), vec3(1, 0, 0), 3.0f), false);
-    EXPECT_TRUE(is_clear(mean(beside, SIZE / 2, SIZE / 2))) << text(mean(beside, SIZE / 2, SIZE / 2));
+    // Beside the junction, away from every road, lies its grass; beyond its ground (16 m
+    // from its side) nothing but the clear colour.
+    const colour_t grass = mean(draw_frame(above(vec3(120, 0, -12), vec3(1, 0, 0), 3.0f), false), SIZE / 2, SIZE / 2);
+    EXPECT_GT(grass.g, grass.r) << text(grass);
+    EXPECT_GT(grass.g, grass.b) << text(grass);
+    const std::vector<uint8_t> beyond = draw_frame(above(vec3(120, 0, -40), vec3(1, 0, 0), 3.0f), false);
+    EXPECT_TRUE(is_clear(mean(beyond, SIZE / 2, SIZE / 2))) << text(mean(beyond, SIZE / 2, SIZE / 2));
     EXPECT_FALSE(m_messages.has("Part 'vis' not found")) << m_messages.all();
     EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
 }

@@ -238,8 +238,8 @@ TEST_F(road_display_test_t, the_guard_rail_stands_beside_the_road_to_riverton_wi
     // The guard rail stands 5.5 m out on both sides of the last straight piece and of the
     // curve into Riverton: its sections 0.9 m high, its caps 0.5 m. From the right lane,
     // eyes 0.7 m above the road, looking level across to the right, the middle of the
-    // picture shows the rail where sections stand and the sky over a cap (these roads
-    // have no terrain behind the rail).
+    // picture shows the rail where sections stand, and over a cap what lies behind it (the
+    // roadside ground and the sky beyond), not grey.
     const unsigned STRAIGHT = RIVER_ROAD - 1;
     struct shot_t {
         const char* what;
@@ -270,7 +270,7 @@ TEST_F(road_display_test_t, the_guard_rail_stands_beside_the_road_to_riverton_wi
             EXPECT_NEAR(c.r, c.g, 12) << "a grey rail: " << text(c);
             EXPECT_NEAR(c.g, c.b, 12) << text(c);
         } else {
-            EXPECT_TRUE(is_clear(c)) << "the sky over the low cap: " << text(c);
+            EXPECT_TRUE(std::abs(c.r - c.g) > 12 || std::abs(c.g - c.b) > 12) << "no rail over the low cap: " << text(c);
         }
     }
 }
