@@ -181,7 +181,9 @@ void game_actor_u::handle_driving_keys()
     }
     if (actor::impulse_pressed(IMPULSE_ATTACH)) {
         // A hitched trailer is let go below 5 km/h; an unhitched one near enough is
-        // hitched and the trailer placements stored; the display's map redraws.
+        // hitched and the trailer placements stored. Either way the display's map is
+        // collected again, so its unload point moves to a dropped trailer or back to the
+        // job's target at once.
         if (trailer_actor_u* held = trailer.get(); held && held->is_set_up()) {
             if (held->is_attached()) {
                 if (!t || t->get_speed_kmh() < 5.0f)
@@ -189,9 +191,9 @@ void game_actor_u::handle_driving_keys()
             } else {
                 attach_trailer(true);
                 store_trailer_placement();
-                if (hud)
-                    hud->reset_navigation_map();
             }
+            if (hud)
+                hud->reset_navigation_map();
         }
     }
     if (actor::impulse_pressed(IMPULSE_CRUISE)) {

@@ -346,6 +346,9 @@ public:
     uint32_t bug_position = 0;
     string_dyn_t<> bug_file{EDITOR_BUG_FILE};
     uint8_t modified = 0;
+    // Changes the dialogs made at once (while open), counted so that the property press
+    // tells an item its dialog changed, whatever the dialog's result, from one left alone.
+    uint32_t dialog_changes = 0;
     owner_ptr_t<top_camera_u> top_camera;
     owner_ptr_t<free_camera_u> free_camera;
     ref_ptr_t<edit_camera_u> current_camera;

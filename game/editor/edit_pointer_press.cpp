@@ -185,6 +185,7 @@ void edit_ctrl_u::press_properties(uint8_t modifiers, uint32_t node_flag)
     node_item_u* node = grabbed_node.get();
     if (alive(node)) {
         bool changed = false;
+        const uint32_t changes_before = dialog_changes;
         kdop_item_u* item = node->forward_item.get();
         if (node_flag == 1) {
             changed = node->edit_properties() >= 1;
@@ -207,6 +208,10 @@ void edit_ctrl_u::press_properties(uint8_t modifiers, uint32_t node_flag)
                 changed = true;
             }
         }
+        // An action a dialog took at once (a node appended, stamps reset, a prefab's
+        // definition or node values) changed the item whatever the dialog's result.
+        if (dialog_changes != changes_before)
+            changed = true;
         if (changed) {
             rebuild_around_node(node);
             rebuild_item_trees();

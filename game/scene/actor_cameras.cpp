@@ -8,6 +8,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/road_item.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "host_api/host_api_binder.h"
 #include "mvshared/bindery/bindery.h"
@@ -27,6 +28,10 @@ constexpr float SPEED_FACTOR_PER_KMH = 0.025f;
 // The TV camera: height ln(d^2 / 30) above the station, never more than 0.9 m below it.
 constexpr float TV_HEIGHT_SCALE = 30.0f;
 constexpr float TV_LOWEST = -0.9f;
+// Beside a road the TV camera stands a third of the way along on the left or two thirds
+// along on the right.
+constexpr float TV_LEFT_AT = 0.33f;
+constexpr float TV_RIGHT_AT = 0.66f;
 
 float clamp(float v, float low, float high)
 {
@@ -212,11 +217,14 @@ void actor_tv_camera_u::choose_station(const vec3& vehicle_position)
     const kdop_item_u* item = vehicle ? vehicle->get_current_item() : nullptr;
     if (!item || !item->is_alive())
         return;
-    if (item->get_type() == KIT_road) {
-        // On a road the station is the nearer of the roadside placements at curve
-        // parameter 0.33 on the left and 0.66 on the right (the second on a tie) plus
-        // road_uplift, once road items exist; until then the station stays.
-        (void)vehicle_position;
+    if (const road_item_u* road = as_road(item)) {
+        // Beside a road: the nearer of the roadside placements a third of the way along on
+        // the left and two thirds along on the right (the right one on a tie), raised.
+        const vec3 left = road->get_roadside_placement(TV_LEFT_AT, true).position;
+        const vec3 right = road->get_roadside_placement(TV_RIGHT_AT, false).position;
+        const bool left_nearer =
+            (left - vehicle_position).length_squared() < (right - vehicle_position).length_squared();
+        station = (left_nearer ? left : right) + road_uplift;
         return;
     }
     const node_item_u* node = item->get_node_count() ? item->get_node(0) : nullptr;

@@ -107,7 +107,9 @@ public:
     explicit actor_tv_camera_u(unit_system_t* system) : actor_camera_u(system) {}
     void compute(float dt) override;
     void reset() override { update(0.0f); }
-    // The station near the map item under the truck; kept without one.
+    // The station near the map item under the truck: beside a road the nearer of its two
+    // roadside places raised by road_uplift, else the item's first node raised by
+    // prefab_uplift; kept without an item.
     void choose_station(const vec3& vehicle_position);
 
     float max_distance = 0.0f;

@@ -28,6 +28,10 @@ bool build_model_collision(segment_t* segment, model_item_u* item);
 // terrain piece per descriptor node with terrain, vegetation on it, and (unless
 // standalone) the cache registration. False when the prefab's model cannot be made.
 bool build_prefab_segment(segment_t* segment, prefab_item_u* prefab, bool standalone);
+// The terrain edges of the roads with segments at the prefab's nodes joined to the
+// terrain pieces of the prefab's own built segment, each joined road marked changed in
+// the segment cache; nothing without a segment. A road built after the prefab asks it.
+void join_prefab_seams(prefab_item_u& prefab);
 
 // What a prefab's segment holds, counted before its block is had.
 struct prefab_plan_t {

@@ -1,4 +1,4 @@
-// prefab segment builder: the prefab's model placed, one terrain strip grown from each node's edge, its outline, normals and vegetation
+// prefab segment builder: the prefab's model placed, one terrain strip grown from each node's edge, its outline, normals, vegetation and seams with the roads
 #include <cmath>
 #include <cstring>
 
@@ -365,14 +365,13 @@ void build_vegetation(segment_t& segment, prefab_item_u& prefab, const strip_t* 
 
 // The terrain edges of the roads at each strip's two nodes joined to its first row (the
 // strip's own node) and last row (the node before), each joined road marked changed.
-void join_road_seams(const segment_t& segment, prefab_item_u& prefab, const prefab_plan_t& plan,
-                     const strip_t* strips, uint32_t strip_count)
+void join_road_seams(const segment_t& segment, prefab_item_u& prefab, uint32_t n, const strip_t* strips,
+                     uint32_t strip_count)
 {
     // The seam operations join the prefab's own segment: a segment built elsewhere (a
     // bounds-only preview) keeps its edges.
     if (prefab.segment != &segment)
         return;
-    const uint32_t n = plan.nodes;
     base_ctrl_u* world = base_ctrl_current();
     for (uint32_t s = 0; s < strip_count; ++s) {
         const strip_t& strip = strips[s];
@@ -502,10 +501,44 @@ bool build_prefab_segment(segment_t* segment, prefab_item_u* prefab, bool standa
     if (standalone)
         return true;
     build_vegetation(*segment, *prefab, strips, strip_count);
-    join_road_seams(*segment, *prefab, plan, strips, strip_count);
+    join_road_seams(*segment, *prefab, plan.nodes, strips, strip_count);
     if (world && world->segment_cache)
         world->segment_cache->add_item(prefab);
     return true;
+}
+
+void join_prefab_seams(prefab_item_u& prefab)
+{
+    segment_t* segment = prefab.segment;
+    const prefab_desc_u* desc = prefab.descriptor();
+    const uint32_t n = prefab.get_node_count();
+    if (!segment || segment->type != SEGMENT_PREFAB || !desc || !n || n > PREFAB_MAX_NODES ||
+        segment->piece_count < n)
+        return;
+    const prefab_desc_use_t use(desc);
+    // The terrain pieces follow the model's pieces, one per node visit from the origin
+    // node, as the build laid them out; a piece that no longer matches the prefab's
+    // settings (changed since the build) is left to the next build.
+    const uint32_t model_pieces = segment->piece_count - n;
+    strip_t strips[PREFAB_MAX_NODES];
+    uint32_t strip_count = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t d = prefab.descriptor_node(k);
+        uint32_t rows, quads;
+        if (!has_strip(prefab, *desc, d, &rows, &quads))
+            continue;
+        const uint32_t piece = model_pieces + k;
+        if (!segment->vertex_data[piece] || segment->vertex_counts[piece] != (quads + 1) * rows)
+            continue;
+        strip_t& strip = strips[strip_count++];
+        strip.piece = piece;
+        strip.node = d;
+        strip.visit = k;
+        strip.rows = rows;
+        strip.quads = quads;
+        strip.first_edge = desc->node_terrain_first(d);
+    }
+    join_road_seams(*segment, prefab, n, strips, strip_count);
 }
 
 }  // namespace morva

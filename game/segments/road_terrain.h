@@ -56,8 +56,8 @@ void road_join_prefab_seam_start(prefab_item_u& prefab, road_item_u& road, uint3
                                  uint32_t first, bool right_side);
 void road_join_prefab_seam_end(road_item_u& road, prefab_item_u& prefab, uint32_t piece, uint32_t count,
                                uint32_t first, bool left_side);
-// The seams with the neighbouring roads after a road's terrain was built, their cached
-// pieces marked changed.
+// The seams with the neighbouring roads and prefabs that have segments after a road's
+// terrain was built, their cached pieces marked changed.
 void road_refresh_neighbours(segment_t& segment, road_item_u& road);
 
 }  // namespace morva

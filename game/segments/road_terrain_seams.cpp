@@ -5,6 +5,7 @@
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
+#include "game/segments/model_build.h"
 #include "game/segments/road_terrain.h"
 #include "game/segments/segment_cache.h"
 
@@ -91,6 +92,11 @@ segment_vertex_t* prefab_row(prefab_item_u& prefab, uint32_t piece, uint32_t fir
     return segment->vertex_data[piece] + first;
 }
 
+kdop_item_u* live(kdop_item_u* item)
+{
+    return item && item->is_alive() ? item : nullptr;
+}
+
 void mark_changed(kdop_item_u* item)
 {
     base_ctrl_u* world = base_ctrl_current();
@@ -162,16 +168,24 @@ void road_refresh_neighbours(segment_t& segment, road_item_u& road)
     if (road.segment != &segment)
         return;
     const node_item_u* second = road.get_node(1);
-    road_item_u* after = second ? as_road(second->forward_item.get()) : nullptr;
+    kdop_item_u* next = second ? live(second->forward_item.get()) : nullptr;
+    road_item_u* after = as_road(next);
     if (after && after != &road && after->segment) {
         road_join_road_seam(road, *after);
         mark_changed(after);
+    } else if (prefab_item_u* prefab = as_prefab(next); prefab && prefab->segment) {
+        join_prefab_seams(*prefab);
+        mark_changed(prefab);
     }
     const node_item_u* first = road.get_node(0);
-    road_item_u* before = first ? as_road(first->backward_item.get()) : nullptr;
+    kdop_item_u* previous = first ? live(first->backward_item.get()) : nullptr;
+    road_item_u* before = as_road(previous);
     if (before && before != &road && before->segment) {
         road_join_road_seam(*before, road);
         mark_changed(before);
+    } else if (prefab_item_u* prefab = as_prefab(previous); prefab && prefab->segment) {
+        join_prefab_seams(*prefab);
+        mark_changed(prefab);
     }
 }
 

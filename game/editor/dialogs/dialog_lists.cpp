@@ -23,8 +23,10 @@ resource_server_u* dialog_store()
 
 void dialog_mark_modified()
 {
-    if (edit_ctrl_u* editor = edit_ctrl_current())
+    if (edit_ctrl_u* editor = edit_ctrl_current()) {
         editor->modified = 1;
+        ++editor->dialog_changes;
+    }
 }
 
 std::string dialog_file_label(const char* path)

@@ -14,8 +14,9 @@ class material_u;
 
 // The current editor's world definition store, null without an editor or a store.
 resource_server_u* dialog_store();
-// Marks the current editor's map modified: a dialog that changes the map at once does so,
-// so the change is saved even when the dialog ends with Cancel.
+// Marks the current editor's map modified and counts a change made at once: a dialog that
+// changes the map at once does so, so the change is saved and the item rebuilt even when
+// the dialog ends with Cancel.
 void dialog_mark_modified();
 
 // The file name of a resource path (the part after its last "/"); "(none)" for an empty

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/editor/dialogs/editor_templates.h"
+#include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 
 namespace morva {
@@ -120,6 +121,10 @@ int editor_dialog_t::do_modal()
     const int result = plat::dialog_run_modal(*dialog_template, &m_handler);
     window = nullptr;
     open_table[entry] = nullptr;
+    // Keys pressed while the dialog held the frame loop are meant for the dialog, not for
+    // the editor underneath.
+    if (inp_reset_keycode_queue)
+        inp_reset_keycode_queue();
     if (entry == 1 && open_table[0])
         activate(open_table[0]);
     return result;

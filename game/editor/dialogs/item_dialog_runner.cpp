@@ -32,9 +32,43 @@ int32_t run(kdop_item_u& item)
     return dialog.do_modal();
 }
 
+// The count of changes the current editor's dialogs made at once.
+uint32_t dialog_changes()
+{
+    const edit_ctrl_u* editor = edit_ctrl_current();
+    return editor ? editor->dialog_changes : 0;
+}
+
 class editor_item_dialogs_t : public item_dialogs_t {
 public:
     int32_t item_dialog(kdop_item_u& item, bool small) override
+    {
+        const uint32_t before = dialog_changes();
+        const int32_t result = run_item_dialog(item, small);
+        m_changed = dialog_changes() != before;
+        return result;
+    }
+
+    bool changed_at_once() const override { return m_changed; }
+
+    int32_t signs_dialog(road_item_u& road) override
+    {
+        signs_dialog_t dialog(&road);
+        return dialog.do_modal();
+    }
+
+    int32_t node_dialog(node_item_u& node) override
+    {
+        const uint8_t road_name = node.road_name_index;
+        node_dialog_t dialog(&node);
+        const int32_t result = dialog.do_modal();
+        if (node.road_name_index != road_name)
+            pass_road_name(node);
+        return result;
+    }
+
+private:
+    static int32_t run_item_dialog(kdop_item_u& item, bool small)
     {
         switch (item.get_type()) {
         case KIT_road: return run<road_edge_dialog_t, road_item_u>(item);
@@ -54,29 +88,14 @@ public:
         }
     }
 
-    int32_t signs_dialog(road_item_u& road) override
-    {
-        signs_dialog_t dialog(&road);
-        return dialog.do_modal();
-    }
-
-    int32_t node_dialog(node_item_u& node) override
-    {
-        const uint8_t road_name = node.road_name_index;
-        node_dialog_t dialog(&node);
-        const int32_t result = dialog.do_modal();
-        if (node.road_name_index != road_name)
-            pass_road_name(node);
-        return result;
-    }
-
-private:
     // The node's new road name goes along its road, both ways, to the border prefabs.
     static void pass_road_name(node_item_u& node)
     {
         if (edit_ctrl_u* editor = edit_ctrl_current())
             editor->update_road_names(&node);
     }
+
+    bool m_changed = false;
 };
 
 editor_item_dialogs_t dialogs;

@@ -17,6 +17,10 @@ public:
     // Cancel, 1 OK, 2 "Use as defaults", 3 the second confirming button, -1 when none
     // could be shown). small asks for the reduced form where the kind has one.
     virtual int32_t item_dialog(kdop_item_u& item, bool small) = 0;
+    // Whether the last item dialog changed its item while it was open (an action that
+    // takes effect at once), whatever its result: the item is then placed and built anew
+    // as after OK.
+    virtual bool changed_at_once() const = 0;
     // The "Signs Properties" dialog of a road.
     virtual int32_t signs_dialog(road_item_u& road) = 0;
     // The node dialog; a changed road name is passed on along the road whatever the result.

@@ -33,9 +33,9 @@ bool item_take_segment(kdop_item_u& item, segment_t*& slot, const item_segment_k
 void item_show_segment(kdop_item_u& item, segment_t*& slot, const item_segment_kind_t& kind, bool over_budget)
 {
     item.request_update();
-    // The world's cut-plane test joins here with the cut planes: an item it hides keeps
-    // its segment inactive and builds none.
-    const bool hidden = false;
+    // An item the world's cut planes hide keeps its segment inactive and builds none.
+    base_ctrl_u* world = base_ctrl_current();
+    const bool hidden = world && world->is_cut_by_cut_plane(&item);
     if (segment_t* segment = slot) {
         if (!hidden) {
             if (!(segment->flags & SEG_ACTIVE))

@@ -27,7 +27,8 @@ struct item_segment_kind_t {
 // had or built.
 bool item_take_segment(kdop_item_u& item, segment_t*& slot, const item_segment_kind_t& kind, bool activate);
 // Asks for an update; shows the segment (to the front of the pool) or, within the
-// budget, takes an active one.
+// budget, takes an active one. An item the world's cut planes hide has its segment made
+// inactive and takes none.
 void item_show_segment(kdop_item_u& item, segment_t*& slot, const item_segment_kind_t& kind, bool over_budget);
 // A segment with its static collision, now; it counts as used at this moment.
 void item_create_segment(kdop_item_u& item, segment_t*& slot, const item_segment_kind_t& kind);

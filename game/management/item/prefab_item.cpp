@@ -318,10 +318,11 @@ int32_t prefab_item_u::edit_properties(uint32_t mode)
     if (!dialogs)
         return 0;
     // The small dialog edits the new-item template; a placed prefab gets the full one and,
-    // after it stored, is placed again with its (possibly new) definition and rotation.
+    // after it stored or changed the prefab at once (a new definition, node values), is
+    // placed again with its definition and rotation.
     const bool small = mode != 0;
     const int32_t result = dialogs->item_dialog(*this, small);
-    if (!small && result >= 1) {
+    if (!small && (result >= 1 || dialogs->changed_at_once())) {
         rotate(vec3(0.0f, 0.0f, 0.0f), nullptr);
         update_bounds();
     }

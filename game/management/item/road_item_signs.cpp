@@ -1,4 +1,6 @@
 // road item: the signs a road asks for (speed signs, random signs, periodic roadside models) and building them through the sign factory
+#include <new>
+
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/node_item.h"
@@ -7,6 +9,7 @@
 #include "game/management/item/road_signs.h"
 #include "game/management/item/sign_item.h"
 #include "game/management/resource_server.h"
+#include "game/segments/model_build.h"
 #include "game/segments/segment.h"
 #include "mvcore/messages.h"
 #include "mvcore/random/random.h"
@@ -247,7 +250,8 @@ void road_item_u::build_sign_objects()
         return;
 
     // The light pools fall on this road's triangles and on its neighbours' (roads and
-    // prefabs); a neighbour road without a segment lends a bounds-only one for the moment.
+    // prefabs); a neighbour without a segment lends one built on its own for the moment
+    // (a road's bounds-only, a prefab's standalone: neither is linked or cached).
     triangle_heap_t heap;
     array_dyn_t<segment_t*> borrowed;
     if (segment)
@@ -255,8 +259,17 @@ void road_item_u::build_sign_objects()
     for (unsigned end : {1u, 0u}) {
         kdop_item_u* next = neighbour(*this, end);
         if (prefab_item_u* prefab = as_prefab(next)) {
-            if (prefab->segment)
+            if (prefab->segment) {
                 prefab->segment->add_triangles(heap);
+                continue;
+            }
+            segment_t* temporary = new (std::nothrow) segment_t(false);
+            prefab->compute_placement();
+            if (temporary && build_prefab_segment(temporary, prefab, true) && borrowed.append(temporary)) {
+                temporary->add_triangles(heap);
+            } else {
+                delete temporary;
+            }
             continue;
         }
         road_item_u* road = as_road(next);

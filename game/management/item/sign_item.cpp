@@ -163,12 +163,13 @@ const sign_def_t* sign_item_u::definition() const
 
 void sign_item_u::build(const placement_t& placement, int32_t look, uint32_t light_zone, triangle_heap_t* triangles)
 {
+    // The old model and body go first: a sign whose definition is gone stands without them.
+    release_geometry();
     const sign_def_t* d = definition();
     if (!d) {
         error("Wrong sign model id !");
         return;
     }
-    release_geometry();
     far_draw = d->flag_b;
     knocked_over = false;
     model_desc_u* descriptor = d->model.get();

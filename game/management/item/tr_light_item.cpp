@@ -99,12 +99,13 @@ void tr_light_item_u::build(uint32_t definition, const placement_t& placement, u
     base_ctrl_u* world = base_ctrl_current();
     const resource_server_u* server = world ? world->resource_server.get() : nullptr;
     const tr_light_def_t* d = server ? server->get_tr_light_def(definition) : nullptr;
+    // The old model and body go first: a light whose definition is gone stands without them.
+    release_geometry();
     if (!d || groups < 1 || groups > TR_LIGHT_GROUPS) {
         error("[game] Traffic light definition %u for %u lamp groups does not exist: the light is left out.",
               unsigned(definition), unsigned(groups));
         return;
     }
-    release_geometry();
     knocked_over = false;
     shown_state = -1;
     group_count = groups == 3 ? 3 : 1;

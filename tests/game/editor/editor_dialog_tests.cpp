@@ -3,11 +3,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "game/editor/dialogs/editor_dialog.h"
 #include "game/editor/dialogs/editor_helpers.h"
 #include "game/editor/dialogs/editor_templates.h"
+#include "host_api/host_api_exports.h"
+#include "morvane/inp_state.h"
 #include "platform/dialog/dialog_script.h"
+#include "tests/game/module/game_host_binding.h"
 #include "tests/mvcore/message_capture.h"
 
 using namespace morva;
@@ -168,6 +172,80 @@ TEST_F(editor_dialog_fixture, cancel_never_stores_and_use_as_defaults_stores_and
     message_capture_t log;
     EXPECT_EQ(unknown.do_modal(), EDITOR_RESULT_FAILED);
     EXPECT_TRUE(log.has("4242"));
+}
+
+// A key pressed as the player would: it reaches the host's key-code queue at the next input
+// frame, since no command takes it.
+void press_key(int32_t code, char character)
+{
+    ::inp_set_active(true);
+    inp_event_t down = {};
+    down.word[0].i = INP_EV_KEY_DOWN;
+    down.word[2].i = code;
+    down.word[4].c[0] = character;
+    ::inp_event(&down);
+    inp_frame();
+}
+
+// A dialog during which the player presses a key.
+class key_pressing_dialog_t : public recording_dialog_t {
+public:
+    void on_init() override
+    {
+        recording_dialog_t::on_init();
+        press_key(0x21, 'f');
+    }
+};
+
+TEST_F(editor_dialog_fixture, a_key_pressed_while_a_dialog_was_open_never_reaches_the_editor_after_it)
+{
+    game_test_bind();
+    // Without a dialog the key waits in the queue for the editor.
+    press_key(0x21, 'f');
+    const inp_keycode_t* waiting = ::inp_fetch_keycode();
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->key.character, 'f');
+
+    struct case_t {
+        const char* name;
+        std::function<void()> run;
+    };
+    char buffer[64] = "old";
+    const case_t cases[] = {
+        {"property dialog, OK", [this] {
+             key_pressing_dialog_t dialog;
+             script.steps = {{plat::dialog_step_kind_t::click, 1, "", 0}};
+             EXPECT_EQ(dialog.do_modal(), EDITOR_RESULT_OK);
+         }},
+        {"property dialog, Cancel", [this] {
+             key_pressing_dialog_t dialog;
+             script.steps = {{plat::dialog_step_kind_t::click, 2, "", 0}};
+             EXPECT_EQ(dialog.do_modal(), EDITOR_RESULT_CANCEL);
+         }},
+        {"nested dialog", [this] {
+             recording_dialog_t outer;
+             key_pressing_dialog_t inner;
+             outer.nested = &inner;
+             script.steps = {{plat::dialog_step_kind_t::click, 1, "", 0}, {plat::dialog_step_kind_t::click, 2, "", 0}};
+             outer.do_modal();
+         }},
+        {"question", [this] {
+             press_key(0x21, 'f');
+             script.answers = {plat::dialog_answer_t::yes};
+             EXPECT_TRUE(editor_ask_yes_no("Do you want to save current map ?"));
+         }},
+        {"file dialog", [this, &buffer] {
+             press_key(0x21, 'f');
+             script.files = {""};
+             EXPECT_FALSE(editor_file_dialog(buffer, sizeof buffer, false, "/tmp/maps", "mbd", ""));
+         }},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        EXPECT_EQ(::inp_fetch_keycode(), nullptr);
+        ::inp_reset_keycode_queue();
+    }
 }
 
 TEST_F(editor_dialog_fixture, a_nested_dialog_takes_entry_1_a_third_is_refused_and_the_first_is_active_again)

@@ -230,6 +230,28 @@ TEST_F(item_dialog_test_t, append_node_acts_at_once_and_cancel_keeps_it)
     EXPECT_EQ(item->edit_properties(1), -1) << "no small form";
 }
 
+// The property press treats an item its dialog changed at once as an edited one, whatever
+// the result: the appended node is within the item's bounds and its tree, and the press
+// ends as after OK.
+TEST_F(item_dialog_test_t, a_node_appended_before_cancel_is_built_into_the_item_by_the_property_press)
+{
+    kdop_item_u* item = add_item(KIT_company);
+    ASSERT_NE(item, nullptr);
+    node_item_u* first = item->get_node(0);
+    first->forward_item.set(item);
+    item->update_bounds();
+    editor->modified = 0;
+    editor->grabbed_node.set(first);
+    click(1050);
+    click(EDITOR_ID_CANCEL);
+    editor->press_properties(0, 0);
+    ASSERT_EQ(item->get_node_count(), 2u);
+    EXPECT_EQ(editor->modified, 1);
+    const vec3 appended = item->get_node(1)->position;
+    EXPECT_GE(item->bounds.maximum[0], appended.x) << "the bounds reach the appended node";
+    EXPECT_EQ(editor->grabbed_node.get(), nullptr);
+}
+
 TEST_F(item_dialog_test_t, values_missing_from_the_lists_open_unselected_and_stay)
 {
     // A city the store does not hold.

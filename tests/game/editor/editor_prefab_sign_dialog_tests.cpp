@@ -1,12 +1,16 @@
 // editor prefab and signs dialog tests: "Prefab Edge Properties" (full and small) and "Signs Properties", driven by the dialog script
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/editor/dialogs/prefab_edge_dialog.h"
 #include "game/editor/dialogs/signs_dialog.h"
 #include "game/editor/edit_ctrl.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/sign_item.h"
+#include "game/management/item/node_item.h"
+#include "game/segments/segment.h"
 #include "tests/game/editor/editor_dialog_fixture.h"
 
 using namespace morva;
@@ -92,6 +96,45 @@ TEST_F(prefab_dialog_test_t, per_node_values_survive_cancel_and_the_rotation_doe
     EXPECT_EQ(prefab->edit_properties(0), EDITOR_RESULT_OK);
     EXPECT_EQ(prefab->rot_y, 45);
     EXPECT_EQ(prefab->rot_x, 0) << "a non-number keeps the value";
+}
+
+// A change the dialog makes at once reaches the map even after Cancel: the property press
+// places the prefab again with its new definition and rebuilds its geometry.
+TEST_F(prefab_dialog_test_t, the_property_press_rebuilds_a_prefab_changed_before_cancel)
+{
+    node_item_u* first = prefab->get_node(0);
+    prefab->link_nodes(first, nullptr);
+    ASSERT_EQ(first->forward_item.get(), prefab);
+    node_item_u* third = prefab->get_node(2);
+    ASSERT_NE(third, nullptr);
+    const vec3 placed = third->position;
+    const struct {
+        const char* name;
+        std::function<void()> steps;
+        float node_2_x;  // from where the definition put it
+    } cases[] = {
+        {"a compatible definition", [this] { pick(1020, 1); }, 0.01f},
+        {"a node's quad count", [this] { pick(1021, 2), type(1000, "12"); }, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefab->definition = 0;
+        prefab->rotate(vec3(0.0f, 0.0f, 0.0f), nullptr);
+        segment_t* drawn = editor->alloc_segment();
+        ASSERT_NE(drawn, nullptr);
+        drawn->owner.set(prefab);
+        prefab->segment = drawn;
+        editor->modified = 0;
+        editor->grabbed_node.set(first);
+        c.steps();
+        click(EDITOR_ID_CANCEL);
+        editor->press_properties(0, 0);
+        EXPECT_EQ(editor->modified, 1);
+        EXPECT_NEAR(third->position.x, placed.x + c.node_2_x, 1e-4f) << "placed by its definition";
+        EXPECT_NE(prefab->segment, drawn) << "the old geometry is rebuilt";
+        if (prefab->segment)
+            editor->free_segment(prefab->segment);
+    }
 }
 
 TEST_F(prefab_dialog_test_t, the_small_dialog_clamps_the_origin_to_the_last_node)

@@ -7,6 +7,7 @@
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/stamp_item.h"
+#include "game/segments/segment.h"
 #include "mvcore/units/unit_system.h"
 #include "tests/game/editor/editor_dialog_fixture.h"
 
@@ -140,6 +141,41 @@ TEST_F(road_dialog_test_t, reset_stamps_acts_at_once_and_marks_the_map_modified)
     EXPECT_EQ(run(), EDITOR_RESULT_CANCEL);
     EXPECT_EQ(road->stamps.count(), 0u);
     EXPECT_EQ(editor->modified, 1);
+}
+
+// The road's pool segment holds the geometry drawn with its stamps; the property press
+// replaces it when the dialog changed the road, even when it ended with Cancel.
+TEST_F(road_dialog_test_t, the_property_press_rebuilds_a_road_whose_stamps_were_reset_before_cancel)
+{
+    node_item_u* start = road->get_node(0);
+    start->forward_item.set(road);
+    road->get_node(1)->backward_item.set(road);
+    const struct {
+        const char* name;
+        bool reset;
+    } cases[] = {{"Cancel alone", false}, {"Reset Stamps, then Cancel", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(road->stamps.resize(1));
+        road->stamps.last().set(unit_system_t::get_default()->create_unit(stamp_item_u::unit_descriptor));
+        segment_t* drawn = editor->alloc_segment();
+        ASSERT_NE(drawn, nullptr);
+        drawn->owner.set(road);
+        road->segment = drawn;
+        editor->modified = 0;
+        editor->grabbed_node.set(start);
+        if (c.reset)
+            click(1051);
+        click(EDITOR_ID_CANCEL);
+        editor->press_properties(0, 0);
+        EXPECT_EQ(road->stamps.count(), c.reset ? 0u : 1u);
+        EXPECT_EQ(editor->modified, c.reset ? 1 : 0);
+        EXPECT_EQ(road->segment != drawn, c.reset) << "the stamps' old geometry is rebuilt only after a change";
+        EXPECT_EQ(editor->grabbed_node.get() == nullptr, c.reset);
+        if (road->segment)
+            editor->free_segment(road->segment);
+        road->stamps.clear();
+    }
 }
 
 TEST_F(road_dialog_test_t, text_that_is_no_number_reads_zero_for_floats_and_nothing_for_integers)

@@ -5,6 +5,11 @@
 #include <numbers>
 
 #include "game/actors/game_actor.h"
+#include "game/management/item/items.h"
+#include "game/management/item/node_item.h"
+#include "game/management/item/road_item.h"
+#include "game/management/resource_server.h"
+#include "game/management/world_defs.h"
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_shape.h"
 #include "game/scene/actor_cameras.h"
@@ -13,6 +18,7 @@
 #include "game/vehicle/sound_data.h"
 #include "game/vehicle/vehicle_data.h"
 #include "host_api/host_api_exports.h"
+#include "mvshared/bindery/bindery.h"
 #include "mvshared/cvar/cvar.h"
 #include "tests/game/actors/actor_fixture.h"
 
@@ -192,6 +198,101 @@ TEST_F(camera_test_t, the_tv_camera_rises_with_the_distance_from_its_station)
         c->update(0.0f);
         EXPECT_NEAR(c->placement_position.y - c->station.y, k.height, 2e-3f);
     }
+}
+
+// The TV camera's stations beside a road: the sample truck on a 100 m road along x with
+// 4.5 m lanes, the road's nodes and item in the world, which has a definition store.
+class tv_station_test_t : public camera_test_t {
+protected:
+    void SetUp() override
+    {
+        camera_test_t::SetUp();
+        if (HasFatalFailure())
+            return;
+        bindery_t bindery(BINDERY_REGISTER);
+        ASSERT_TRUE(register_map_item_units(bindery));
+        server_registered = usystem->get_bank().register_class(resource_server_u::unit_descriptor);
+        world->resource_server.set(usystem->create_unit(resource_server_u::unit_descriptor));
+        ASSERT_TRUE(world->resource_server);
+        ASSERT_TRUE(world->resource_server->road_looks.resize(1));
+        road_look_t& look = world->resource_server->road_looks[0];
+        look.reals[0] = look.reals[1] = 4.5f;
+        look.reals[2] = 0.0f;
+    }
+    void TearDown() override
+    {
+        if (truck())
+            truck()->current_item.clear();
+        if (world) {
+            world->items.clear();
+            world->nodes.clear();
+            world->resource_server.clear();
+        }
+        unit_system_t::clean_garbage();
+        if (server_registered)
+            usystem->get_bank().unregister_class(resource_server_u::unit_descriptor);
+        {
+            bindery_t bindery(BINDERY_UNREGISTER);
+            register_map_item_units(bindery);
+        }
+        camera_test_t::TearDown();
+    }
+    node_item_u* node(const vec3& at)
+    {
+        world->nodes.resize(world->nodes.count() + 1);
+        world->nodes.last().set(usystem->create_unit(node_item_u::unit_descriptor));
+        node_item_u* made = world->nodes.get(world->nodes.count() - 1);
+        made->position = at;
+        made->direction = vec3(1.0f, 0.0f, 0.0f);
+        return made;
+    }
+    // A straight road from x0 to x0 + 100 m (relative to the truck) that the truck is on.
+    road_item_u* road_under_truck(float x0)
+    {
+        const vec3 t = truck_position();
+        world->items.resize(world->items.count() + 1);
+        world->items.last().set(usystem->create_unit(road_item_u::unit_descriptor));
+        road_item_u* road = as_road(world->items.get(world->items.count() - 1));
+        road->link_nodes(node(t + vec3(x0, 0.0f, 0.0f)), node(t + vec3(x0 + 100.0f, 0.0f, 0.0f)));
+        road->length = 100.0f;
+        truck()->current_item.set(road);
+        return road;
+    }
+
+    bool server_registered = false;
+};
+
+TEST_F(tv_station_test_t, on_a_road_the_tv_camera_stands_at_the_nearer_roadside_placement_raised)
+{
+    actor_tv_camera_u* c = make<actor_tv_camera_u>();
+    c->max_distance = 100.0f;
+    c->road_uplift = vec3(0.0f, 3.0f, 0.0f);
+    const struct {
+        const char* name;
+        float x0;  // where the road starts, from the truck
+        bool left;
+    } cases[] = {
+        {"a third of the way along: the left placement", -33.0f, true},
+        {"two thirds of the way along: the right placement", -66.0f, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        road_item_u* road = road_under_truck(k.x0);
+        const vec3 left = road->get_roadside_placement(0.33f, true).position;
+        const vec3 right = road->get_roadside_placement(0.66f, false).position;
+        ASSERT_GT((left - right).length(), 20.0f);
+        // The truck has gone beyond the camera's reach from its last station.
+        c->station = truck_position() + vec3(0.0f, 0.0f, 500.0f);
+        c->update(0.0f);
+        const vec3 expected = (k.left ? left : right) + c->road_uplift;
+        EXPECT_NEAR((c->station - expected).length(), 0.0f, 1e-3f);
+        EXPECT_LT((c->placement_position - truck_position()).length(), 40.0f) << "the camera stands beside the truck";
+    }
+    // Within its reach the station stays, though another placement is nearer now.
+    const vec3 kept = c->station;
+    road_under_truck(-33.0f);
+    c->update(0.0f);
+    EXPECT_EQ(c->station, kept);
 }
 
 TEST_F(camera_test_t, the_interior_look_keys_turn_to_the_limit_and_return_when_let_go)

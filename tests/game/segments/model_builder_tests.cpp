@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "game/management/item/node_item.h"
 #include "game/management/render_batch.h"
@@ -467,6 +469,77 @@ TEST_F(model_builder_test_t, a_road_ending_at_a_prefab_blends_its_last_rows_towa
         EXPECT_NEAR(height(10), 0.0f, 1e-5f) << "the last row on the prefab's profile";
         x += 1000.0f;
     }
+    road_set_piece_builder(ROAD_PIECES_TERRAIN, nullptr);
+}
+
+// A road arriving at the junction's west node, both with terrain: their seam is joined by
+// whichever of the two is built second, so both orders leave the same vertices.
+TEST_F(model_builder_test_t, a_junctions_seam_with_a_road_is_the_same_whichever_is_built_first)
+{
+    road_set_piece_builder(ROAD_PIECES_TERRAIN, &road_terrain_builder);
+    node_item_u* west = node({0, 0, 0});
+    road_item_u* road = add_road(node({-60, 0, 0}), west, 0, 0xA);
+    road->length = 60.0f;
+    road->right.quad_count = road->left.quad_count = 4;
+    prefab_item_u* junction = add_prefab(0, west);
+    ASSERT_EQ(west->forward_item.get(), junction);
+    ASSERT_EQ(west->backward_item.get(), road);
+    for (uint32_t n = 0; n < 3; ++n)
+        junction->terrain[n] = 4;
+
+    struct build_t {
+        std::vector<segment_vertex_t> road, junction;
+    };
+    const auto build = [&](bool junction_first) {
+        segment_t* rs = own_segment();
+        segment_t* ps = own_segment();
+        const auto road_now = [&] {
+            road->segment = rs;
+            EXPECT_TRUE(rs->build_road(road, false)) << messages.all();
+        };
+        const auto junction_now = [&] {
+            junction->segment = ps;
+            EXPECT_TRUE(build_prefab_segment(ps, junction, false)) << messages.all();
+        };
+        if (junction_first) {
+            junction_now();
+            road_now();
+        } else {
+            road_now();
+            junction_now();
+        }
+        build_t out;
+        out.road.assign(rs->vertex_data[ROAD_PIECE_TERRAIN],
+                        rs->vertex_data[ROAD_PIECE_TERRAIN] + rs->vertex_counts[ROAD_PIECE_TERRAIN]);
+        for (uint32_t piece = ps->piece_count - 3; piece < ps->piece_count; ++piece)
+            if (const segment_vertex_t* v = ps->vertex_data[piece])
+                out.junction.insert(out.junction.end(), v, v + ps->vertex_counts[piece]);
+        road->segment = nullptr;
+        junction->segment = nullptr;
+        rs->owner.clear();
+        ps->owner.clear();
+        return out;
+    };
+    const build_t road_first = build(false), junction_first = build(true);
+    ASSERT_FALSE(road_first.road.empty());
+    ASSERT_FALSE(road_first.junction.empty());
+    // The road's last right row lies on the junction's terrain where they meet.
+    const vec3 corner = road_first.road[(4 + 1) * road->get_build_step_count()].position;
+    bool on_junction = false;
+    for (const segment_vertex_t& v : road_first.junction)
+        on_junction = on_junction || v.position == corner;
+    EXPECT_TRUE(on_junction) << "the seam joins the two";
+
+    const auto same = [](const std::vector<segment_vertex_t>& a, const std::vector<segment_vertex_t>& b) {
+        if (a.size() != b.size())
+            return std::string("sizes differ");
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!(a[i].position == b[i].position) || !(a[i].normal == b[i].normal) || a[i].colour != b[i].colour)
+                return "vertex " + std::to_string(i) + " differs";
+        return std::string("same");
+    };
+    EXPECT_EQ(same(junction_first.road, road_first.road), "same") << "the road's terrain";
+    EXPECT_EQ(same(junction_first.junction, road_first.junction), "same") << "the junction's terrain";
     road_set_piece_builder(ROAD_PIECES_TERRAIN, nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "game/management/item/node_item.h"
+#include "mvcore/spatial/triangle_heap.h"
 #include "mvcore/substance/substance_db.h"
 #include "mvshared/render/effect_manager.h"
 #include "mvshared/render/material.h"
@@ -60,10 +61,21 @@ road_look_t look_of(float left, float right, float centre, float u0, float u1, f
 
 }  // namespace
 
+unsigned heap_triangles(const triangle_heap_t* heap)
+{
+    unsigned count = 0;
+    for (unsigned i = 0; heap && i < heap->get_slot_count(); ++i) {
+        const triangle_mesh_t& mesh = heap->get_slot(i);
+        if (mesh.vertices)
+            count += mesh.index_count ? mesh.index_count / 3 : (mesh.vertex_count > 2 ? mesh.vertex_count - 2 : 0);
+    }
+    return count;
+}
+
 unit_base_t* recording_sign_factory_t::place_sign(road_item_u&, const road_sign_request_t& request, uint32_t light_zone,
                                                   triangle_heap_t* triangles)
 {
-    placed.push_back({request, light_zone, triangles != nullptr});
+    placed.push_back({request, light_zone, triangles != nullptr, heap_triangles(triangles)});
     return unit_system_t::get_default()->create_unit(node_item_u::unit_descriptor);
 }
 

@@ -70,12 +70,17 @@ private:
 
 }  // namespace morva
 
+// The triangles the meshes of the heap hold (none for a null heap).
+unsigned heap_triangles(const morva::triangle_heap_t* heap);
+
 // A sign factory that records every request and makes a node unit as the sign.
 struct recording_sign_factory_t : morva::road_sign_factory_t {
     struct placed_t {
         morva::road_sign_request_t request;
         uint32_t light_zone;
         bool triangles;
+        // The triangles the light pools may fall on.
+        unsigned triangle_count;
     };
     morva::unit_base_t* place_sign(morva::road_item_u& road, const morva::road_sign_request_t& request,
                                    uint32_t light_zone, morva::triangle_heap_t* triangles) override;

@@ -5,6 +5,7 @@
 
 #include "game/management/item/node_item.h"
 #include "game/segments/segment.h"
+#include "mvcore/spatial/triangle_heap.h"
 #include "tests/game/management/item/map_item_fixture.h"
 #include "tests/game/segments/prefab_fixture.h"
 #include "tests/mvcore/ufs/mem_file.h"
@@ -247,6 +248,44 @@ TEST_F(prefab_item_test_t, traffic_light_locators_ask_for_the_nodes_definition_w
     EXPECT_TRUE(factory.lights.empty());
     EXPECT_EQ(prefab->lights.count(), 0u);
     EXPECT_EQ(prefab->signs.count(), 1u);
+}
+
+// The light pools of a road's roadside models fall on its neighbours' geometry as well: a
+// junction not built yet lends a temporary segment of its own geometry for the moment.
+TEST_F(prefab_item_test_t, a_roads_light_pools_fall_on_a_junction_not_built_yet)
+{
+    recording_sign_factory_t signs;
+    road_set_sign_factory(&signs);
+    prefab_set_locator_factory(&factory);
+    node_item_u* west = node({0, 0, 0});
+    road_item_u* road = add_road(node({-60, 0, 0}), west);
+    road->length = 60.0f;
+    road->right.model = 3;
+    road->right.model_distance = 1000;
+    prefab_item_u* junction = add_prefab(0, west);
+    ASSERT_EQ(west->forward_item.get(), junction);
+
+    junction->update_visibility(false);
+    ASSERT_NE(junction->segment, nullptr) << messages.all();
+    road->update_visibility(false);
+    ASSERT_NE(road->segment, nullptr) << messages.all();
+    ASSERT_FALSE(signs.placed.empty());
+    const unsigned with_junction = signs.placed.back().triangle_count;
+    triangle_heap_t own;
+    road->segment->add_triangles(own);
+    EXPECT_GT(with_junction, heap_triangles(&own)) << "the junction's triangles join the road's";
+
+    world->free_segment(road->segment);
+    world->free_segment(junction->segment);
+    ASSERT_EQ(junction->segment, nullptr);
+    signs.placed.clear();
+    road->update_visibility(false);
+    ASSERT_FALSE(signs.placed.empty());
+    EXPECT_EQ(signs.placed.back().triangle_count, with_junction);
+    EXPECT_EQ(junction->segment, nullptr) << "the junction stays unbuilt";
+    EXPECT_EQ(world->segment_pool.count(), 1u) << "the temporary segment is gone";
+    world->free_segment(road->segment);
+    road_set_sign_factory(nullptr);
 }
 
 }  // namespace

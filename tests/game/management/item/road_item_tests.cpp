@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "game/management/item/cut_plane_item.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/node_item.h"
 #include "game/scene/scene.h"
@@ -532,6 +533,50 @@ TEST_F(road_item_test_t, a_road_in_view_builds_shows_and_hides_its_pool_segment_
     stub->update_visibility(false);
     EXPECT_EQ(stub->segment, nullptr);
     EXPECT_EQ(world->segment_pool.count(), 0u);
+}
+
+// A wall along x from 0 to 100 m at z = 20 hides what lies wholly on its far side while the
+// camera stands on the near side within its extent.
+TEST_F(road_item_test_t, a_road_wholly_behind_a_cut_plane_keeps_no_active_segment_and_builds_none)
+{
+    recording_sign_factory_t factory;
+    road_set_sign_factory(&factory);
+    const unsigned index = world->items.count();
+    ASSERT_TRUE(world->items.resize(index + 1));
+    world->items.last().set(usystem->create_unit(cut_plane_item_u::unit_descriptor));
+    auto* plane = static_cast<cut_plane_item_u*>(world->items.get(index));
+    ASSERT_NE(plane, nullptr);
+    plane->set_item_index(index);
+    plane->set_node(0, node({0, 0, 20}));
+    plane->set_node(1, node({100, 0, 20}));
+    plane->post_load();
+    ASSERT_TRUE(world->visible_cut_planes.resize(1));
+    world->visible_cut_planes[0].set(plane);
+    const vec3 in_front(50, 1.5f, 40), beyond_the_end(150, 1.5f, 40);
+
+    road_item_u* road = straight(10, 30);
+    plane->follow_camera(in_front);
+    ASSERT_TRUE(world->is_cut_by_cut_plane(road));
+    road->update_visibility(false);
+    EXPECT_EQ(road->segment, nullptr) << "a hidden road builds none";
+    EXPECT_EQ(world->segment_pool.count(), 0u);
+
+    // With the camera beyond the wall's end nothing is hidden: the road builds and shows.
+    plane->follow_camera(beyond_the_end);
+    road->update_visibility(false);
+    ASSERT_NE(road->segment, nullptr);
+    EXPECT_TRUE(road->is_active());
+
+    // Back in front of the wall its segment goes inactive and stays so.
+    plane->follow_camera(in_front);
+    road->update_visibility(false);
+    ASSERT_NE(road->segment, nullptr);
+    EXPECT_FALSE(road->is_active());
+    road->update_visibility(true);
+    EXPECT_FALSE(road->is_active());
+    world->visible_cut_planes.clear();
+    world->free_segment(road->segment);
+    road_set_sign_factory(nullptr);
 }
 
 TEST_F(road_item_test_t, a_terrain_only_road_takes_a_terrain_segment_without_traffic)

@@ -165,6 +165,17 @@ TEST_F(sign_test_t, a_model_index_past_the_definitions_builds_nothing)
     EXPECT_EQ(sign->model_object.get(), nullptr);
     EXPECT_EQ(sign->actor, nullptr);
     EXPECT_TRUE(sign->shapes.is_empty());
+
+    // A built sign rebuilt with a definition that no longer exists lets its model and body go.
+    owner_ptr_t<sign_item_u> built(new_sign(1));
+    built->place_on_road(*road, -1, 0, nullptr);
+    ASSERT_NE(built->model_object.get(), nullptr);
+    ASSERT_NE(built->actor, nullptr);
+    built->model = 42;
+    built->place_on_road(*road, -1, 0, nullptr);
+    EXPECT_EQ(built->model_object.get(), nullptr);
+    EXPECT_EQ(built->actor, nullptr);
+    EXPECT_TRUE(built->shapes.is_empty());
 }
 
 TEST_F(sign_test_t, the_definition_decides_the_body_its_shapes_and_its_mass)

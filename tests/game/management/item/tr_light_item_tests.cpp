@@ -152,6 +152,27 @@ TEST_F(tr_light_test_t, the_group_count_chooses_the_model_and_the_groups_switche
     }
 }
 
+TEST_F(tr_light_test_t, a_light_rebuilt_without_its_definition_stands_without_model_and_body)
+{
+    tr_light_item_u* l = light(ahead, 0, 4, 1);
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->model_object.get(), nullptr);
+    ASSERT_NE(l->actor, nullptr);
+    const struct {
+        uint32_t definition, groups;
+    } cases[] = {{1, 1}, {0, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.definition);
+        l->build(0, ahead, 0, 4, 1, nullptr);
+        ASSERT_NE(l->model_object.get(), nullptr);
+        l->build(c.definition, ahead, 0, 4, c.groups, nullptr);
+        EXPECT_TRUE(messages.has("does not exist")) << messages.all();
+        EXPECT_EQ(l->model_object.get(), nullptr);
+        EXPECT_EQ(l->actor, nullptr);
+        EXPECT_TRUE(l->shapes.is_empty());
+    }
+}
+
 TEST_F(tr_light_test_t, the_light_pool_takes_the_state_colour_fading_from_100_m_to_200_m)
 {
     road_item_u* road = straight(-30, 60);

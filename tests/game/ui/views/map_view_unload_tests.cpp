@@ -1,6 +1,7 @@
-// map view tests on the player's actor and career: the unload point follows its layer switch, lies at an unhitched trailer, at the job's target when hitched, and shows only in a game
+// map view tests on the player's actor and career: the unload point follows its layer switch, lies at an unhitched trailer (on the display's map as soon as the attach key lets it go), at the job's target when hitched, and shows only in a game
 #include <gtest/gtest.h>
 
+#include "game/actors/game_actor.h"
 #include "game/game_proc.h"
 #include "game/economy/company.h"
 #include "game/economy/player.h"
@@ -87,6 +88,35 @@ TEST_F(map_view_unload_test_t, an_unhitched_trailer_is_the_unload_point_and_a_hi
     actor->attach_trailer(false);
     ASSERT_TRUE(actor->is_trailer_attached());
     EXPECT_EQ(unload_markers(), std::vector<std::string>{"300,-200"}) << "hitched: the job's target";
+}
+
+// The attach key redraws the display's map whether it hitches or lets go: right after the
+// trailer is dropped the map shows the unload point at it.
+TEST_F(map_view_unload_test_t, the_display_map_shows_the_unload_point_at_a_trailer_just_let_go)
+{
+    trailer_actor_u* trailer = trailer_behind(true);
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    ASSERT_TRUE(actor->is_trailer_attached());
+    ui_map_u* shown = hud()->navigation_map();
+    ASSERT_NE(shown, nullptr);
+    hud()->set_map_visible(1);
+    const auto markers = [&] {
+        std::vector<std::string> found;
+        for (const ui::ui_map_marker_t& marker : shown->get_markers())
+            if (marker.type == ui::MAP_MARKER_UNLOAD)
+                found.push_back(std::to_string(int(marker.x)) + "," + std::to_string(int(marker.z)));
+        return found;
+    };
+    hud_frames(1, 1.0f / 60.0f);
+    EXPECT_EQ(markers(), std::vector<std::string>{"300,-200"}) << "hitched: the job's target";
+
+    truck()->speed = 0.0f;
+    press(IMPULSE_ATTACH);
+    frames(1, 1.0f / 60.0f);
+    ASSERT_FALSE(actor->is_trailer_attached());
+    hud_frames(1, 1.0f / 60.0f);
+    const vec3 at = trailer->get_placement().position;
+    EXPECT_EQ(markers(), std::vector<std::string>{std::to_string(int(at.x)) + "," + std::to_string(int(at.z))});
 }
 
 TEST_F(map_view_unload_test_t, no_unload_point_without_a_job_or_outside_a_game)
