@@ -1,4 +1,4 @@
-// economy police chase tests: the sample police car at fixed steps on flat ground, patrolling, chasing, catching and giving up
+// economy police chase tests: the game's police controller and its car at fixed steps on flat ground, patrolling, chasing, catching and giving up
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +6,7 @@
 #include "game/economy/driver.h"
 #include "game/economy/economy.h"
 #include "game/economy/police.h"
+#include "mvcore/units/unit_load.h"
 #include "mvshared/bindery/bindery.h"
 #include "tests/game/economy/economy_test_ctrl.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
@@ -61,8 +62,9 @@ protected:
         economy->set_world(career_world());
         ASSERT_EQ(career_world()->world_physics_scene(), scene());
 
-        police.set(usystem->create_unit(police_ctrl_u::unit_descriptor));
-        police->economy_vehicle.set(samples.make_owned(samples.police())->clone());
+        // The police controller the game reads, with the car it builds its police cars from.
+        police.set(load_unit_tree(string("/unit/police/police.vkt"), &police_ctrl_u::unit_descriptor));
+        ASSERT_TRUE(police && police->economy_vehicle) << messages.all();
         police->set_economy(economy.get());
     }
     void TearDown() override
@@ -179,4 +181,29 @@ TEST_F(police_chase_test_t, a_car_held_for_5_seconds_backs_up_for_2_and_a_turned
     frames(2);
     EXPECT_EQ(car(), nullptr);
     EXPECT_FALSE(police->is_fine_pending()) << "giving up fines nobody";
+}
+TEST_F(police_chase_test_t, the_car_catches_a_truck_that_drives_away_at_the_sample_trucks_top_speed)
+{
+    // The sample truck tops out at 82 km/h; the truck flees from 60 m ahead, along the
+    // ground's length, and the police car must come within 25 m of it before it is 1,000 m
+    // away.
+    const float truck_speed = 82.0f / 3.6f;
+    police->add_offence(OFFENCE_SPEEDING, 80.0f);
+    ASSERT_TRUE(police->spawn_police_car(at(0.0f, 1.5f, 380.0f), POLICE_CHASE)) << messages.all();
+    car()->put_on_ground();
+    float truck_z = 320.0f;
+    float top_speed = 0.0f, travelled = 0.0f;
+    for (unsigned i = 0; i < 60 * 60 && car(); ++i) {
+        truck_z -= truck_speed / 60.0f;
+        career_world()->truck = at(0.0f, 0.0f, truck_z);
+        const float z = car()->get_placement().position.z;
+        frames(1);
+        if (car()) {
+            top_speed = std::fmax(top_speed, car()->get_speed_kmh());
+            travelled += z - car()->get_placement().position.z;
+        }
+    }
+    EXPECT_EQ(car(), nullptr) << "never caught up; the car's top speed " << top_speed << " km/h, "
+                              << travelled << " m driven";
+    EXPECT_TRUE(police->is_fine_pending()) << messages.all();
 }
