@@ -207,3 +207,53 @@ TEST_F(police_chase_test_t, the_car_catches_a_truck_that_drives_away_at_the_samp
                               << travelled << " m driven";
     EXPECT_TRUE(police->is_fine_pending()) << messages.all();
 }
+TEST_F(police_chase_test_t, a_chasing_car_turns_towards_the_truck_on_either_side_and_catches_it)
+{
+    // The car stands at the origin facing -z; the truck waits 50 m to its right (+x) or left.
+    for (const float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side > 0.0f ? "truck on the right" : "truck on the left");
+        police->add_offence(OFFENCE_SPEEDING, 80.0f);
+        career_world()->truck = at(50.0f * side, 0.0f, 0.0f);
+        spawn(POLICE_CHASE);
+        frames(60 * 3);
+        ASSERT_NE(car(), nullptr);
+        EXPECT_GT(car()->get_placement().position.x * side, 2.0f) << "it drove off to the other side";
+        for (unsigned i = 0; i < 60 * 30 && car(); ++i)
+            frames(1);
+        EXPECT_EQ(car(), nullptr) << "never caught up";
+        EXPECT_TRUE(police->is_fine_pending());
+        career_world()->box_state = 2;  // the player closes the box
+        frames(1);
+        ASSERT_FALSE(police->is_fine_pending());
+        career_world()->box_state = 0;
+    }
+}
+
+TEST_F(police_chase_test_t, a_car_that_passed_a_standing_truck_at_full_speed_turns_round_on_the_road_and_fines)
+{
+    // A road along z: the truck stands in one lane (x 4.5), the patrol car comes along the
+    // other (x 0) from 430 m away at full throttle, passes the truck and chases it.
+    police->add_offence(OFFENCE_SPEEDING, 80.0f);
+    career_world()->truck = at(4.5f, 0.0f, -50.0f);
+    ASSERT_TRUE(police->spawn_police_car(at(0.0f, 1.5f, 380.0f), POLICE_PATROL)) << messages.all();
+    car()->put_on_ground();
+    float passing_speed = 0.0f, widest = 0.0f;
+    bool chased = false;
+    for (unsigned i = 0; i < 60 * 90 && car(); ++i) {
+        frames(1);
+        if (!car())
+            break;
+        if (!chased && police->get_police_vehicle()->state == POLICE_CHASE) {
+            chased = true;
+            passing_speed = car()->get_speed_kmh();
+        }
+        if (chased)
+            widest = std::fmax(widest, std::fabs(car()->get_placement().position.x - 2.25f));
+    }
+    EXPECT_TRUE(chased);
+    EXPECT_GT(passing_speed, 90.0f) << "it came at full speed";
+    EXPECT_EQ(car(), nullptr) << "never caught up";
+    EXPECT_TRUE(police->is_fine_pending());
+    // Two lanes of 4.5 m and a few metres of shoulder: the turn stays near the road.
+    EXPECT_LT(widest, 12.0f) << "it swept that far from the road's middle while turning";
+}
