@@ -347,7 +347,7 @@ void police_ctrl_u::drive(float dt)
     if (vehicle->state == POLICE_CHASE)
         chase(dt);
     else
-        patrol();
+        patrol(dt);
     // chase() may have caught the player and removed the car.
     vehicle = m_vehicle.get();
     car = vehicle ? vehicle->get_car() : nullptr;
@@ -373,12 +373,24 @@ void police_ctrl_u::drive(float dt)
     }
 }
 
-void police_ctrl_u::patrol()
+void police_ctrl_u::patrol(float dt)
 {
     police_vehicle_u* vehicle = m_vehicle.get();
     physics_vehicle_police_u* car = vehicle->get_car();
     car->throttle = 1.0f;
     car->brake = 0.0f;
+    // A patrol car that drove into a yard, a rail or a wall would stand there as long as the
+    // player stays within reach, and no other police car could come: one that has stood
+    // for 5 s leaves.
+    if (car->get_speed_kmh() >= STUCK_SPEED_KMH)
+        vehicle->stuck_time = drained(vehicle->stuck_time, dt);
+    else
+        vehicle->stuck_time += dt;
+    if (vehicle->stuck_time > STUCK_LIMIT) {
+        message("[police] The police car stood still for 5 s and leaves.");
+        remove_police_car();
+        return;
+    }
     if (vehicle->alerted &&
         (m_meters[OFFENCE_POLICE_CRASH] > POLICE_CRASH_CHASE || vehicle->distance > FLEE_DISTANCE_SQ)) {
         vehicle->state = POLICE_CHASE;

@@ -30,10 +30,11 @@ constexpr uint32_t PLAYER_TRUCK_GROUP = 1;
 constexpr uint32_t POLICE_CAR_GROUP = 2;
 constexpr uint32_t OFFENCE_HITTING_POLICE = 7;
 constexpr float OFFENCE_AMOUNT = 100.0f;
-// The police car's turns: the lateral acceleration (m/s^2) it holds in a turn, a little
-// below what its tyres give; the largest front wheel angle (radians), that of a full
-// steering input; the wheel angle asked beyond what the tyres hold at which it brakes fully.
-constexpr float POLICE_TURN_ACCELERATION = 5.0f;
+// The police car's turns: the lateral acceleration (m/s^2) it allows itself in a turn, well
+// within the almost 6 its tyres give, so that it slows to a crawl to turn round on a road;
+// the largest front wheel angle (radians), that of a full steering input; the wheel angle
+// asked beyond what the tyres hold at which it brakes fully.
+constexpr float POLICE_TURN_ACCELERATION = 3.0f;
 constexpr float POLICE_MAX_WHEEL_ANGLE = 1.0f;
 constexpr float POLICE_BRAKE_SPAN = 0.2f;
 // The body's centre of mass above its reference point, and the box its mass fills.

@@ -257,3 +257,21 @@ TEST_F(police_chase_test_t, a_car_that_passed_a_standing_truck_at_full_speed_tur
     // Two lanes of 4.5 m and a few metres of shoulder: the turn stays near the road.
     EXPECT_LT(widest, 12.0f) << "it swept that far from the road's middle while turning";
 }
+
+TEST_F(police_chase_test_t, a_patrol_car_held_still_for_5_seconds_leaves_so_that_another_can_come)
+{
+    // A patrol car that drove into a yard or against a rail would otherwise stand there for
+    // as long as the player stays within 1,000 m, and no other police car could come.
+    career_world()->truck = at(0.0f, 0.0f, -300.0f);
+    spawn(POLICE_PATROL);
+    frames(30);
+    ASSERT_NE(car(), nullptr);
+    car()->set_parking_brake(1.0f);
+    frames(60 * 4);
+    ASSERT_NE(car(), nullptr) << "held for 4 s: it still patrols";
+    frames(60 * 2);
+    EXPECT_EQ(car(), nullptr) << "held for 6 s";
+    EXPECT_NE(messages.all().find("[police] The police car stood still for 5 s and leaves."), std::string::npos)
+        << messages.all();
+    EXPECT_FALSE(police->is_fine_pending());
+}
