@@ -248,7 +248,10 @@ void police_ctrl_u::update(float dt)
         economy_u* economy = m_economy.get();
         if (economy && economy->bank.get() && m_fine_amount) {
             const uint32_t paid = economy->bank->withdraw(m_fine_amount);
-            message("[police] The fine was read; the bank took $%u of $%u.", paid, m_fine_amount);
+            string_dyn_t<> paid_text, fine_text;
+            format_money(&paid_text, "$", paid);
+            format_money(&fine_text, "$", m_fine_amount);
+            message("[police] The fine was read; the bank took %s of %s.", paid_text.c_str(), fine_text.c_str());
         }
         m_fine_pending = false;
         m_fine_box_shown = false;

@@ -104,8 +104,10 @@ TEST(police_run, a_patrol_car_chases_a_speeding_truck_and_fines_it_and_the_bank_
     const long fine = dollars_at(log, log.find(fined) + fined.size());
     ASSERT_GT(fine, 0) << log;
     EXPECT_EQ(fine % 100, 0);
-    const std::string taken = "the bank took $" + std::to_string(fine) + " of $" + std::to_string(fine) + ".";
-    EXPECT_NE(log.find(taken), std::string::npos) << taken << "\n" << log;
+    const std::string read = "[police] The fine was read; the bank took ";
+    const size_t took = log.find(read);
+    ASSERT_NE(took, std::string::npos) << log;
+    EXPECT_EQ(dollars_at(log, took + read.size()), fine) << log.substr(took, 120);
 
     // The saved career: the event log holds the police's fee and the bank's withdrawal of
     // the fine, and the account is short of it.
