@@ -217,6 +217,7 @@ void police_ctrl_u::issue_fine()
     if (economy && economy->game_log.get())
         economy->game_log->add_message(line.c_str(), LOG_GREY);
     m_fine_text.printf("%s<br>@@ui_police_fee@@: %s", text.c_str(), money.c_str());
+    message("[police] The police stopped the truck: a fine of %s.", money.c_str());
     m_fine_amount = fine;
     m_fine_pending = true;
     m_fine_box_shown = false;
@@ -245,8 +246,13 @@ void police_ctrl_u::update(float dt)
         if (w && w->message_box_state() % 2 != 0)
             return;
         economy_u* economy = m_economy.get();
-        if (economy && economy->bank.get() && m_fine_amount)
-            economy->bank->withdraw(m_fine_amount);
+        if (economy && economy->bank.get() && m_fine_amount) {
+            const uint32_t paid = economy->bank->withdraw(m_fine_amount);
+            string_dyn_t<> paid_text, fine_text;
+            format_money(&paid_text, "$", paid);
+            format_money(&fine_text, "$", m_fine_amount);
+            message("[police] The fine was read; the bank took %s of %s.", paid_text.c_str(), fine_text.c_str());
+        }
         m_fine_pending = false;
         m_fine_box_shown = false;
         m_fine_amount = 0;
@@ -319,6 +325,8 @@ bool police_ctrl_u::spawn_police_car(const placement_t& placement, uint32_t stat
     car->set_placement(placement);
     vehicle->state = state;
     m_vehicle.set(made.release());
+    message("[police] A police car %s from (%.0f, %.0f, %.0f).", state == POLICE_CHASE ? "chases" : "patrols",
+            placement.position.x, placement.position.y, placement.position.z);
     return true;
 }
 
@@ -342,7 +350,7 @@ void police_ctrl_u::drive(float dt)
     if (vehicle->state == POLICE_CHASE)
         chase(dt);
     else
-        patrol();
+        patrol(dt);
     // chase() may have caught the player and removed the car.
     vehicle = m_vehicle.get();
     car = vehicle ? vehicle->get_car() : nullptr;
@@ -351,6 +359,8 @@ void police_ctrl_u::drive(float dt)
     const placement_t at = car->get_placement();
     const vec3 up = normal_rotate(vec3(0.0f, 1.0f, 0.0f), at.orientation);
     if (up.y < UPRIGHT_MIN) {
+        message("[police] The police car turned over at (%.0f, %.0f, %.0f) and leaves.", at.position.x, at.position.y,
+                at.position.z);
         remove_police_car();
         return;
     }
@@ -359,24 +369,43 @@ void police_ctrl_u::drive(float dt)
     placement_t truck;
     if (w && w->get_truck_placement(&truck))
         vehicle->distance = (truck.position - at.position).length_squared();
-    if (vehicle->distance > LOST_DISTANCE_SQ)
+    if (vehicle->distance > LOST_DISTANCE_SQ) {
+        message("[police] The police car at (%.0f, %.0f, %.0f) is 1,000 m from the truck and leaves.", at.position.x,
+                at.position.y, at.position.z);
         remove_police_car();
+    }
 }
 
-void police_ctrl_u::patrol()
+void police_ctrl_u::patrol(float dt)
 {
     police_vehicle_u* vehicle = m_vehicle.get();
     physics_vehicle_police_u* car = vehicle->get_car();
     car->throttle = 1.0f;
     car->brake = 0.0f;
+    // A patrol car that drove into a yard, a rail or a wall would stand there as long as the
+    // player stays within reach, and no other police car could come: one that has stood
+    // for 5 s leaves.
+    if (car->get_speed_kmh() >= STUCK_SPEED_KMH)
+        vehicle->stuck_time = drained(vehicle->stuck_time, dt);
+    else
+        vehicle->stuck_time += dt;
+    if (vehicle->stuck_time > STUCK_LIMIT) {
+        message("[police] The police car stood still for 5 s and leaves.");
+        remove_police_car();
+        return;
+    }
     if (vehicle->alerted &&
-        (m_meters[OFFENCE_POLICE_CRASH] > POLICE_CRASH_CHASE || vehicle->distance > FLEE_DISTANCE_SQ))
+        (m_meters[OFFENCE_POLICE_CRASH] > POLICE_CRASH_CHASE || vehicle->distance > FLEE_DISTANCE_SQ)) {
         vehicle->state = POLICE_CHASE;
+        message("[police] The police car chases the truck.");
+    }
     if (m_general >= CALL_POLICE_AT) {
         if (vehicle->distance > WATCH_DISTANCE_SQ)
             vehicle->previous_distance = vehicle->distance;
-        else if (vehicle->distance > vehicle->previous_distance)
+        else if (vehicle->distance > vehicle->previous_distance && !vehicle->alerted) {
             vehicle->alerted = true;
+            message("[police] The police car saw the truck drive away.");
+        }
     }
 }
 
@@ -428,10 +457,11 @@ void police_ctrl_u::chase(float dt)
     if (w && w->get_truck_placement(&truck)) {
         const vec3 forward = normal_rotate(vec3(0.0f, 0.0f, -1.0f), at.orientation);
         const vec3 to_truck = truck.position - at.position;
-        // The signed angle about the up axis, positive to the left.
+        // The signed angle about the up axis from the forward direction to the truck,
+        // positive with the truck on the left, as a positive steering input turns left.
         const float cross_y = forward.z * to_truck.x - forward.x * to_truck.z;
         const float along = forward.x * to_truck.x + forward.z * to_truck.z;
-        float degrees = std::atan2(-cross_y, along) * 57.29578f;
+        float degrees = std::atan2(cross_y, along) * 57.29578f;
         degrees = degrees < -STEER_LIMIT_DEG ? -STEER_LIMIT_DEG : degrees > STEER_LIMIT_DEG ? STEER_LIMIT_DEG : degrees;
         const float a = degrees / STEER_LIMIT_DEG;
         const float steer = std::pow(std::fabs(a), STEER_POWER);

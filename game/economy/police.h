@@ -105,7 +105,7 @@ private:
     economy_world_t* world() const;
     void try_spawn();
     void drive(float dt);
-    void patrol();
+    void patrol(float dt);
     void chase(float dt);
     void ask_for_fine_box();
 

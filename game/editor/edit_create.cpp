@@ -49,11 +49,27 @@ int32_t edit_ctrl_u::create_edge(node_item_u* start, node_item_u* end, uint32_t 
         error("[editor] No room for a further map item.");
         return -1;
     }
+    // Joining the item turns its nodes towards it, and the rebuild after it repairs the
+    // directions around them: their shapes before go into the step.
+    array_dyn_t<node_item_u*> touched;
+    collect_rebuild_nodes(start, touched);
+    collect_rebuild_nodes(end, touched);
+    array_dyn_t<edit_node_shape_t> shapes;
+    for (unsigned i = 0; i < touched.count(); ++i) {
+        const node_item_u* node = touched[i];
+        edit_node_shape_t shape;
+        shape.id = node->serial;
+        shape.position = node->position;
+        shape.direction = node->direction;
+        shape.flags = node->flags;
+        shapes.append(shape);
+    }
     items.last().set(std::move(created));
     item->set_item_index(index);
     item->link_nodes(start, end);
-    // The step holds the new item's id: undoing it removes that item wherever it then is.
-    write_undo_step(UNDO_ADDED_ITEM);
+    // The step holds the new item's id: undoing it removes that item wherever it then is and
+    // gives the nodes their shapes back.
+    write_undo_step(UNDO_ADDED_ITEM, &shapes);
     rebuild_around_node(start);
     item->update_bounds();
     rebuild_item_trees();

@@ -65,6 +65,14 @@ constexpr uint8_t EDIT_MODIFIER_SPLIT = 0x03;
 // Camera switch modes.
 enum edit_switch_mode_t : uint32_t { SWITCH_KEEP = 0, SWITCH_TOP = 1, SWITCH_FREE = 2 };
 
+// A node's shape before an item was added: the added item's undo step gives it back, since
+// joining the item turns the nodes it shares with other items.
+struct edit_node_shape_t {
+    uint32_t id = 0;
+    vec3 position, direction;
+    uint32_t flags = 0;
+};
+
 // One selected node and the work flag a multi-node operation marks it with.
 struct edit_selection_entry_t {
     ref_ptr_t<node_item_u> node;
@@ -257,6 +265,9 @@ public:
     void move_group(node_item_u* node, const vec3& by);
     // The items around the node rebuilt and the plain nodes' directions repaired.
     void rebuild_around_node(node_item_u* node);
+    // The node and every node whose direction a rebuild around it may change once a new item
+    // joins it, each added once to the list.
+    void collect_rebuild_nodes(node_item_u* node, array_dyn_t<node_item_u*>& out);
     // The paired corner of a moved buildings corner is not moved a second time.
     void keep_corners_together(node_item_u* node);
     // The dropped node welded onto a node it lies on, by the weld rules.
@@ -316,8 +327,9 @@ public:
     void draw_segment_outline(const segment_t& segment, kdop_item_u* edge);
 
     // --- undo journal ---
-    // One step of the kind from the selection and map; false when it was not written.
-    bool write_undo_step(uint32_t kind);
+    // One step of the kind from the selection and map; false when it was not written. A step
+    // of an added item also carries the shapes its nodes and their neighbours had before.
+    bool write_undo_step(uint32_t kind, const array_dyn_t<edit_node_shape_t>* shapes = nullptr);
     // The step file of number n, "/temp/~undo_tmp~.n".
     static string_dyn_t<> undo_step_path(uint32_t n);
     // The live map item or node carrying the id, or null.
@@ -391,6 +403,7 @@ public:
 private:
     // The restore steps of the undo kinds, over the step's bytes after the kind.
     bool restore_positions(file_t& file);
+    bool restore_added_item(file_t& file);
     bool restore_deleted_items(file_t& file);
     bool restore_rotations(file_t& file);
     bool restore_turn(file_t& file);

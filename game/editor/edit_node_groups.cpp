@@ -112,6 +112,28 @@ void edit_ctrl_u::move_group(node_item_u* node, const vec3& by)
     }
 }
 
+void edit_ctrl_u::collect_rebuild_nodes(node_item_u* node, array_dyn_t<node_item_u*>& out)
+{
+    if (!alive(node))
+        return;
+    auto add = [&out](node_item_u* n) {
+        for (unsigned i = 0; i < out.count(); ++i)
+            if (out[i] == n)
+                return;
+        out.append(n);
+    };
+    add(node);
+    // The items a rebuild around the node meets, of every type: one after a new item joined
+    // the node reaches no farther from the node's own items.
+    std::vector<kdop_item_u*> found;
+    gather(live(node->backward_item), 0, false, found);
+    gather(live(node->forward_item), 0, false, found);
+    for (kdop_item_u* item : found)
+        for (uint32_t k = 0; k < item->get_node_count(); ++k)
+            if (node_item_u* n = item->get_node(k); alive(n))
+                add(n);
+}
+
 void edit_ctrl_u::keep_corners_together(node_item_u* node)
 {
     if (!node)

@@ -23,6 +23,7 @@ constexpr uint32_t NO_ID = 0xFFFFFFFFu;
 constexpr uint64_t UNDO_STEP_LIMIT = 64u << 20;
 // The smallest record of each kind, by which every count is checked.
 constexpr uint64_t POSITION_RECORD = 16;
+constexpr uint64_t NODE_SHAPE_RECORD = 4 + 12 + 12 + 4;
 constexpr uint64_t ROTATION_RECORD_MIN = 4;
 constexpr uint64_t TURN_RECORD = 12 + 12 + 4 + 2 * (4 + 2) + 4 + 4;
 constexpr uint64_t SETTINGS_RECORD_MIN = 8;
@@ -116,14 +117,7 @@ void edit_ctrl_u::undo()
         if (ok)
             switch (kind) {
             case UNDO_POSITIONS: ok = restore_positions(memory); break;
-            case UNDO_ADDED_ITEM: {
-                // The added item is found by its id wherever it now stands in the map.
-                uint32_t id = 0;
-                ok = record_read_u32(memory, &id);
-                if (kdop_item_u* item = ok ? find_item_by_serial(id) : nullptr)
-                    delete_edge_item(item);
-                break;
-            }
+            case UNDO_ADDED_ITEM: ok = restore_added_item(memory); break;
             case UNDO_DELETED_ITEMS: ok = restore_deleted_items(memory); break;
             case UNDO_NOTHING: break;
             case UNDO_ROTATIONS: ok = restore_rotations(memory); break;
@@ -159,6 +153,51 @@ bool edit_ctrl_u::restore_positions(file_t& file)
             move_group(node, r.position - node->position);
             rebuild_around_node(node);
         }
+    return true;
+}
+
+bool edit_ctrl_u::restore_added_item(file_t& file)
+{
+    step_reader_t in{file, file.size()};
+    const uint32_t id = in.u32();
+    const uint32_t n = in.count(NODE_SHAPE_RECORD);
+    std::vector<edit_node_shape_t> shapes(n);
+    for (uint32_t i = 0; in.ok && i < n; ++i) {
+        shapes[i].id = in.u32();
+        shapes[i].position = in.v3();
+        shapes[i].direction = in.v3();
+        shapes[i].flags = in.u32();
+    }
+    if (!in.ok)
+        return false;
+    // The added item is found by its id wherever it now stands in the map; without it the
+    // shapes belong to a map that has changed since and stay as they are.
+    kdop_item_u* added = find_item_by_serial(id);
+    if (!added)
+        return true;
+    delete_edge_item(added);
+    // The nodes take their shapes back exactly, and the items on them their geometry; no
+    // repair of directions runs, which would change what the map held before.
+    std::vector<kdop_item_u*> changed;
+    for (const edit_node_shape_t& shape : shapes) {
+        node_item_u* node = find_node_by_serial(shape.id);
+        if (!node)
+            continue;
+        node->position = shape.position;
+        node->direction = shape.direction;
+        node->flags = shape.flags & ~NF_VISITED;
+        for (kdop_item_u* item : {node->forward_item.get(), node->backward_item.get()}) {
+            if (!alive(item))
+                continue;
+            bool known = false;
+            for (kdop_item_u* held : changed)
+                known = known || held == item;
+            if (!known)
+                changed.push_back(item);
+        }
+    }
+    for (kdop_item_u* item : changed)
+        item->update_bounds();
     return true;
 }
 

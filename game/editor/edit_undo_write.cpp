@@ -166,6 +166,19 @@ bool write_settings(file_t& f, const array_dyn_t<edit_selection_entry_t>& select
     return ok;
 }
 
+// u32 count; per node: u32 node id, vec3 position, vec3 direction, u32 flags.
+bool write_node_shapes(file_t& f, const array_dyn_t<edit_node_shape_t>* shapes)
+{
+    const uint32_t n = shapes ? shapes->count() : 0;
+    bool ok = record_write_u32(f, n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const edit_node_shape_t& shape = (*shapes)[i];
+        ok = record_write_u32(f, shape.id) && record_write_vec3(f, shape.position) &&
+             record_write_vec3(f, shape.direction) && record_write_u32(f, shape.flags) && ok;
+    }
+    return ok;
+}
+
 }  // namespace
 
 string_dyn_t<> edit_ctrl_u::undo_step_path(uint32_t n)
@@ -191,7 +204,7 @@ node_item_u* edit_ctrl_u::find_node_by_serial(uint32_t id) const
     return nullptr;
 }
 
-bool edit_ctrl_u::write_undo_step(uint32_t kind)
+bool edit_ctrl_u::write_undo_step(uint32_t kind, const array_dyn_t<edit_node_shape_t>* shapes)
 {
     const string_dyn_t<> path = undo_step_path(undo_counter);
     auto_ptr_t<file_t> file = fs_create(string(path.c_str()), FS_REALM_UFS);
@@ -205,6 +218,7 @@ bool edit_ctrl_u::write_undo_step(uint32_t kind)
     case UNDO_ADDED_ITEM: {
         const kdop_item_u* last = items.count() > 0 ? items.get(items.count() - 1) : nullptr;
         ok = record_write_u32(*file, id_of(last)) && ok;
+        ok = write_node_shapes(*file, shapes) && ok;
         break;
     }
     case UNDO_DELETED_ITEMS: {

@@ -1,6 +1,9 @@
 // four-wheel vehicles: building the body, wheels and joints, placing them, the contact listeners and collision wear; the police car; registration
 #include "game/vehicle/physics_vehicle_4wheel.h"
 
+#include <cmath>
+#include <limits>
+
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_joint.h"
 #include "game/physics/physics_scene.h"
@@ -27,6 +30,13 @@ constexpr uint32_t PLAYER_TRUCK_GROUP = 1;
 constexpr uint32_t POLICE_CAR_GROUP = 2;
 constexpr uint32_t OFFENCE_HITTING_POLICE = 7;
 constexpr float OFFENCE_AMOUNT = 100.0f;
+// The police car's turns: the lateral acceleration (m/s^2) it allows itself in a turn, well
+// within the almost 6 its tyres give, so that it slows to a crawl to turn round on a road;
+// the largest front wheel angle (radians), that of a full steering input; the wheel angle
+// asked beyond what the tyres hold at which it brakes fully.
+constexpr float POLICE_TURN_ACCELERATION = 3.0f;
+constexpr float POLICE_MAX_WHEEL_ANGLE = 1.0f;
+constexpr float POLICE_BRAKE_SPAN = 0.2f;
 // The body's centre of mass above its reference point, and the box its mass fills.
 const vec3 BODY_CENTRE_OFFSET(0.0f, 1.0f, 0.0f);
 const vec3 BODY_MASS_BOX(4.0f, 2.0f, 8.0f);
@@ -234,6 +244,49 @@ void physics_vehicle_4wheel_u::on_contact(physics_shape_t* own, physics_shape_t*
 physics_vehicle_police_u::physics_vehicle_police_u(unit_system_t* system) : physics_vehicle_4wheel_u(system)
 {
     body_group = POLICE_CAR_GROUP;
+}
+
+float physics_vehicle_police_u::wheelbase() const
+{
+    vec3 front, rear;
+    return definition_wheel_position(0, &front) && definition_wheel_position(2, &rear) ? std::fabs(front.z - rear.z)
+                                                                                         : 0.0f;
+}
+
+float physics_vehicle_police_u::grip_wheel_angle(float speed_now) const
+{
+    const float base = wheelbase();
+    if (!(base > 0.0f) || speed_now < 0.1f)
+        return POLICE_MAX_WHEEL_ANGLE;
+    // The path of radius r = base / tan(angle) at this speed asks for speed^2 / r.
+    const float angle = std::atan(base * POLICE_TURN_ACCELERATION / (speed_now * speed_now));
+    return angle < POLICE_MAX_WHEEL_ANGLE ? angle : POLICE_MAX_WHEEL_ANGLE;
+}
+
+void physics_vehicle_police_u::update(physics_actor_t* actor)
+{
+    const float asked_throttle = throttle;
+    const float asked_brake = brake;
+    const float asked_angle[2] = {wheel_angle[0], wheel_angle[1]};
+    const float now = body_velocity().length();
+    const float held = grip_wheel_angle(now);
+    const float asked = std::fabs(steering_input);
+    if (asked > held) {
+        // Too fast for the turn: the car brakes the harder the more it was asked to turn,
+        // and leaves its tyres to the brakes: the wheels turn the less, below what the
+        // tyres hold at this speed, the further the turn is out of reach.
+        const float scale = (held / asked) * (held / asked);
+        wheel_angle[0] *= scale;
+        wheel_angle[1] *= scale;
+        throttle = 0.0f;
+        const float slow_down = (asked - held) / POLICE_BRAKE_SPAN;
+        brake = std::fmax(brake, slow_down < 1.0f ? slow_down : 1.0f);
+    }
+    physics_vehicle_4wheel_u::update(actor);
+    throttle = asked_throttle;
+    brake = asked_brake;
+    wheel_angle[0] = asked_angle[0];
+    wheel_angle[1] = asked_angle[1];
 }
 
 void physics_vehicle_police_u::on_contact(physics_shape_t* own, physics_shape_t* other, const vec3&, const vec3&)

@@ -1,4 +1,4 @@
-// economy police chase tests: the sample police car at fixed steps on flat ground, patrolling, chasing, catching and giving up
+// economy police chase tests: the game's police controller and its car at fixed steps on flat ground, patrolling, chasing, catching and giving up
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +6,7 @@
 #include "game/economy/driver.h"
 #include "game/economy/economy.h"
 #include "game/economy/police.h"
+#include "mvcore/units/unit_load.h"
 #include "mvshared/bindery/bindery.h"
 #include "tests/game/economy/economy_test_ctrl.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
@@ -61,8 +62,9 @@ protected:
         economy->set_world(career_world());
         ASSERT_EQ(career_world()->world_physics_scene(), scene());
 
-        police.set(usystem->create_unit(police_ctrl_u::unit_descriptor));
-        police->economy_vehicle.set(samples.make_owned(samples.police())->clone());
+        // The police controller the game reads, with the car it builds its police cars from.
+        police.set(load_unit_tree(string("/unit/police/police.vkt"), &police_ctrl_u::unit_descriptor));
+        ASSERT_TRUE(police && police->economy_vehicle) << messages.all();
         police->set_economy(economy.get());
     }
     void TearDown() override
@@ -179,4 +181,97 @@ TEST_F(police_chase_test_t, a_car_held_for_5_seconds_backs_up_for_2_and_a_turned
     frames(2);
     EXPECT_EQ(car(), nullptr);
     EXPECT_FALSE(police->is_fine_pending()) << "giving up fines nobody";
+}
+TEST_F(police_chase_test_t, the_car_catches_a_truck_that_drives_away_at_the_sample_trucks_top_speed)
+{
+    // The sample truck tops out at 82 km/h; the truck flees from 60 m ahead, along the
+    // ground's length, and the police car must come within 25 m of it before it is 1,000 m
+    // away.
+    const float truck_speed = 82.0f / 3.6f;
+    police->add_offence(OFFENCE_SPEEDING, 80.0f);
+    ASSERT_TRUE(police->spawn_police_car(at(0.0f, 1.5f, 380.0f), POLICE_CHASE)) << messages.all();
+    car()->put_on_ground();
+    float truck_z = 320.0f;
+    float top_speed = 0.0f, travelled = 0.0f;
+    for (unsigned i = 0; i < 60 * 60 && car(); ++i) {
+        truck_z -= truck_speed / 60.0f;
+        career_world()->truck = at(0.0f, 0.0f, truck_z);
+        const float z = car()->get_placement().position.z;
+        frames(1);
+        if (car()) {
+            top_speed = std::fmax(top_speed, car()->get_speed_kmh());
+            travelled += z - car()->get_placement().position.z;
+        }
+    }
+    EXPECT_EQ(car(), nullptr) << "never caught up; the car's top speed " << top_speed << " km/h, "
+                              << travelled << " m driven";
+    EXPECT_TRUE(police->is_fine_pending()) << messages.all();
+}
+TEST_F(police_chase_test_t, a_chasing_car_turns_towards_the_truck_on_either_side_and_catches_it)
+{
+    // The car stands at the origin facing -z; the truck waits 50 m to its right (+x) or left.
+    for (const float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side > 0.0f ? "truck on the right" : "truck on the left");
+        police->add_offence(OFFENCE_SPEEDING, 80.0f);
+        career_world()->truck = at(50.0f * side, 0.0f, 0.0f);
+        spawn(POLICE_CHASE);
+        frames(60 * 3);
+        ASSERT_NE(car(), nullptr);
+        EXPECT_GT(car()->get_placement().position.x * side, 2.0f) << "it drove off to the other side";
+        for (unsigned i = 0; i < 60 * 30 && car(); ++i)
+            frames(1);
+        EXPECT_EQ(car(), nullptr) << "never caught up";
+        EXPECT_TRUE(police->is_fine_pending());
+        career_world()->box_state = 2;  // the player closes the box
+        frames(1);
+        ASSERT_FALSE(police->is_fine_pending());
+        career_world()->box_state = 0;
+    }
+}
+
+TEST_F(police_chase_test_t, a_car_that_passed_a_standing_truck_at_full_speed_turns_round_on_the_road_and_fines)
+{
+    // A road along z: the truck stands in one lane (x 4.5), the patrol car comes along the
+    // other (x 0) from 430 m away at full throttle, passes the truck and chases it.
+    police->add_offence(OFFENCE_SPEEDING, 80.0f);
+    career_world()->truck = at(4.5f, 0.0f, -50.0f);
+    ASSERT_TRUE(police->spawn_police_car(at(0.0f, 1.5f, 380.0f), POLICE_PATROL)) << messages.all();
+    car()->put_on_ground();
+    float passing_speed = 0.0f, widest = 0.0f;
+    bool chased = false;
+    for (unsigned i = 0; i < 60 * 90 && car(); ++i) {
+        frames(1);
+        if (!car())
+            break;
+        if (!chased && police->get_police_vehicle()->state == POLICE_CHASE) {
+            chased = true;
+            passing_speed = car()->get_speed_kmh();
+        }
+        if (chased)
+            widest = std::fmax(widest, std::fabs(car()->get_placement().position.x - 2.25f));
+    }
+    EXPECT_TRUE(chased);
+    EXPECT_GT(passing_speed, 90.0f) << "it came at full speed";
+    EXPECT_EQ(car(), nullptr) << "never caught up";
+    EXPECT_TRUE(police->is_fine_pending());
+    // Two lanes of 4.5 m and a few metres of shoulder: the turn stays near the road.
+    EXPECT_LT(widest, 12.0f) << "it swept that far from the road's middle while turning";
+}
+
+TEST_F(police_chase_test_t, a_patrol_car_held_still_for_5_seconds_leaves_so_that_another_can_come)
+{
+    // A patrol car that drove into a yard or against a rail would otherwise stand there for
+    // as long as the player stays within 1,000 m, and no other police car could come.
+    career_world()->truck = at(0.0f, 0.0f, -300.0f);
+    spawn(POLICE_PATROL);
+    frames(30);
+    ASSERT_NE(car(), nullptr);
+    car()->set_parking_brake(1.0f);
+    frames(60 * 4);
+    ASSERT_NE(car(), nullptr) << "held for 4 s: it still patrols";
+    frames(60 * 2);
+    EXPECT_EQ(car(), nullptr) << "held for 6 s";
+    EXPECT_NE(messages.all().find("[police] The police car stood still for 5 s and leaves."), std::string::npos)
+        << messages.all();
+    EXPECT_FALSE(police->is_fine_pending());
 }

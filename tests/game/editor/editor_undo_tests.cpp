@@ -170,6 +170,116 @@ TEST_F(editor_undo_test_t, a_deleted_items_step_brings_two_roads_back_with_their
     EXPECT_EQ(editor->nodes.count(), 3u);
 }
 
+// What a road's geometry is made of: its nodes' places, directions and flags, its length,
+// points along its curve and its bounds.
+struct road_shape_t {
+    vec3 position[2], direction[2];
+    uint32_t flags[2];
+    float length;
+    vec3 points[5];
+    float low[KDOP_AXES], high[KDOP_AXES];
+};
+
+road_shape_t shape_of(const road_item_u* road)
+{
+    road_shape_t s{};
+    for (unsigned k = 0; k < 2; ++k) {
+        const node_item_u* n = road->nodes[k].get();
+        s.position[k] = n->position;
+        s.direction[k] = n->direction;
+        s.flags[k] = n->flags;
+    }
+    s.length = road->length;
+    for (unsigned i = 0; i < 5; ++i)
+        road->curve_point(float(i) * 0.25f, &s.points[i], nullptr);
+    for (unsigned i = 0; i < KDOP_AXES; ++i) {
+        s.low[i] = road->bounds.minimum[i];
+        s.high[i] = road->bounds.maximum[i];
+    }
+    return s;
+}
+
+// Exactly the same, bit for bit.
+void expect_same_shape(const road_shape_t& was, const road_shape_t& is)
+{
+    for (unsigned k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "start node" : "end node");
+        for (unsigned i = 0; i < 3; ++i) {
+            EXPECT_EQ(is.position[k][i], was.position[k][i]);
+            EXPECT_EQ(is.direction[k][i], was.direction[k][i]) << "direction axis " << i;
+        }
+        EXPECT_EQ(is.flags[k], was.flags[k]);
+    }
+    EXPECT_EQ(is.length, was.length);
+    for (unsigned p = 0; p < 5; ++p)
+        for (unsigned i = 0; i < 3; ++i)
+            EXPECT_EQ(is.points[p][i], was.points[p][i]) << "curve point " << p << " axis " << i;
+    for (unsigned i = 0; i < KDOP_AXES; ++i) {
+        EXPECT_EQ(is.low[i], was.low[i]) << "bounds axis " << i;
+        EXPECT_EQ(is.high[i], was.high[i]) << "bounds axis " << i;
+    }
+}
+
+TEST_F(editor_undo_test_t, undoing_a_road_chained_off_a_road_end_gives_the_first_road_its_shape_back_exactly)
+{
+    // The first road drawn with the New Item tool (both nodes along its chord), and one of
+    // the map whose nodes keep directions of their own (a bend the repair of a rebuild would
+    // straighten). The second road leaves the first one's end at an angle.
+    struct {
+        const char* name;
+        const char* source;
+        bool draw_first;
+    } cases[] = {
+        {"drawn by clicks", "node far 500 0 500\nnode far2 520 0 500\nitem road_item keep nodes=far,far2\n", true},
+        {"a bent road of the map",
+         "node a 0 0 0 dir=0.8,0,0.6\nnode b 40 0 10 dir=1,0,-0.2\nitem road_item ab nodes=a,b\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit_ctrl_u* editor = build_map(c.source);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(temp_mounted);
+        editor->set_tool(TOOL_NEW_ITEM);
+        editor->set_new_item_type(KIT_road);
+        auto click = [&](const vec3& at, node_item_u* on) {
+            editor->hovered_node.set(on);
+            editor->cursor = at;
+            editor->on_pointer_press(1, 0);
+            editor->on_pointer_release(1);
+            editor->hovered_node.clear();
+        };
+        road_item_u* first = nullptr;
+        if (c.draw_first) {
+            click(vec3(0.0f, 0.0f, 0.0f), nullptr);
+            click(vec3(30.0f, 0.0f, 0.0f), nullptr);
+            ASSERT_EQ(editor->items.count(), 2u);
+            first = as_road(editor->items.get(1));
+        } else {
+            first = as_road(item("ab"));
+            click(node("b")->position, node("b"));
+        }
+        ASSERT_NE(first, nullptr);
+        node_item_u* shared = first->nodes[1].get();
+        ASSERT_EQ(editor->pending_node.get(), shared) << "the chain goes on from the first road's end";
+        const road_shape_t before = shape_of(first);
+        const unsigned items = editor->items.count(), nodes = editor->nodes.count();
+        const uint32_t steps = editor->undo_counter;
+
+        click(shared->position + vec3(25.0f, 0.0f, 20.0f), nullptr);
+        ASSERT_EQ(editor->items.count(), items + 1) << "the second road";
+        ASSERT_EQ(shared->forward_item.get(), editor->items.get(items));
+        ASSERT_NE(shared->direction, before.direction[1]) << "the second road bends the shared node";
+
+        editor->undo();
+        EXPECT_EQ(editor->undo_counter, steps);
+        ASSERT_EQ(editor->items.count(), items) << "the second road went";
+        EXPECT_EQ(editor->nodes.count(), nodes) << "with its own end node";
+        EXPECT_FALSE(shared->forward_item.get());
+        EXPECT_EQ(shared->backward_item.get(), first);
+        expect_same_shape(before, shape_of(first));
+    }
+}
+
 TEST_F(editor_undo_test_t, a_settings_step_keeps_whole_road_and_stamp_materials)
 {
     edit_ctrl_u* editor = build_map("node a 0 0 0\nnode b 20 0 0\nitem road_item ab nodes=a,b material=0x12345\n");

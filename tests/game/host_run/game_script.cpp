@@ -14,6 +14,7 @@
 #include "mvcore/units/unit_system.h"
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/host_run/frame_times.h"
+#include "tests/game/host_run/log_wait.h"
 #include "tests/game/host_run/virtual_joystick.h"
 #include "tests/morvane/testmod_panel.h"
 #include "tests/morvane/testmod_script.h"
@@ -199,7 +200,8 @@ cmd_t wait_command("t_wait", cmd_wait);
 // The test commands the scripts use, registered to run at once. A later run that needs
 // one adds its record here.
 cmd_t* const test_commands[] = {&shot_command, &panel_command, &await_gone_command, &wait_command,
-                                 &game_script::frame_times_command, &game_script::joy_axis_command, nullptr};
+                                 &game_script::frame_times_command, &game_script::joy_axis_command,
+                                 &game_script::await_log_command, nullptr};
 
 class game_script_ops_t : public dl_ops_t {
 public:
@@ -224,6 +226,7 @@ public:
         // The script file is a native path, so that a run's script can lie outside every
         // mounted folder.
         return game_script::attach_virtual_joystick() && game_script::start_frame_times() &&
+               game_script::start_log_record() &&
                testmod::start_frame_script("game_script", FS_REALM_SYSTEM);
     }
 
@@ -234,6 +237,7 @@ public:
         for (cmd_t* const* command = testmod::script_input_commands(); *command; ++command)
             cmd_unregister_command(*command);
         end_await();
+        game_script::end_log_wait();
         game_script::detach_virtual_joystick();
         // The panel class leaves a bank that outlives this library.
         if (panel_bank && unit_system_t::get_default() && &unit_system_t::get_default()->get_bank() == panel_bank)
