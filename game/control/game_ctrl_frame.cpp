@@ -255,7 +255,7 @@ void game_ctrl_u::render()
         if (context)
             shaderlib_queue_render_and_flush(context);
     }
-    if (held && held->projection_materials_found) {
+    if (held) {
         held->render_shadow_projection(context);
         held->render_headlight_projection(context);
     }
