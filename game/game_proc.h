@@ -206,8 +206,9 @@ private:
     // The world start of "map" through the game controller: a restore of word 1's save
     // folder with fewer than 8 words, else a single delivery. False when abandoned.
     bool start_world(const cmd_fn_param_t& param);
-    // After an abandoned start: the message box asked for, and back to the menu.
-    void abandon_world_start();
+    // After an abandoned start: the message box naming what could not be loaded (a save's
+    // own name, its folder, or a map) asked for, and back to the menu.
+    void abandon_world_start(const string& name);
 
     bool m_substances_held = false;
     uint32_t m_substance_slots = 0;  // slots of substance_groups

@@ -5,6 +5,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvcore/strings/string.h"
 #include "mvshared/cvar/cvar.h"
 
@@ -34,23 +35,15 @@ bool write_config(file_t& file)
 // one, so that a failed write leaves the previous configuration as it was.
 bool process_store_cfg(string const& path)
 {
-    string_dyn_t<> temporary;
-    if (!temporary.printf("%s.tmp", path.c_str()))
+    fs_whole_file_t whole;
+    if (!whole.open(path, FS_REALM_UFS))
         return false;
-    {
-        auto_ptr_t<file_t> file(fs_create(temporary, FS_REALM_UFS));
-        if (!file)
-            return false;
-        verbose("storing cvars");
-        if (!write_config(*file)) {
-            file.reset();
-            fs_remove(temporary, FS_REALM_UFS);
-            error("[cvar] Unable to write cvar file '%s'.", path.c_str());
-            return false;
-        }
+    verbose("storing cvars");
+    if (!write_config(*whole.file()) || !whole.finish()) {
+        error("[cvar] Unable to write cvar file '%s'.", path.c_str());
+        return false;
     }
-    if (!fs_rename(temporary, path, FS_REALM_UFS)) {
-        fs_remove(temporary, FS_REALM_UFS);
+    if (!whole.commit()) {
         error("[cvar] Unable to replace cvar file '%s'.", path.c_str());
         return false;
     }

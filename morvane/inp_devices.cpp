@@ -98,6 +98,8 @@ void inp_init_input(const inp_impulse_name_t* table)
     oswindow_t* window = oswindow_main();
     state.cursor_x = window ? window->width / 2.0f : 0;
     state.cursor_y = window ? window->height / 2.0f : 0;
+    state.cursor_width = window ? float(window->width) : 0;
+    state.cursor_height = window ? float(window->height) : 0;
     inp_set_mouse_reports_delta(true);
 
     state.joy_count = 0;

@@ -122,6 +122,10 @@ void mouse_position_event(const inp_event_t& event)
     inp_state_t& state = inp_state();
     state.cursor_x = event.word[2].f;
     state.cursor_y = event.word[3].f;
+    if (const oswindow_t* window = oswindow_main()) {
+        state.cursor_width = float(window->width);
+        state.cursor_height = float(window->height);
+    }
     set_cursor_triggers(event.word[4].f, event.word[5].f);
 }
 
@@ -142,6 +146,15 @@ void mouse_move_event(const inp_event_t& event)
     if (window && window->width > 0 && window->height > 0) {
         float width = static_cast<float>(window->width);
         float height = static_cast<float>(window->height);
+        // A window that changed its size (a new display mode) keeps the cursor at the same
+        // place of its picture.
+        if (state.cursor_width > 0 && state.cursor_height > 0 &&
+            (state.cursor_width != width || state.cursor_height != height)) {
+            state.cursor_x = state.cursor_x * width / state.cursor_width;
+            state.cursor_y = state.cursor_y * height / state.cursor_height;
+        }
+        state.cursor_width = width;
+        state.cursor_height = height;
         state.cursor_x = state.cursor_x + dx < 0 ? 0 : (state.cursor_x + dx > width ? width : state.cursor_x + dx);
         state.cursor_y = state.cursor_y + dy < 0 ? 0 : (state.cursor_y + dy > height ? height : state.cursor_y + dy);
         set_cursor_triggers(state.cursor_x * 2 / width - 1, 1 - state.cursor_y * 2 / height);

@@ -31,6 +31,8 @@ struct inp_state_t {
     int32_t impulse_counter = 1;
     float cursor_x = 0;              // the virtual cursor in window pixels
     float cursor_y = 0;
+    float cursor_width = 0;          // the window size those pixels were counted in
+    float cursor_height = 0;
     uint32_t frame = 0;
     int32_t joy_first = -1;
     int32_t joy_second = -1;

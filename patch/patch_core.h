@@ -47,10 +47,31 @@ struct patch_file_t {
 };
 using patch_progress_t = void (*)(void* user, int staged);
 
-// Stages every file beside its target (progress once per staged file), then keeps the
-// configuration file as "config.cfg.old" and puts the staged files in place. On any failure
-// the installation and the configuration are left as they were and nothing staged stays.
+// Stages every file beside its target (progress once per staged file) with the old file's
+// permission bits and, as root, its owner; then writes the update's journal, keeps the
+// configuration file as "config.cfg.old" (an older one of that name waits aside and goes
+// only when the update has ended) and puts the staged files in place. On any failure the
+// installation and the configuration are left as they were and nothing staged stays. An
+// update interrupted on the way is finished or undone by patch_resume on the next start;
+// while its journal is there no other update starts.
 bool patch_install(const std::string& folder, const std::string& config_folder, const patch_file_t* files,
                    size_t count, patch_progress_t progress, void* user);
+
+// The renames of an update go through this function (the system's rename when null), so
+// that tests can stop or fail an update at any one of them.
+using patch_rename_fn_t = int (*)(const char* from, const char* to);
+void patch_set_rename(patch_rename_fn_t rename);
+
+// What the look for an interrupted update found and did.
+enum class patch_resume_t { none, completed, rolled_back, failed };
+
+// Run on start before anything else. An update interrupted after its journal was written is
+// finished, or undone when it cannot be finished; its host program may then already be the
+// one this patch carries as well as an expected build. The files left by an update that
+// stopped before its journal are removed. none: there was no journal. failed (reported):
+// the journal is damaged or another user's, the host is neither build, or the undoing
+// failed; the installation is then left as it is.
+patch_resume_t patch_resume(const std::string& folder, const std::string& config_folder, const patch_file_t* files,
+                            size_t count, const uint16_t* expected, size_t expected_count);
 
 }  // namespace morva

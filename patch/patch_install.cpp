@@ -1,4 +1,4 @@
-// patch installer core: carried files staged beside their targets, the configuration kept, then all renamed into place
+// patch installer core: carried files staged beside their targets, a journal written, the configuration kept, then all renamed into place; an interrupted update finished or undone on the next start
 #include "patch/patch_core.h"
 
 #include <fcntl.h>
@@ -9,19 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
+
+#include "patch/patch_journal.h"
 
 namespace morva {
 
 namespace {
-
-struct staged_t {
-    std::string target;
-    std::string staged;    // the new content beside the target, until renamed
-    std::string aside;     // the old file kept aside while the others go in; empty without one
-    bool had_old = false;
-    bool placed = false;
-};
 
 // A file without an old one: the programs are executable.
 mode_t new_file_mode(const char* name)
@@ -43,53 +38,95 @@ bool write_all(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
-// Writes the content to a new, exclusively created name beside the target with the old
-// file's permission bits.
-bool stage(const patch_file_t& file, const std::string& folder, staged_t* out)
+std::string folder_of(const std::string& path)
 {
-    out->target = folder + file.target;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// Six letters and digits for a name that must not be taken yet.
+std::string random_suffix()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device source;
+    std::string suffix;
+    for (size_t i = 0; i < PATCH_SUFFIX_LENGTH; ++i)
+        suffix += letters[source() % (sizeof letters - 1)];
+    return suffix;
+}
+
+// Writes the content to a new, exclusively created name beside the target with the old
+// file's permission bits and, when running as root, the old file's owner and group (a new
+// file takes its folder's), so that patching as root leaves a user's installation theirs.
+bool stage(const patch_file_t& file, const std::string& folder, patch_entry_t* out)
+{
+    out->name = file.target;
+    const std::string target = folder + file.target;
     mode_t mode = new_file_mode(file.target);
     struct stat info;
-    if (lstat(out->target.c_str(), &info) == 0) {
+    if (lstat(target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
-            std::fprintf(stderr, "patch: %s is not a regular file\n", out->target.c_str());
+            std::fprintf(stderr, "patch: %s is not a regular file\n", target.c_str());
             return false;
         }
         out->had_old = true;
         mode = info.st_mode & 07777;
+    } else if (stat(folder_of(target).c_str(), &info) != 0) {
+        std::fprintf(stderr, "patch: cannot stage %s: %s\n", target.c_str(), std::strerror(errno));
+        return false;
     }
-    std::vector<char> name(out->target.begin(), out->target.end());
-    const char suffix[] = ".patch-XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);
+    std::string name = target + PATCH_STAGE_MARK + "XXXXXX";
     // mkstemp creates the name exclusively and follows no link.
     const int fd = mkstemp(name.data());
     if (fd < 0) {
-        std::fprintf(stderr, "patch: cannot stage %s: %s\n", out->target.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "patch: cannot stage %s: %s\n", target.c_str(), std::strerror(errno));
         return false;
     }
-    out->staged = name.data();
-    bool written = write_all(fd, file.data, file.size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    out->suffix = name.substr(name.size() - PATCH_SUFFIX_LENGTH);
+    const bool owned = geteuid() != 0 || fchown(fd, info.st_uid, info.st_gid) == 0;
+    bool written = owned && write_all(fd, file.data, file.size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     written = close(fd) == 0 && written;
     if (!written)
-        std::fprintf(stderr, "patch: cannot write %s: %s\n", out->staged.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "patch: cannot write %s: %s\n", name.c_str(), std::strerror(errno));
     return written;
 }
 
-// Puts back whatever was renamed and removes what was staged.
-void roll_back(std::vector<staged_t>& files)
+void remove_staged(const std::string& folder, const std::vector<patch_entry_t>& staged)
 {
-    for (staged_t& file : files) {
-        if (file.placed) {
-            if (file.had_old)
-                rename(file.aside.c_str(), file.target.c_str());
-            else
-                unlink(file.target.c_str());
-        } else if (!file.aside.empty()) {
-            rename(file.aside.c_str(), file.target.c_str());
+    for (const patch_entry_t& file : staged)
+        if (!file.suffix.empty())
+            unlink((folder + file.name + PATCH_STAGE_MARK + file.suffix).c_str());
+}
+
+uint16_t carried_host_crc(const patch_file_t* files, size_t count, bool* found)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (std::strcmp(files[i].target, "morvane") == 0) {
+            *found = true;
+            return patch_crc16(files[i].data, files[i].size);
         }
-        if (!file.staged.empty())
-            unlink(file.staged.c_str());
-    }
+    *found = false;
+    return 0;
+}
+
+// The host of an interrupted update: an expected build, or the one this patch carries
+// (already put in place); while it is being replaced, its old file set aside answers.
+bool host_of_update_known(const patch_journal_t& journal, const patch_file_t* files, size_t count,
+                          const uint16_t* expected, size_t expected_count)
+{
+    std::string host = journal.folder + "morvane";
+    for (const patch_entry_t& file : journal.files)
+        if (file.name == "morvane" && !patch_exists(host))
+            host = journal.aside(file);
+    uint16_t crc = 0;
+    if (!patch_file_crc16(host.c_str(), &crc))
+        return false;
+    for (size_t i = 0; i < expected_count; ++i)
+        if (expected[i] == crc)
+            return true;
+    bool carried = false;
+    const uint16_t carried_crc = carried_host_crc(files, count, &carried);
+    return carried && crc == carried_crc;
 }
 
 }  // namespace
@@ -97,46 +134,81 @@ void roll_back(std::vector<staged_t>& files)
 bool patch_install(const std::string& folder, const std::string& config_folder, const patch_file_t* files,
                    size_t count, patch_progress_t progress, void* user)
 {
-    std::vector<staged_t> staged(count);
+    if (patch_exists(folder + PATCH_JOURNAL_NAME)) {
+        std::fprintf(stderr, "patch: an unfinished update's journal is in %s; no other update starts\n", folder.c_str());
+        return false;
+    }
+    patch_journal_t journal;
+    journal.folder = folder;
+    journal.config_folder = config_folder;
+    journal.files.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        if (!stage(files[i], folder, &staged[i])) {
-            roll_back(staged);
+        if (!stage(files[i], folder, &journal.files[i])) {
+            remove_staged(folder, journal.files);
             return false;
         }
         if (progress)
             progress(user, static_cast<int>(i + 1));
     }
 
-    // The user's configuration is kept as it was before the patch.
-    const std::string config = config_folder + "config.cfg";
-    const std::string config_old = config + ".old";
-    struct stat info;
-    const bool backed_up = !config_folder.empty() && lstat(config.c_str(), &info) == 0 &&
-                           rename(config.c_str(), config_old.c_str()) == 0;
-
-    for (staged_t& file : staged) {
-        bool moved = true;
-        if (file.had_old) {
-            file.aside = file.staged + ".old";
-            moved = rename(file.target.c_str(), file.aside.c_str()) == 0;
-            if (!moved)
-                file.aside.clear();
+    // The user's configuration is kept as it was before the patch, as "config.cfg.old"; an
+    // older backup of that name waits under another until the update has ended.
+    if (!config_folder.empty()) {
+        if (patch_exists(journal.config_old())) {
+            do
+                journal.older_suffix = random_suffix();
+            while (patch_exists(journal.kept_older()));
         }
-        moved = moved && rename(file.staged.c_str(), file.target.c_str()) == 0;
-        if (!moved) {
-            std::fprintf(stderr, "patch: cannot put %s in place: %s\n", file.target.c_str(), std::strerror(errno));
-            roll_back(staged);
-            if (backed_up)
-                rename(config_old.c_str(), config.c_str());
+        journal.config_backed_up = patch_exists(journal.config());
+    }
+    // From the journal on, an interrupted update is finished or undone on the next start.
+    if (!patch_write_journal(journal)) {
+        remove_staged(folder, journal.files);
+        return false;
+    }
+    if (!patch_complete(journal)) {
+        if (!patch_roll_back(journal)) {
+            std::fprintf(stderr, "patch: the update could not be undone; the next start of the patch ends it\n");
             return false;
         }
-        file.placed = true;
-        file.staged.clear();
+        patch_finish(journal);
+        return false;
     }
-    for (staged_t& file : staged)
-        if (!file.aside.empty())
-            unlink(file.aside.c_str());
+    patch_finish(journal);
     return true;
+}
+
+patch_resume_t patch_resume(const std::string& folder, const std::string& config_folder, const patch_file_t* files,
+                            size_t count, const uint16_t* expected, size_t expected_count)
+{
+    patch_journal_t journal;
+    switch (patch_read_journal(folder, config_folder, files, count, &journal)) {
+    case patch_journal_read_t::none:
+        patch_sweep_strays(folder, config_folder, files, count);
+        return patch_resume_t::none;
+    case patch_journal_read_t::damaged:
+        return patch_resume_t::failed;
+    case patch_journal_read_t::read:
+        break;
+    }
+    if (!host_of_update_known(journal, files, count, expected, expected_count)) {
+        std::fprintf(stderr,
+                     "patch: %smorvane is neither a build this patch upgrades nor the one it carries; the unfinished "
+                     "update is left as it is\n",
+                     folder.c_str());
+        return patch_resume_t::failed;
+    }
+    std::fprintf(stderr, "patch: finishing the update that was interrupted in %s\n", folder.c_str());
+    patch_resume_t result = patch_resume_t::completed;
+    if (!patch_complete(journal)) {
+        std::fprintf(stderr, "patch: the interrupted update cannot be finished; it is undone\n");
+        if (!patch_roll_back(journal))
+            return patch_resume_t::failed;
+        result = patch_resume_t::rolled_back;
+    }
+    patch_finish(journal);
+    patch_sweep_strays(folder, config_folder, files, count);
+    return result;
 }
 
 }  // namespace morva

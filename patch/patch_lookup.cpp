@@ -75,19 +75,39 @@ bool patch_installation_folder(const std::string& target_path, std::string* fold
     return true;
 }
 
+namespace {
+
+// "TargetPath" of a settings file; a file that is not a regular one or holds an over-long
+// line is refused with a message.
+bool read_target_path(const std::string& file, std::string* value)
+{
+    switch (plat::settings_read(file.c_str(), "TargetPath", value)) {
+    case plat::settings_read_t::found:
+        return true;
+    case plat::settings_read_t::not_regular:
+        std::fprintf(stderr, "patch: the settings file %s is not a regular file; it is not read\n", file.c_str());
+        return false;
+    case plat::settings_read_t::too_long:
+        std::fprintf(stderr, "patch: the settings file %s has a line longer than %zu bytes; it is not read\n",
+                     file.c_str(), plat::SETTINGS_LINE_MAX);
+        return false;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 bool patch_find_installation(std::string* folder)
 {
     std::string value;
     const std::string system_file = plat::settings_system_file(PATCH_SETTINGS_FOLDER, PATCH_SETTINGS_NAME);
     if (!system_file.empty()) {
         // Once the system's file exists, it alone answers.
-        return plat::settings_read(system_file.c_str(), "TargetPath", &value) == plat::settings_read_t::found &&
-               patch_installation_folder(value, folder);
+        return read_target_path(system_file, &value) && patch_installation_folder(value, folder);
     }
     const std::string user_file = plat::settings_user_file(PATCH_SETTINGS_FOLDER, PATCH_SETTINGS_NAME);
-    return !user_file.empty() &&
-           plat::settings_read(user_file.c_str(), "TargetPath", &value) == plat::settings_read_t::found &&
-           patch_installation_folder(value, folder);
+    return !user_file.empty() && read_target_path(user_file, &value) && patch_installation_folder(value, folder);
 }
 
 bool patch_config_folder(const char* game_name, std::string* folder)

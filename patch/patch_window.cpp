@@ -52,6 +52,21 @@ public:
             finish(dialog, patch_outcome_t::not_found, PATCH_TEXT_CORRUPTED, plat::dialog_icon_t::error);
             return;
         }
+        if (!patch_config_folder(m_setup.game_name, &m_config))
+            m_config.clear();
+        // Before anything else: an update that was interrupted is finished or undone.
+        switch (patch_resume(m_folder, m_config, m_setup.files, PATCH_FILE_COUNT, m_setup.expected,
+                             m_setup.expected_count)) {
+        case patch_resume_t::completed:
+            done(dialog);
+            return;
+        case patch_resume_t::failed:
+            finish(dialog, patch_outcome_t::failed, PATCH_TEXT_FAILED, plat::dialog_icon_t::information);
+            return;
+        case patch_resume_t::none:
+        case patch_resume_t::rolled_back:
+            break;
+        }
         dialog.model.caption = PATCH_TITLE;
         dialog.model.set_text(ID_TEXT, PATCH_TEXT_VERSION);
         plat::dialog_image_t image;
@@ -64,7 +79,8 @@ public:
 
     void on_command(plat::dialog_t& dialog, int id, int notification) override
     {
-        if (notification != plat::DIALOG_NOTIFY_CLICK)
+        // While it installs nothing else starts: no second install, no Exit, no close box.
+        if (notification != plat::DIALOG_NOTIFY_CLICK || m_busy)
             return;
         if (id == ID_PATCH)
             patch(dialog);
@@ -75,7 +91,9 @@ public:
 private:
     const patch_setup_t& m_setup;
     std::string m_folder;
+    std::string m_config;
     plat::dialog_t* m_dialog = nullptr;
+    bool m_busy = false;
 
     void finish(plat::dialog_t& dialog, patch_outcome_t how, const char* text, plat::dialog_icon_t icon)
     {
@@ -89,6 +107,16 @@ private:
         patch_dialog_t* self = static_cast<patch_dialog_t*>(user);
         self->m_dialog->model.set_progress(ID_PROGRESS, staged, PATCH_FILE_COUNT);
         plat::dialog_pump(self->m_dialog);
+        if (self->m_setup.progress_shown)
+            self->m_setup.progress_shown(self->m_setup.progress_user, *self->m_dialog);
+    }
+
+    void done(plat::dialog_t& dialog)
+    {
+        // Closed before the message, as the patch is over.
+        plat::dialog_end(dialog, RESULT_DONE);
+        outcome = patch_outcome_t::done;
+        tell(PATCH_TEXT_DONE, plat::dialog_icon_t::information);
     }
 
     void patch(plat::dialog_t& dialog)
@@ -97,18 +125,17 @@ private:
             finish(dialog, patch_outcome_t::wrong_build, PATCH_TEXT_WRONG_BUILD, plat::dialog_icon_t::information);
             return;
         }
-        std::string config;
-        if (!patch_config_folder(m_setup.game_name, &config))
-            config.clear();
+        // The buttons go inactive at once and stay so until the outcome shows.
+        m_busy = true;
+        dialog.model.enable(ID_PATCH, false);
+        dialog.model.enable(ID_EXIT, false);
+        plat::dialog_pump(&dialog);
         m_dialog = &dialog;
-        if (!patch_install(m_folder, config, m_setup.files, PATCH_FILE_COUNT, on_progress, this)) {
+        if (!patch_install(m_folder, m_config, m_setup.files, PATCH_FILE_COUNT, on_progress, this)) {
             finish(dialog, patch_outcome_t::failed, PATCH_TEXT_FAILED, plat::dialog_icon_t::information);
             return;
         }
-        // Closed before the message, as the patch is over.
-        plat::dialog_end(dialog, RESULT_DONE);
-        outcome = patch_outcome_t::done;
-        tell(PATCH_TEXT_DONE, plat::dialog_icon_t::information);
+        done(dialog);
     }
 };
 

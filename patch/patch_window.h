@@ -6,6 +6,10 @@
 
 #include "patch/patch_core.h"
 
+namespace plat {
+struct dialog_t;
+}
+
 namespace morva {
 
 struct patch_setup_t {
@@ -17,12 +21,17 @@ struct patch_setup_t {
     size_t picture_size = 0;
     const uint8_t* icon_png = nullptr;    // icon 200
     size_t icon_size = 0;
+    // Called once the window shows each file's progress while it installs (tests look at
+    // the window then); may be null.
+    void (*progress_shown)(void* user, plat::dialog_t& dialog) = nullptr;
+    void* progress_user = nullptr;
 };
 
 // How a run ended: the message it ended with (its text's number), or Exit.
 enum class patch_outcome_t { exit, not_found = 504, failed = 505, done = 506, wrong_build = 508 };
 
-// Shows the patch window until it is closed.
+// Shows the patch window until it is closed. An update interrupted before is finished (or
+// undone) first, when the window opens; finished, the run ends with its message.
 patch_outcome_t patch_run(const patch_setup_t& setup);
 
 }  // namespace morva

@@ -285,8 +285,11 @@ void game_hud_t::update(float dt)
                 log_missing_notebook(nullptr);
         }
     } else if (actor::impulse_pressed(HUD_IMPULSE_CANCEL)) {
-        // The pause menu lowers the counters again when it resumes, exits or loads.
+        // The pause menu lowers the counters again when it resumes, exits or loads, and
+        // shows the display again when it resumes; the display is hidden meanwhile, so
+        // neither its panels nor its prompts show over the menu and its pages.
         if (ui::window_u* pause = m_pause_window.get()) {
+            show(false);
             ui::wshow(pause, 0);
             ui::pshow(2);
             ui::change_pause_counters(true);

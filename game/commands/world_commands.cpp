@@ -8,12 +8,14 @@
 #include "game/game_proc.h"
 #include "game/module/game_localisation.h"
 #include "game/screens/key_bindings.h"
+#include "game/ui/views/msgbox.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/strings/token.h"
 #include "mvshared/lcl/localize.h"
 #include "mvcore/strings/v_path.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/ui/ui_manager.h"
+#include "mvshared/ui/zml/zml_escape.h"
 
 namespace morva {
 
@@ -53,13 +55,14 @@ token_t word_token(const string& word)
 
 }  // namespace
 
-void game_proc_t::abandon_world_start()
+void game_proc_t::abandon_world_start(const string& name)
 {
-    char text[WORD_SIZE];
-    char caption[WORD_SIZE];
-    lcl_translate("@@ui_error@@", caption, sizeof caption);
-    lcl_translate("@@ui_world_start_failed@@", text, sizeof text);
-    show_message_box(string(caption), string(text), 0, 0, -1);
+    // The name is the player's (or a map's) and shows as written, markup and all.
+    string_dyn_t<> shown, format, text;
+    zml_escape(&shown, name);
+    format.copy(string(lcl_translate("@@ui_world_start_failed@@")));
+    format.replace(&text, string("$NAME$"), shown);
+    show_message_box(string("@@ui_error@@"), text, ui::MSGBOX_CLOSE_ONLY, 0, -1);
     error("The world could not be started: back to the menu.");
     _cmd_execute(string("exit"), CMD_IMMEDIATE);
 }
@@ -170,7 +173,10 @@ int32_t game_proc_t::cmd_map(const cmd_fn_param_t& param)
     // With fewer than 8 words the game controller restores the save of word 1; with 8 or
     // more it starts a single delivery. An abandoned start goes back to the menu.
     if (!start_world(param)) {
-        abandon_world_start();
+        // The save by the name its player gave it, else by its folder.
+        const game_ctrl_u* game = as_game_ctrl(controller.get());
+        abandon_world_start(game && !game->save_name.is_empty() ? static_cast<const string&>(game->save_name)
+                                                                  : param.args[1]);
         return CMD_DONE;
     }
     bindings_apply_game();
@@ -221,8 +227,10 @@ int32_t game_proc_t::cmd_preview(const cmd_fn_param_t& param)
     if (!create_controller(GAME_CTRL))
         return CMD_FAILED;
     game_ctrl_u* game = as_game_ctrl(controller.get());
+    if (game)
+        game->previewing = true;
     if (!game || !game->restore_game(map_file_name, string(PREVIEW_SAVE), string::EMPTY, string::EMPTY)) {
-        abandon_world_start();
+        abandon_world_start(param.args[1]);
         return CMD_DONE;
     }
     console.hide();

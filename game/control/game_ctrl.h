@@ -61,6 +61,10 @@ constexpr float MAP_MARGIN = 100.0f;
 class game_ctrl_u : public base_ctrl_u, public economy_world_t {
     MV_UNIT_CLASS_CORE(game_ctrl_u, base_ctrl_u)
 public:
+    // A preview of an edited map: the career that drives on it finds its places only where
+    // the map has them.
+    bool previewing = false;
+    bool career_places_optional() const override { return previewing; }
     // The pool reserved (1022 segments) and the item budget set.
     explicit game_ctrl_u(unit_system_t* system);
     // Releases the windows, the actor and the economy, then the world container.
@@ -272,6 +276,9 @@ public:
 
     // Where the last world start put the truck.
     placement_t start_placement{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)};
+    // The name the player gave the save the last world start read, for the player's
+    // messages; empty until a save record was read, or when it has none.
+    string_dyn_t<> save_name;
 
     // The menu's part (the menu controller uses them): its windows and the logo sequence.
     owner_ptr_t<ui::window_u> main_menu_window;

@@ -182,6 +182,7 @@ bool game_ctrl_u::start_world_common(const string& folder, const string* map_ove
     }
     container->set(std::move(root));
     save_container_u* record = container->get();
+    save_name.copy(record->name);
     // A save names a map under "/map/" and the economy of its own folder; anything else
     // could read any file of the union file system.
     string_dyn_t<> own_economy;

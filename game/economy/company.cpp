@@ -97,7 +97,7 @@ bool company_u::_call_post_load()
         name.printf("kdop_link.%s.%s", company_token.c_str(), city.c_str());
         kdop_link_u* link = economy_unit_as<kdop_link_u>(unit_system_t::find_unit(name));
         if (!link)
-            error("[company_u] Unable to find the kdop_link (%s)", name.c_str());
+            report_missing_link("company_u", name);
         // One entry per city, a missing link kept as null so the places stay paired.
         if (!depot_links.resize(depot_links.count() + 1)) {
             error("[company_u] No memory for the depot links of %s", company_token.c_str());

@@ -5,10 +5,28 @@
 #include "mvcore/auto_ptr.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvcore/units/unit_load.h"
 #include "mvcore/units/unit_save.h"
 
 namespace morva {
+
+bool write_economy(economy_u* economy, file_t& file, const string& path)
+{
+    if (!economy || !economy->is_alive()) {
+        error("[economy] There is no economy to write to the file '%s'.", path.c_str());
+        return false;
+    }
+    bool written;
+    {
+        unit_save_t saver(file, UTM_OWNED);
+        saver.add(economy);
+        written = saver.save(UPF_TEXT);
+    }
+    if (!written)
+        error("[economy] Unable to write the economy file '%s'.", path.c_str());
+    return written;
+}
 
 bool save_economy_file(economy_u* economy, const string& path)
 {
@@ -16,44 +34,22 @@ bool save_economy_file(economy_u* economy, const string& path)
         error("[economy] There is no economy to write to the file '%s'.", path.c_str());
         return false;
     }
-    auto_ptr_t<file_t> file(fs_create(path, FS_REALM_UFS));
-    if (!file) {
+    fs_whole_file_t whole;
+    if (!whole.open(path, FS_REALM_UFS)) {
         error("[economy] Unable to create the economy file '%s'.", path.c_str());
         return false;
     }
-    bool written;
-    {
-        unit_save_t saver(*file, UTM_OWNED);
-        saver.add(economy);
-        written = saver.save(UPF_TEXT);
-    }
-    const bool closed = file->close();
-    if (!written || !closed) {
-        error("[economy] Unable to write the economy file '%s'.", path.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool replace_economy_file(economy_u* economy, const string& path)
-{
-    string_dyn_t<> temporary;
-    if (!temporary.printf("%s.tmp", path.c_str())) {
-        error("[economy] Unable to write the economy file '%s'.", path.c_str());
-        return false;
-    }
-    if (!save_economy_file(economy, temporary)) {
-        fs_remove(temporary, FS_REALM_UFS);
+    if (!write_economy(economy, *whole.file(), path) || !whole.finish()) {
         error("[economy] The economy file '%s' is left as it was.", path.c_str());
         return false;
     }
-    if (!fs_rename(temporary, path, FS_REALM_UFS)) {
-        fs_remove(temporary, FS_REALM_UFS);
+    if (!whole.commit()) {
         error("[economy] Unable to replace the economy file '%s'; it is left as it was.", path.c_str());
         return false;
     }
     return true;
 }
+
 
 owner_ptr_ret_t<economy_u> load_economy_file(const string& path)
 {

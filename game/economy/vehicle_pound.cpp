@@ -147,7 +147,7 @@ bool vehicle_pound_u::link_place(const char* prefix)
     kdop_link_u* link = unit_as<kdop_link_u>(unit_system_t::find_unit(name));
     m_link.set(link);
     if (!link)
-        error("[vehcile_parking_u] Unable to find the kdop_link (%s)", name.c_str());
+        report_missing_link("vehcile_parking_u", name);
     return link != nullptr;
 }
 

@@ -1,7 +1,9 @@
-// editor map build: every item's geometry written as a numbered segment file in a folder named after the map, after the files of an earlier build are cleared
+// editor map build: every item's geometry written as a numbered segment file in a folder named after the map, then the files of an earlier build cleared
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "game/editor/dialogs/editor_helpers.h"
@@ -13,6 +15,7 @@
 #include "game/segments/segment.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvcore/strings/v_path.h"
 
 namespace morva {
@@ -37,6 +40,21 @@ bool is_segment_file_name(const char* name)
     return true;
 }
 
+// Whether this build of count items wrote the file of that name: "<i>.sbd", i below count,
+// in its plain decimal form.
+bool is_written_name(const char* name, size_t count)
+{
+    char written[32];
+    const char* digits_end = std::strchr(name, '.');
+    if (!digits_end || size_t(digits_end - name) > 10)
+        return false;
+    const unsigned long long index = std::strtoull(name, nullptr, 10);
+    if (index >= count)
+        return false;
+    std::snprintf(written, sizeof written, "%llu%s", index, SEGMENT_EXTENSION);
+    return std::strcmp(written, name) == 0;
+}
+
 // Whether the folder's entry in its parent is a link.
 bool is_linked_folder(const char* parent, const char* name)
 {
@@ -47,10 +65,11 @@ bool is_linked_folder(const char* parent, const char* name)
     return false;
 }
 
-// Removes the segment files an earlier build left in the folder: regular files named
-// like them. Subfolders, other files and links stay, and a folder that is itself a link
-// is not cleared, so nothing outside the map folder is ever removed.
-void clear_segment_files(const string_dyn_t<>& folder, const char* name)
+// Removes the segment files an earlier build left in the folder, once this build's count
+// files are in place: regular files named like them that this build did not write.
+// Subfolders, other files and links stay, and a folder that is itself a link is not
+// cleared, so nothing outside the map folder is ever removed.
+void clear_segment_files(const string_dyn_t<>& folder, const char* name, size_t count)
 {
     if (is_linked_folder(EDITOR_MAP_FOLDER, name)) {
         warning("[editor] The build folder '%s' is a link: the files of an earlier build are not removed.",
@@ -61,7 +80,8 @@ void clear_segment_files(const string_dyn_t<>& folder, const char* name)
     if (!listing)
         return;
     for (const fs_direntry_t& entry : *listing) {
-        if (entry.type != FS_TYPE_FILE || entry.link || !is_segment_file_name(entry.name.c_str()))
+        if (entry.type != FS_TYPE_FILE || entry.link || !is_segment_file_name(entry.name.c_str()) ||
+            is_written_name(entry.name.c_str(), count))
             continue;
         string_dyn_t<> path;
         if (path.printf("%s/%s", folder.c_str(), entry.name.c_str()) && !fs_remove(path, FS_REALM_UFS))
@@ -116,13 +136,12 @@ bool edit_ctrl_u::build_map()
         return false;
     }
     fs_mkdir(folder, FS_REALM_UFS);
-    editor_progress_update(nullptr, "Clearing target directory ...");
-    clear_segment_files(folder, name.c_str());
 
     // Every segment is built before any is saved; they stay outside the segment pool.
     const size_t count = items.count();
     array_dyn_t<segment_t*> built;
-    if (!built.resize(unsigned(count))) {
+    std::unique_ptr<fs_whole_file_t[]> files(new (std::nothrow) fs_whole_file_t[count ? count : 1]);
+    if (!built.resize(unsigned(count)) || !files) {
         error("[editor] No room for the segments of %zu items.", count);
         editor_progress_close();
         return false;
@@ -134,18 +153,28 @@ bool edit_ctrl_u::build_map()
         if (built[unsigned(i)] && item)
             item->build_segment(built[unsigned(i)]);
     }
-    size_t written = 0;
+    // One file per item, an item without geometry (a city, a company) included, each
+    // written whole beside the file of an earlier build; none replaces an old file until
+    // every one is on the storage, so a build that fails keeps the earlier build's files.
     size_t failed = 0;
     for (size_t i = 0; i < count; ++i) {
         show_step(true, i, count);
         const segment_t* segment = built[unsigned(i)];
-        // An item without geometry (a city, a company) has no segment file.
-        if (segment && segment->piece_count == 0)
-            continue;
-        if (segment && segment->save_sbd(name.c_str(), uint32_t(i)))
-            ++written;
-        else
+        if (!segment || !segment->stage_sbd(&files[i], name.c_str(), uint32_t(i)))
             ++failed;
+    }
+    const bool kept_earlier = failed != 0;
+    if (kept_earlier) {
+        for (size_t i = 0; i < count; ++i)
+            files[i].discard();
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            failed += files[i].commit() ? 0 : 1;
+    }
+    // Only a build whose every file is in place clears what an earlier one left beyond it.
+    if (!failed) {
+        editor_progress_update(nullptr, "Clearing target directory ...");
+        clear_segment_files(folder, name.c_str(), count);
     }
 
     editor_progress_update(nullptr, "Cleaning temporary structures ...");
@@ -154,12 +183,13 @@ bool edit_ctrl_u::build_map()
     editor_progress_close();
     if (failed) {
         char text[TEXT_SIZE];
-        std::snprintf(text, sizeof text, "%zu of %zu segment files could not be written", failed, failed + written);
-        error("[editor] %s into '%s'.", text, folder.c_str());
+        std::snprintf(text, sizeof text, "%zu of %zu segment files could not be written", failed, count);
+        error("[editor] %s into '%s'%s.", text, folder.c_str(),
+              kept_earlier ? "; none was put in place and the files of the earlier build stay" : "");
         editor_warning(text);
         return false;
     }
-    message("[editor] The map '%s' was built: %zu segment files in '%s'.", name.c_str(), written, folder.c_str());
+    message("[editor] The map '%s' was built: %zu segment files in '%s'.", name.c_str(), count, folder.c_str());
     return true;
 }
 

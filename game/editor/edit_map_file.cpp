@@ -16,6 +16,7 @@
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvcore/strings/v_path.h"
 #include "mvshared/cmd/cmd.h"
 #include "mvshared/ui/ui_manager.h"
@@ -30,7 +31,6 @@ constexpr char EDITOR_TAG[] = "3d1t0rh34d3r";
 constexpr uint32_t EDITOR_TAG_SIZE = 12;
 static_assert(sizeof EDITOR_TAG == EDITOR_TAG_SIZE + 1);
 constexpr const char* CLIPBOARD_FILE = "/home/~clpbrd.mbd";
-constexpr const char* TEMPORARY_SUFFIX = ".tmp";
 constexpr size_t NAME_SIZE = 256;
 constexpr const char* DIALOG_FOLDER = "map";
 // The node flag of a node on a road closed to traffic, set before every save.
@@ -176,36 +176,39 @@ bool edit_ctrl_u::save_editor_map(const char* name, bool build)
     }
 
     string_dyn_t<> path;
-    string_dyn_t<> temporary;
-    if (!map_path_of(&path, chosen) || !temporary.printf("%s%s", path.c_str(), TEMPORARY_SUFFIX))
+    if (!map_path_of(&path, chosen))
         return false;
     if (!editor_mount_map_folder()) {
         editor_warning("Failed to mount the base in read-write mode - the map IS NOT saved.");
         return false;
     }
-    // The map goes to a temporary file first; only a complete file replaces the saved
-    // map, whose copy is kept as ".bak".
+    // The map goes whole to a temporary file beside it first; only once it is on the
+    // storage is the saved map copied to ".bak" and replaced.
     index_mode = INDEX_STORED;
-    bool ok = false;
-    if (auto_ptr_t<file_t> file = fs_create(temporary, FS_REALM_UFS)) {
-        ok = save_map(*file);
+    fs_whole_file_t whole;
+    bool ok = whole.open(path, FS_REALM_UFS);
+    if (ok) {
+        file_t& file = *whole.file();
+        ok = save_map(file);
         const top_camera_u* made = top_camera.get();
         const vec3 at = made ? made->get_position() : vec3(0.0f, 0.0f, 0.0f);
-        ok = ok && file->write(EDITOR_TAG, EDITOR_TAG_SIZE);
-        ok = ok && record_write_vec3(*file, at) && record_write_f32(*file, made ? made->zoom : 0.0f);
-        ok = file->close() && ok;
+        ok = ok && file.write(EDITOR_TAG, EDITOR_TAG_SIZE);
+        ok = ok && record_write_vec3(file, at) && record_write_f32(file, made ? made->zoom : 0.0f);
+        if (!ok)
+            fs_whole_file_failed(path, "could not be written whole");
     }
     index_mode = INDEX_SEARCH;
+    ok = ok && whole.finish();
     if (ok && fs_file_exists(path, FS_REALM_UFS) && !make_backup_copy(path)) {
         error("[editor] No backup copy of '%s' could be made; the saved map stays as it was.", path.c_str());
         ok = false;
     }
-    if (ok && !fs_rename(temporary, path, FS_REALM_UFS)) {
+    if (ok && !whole.commit()) {
         error("[editor] '%s' could not be replaced; the saved map stays as it was.", path.c_str());
         ok = false;
     }
     if (!ok) {
-        fs_remove(temporary, FS_REALM_UFS);
+        whole.discard();
         set_info_text("Save Failed !");
         return false;
     }

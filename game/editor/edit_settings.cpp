@@ -6,12 +6,11 @@
 #include "game/management/item/kdop_item.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 
 namespace morva {
 
 namespace {
-
-constexpr const char* SETTINGS_TEMPORARY = "/home/edit.ini.tmp";
 
 bool read_flag(file_t& file, uint8_t* out)
 {
@@ -78,35 +77,30 @@ void edit_ctrl_u::load_settings()
 
 void edit_ctrl_u::save_settings()
 {
-    auto_ptr_t<file_t> file = fs_create(string(SETTINGS_TEMPORARY), FS_REALM_UFS);
-    if (!file)
-        return;
-    const uint32_t mode = index_mode;
-    index_mode = INDEX_NONE;
-    bool ok = record_write_u32(*file, EDITOR_SETTINGS_VERSION);
-    for (const owner_ptr_t<kdop_item_u>& held : templates) {
-        kdop_item_u* item = held.get();
-        ok = item && item->save(*file) && ok;
-    }
-    index_mode = mode;
-    ok = record_write_u32(*file, tool) && ok;
-    ok = record_write_u32(*file, new_item_type) && ok;
-    ok = record_write_u32(*file, stamp_choice[0]) && ok;
-    ok = record_write_u32(*file, stamp_choice[1]) && ok;
-    ok = record_write_f32(*file, new_node_height) && ok;
-    ok = record_write_f32(*file, reserved_height) && ok;
-    ok = record_write_u32(*file, hour) && ok;
-    ok = record_write_u32(*file, weather) && ok;
-    ok = record_write_u32(*file, background_shown ? 1 : 0) && ok;
-    ok = record_write_u32(*file, background_colour) && ok;
-    ok = record_write_u32(*file, show_map_setting ? 1 : 0) && ok;
-    ok = file->close() && ok;
-    file.reset();
     // The old settings stay unless the new ones were written whole.
-    if (!ok || !fs_rename(string(SETTINGS_TEMPORARY), string(EDITOR_SETTINGS_FILE), FS_REALM_UFS)) {
-        fs_remove(string(SETTINGS_TEMPORARY), FS_REALM_UFS);
+    const bool ok = fs_write_whole(string(EDITOR_SETTINGS_FILE), FS_REALM_UFS, [&](file_t& file) {
+        const uint32_t mode = index_mode;
+        index_mode = INDEX_NONE;
+        bool written = record_write_u32(file, EDITOR_SETTINGS_VERSION);
+        for (const owner_ptr_t<kdop_item_u>& held : templates) {
+            kdop_item_u* item = held.get();
+            written = item && item->save(file) && written;
+        }
+        index_mode = mode;
+        written = record_write_u32(file, tool) && written;
+        written = record_write_u32(file, new_item_type) && written;
+        written = record_write_u32(file, stamp_choice[0]) && written;
+        written = record_write_u32(file, stamp_choice[1]) && written;
+        written = record_write_f32(file, new_node_height) && written;
+        written = record_write_f32(file, reserved_height) && written;
+        written = record_write_u32(file, hour) && written;
+        written = record_write_u32(file, weather) && written;
+        written = record_write_u32(file, background_shown ? 1 : 0) && written;
+        written = record_write_u32(file, background_colour) && written;
+        return record_write_u32(file, show_map_setting ? 1 : 0) && written;
+    });
+    if (!ok)
         warning("[editor] '%s' could not be written; the settings saved before stay.", EDITOR_SETTINGS_FILE);
-    }
 }
 
 }  // namespace morva

@@ -105,6 +105,9 @@ public:
     // The player's actor; a bare world has none.
     virtual game_actor_u* get_actor() const { return nullptr; }
     virtual game_actor_u* get_player_actor() const { return nullptr; }
+    // True while the world plays a map on which the career's places (companies, garages,
+    // parkings) may be missing without fault: a preview of a map being edited.
+    virtual bool career_places_optional() const { return false; }
     // The junction light timer of crossings of that many roads (3 or 4); null for any
     // other count and while the world has no light timers.
     virtual const light_timer_state_t* junction_light_timer(uint32_t roads) const;
@@ -243,6 +246,9 @@ public:
     // camera-facing instances; both lists are emptied.
     void flush_instance_batches(bool flip);
     void flush_facing_batches();
+    // Empties the frame's instances without drawing them (what a view that draws no
+    // flares filed meanwhile), so the list does not grow from frame to frame.
+    void drop_instance_batches();
     // The sprite definition of the index, its template made when it is not loaded; null
     // (reported once) when the definition has no usable mesh.
     const batch_mesh_t* sprite_definition(uint32_t index);

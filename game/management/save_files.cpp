@@ -11,40 +11,29 @@
 #include "mvcore/auto_ptr.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvcore/units/unit_save.h"
 
 namespace morva {
 
 namespace {
 
-// Writes the unit and what it owns to the union path, every write and the close checked.
-bool write_unit_file(unit_base_t* unit, const string& path)
+// Writes the unit and what it owns into the open file, every write checked.
+bool write_unit_file(unit_base_t* unit, file_t& file)
 {
-    auto_ptr_t<file_t> file(fs_create(path, FS_REALM_UFS));
-    if (!file)
-        return false;
-    bool written;
-    {
-        unit_save_t saver(*file, UTM_OWNED);
-        saver.add(unit);
-        written = saver.save(UPF_TEXT);
-    }
-    const bool closed = file->close();
-    return written && closed;
+    unit_save_t saver(file, UTM_OWNED);
+    saver.add(unit);
+    return saver.save(UPF_TEXT);
 }
 
-// The paths of one save: the folder's two files and their temporary names.
+// The paths of one save: the folder's two files.
 struct save_paths_t {
     string_dyn_t<> game;
-    string_dyn_t<> game_temporary;
     string_dyn_t<> info;
-    string_dyn_t<> info_temporary;
 
     bool form(const string& folder)
     {
-        return save_game_file_path(game, folder) && game_temporary.printf("%s%s", game.c_str(), SAVE_TEMPORARY_SUFFIX) &&
-               info.printf("%s/%s", folder.c_str(), SAVE_INFO_FILE) &&
-               info_temporary.printf("%s%s", info.c_str(), SAVE_TEMPORARY_SUFFIX);
+        return save_game_file_path(game, folder) && info.printf("%s/%s", folder.c_str(), SAVE_INFO_FILE);
     }
 };
 
@@ -110,31 +99,34 @@ bool write_save_files(const string& folder, economy_u* economy, unit_base_t* con
         }
         made_folder = true;
     }
+    // Both files are written whole beside the old ones before either replaces its file.
+    fs_whole_file_t game;
+    fs_whole_file_t info;
     // Everything written so far goes again; the old files were not touched.
     auto abandon = [&]() {
-        fs_remove(paths.game_temporary, FS_REALM_UFS);
-        fs_remove(paths.info_temporary, FS_REALM_UFS);
+        game.discard();
+        info.discard();
         if (made_folder)
             fs_rmdir(folder, FS_REALM_UFS);
         return false;
     };
 
     message("Creating save-game file (%s) ...", paths.game.c_str());
-    if (!save_economy_file(economy, paths.game_temporary)) {
+    if (!game.open(paths.game, FS_REALM_UFS) || !write_economy(economy, *game.file(), paths.game) || !game.finish()) {
         error("Unable to create the save file (%s) ...", paths.game.c_str());
         return abandon();
     }
-    if (!container || !container->is_alive() || !write_unit_file(container, paths.info_temporary)) {
+    if (!container || !container->is_alive() || !info.open(paths.info, FS_REALM_UFS) ||
+        !write_unit_file(container, *info.file()) || !info.finish()) {
         error("Unable to create the container save file (%s) ...", paths.info.c_str());
         return abandon();
     }
-    if (!fs_rename(paths.game_temporary, paths.game, FS_REALM_UFS)) {
+    if (!game.commit()) {
         error("Unable to create the save file (%s) ...", paths.game.c_str());
         return abandon();
     }
     // The old info.vkt names the same game.vkt, so the save still loads if this fails.
-    if (!fs_rename(paths.info_temporary, paths.info, FS_REALM_UFS)) {
-        fs_remove(paths.info_temporary, FS_REALM_UFS);
+    if (!info.commit()) {
         error("Unable to create the container save file (%s) ...", paths.info.c_str());
         return false;
     }

@@ -14,8 +14,6 @@ class unit_base_t;
 constexpr const char* SAVE_FOLDER_PREFIX = "/home/save/";
 constexpr const char* SAVE_GAME_FILE = "game.vkt";
 constexpr const char* SAVE_INFO_FILE = "info.vkt";
-// What a file of a save is written under until it is complete.
-constexpr const char* SAVE_TEMPORARY_SUFFIX = ".tmp";
 // The save number that asks for the first free one.
 constexpr int32_t SAVE_FIRST_FREE = -1;
 // The container's time of a single-delivery game (written "nil").

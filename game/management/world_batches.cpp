@@ -442,6 +442,13 @@ void base_ctrl_u::flush_instance_batches(bool flip)
     instance_records.clear();
 }
 
+void base_ctrl_u::drop_instance_batches()
+{
+    for (render_batch_t* batch : instance_batches)
+        batch->vertex_capacity = batch->index_capacity = 0;
+    instance_records.clear();
+}
+
 void base_ctrl_u::flush_facing_batches()
 {
     vec3 camera;

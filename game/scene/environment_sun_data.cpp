@@ -8,6 +8,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvcore/units/unit_save.h"
 
 namespace morva {
@@ -41,41 +42,22 @@ vec3 unpack_colour(uint32_t packed)
                 float((packed >> 16) & 0xFF) / 255.0f);
 }
 
-// Writes the units of the array into a new file of the union in the mode.
-bool save_unit_array(const owner_array_t<sun_profile_u>& units, const string& path, unit_traversal_mode_t mode)
+// Writes the units of the array into the open file in the mode.
+bool save_unit_array(const owner_array_t<sun_profile_u>& units, file_t& file, unit_traversal_mode_t mode)
 {
-    auto_ptr_t<file_t> file(fs_create(path, FS_REALM_UFS));
-    if (!file) {
-        error("save_unit_array() - Failed to create file (%s)", path.c_str());
-        return false;
-    }
-    bool saved;
-    {
-        unit_save_t saver(*file, mode);
-        for (unsigned i = 0; i < units.count(); ++i)
-            saver.add(units.get(i));
-        saved = saver.save(UPF_TEXT);
-    }
-    const bool closed = file->close();
-    if (!saved || !closed) {
-        error("save_unit_array() - Failed to save units to file (%s)", path.c_str());
-        return false;
-    }
-    return true;
+    unit_save_t saver(file, mode);
+    for (unsigned i = 0; i < units.count(); ++i)
+        saver.add(units.get(i));
+    return saver.save(UPF_TEXT);
 }
 
-// Writes the units to the union path whole through a temporary file beside it, so that a
-// failed write keeps the old file.
+// Writes the units to the union path whole, so that a failed write keeps the old file.
 bool write_sun_data(const owner_array_t<sun_profile_u>& units, const char* path)
 {
-    string_dyn_t<> temporary;
-    bool saved = temporary.printf("%s.tmp", path) && save_unit_array(units, temporary, SUN_DATA_MODE);
-    if (saved && !fs_rename(temporary, string(path), FS_REALM_UFS)) {
-        error("[environment] The sun data cannot replace '%s'; the old file stays.", path);
-        saved = false;
-    }
+    const bool saved = fs_write_whole(string(path), FS_REALM_UFS,
+                                      [&](file_t& file) { return save_unit_array(units, file, SUN_DATA_MODE); });
     if (!saved)
-        fs_remove(temporary, FS_REALM_UFS);
+        error("[environment] The sun data cannot replace '%s'; the old file stays.", path);
     return saved;
 }
 

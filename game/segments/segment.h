@@ -11,6 +11,7 @@
 
 namespace morva {
 
+class fs_whole_file_t;
 class material_u;
 class physics_shape_t;
 class r_proto_t;
@@ -155,6 +156,12 @@ public:
     // for a map name that is not one plain file name, and when the file cannot be
     // created, written or put in place.
     bool save_sbd(const char* map_name, uint32_t edge_index) const;
+    // Writes the same file into the whole-file writer and finishes it without putting it
+    // in place, so that a build writes every file before any replaces an old one (the
+    // caller commits). A segment without pieces writes its type and a piece count of 0,
+    // as the build writes one file per item. False (reported) for a map name that is not
+    // one plain file name and when the file cannot be made or written.
+    bool stage_sbd(fs_whole_file_t* out, const char* map_name, uint32_t edge_index) const;
     // Switches the effects of the building materials of every drawn piece between day and
     // night.
     void set_building_effects(bool day);

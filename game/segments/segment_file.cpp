@@ -72,6 +72,12 @@ bool segment_t::save_sbd(const char* map_name, uint32_t edge_index) const
 {
     if (!piece_count)
         return false;
+    fs_whole_file_t whole;
+    return stage_sbd(&whole, map_name, edge_index) && whole.commit();
+}
+
+bool segment_t::stage_sbd(fs_whole_file_t* out, const char* map_name, uint32_t edge_index) const
+{
     if (!is_plain_path_component(map_name)) {
         error("[segment] The map name '%s' is not a plain file name: no segment file is written.",
               map_name ? map_name : "");
@@ -83,30 +89,35 @@ bool segment_t::save_sbd(const char* map_name, uint32_t edge_index) const
         error("[segment] The map name '%s' is too long for a segment file.", map_name);
         return false;
     }
-    // The file is written under a temporary name beside it and renamed only when whole.
-    const bool ok = fs_write_whole(string(path), FS_REALM_UFS, [&](file_t& file) {
-        sbd_bytes_t bytes;
-        bool written = bytes.u32(type) && bytes.u32(piece_count);
-        for (uint32_t i = 0; i < piece_count; ++i) {
-            const bool drawn = protos[i] != nullptr;
-            written = bytes.u32(drawn ? vertex_counts[i] : 0) && written;
-            written = bytes.u32(drawn ? index_counts[i] : 0) && written;
-        }
+    if (!out->open(string(path), FS_REALM_UFS))
+        return false;
+    file_t& file = *out->file();
+    sbd_bytes_t bytes;
+    bool written = bytes.u32(type) && bytes.u32(piece_count);
+    for (uint32_t i = 0; i < piece_count; ++i) {
+        const bool drawn = protos[i] != nullptr;
+        written = bytes.u32(drawn ? vertex_counts[i] : 0) && written;
+        written = bytes.u32(drawn ? index_counts[i] : 0) && written;
+    }
+    written = bytes.flush(file) && written;
+    for (uint32_t i = 0; i < piece_count; ++i) {
+        if (!protos[i])
+            continue;
+        for (uint32_t v = 0; vertex_data[i] && v < vertex_counts[i]; ++v)
+            written = bytes.vertex(vertex_data[i][v]) && written;
+        for (uint32_t k = 0; index_data[i] && k < index_counts[i]; ++k)
+            written = bytes.u16(index_data[i][k]) && written;
         written = bytes.flush(file) && written;
-        for (uint32_t i = 0; i < piece_count; ++i) {
-            if (!protos[i])
-                continue;
-            for (uint32_t v = 0; vertex_data[i] && v < vertex_counts[i]; ++v)
-                written = bytes.vertex(vertex_data[i][v]) && written;
-            for (uint32_t k = 0; index_data[i] && k < index_counts[i]; ++k)
-                written = bytes.u16(index_data[i][k]) && written;
-            written = bytes.flush(file) && written;
-        }
-        return written;
-    });
-    if (!ok)
+    }
+    if (!written) {
+        fs_whole_file_failed(string(path), "could not be written whole");
+        out->discard();
+    }
+    if (!written || !out->finish()) {
         error("[segment] The segment file '%s' could not be written whole.", path);
-    return ok;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace morva

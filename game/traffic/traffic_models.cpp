@@ -81,6 +81,15 @@ uintptr_t* texcoord_stream(uintptr_t* scratch, r_packet_t* packet)
     return scratch;
 }
 
+// The decals lie flat on the road: one normal, straight up, for every vertex.
+const vec3 DECAL_NORMAL(0.0f, 1.0f, 0.0f);
+
+uintptr_t* normal_stream(uintptr_t* scratch, r_packet_t*)
+{
+    *scratch = reinterpret_cast<uintptr_t>(&DECAL_NORMAL);
+    return scratch;
+}
+
 uint32_t vertex_count(r_packet_t* packet)
 {
     const traffic_u* t = owner_of(packet);
@@ -108,6 +117,7 @@ r_packet_layout_t make_vertex_layout()
 {
     r_packet_layout_t layout = {};
     layout.fibres[0] = {&POSITION_24, position_stream};
+    layout.fibres[2] = {&packet_float3_const, normal_stream};
     layout.fibres[3] = {&COLOUR_24, colour_stream};
     layout.fibres[8] = {&TEXCOORD_24, texcoord_stream};
     layout.count = vertex_count;

@@ -8,6 +8,7 @@
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvcore/random/random.h"
 #include "mvshared/system_heap.h"
 
@@ -189,21 +190,13 @@ bool cipher_file(const string& path, cipher_key_t* key)
     // The enciphered text goes to a file beside the old one and replaces it only when
     // written completely: a failed write never costs the file.
     bool ok = false;
-    string_dyn_t<> temporary;
-    auto_ptr_t<file_t> file;
-    if (temporary.printf("%s.tmp", path.c_str()))
-        file = fs_create(temporary, FS_REALM_UFS);
-    if (!file) {
+    fs_whole_file_t whole;
+    if (!whole.open(path, FS_REALM_UFS)) {
         error("[cipher_file] failed to open file %s for writing", path.c_str());
+    } else if (!whole.file()->write(scrambled->data, scrambled->length) || !whole.finish() || !whole.commit()) {
+        error("[cipher_file] failed to write %s", path.c_str());
     } else {
-        bool written = file->write(scrambled->data, scrambled->length);
-        file.reset();
-        if (!written || !fs_rename(temporary, path, FS_REALM_UFS)) {
-            fs_remove(temporary, FS_REALM_UFS);
-            error("[cipher_file] failed to write %s", path.c_str());
-        } else {
-            ok = true;
-        }
+        ok = true;
     }
     cipher_buf_free(scrambled);
     return ok;

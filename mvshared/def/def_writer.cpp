@@ -6,6 +6,7 @@
 
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvshared/def/def_obj.h"
 
 namespace morva {
@@ -159,8 +160,7 @@ bool def_pool_t::write_to_file(const string& path) const
     // The text goes to a file beside the target first and replaces it only when written
     // completely, so a failed write never costs the settings saved before.
     string_dyn_t<> text;
-    string_dyn_t<> temporary;
-    if (!write_to(&text, nullptr, -1) || !temporary.printf("%s.tmp", path.c_str())) {
+    if (!write_to(&text, nullptr, -1)) {
         error("Can not open file '%s'.", path.c_str());
         return false;
     }
@@ -169,15 +169,7 @@ bool def_pool_t::write_to_file(const string& path) const
         fs_remove(path, FS_REALM_UFS);
         return true;
     }
-    auto_ptr_t<file_t> file = fs_create(temporary, FS_REALM_UFS);
-    if (!file) {
-        error("Can not open file '%s'.", path.c_str());
-        return false;
-    }
-    bool written = file->write(text.c_str(), text.length());
-    file.reset();
-    if (!written || !fs_rename(temporary, path, FS_REALM_UFS)) {
-        fs_remove(temporary, FS_REALM_UFS);
+    if (!fs_write_whole(path, FS_REALM_UFS, [&](file_t& file) { return file.write(text.c_str(), text.length()); })) {
         error("Failed to write the file '%s'.", path.c_str());
         return false;
     }

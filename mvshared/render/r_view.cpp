@@ -44,6 +44,11 @@ viewport_t* current_view()
 
 void rebuild_planes()
 {
+    // Between frames no view is pushed (a visibility test while the world updates, right
+    // after a mode change moved the camera): the planes of the last view drawn stay, and
+    // the next push rebuilds them.
+    if (!view_depth)
+        return;
     mat_sq_t<float, 4> projection, c;
     gfx_view_matrix(&projection);
     mult_matrix_matrix(&c, *gfx_camera_matrix(), projection);

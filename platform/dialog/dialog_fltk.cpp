@@ -72,6 +72,75 @@ struct fltk_dialog_t {
 std::vector<fltk_dialog_t*> on_screen;
 Fl_File_Chooser* open_chooser = nullptr;
 
+// The first widget of the type inside the group, searched depth first.
+template <class T>
+T* find_widget(Fl_Group* group)
+{
+    for (int i = 0; group && i < group->children(); ++i) {
+        Fl_Widget* child = group->child(i);
+        if (T* found = dynamic_cast<T*>(child))
+            return found;
+        if (T* found = find_widget<T>(child->as_group()))
+            return found;
+    }
+    return nullptr;
+}
+
+// The chooser's window, reached through a widget it shows.
+Fl_Window* chooser_window(Fl_File_Chooser& chooser)
+{
+    return chooser.newButton ? chooser.newButton->window() : nullptr;
+}
+
+// The chooser's field for the file name.
+Fl_File_Input* chooser_name_field(Fl_File_Chooser& chooser)
+{
+    return find_widget<Fl_File_Input>(chooser_window(chooser));
+}
+
+// FLTK's chooser takes a name typed into its name field as a path from the program's
+// working folder, not from the folder it shows, and writes that path back into the field
+// with the cursor at its start on every key, so that a typed name ends scrambled. The
+// field's callback is taken over: a name stays as typed and is taken from the chooser's
+// folder; a path from the root or the home folder ("/", "~") is FLTK's to handle.
+struct name_field_hook_t {
+    Fl_Callback* fltk_callback = nullptr;
+    void* fltk_data = nullptr;
+    Fl_Return_Button* ok = nullptr;
+};
+
+void name_field_changed(Fl_Widget* widget, void* user)
+{
+    const name_field_hook_t* hook = static_cast<const name_field_hook_t*>(user);
+    const char* text = static_cast<Fl_Input*>(widget)->value();
+    if (text && (text[0] == '/' || text[0] == '~')) {
+        if (hook->fltk_callback)
+            hook->fltk_callback(widget, hook->fltk_data);
+        return;
+    }
+    const bool named = text && *text;
+    if (hook->ok) {
+        if (named)
+            hook->ok->activate();
+        else
+            hook->ok->deactivate();
+    }
+    const bool enter = Fl::event() == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter);
+    if (named && enter && hook->ok)
+        hook->ok->do_callback();
+}
+
+// A name without a folder as a path in the folder.
+std::string in_folder(const char* folder, const char* name)
+{
+    if (!name || name[0] == '/' || !folder || !*folder)
+        return name ? name : "";
+    std::string path = folder;
+    if (path.back() != '/')
+        path += '/';
+    return path + name;
+}
+
 // A combo item's text as FLTK's menus take it: "/", "\\", "_" and "&" shown as written.
 std::string menu_label(const std::string& text)
 {
@@ -456,7 +525,15 @@ bool fltk_choose_file(const dialog_file_request_t& request, std::string* path)
                             request.title);
     chooser.filter_value(request.filter);
     if (request.file_name && *request.file_name)
-        chooser.value(request.file_name);
+        chooser.value(in_folder(request.folder, request.file_name).c_str());
+    name_field_hook_t hook;
+    Fl_File_Input* field = chooser_name_field(chooser);
+    if (field) {
+        hook.fltk_callback = field->callback();
+        hook.fltk_data = field->user_data();
+        hook.ok = find_widget<Fl_Return_Button>(chooser_window(chooser));
+        field->callback(name_field_changed, &hook);
+    }
     chooser.show();
     Fl_File_Chooser* outer = open_chooser;
     open_chooser = &chooser;
@@ -471,7 +548,7 @@ bool fltk_choose_file(const dialog_file_request_t& request, std::string* path)
     open_chooser = outer;
     if (chooser.count() < 1 || !chooser.value())
         return false;
-    *path = chooser.value();
+    *path = in_folder(chooser.directory() && *chooser.directory() ? chooser.directory() : request.folder, chooser.value());
     return true;
 }
 
@@ -593,6 +670,45 @@ bool dialog_chooser_answer(const char* path)
 int dialog_chooser_filter()
 {
     return open_chooser ? open_chooser->filter_value() : -1;
+}
+
+bool dialog_chooser_type(const char* text)
+{
+    Fl_File_Input* field = open_chooser ? chooser_name_field(*open_chooser) : nullptr;
+    Fl_Window* window = open_chooser ? chooser_window(*open_chooser) : nullptr;
+    if (!field || !window || !text)
+        return false;
+    field->take_focus();
+    for (const char* c = text; *c; ++c) {
+        static char typed[2];
+        typed[0] = *c;
+        Fl::e_keysym = static_cast<unsigned char>(*c);
+        Fl::e_text = typed;
+        Fl::e_length = 1;
+        Fl::handle(FL_KEYBOARD, window);
+    }
+    return true;
+}
+
+bool dialog_chooser_key_enter()
+{
+    Fl_File_Input* field = open_chooser ? chooser_name_field(*open_chooser) : nullptr;
+    Fl_Window* window = open_chooser ? chooser_window(*open_chooser) : nullptr;
+    if (!field || !window)
+        return false;
+    field->take_focus();
+    static char typed[] = "\r";
+    Fl::e_keysym = FL_Enter;
+    Fl::e_text = typed;
+    Fl::e_length = 1;
+    Fl::handle(FL_KEYBOARD, window);
+    return !open_chooser->shown();
+}
+
+std::string dialog_chooser_name()
+{
+    Fl_File_Input* field = open_chooser ? chooser_name_field(*open_chooser) : nullptr;
+    return field && field->value() ? field->value() : "";
 }
 
 bool dialog_widget_snapshot(dialog_image_t* image)

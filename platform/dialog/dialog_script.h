@@ -58,6 +58,13 @@ std::string dialog_widget_item(int id, int index);
 bool dialog_chooser_answer(const char* path);
 // The filter the file chooser on screen shows, -1 when none is open.
 int dialog_chooser_filter();
+// Types the text into the file chooser's name field key by key, as a user types it; false
+// when no chooser is open.
+bool dialog_chooser_type(const char* text);
+// Presses Enter in the file chooser's name field; true when that closed the chooser.
+bool dialog_chooser_key_enter();
+// The text the file chooser's name field shows; empty when none is open.
+std::string dialog_chooser_name();
 // The window's picture as drawn on screen.
 bool dialog_widget_snapshot(dialog_image_t* image);
 // The icon the window gives the window manager (the first of its icons); false when it

@@ -1,7 +1,9 @@
 // platform settings: key=value files found in the XDG configuration folders
 #include "platform/settings/settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,29 +28,53 @@ bool is_file(const std::string& path)
 
 settings_read_t settings_read(const char* path, const char* key, std::string* value)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
+    // Without blocking, so that a FIFO with no writer cannot hold the open; kept only when
+    // it is a regular file (a link to one is followed).
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return settings_read_t::no_file;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return settings_read_t::not_regular;
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return settings_read_t::no_file;
+    }
     const size_t key_length = std::strlen(key);
     std::string line;
+    std::string found;
     settings_read_t result = settings_read_t::no_key;
-    for (int c = 0; result != settings_read_t::found;) {
+    for (int c = 0;;) {
         c = std::fgetc(file);
         if (c != '\n' && c != EOF) {
+            if (line.size() >= SETTINGS_LINE_MAX + 1) {
+                result = settings_read_t::too_long;
+                break;
+            }
             line += static_cast<char>(c);
             continue;
         }
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (line.size() > SETTINGS_LINE_MAX) {
+            result = settings_read_t::too_long;
+            break;
+        }
         if (line.size() > key_length && line.compare(0, key_length, key) == 0 && line[key_length] == '=') {
-            *value = line.substr(key_length + 1);
+            found = line.substr(key_length + 1);
             result = settings_read_t::found;
+            break;
         }
         line.clear();
         if (c == EOF)
             break;
     }
     std::fclose(file);
+    if (result == settings_read_t::found)
+        *value = found;
     return result;
 }
 

@@ -5,8 +5,13 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <ctime>
 
 namespace plat {
 
@@ -92,6 +97,47 @@ sys_file_t* sys_file_open_append(const char* path)
     return open_regular(path, O_RDWR | O_CREAT, false);
 }
 
+sys_file_t* sys_file_create_new(const char* path)
+{
+    if (!path || !*path)
+        return nullptr;
+    // With O_CREAT and O_EXCL together the name must be free: a link there, even one
+    // pointing nowhere, fails the open instead of being followed.
+    int fd;
+    do {
+        fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? nullptr : new sys_file_t{fd};
+}
+
+void sys_random_name(char* out, size_t count)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<uint64_t> calls{0};
+    unsigned char bytes[64];
+    while (count > 0) {
+        const size_t piece = count < sizeof bytes ? count : sizeof bytes;
+        ssize_t got = getrandom(bytes, piece, GRND_NONBLOCK);
+        if (got != static_cast<ssize_t>(piece)) {
+            // No random source yet (early boot): a mix of the clock, the process and a
+            // counter still gives names that differ from call to call.
+            struct timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            uint64_t mix = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+                           (static_cast<uint64_t>(getpid()) << 17) ^ calls.fetch_add(1) * 0x9E3779B97F4A7C15ull;
+            for (size_t i = 0; i < piece; ++i) {
+                mix ^= mix >> 33;
+                mix *= 0xFF51AFD7ED558CCDull;
+                bytes[i] = static_cast<unsigned char>(mix >> 56);
+            }
+        }
+        for (size_t i = 0; i < piece; ++i)
+            out[i] = letters[bytes[i] % (sizeof letters - 1)];
+        out += piece;
+        count -= piece;
+    }
+}
+
 bool sys_file_close(sys_file_t* file)
 {
     if (!file)
@@ -145,6 +191,17 @@ bool sys_file_stat(sys_file_t* file, sys_file_stat_t* out)
     return true;
 }
 
+bool sys_file_sync(sys_file_t* file)
+{
+    if (!file)
+        return false;
+    int result;
+    do {
+        result = fsync(file->fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 bool sys_path_stat(const char* path, sys_file_stat_t* out)
 {
     struct stat st;
@@ -167,14 +224,35 @@ bool sys_file_rename(const char* from, const char* to)
     if (lstat(from, &src) != 0 || !S_ISREG(src.st_mode))
         return false;
     struct stat dst;
-    if (stat(to, &dst) == 0) {
+    if (lstat(to, &dst) == 0 && !S_ISLNK(dst.st_mode)) {
         if (!S_ISREG(dst.st_mode))
             return false;
         // The replacement keeps the permission bits of the file it replaces.
         if ((src.st_mode & 07777) != (dst.st_mode & 07777) && chmod(from, dst.st_mode & 07777) != 0)
             return false;
     }
-    return ::rename(from, to) == 0;
+    if (::rename(from, to) != 0)
+        return false;
+    // The new name is written into the folder's own data: flush it too. Some file
+    // systems cannot flush a folder; the rename has happened all the same.
+    const char* slash = std::strrchr(to, '/');
+    char folder[4096];
+    if (!slash) {
+        std::strcpy(folder, ".");
+    } else if (slash == to) {
+        std::strcpy(folder, "/");
+    } else if (static_cast<size_t>(slash - to) < sizeof folder) {
+        std::memcpy(folder, to, static_cast<size_t>(slash - to));
+        folder[slash - to] = 0;
+    } else {
+        return true;
+    }
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
+    return true;
 }
 
 bool sys_dir_make(const char* path)

@@ -1,5 +1,6 @@
 // platform native files: regular files by handle, folders, listings and renames
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -26,6 +27,12 @@ sys_file_t* sys_file_open_read(const char* path);
 sys_file_t* sys_file_create(const char* path);
 // Opens the file, creating it when missing, keeping its content; read and write access.
 sys_file_t* sys_file_open_append(const char* path);
+// Creates a file that does not exist yet, read and write access, never through a link:
+// null when anything (a file, a folder, a link, even a dangling one) stands at the path.
+sys_file_t* sys_file_create_new(const char* path);
+// Fills out with count letters and digits from the system's random source, for names
+// no one can guess ahead (out gets no terminator).
+void sys_random_name(char* out, size_t count);
 // Closes the file; false when the system reports that the close failed (data written
 // before may not have reached the storage). Null is ignored and true.
 bool sys_file_close(sys_file_t* file);
@@ -35,12 +42,16 @@ bool sys_file_read_at(sys_file_t* file, void* buffer, uint32_t count, uint64_t p
 bool sys_file_write_at(sys_file_t* file, const void* buffer, uint32_t count, uint64_t position);
 // Stat of an open file; out may be null.
 bool sys_file_stat(sys_file_t* file, sys_file_stat_t* out);
+// Waits until the file's written data has reached the storage; false when it may not have.
+bool sys_file_sync(sys_file_t* file);
 
 // Stat of a path (links followed); out may be null.
 bool sys_path_stat(const char* path, sys_file_stat_t* out);
 bool sys_file_delete(const char* path);
-// Renames a file; an existing target is replaced in one step and its permission
-// bits pass to the renamed file.
+// Renames a regular file; an existing target is replaced in one step and its permission
+// bits pass to the renamed file. A link standing at the target is replaced itself, what
+// it points to is left alone; a folder or other non-file there refuses the rename. The
+// folder of the target is flushed afterwards, so the new name survives a power cut.
 bool sys_file_rename(const char* from, const char* to);
 // True when the folder was made or something of that name already exists.
 bool sys_dir_make(const char* path);

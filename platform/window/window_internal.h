@@ -21,6 +21,9 @@ namespace window_internal {
 
 window_t* by_native_id(uint32_t window_id);
 void set_failure(const char* text);
+// The window's size as the display has it (in pixels), which SDL's own record may not
+// match for a full-screen window.
+void real_size(SDL_Window* native, int* width, int* height);
 
 // data1 of a queued focus loss whose focus went to a dialog of this process (SDL leaves
 // data1 of focus events at 0).

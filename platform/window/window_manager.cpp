@@ -316,7 +316,7 @@ void window_set_size(window_t* window, int width, int height) {
 bool window_get_size(const window_t* window, int* width, int* height) {
     if (!valid(window)) return false;
     int w = 0, h = 0;
-    SDL_GetWindowSize(window->native, &w, &h);
+    window_internal::real_size(window->native, &w, &h);
     if (width) *width = w;
     if (height) *height = h;
     return true;

@@ -68,9 +68,11 @@ bool translate_window_event(const SDL_WindowEvent& in, window_event_t& event) {
         return true;
     case SDL_WINDOWEVENT_CLOSE: event.kind = window_event_kind_t::close_request; return true;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // The size drawn into, which SDL's may not be (window_size.cpp).
         event.kind = window_event_kind_t::resized;
         event.width = in.data1;
         event.height = in.data2;
+        if (event.window) window_internal::real_size(event.window->native, &event.width, &event.height);
         return true;
     case SDL_WINDOWEVENT_MOVED:
         event.kind = window_event_kind_t::moved;

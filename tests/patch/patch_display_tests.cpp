@@ -1,6 +1,7 @@
 // patch display tests: the patch window on a fake installation, patched through its button
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "patch/patch_window.h"
@@ -23,6 +24,21 @@ const uint8_t* pixel(const plat::dialog_image_t& image, int x, int y)
     return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
 }
 
+// The darkest grey level of a button's label (its middle, left of the default button's
+// return arrow): black on an active button, a lighter grey on an inactive one. Template
+// 100's buttons in dialog units.
+int darkest_label(const plat::dialog_image_t& image, int x, int y, int w, int h)
+{
+    const int left = x * 3 / 2, top = y * 13 / 8, width = w * 3 / 2, height = h * 13 / 8;
+    int darkest = 255;
+    for (int py = top + height / 2 - 6; py <= top + height / 2 + 6; ++py)
+        for (int px = left + width / 10; px < left + width * 3 / 5; ++px) {
+            const uint8_t* p = pixel(image, px, py);
+            darkest = std::min(darkest, (p[0] + p[1] + p[2]) / 3);
+        }
+    return darkest;
+}
+
 // Share of the bar's middle row in the fill colour (blue).
 double bar_filled(const plat::dialog_image_t& image)
 {
@@ -36,7 +52,7 @@ double bar_filled(const plat::dialog_image_t& image)
 
 struct seen_t {
     int calls = 0;
-    plat::dialog_image_t opened, patched, icon;
+    plat::dialog_image_t opened, patched, icon, installing;
     bool has_icon = false;
     std::string text;
     bool pressed = false;
@@ -56,6 +72,14 @@ void on_shown(void* user)
         plat::dialog_widget_snapshot(&seen->patched);
         plat::message_box_press(plat::dialog_answer_t::ok);
     }
+}
+
+// While it installs: the window as it shows the first file's progress.
+void on_progress(void* user, plat::dialog_t&)
+{
+    seen_t* seen = static_cast<seen_t*>(user);
+    if (seen->installing.width == 0)
+        plat::dialog_widget_snapshot(&seen->installing);
 }
 
 TEST_F(patch_fixture, the_window_shows_picture_text_and_an_empty_bar_and_fills_the_bar_when_patching)
@@ -79,6 +103,8 @@ TEST_F(patch_fixture, the_window_shows_picture_text_and_an_empty_bar_and_fills_t
     setup.icon_png = reinterpret_cast<const uint8_t*>(icon.data());
     setup.icon_size = icon.size();
     seen_t seen;
+    setup.progress_shown = on_progress;
+    setup.progress_user = &seen;
     plat::dialog_set_shown_hook(on_shown, &seen);
     EXPECT_EQ(patch_run(setup), patch_outcome_t::done);
     plat::dialog_set_shown_hook(nullptr, nullptr);
@@ -108,6 +134,12 @@ TEST_F(patch_fixture, the_window_shows_picture_text_and_an_empty_bar_and_fills_t
     EXPECT_NEAR(box[0], 0xe0, 12);
     EXPECT_NEAR(box[1], 0x70, 12);
     EXPECT_LT(bar_filled(seen.opened), 0.05) << "empty before patching";
+    // "Patch !" and Exit: black labels before the click, greyed while it installs.
+    ASSERT_GT(seen.installing.width, BAR_X + BAR_W);
+    EXPECT_LT(darkest_label(seen.opened, 163, 18, 65, 34), 40);
+    EXPECT_LT(darkest_label(seen.opened, 163, 57, 65, 15), 40);
+    EXPECT_GT(darkest_label(seen.installing, 163, 18, 65, 34), 90) << "Patch ! greyed";
+    EXPECT_GT(darkest_label(seen.installing, 163, 57, 65, 15), 90) << "Exit greyed";
     EXPECT_GT(bar_filled(seen.patched), 0.9) << "full after 13 of 13";
     EXPECT_EQ(read_file(install + "morvane"), contents[2]);
 }

@@ -1,7 +1,12 @@
-// patch tests: the CRC, the installation lookup, and patching a fake installation with its failures rolled back
+// patch tests: the CRC, the installation lookup and its settings files, and patching a fake installation with its failures rolled back
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 #include "patch/patch_core.h"
 #include "patch/patch_window.h"
@@ -155,3 +160,81 @@ TEST_F(patch_fixture, a_host_one_byte_off_is_refused_before_anything_is_staged)
 }
 
 }  // namespace
+
+namespace {
+
+// The lookup in a child process whose standard error goes to a file: whether it found the
+// installation, and what it said. A child that hangs (a FIFO read) is ended by an alarm
+// well past any lookup and counts as neither.
+struct lookup_run_t {
+    int found = -1;
+    std::string said;
+};
+
+lookup_run_t lookup_in_child(const std::string& said_file)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(60);
+        if (!freopen(said_file.c_str(), "w", stderr))
+            _exit(3);
+        std::string folder;
+        const bool found = patch_find_installation(&folder);
+        std::fflush(stderr);
+        _exit(found ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    lookup_run_t run;
+    if (WIFEXITED(status) && WEXITSTATUS(status) < 2)
+        run.found = WEXITSTATUS(status);
+    if (FILE* file = std::fopen(said_file.c_str(), "rb")) {
+        char block[4096];
+        size_t got = 0;
+        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+            run.said.append(block, got);
+        std::fclose(file);
+    }
+    return run;
+}
+
+}  // namespace
+
+TEST_F(patch_fixture, a_settings_file_that_is_no_regular_file_or_has_an_over_long_line_is_refused)
+{
+    mkdir(install.c_str(), 0755);
+    const std::string user_file = root + "/xdg-user/Pubmark/Queslan.ini";
+    const std::string said = root + "/said.txt";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(user_file.c_str(), 0644), 0); }, "is not a regular file"},
+        {"a link to /dev/zero", [&] { ASSERT_EQ(symlink("/dev/zero", user_file.c_str()), 0); },
+         "is not a regular file"},
+        {"a folder", [&] { ASSERT_EQ(mkdir(user_file.c_str(), 0755), 0); }, "is not a regular file"},
+        {"a line of 4097 bytes before the key",
+         [&] { write_file(user_file, std::string(4097, 'x') + "\nTargetPath=" + install + "\n"); },
+         "has a line longer than 4096 bytes"},
+        {"a line of a megabyte without an end", [&] { write_file(user_file, std::string(1 << 20, 'x')); },
+         "has a line longer than 4096 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_user_settings(install);
+        unlink(user_file.c_str());
+        rmdir(user_file.c_str());
+        c.make();
+        const lookup_run_t run = lookup_in_child(said);
+        EXPECT_EQ(run.found, 0) << "refused, not hanging";
+        EXPECT_NE(run.said.find("patch: the settings file " + user_file + " " + c.message), std::string::npos)
+            << run.said;
+        unlink(user_file.c_str());
+        rmdir(user_file.c_str());
+    }
+    // A line of exactly 4096 bytes is fine, and so is a link to a regular file.
+    write_file(root + "/real.ini", "Other=" + std::string(4090, 'y') + "\nTargetPath=" + install + "\n");
+    ASSERT_EQ(symlink((root + "/real.ini").c_str(), user_file.c_str()), 0);
+    EXPECT_EQ(lookup_in_child(said).found, 1);
+}

@@ -349,6 +349,9 @@ TEST_F(texgen_test_t, a_bad_source_gives_one_located_message_exit_code_1_and_no_
         {start + "fill solid ffffff\ntexture b\nsize 2 2\nformat png\nfill solid 000000\ncube c a a a a a b\n",
          ":10: cube 'c': texture 'b' is not of the first face's size"},
         {start + "fill solid ffffff\ncube c a a a a a a\nsize 8 8\n", ":7: size comes after a texture line"},
+        {start + "fill mask 000000\ndigits 2 2 1 ffffff 1a\n", ":6: '1a' is not 1 to 8 digits"},
+        {start + "fill mask 000000\ndigits 2 2 0 ffffff 1\n", ":6: block size 0 is outside 1 to 64"},
+        {start + "fill solid ffffff\ndigits 2 2 1 ffffff 1\n", ":6: digits belongs to a texture filled with a mask"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -359,6 +362,87 @@ TEST_F(texgen_test_t, a_bad_source_gives_one_located_message_exit_code_1_and_no_
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
         EXPECT_TRUE(fs::is_empty(m_folder + "/tex"));
     }
+}
+
+// A soft round sprite: the radial fill's alpha falls from the centre to the middle of
+// the edges and stays at the edge colour in the corners; a gauge face's numbers are
+// block figures centred where the source puts them.
+TEST_F(texgen_test_t, a_radial_fill_fades_towards_the_edge_and_digits_draw_their_block_figures)
+{
+    const tool_run_t run = make("folder /tex\n"
+                                "texture puff\nsize 16 16\nformat tga\nfill radial c0c0c0ff c0c0c000\n"
+                                "texture face\nsize 16 8\nformat png\nfill mask 000000ff\ndigits 8 5 1 ffffffff 10\n");
+    ASSERT_EQ(run.code, 0) << run.errors;
+    std::vector<uint8_t> puff, face;
+    const hbmp_t* image = nullptr;
+    ASSERT_TRUE(pixels_of("/tex/puff.tga", puff, image));
+    auto alpha = [&](unsigned x, unsigned y) { return int(puff[(size_t(y) * 16 + x) * 4 + 3]); };
+    EXPECT_GE(alpha(7, 7), 230);
+    EXPECT_GT(alpha(7, 7), alpha(4, 7));
+    EXPECT_GT(alpha(4, 7), alpha(1, 7));
+    EXPECT_LE(alpha(0, 7), 20);
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(15, 15), 0);
+    EXPECT_EQ(int(puff[(size_t(7) * 16 + 7) * 4]), 0xc0);
+    ASSERT_TRUE(pixels_of("/tex/face.png", face, image));
+    auto lit = [&](unsigned x, unsigned y) { return face[(size_t(y) * 16 + x) * 4] == 255; };
+    // "10" is 7 blocks wide and 5 high, centred on (8, 5): columns 5 to 11, rows 3 to 7.
+    // The one's top row has its middle block only, the zero's second row its sides.
+    EXPECT_FALSE(lit(5, 3));
+    EXPECT_TRUE(lit(6, 3));
+    EXPECT_TRUE(lit(5, 7) && lit(6, 7) && lit(7, 7));
+    EXPECT_FALSE(lit(8, 5));  // the gap between the digits
+    EXPECT_TRUE(lit(9, 4) && lit(11, 4));
+    EXPECT_FALSE(lit(10, 4));
+    EXPECT_FALSE(lit(4, 5) || lit(12, 5) || lit(8, 2));
+}
+
+// The sample data's own textures: the exhaust's puff fades from a cloudy middle to a clear
+// edge, and the speedometer's and tachometer's faces carry their numbers round the
+// needle's sweep.
+TEST_F(texgen_test_t, the_sample_smoke_puff_is_soft_and_round_and_the_gauge_faces_carry_numbers)
+{
+    const fs::path generated = test_path("MORVA_GEN_DIR");
+    for (const char* name : {"material/effect/smoke.tga", "material/ui/hud/speed_face.tga",
+                             "material/ui/hud/tacho_face.tga"})
+        fs::copy_file(generated / name, m_folder + "/tex/" + fs::path(name).filename().string(),
+                      fs::copy_options::overwrite_existing);
+    std::vector<uint8_t> rgba;
+    const hbmp_t* image = nullptr;
+    ASSERT_TRUE(pixels_of("/tex/smoke.tga", rgba, image));
+    const unsigned side = image->width;
+    ASSERT_EQ(side, 32u);
+    auto alpha = [&](unsigned x, unsigned y) { return int(rgba[(size_t(y) * side + x) * 4 + 3]); };
+    EXPECT_GE(alpha(15, 15), 150);
+    for (unsigned x = 15; x > 0; --x)
+        EXPECT_GE(alpha(x, 15), alpha(x - 1, 15)) << x;
+    EXPECT_LE(alpha(0, 15), 20);
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(31, 31), 0);
+
+    // Light pixels in the ring between the hub and the dots, and in the box of the first
+    // number ("0" at the lower left of the sweep).
+    const auto numbers = [&](const char* name, unsigned* ring, unsigned* zero) {
+        ASSERT_TRUE(pixels_of(name, rgba, image)) << name;
+        ASSERT_EQ(image->width, 128u);
+        *ring = *zero = 0;
+        for (unsigned y = 0; y < 128; ++y)
+            for (unsigned x = 0; x < 128; ++x) {
+                const uint8_t* p = &rgba[(size_t(y) * 128 + x) * 4];
+                if (p[0] < 200 || p[3] < 200)
+                    continue;
+                const int dx = int(x) - 64, dy = int(y) - 64, d2 = dx * dx + dy * dy;
+                *ring += d2 > 20 * 20 && d2 < 50 * 50;
+                *zero += x >= 28 && x < 46 && y >= 76 && y < 100;
+            }
+    };
+    unsigned ring = 0, zero = 0;
+    numbers("/tex/speed_face.tga", &ring, &zero);
+    EXPECT_GT(ring, 300u);
+    EXPECT_GT(zero, 20u);
+    numbers("/tex/tacho_face.tga", &ring, &zero);
+    EXPECT_GT(ring, 200u);
+    EXPECT_GT(zero, 20u);
 }
 
 // The build packs the generated data with data/base: every generated file is in the

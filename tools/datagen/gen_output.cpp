@@ -1,46 +1,48 @@
 // data tools: the files a tool makes, kept until every one is ready, then written under temporary names and renamed
 #include "tools/datagen/gen_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <memory>
+
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 
 namespace morva::datagen {
 
 namespace {
 
-std::string temporary_name(const std::string& path) { return path + ".part" + std::to_string(getpid()); }
+constexpr size_t WRITE_PIECE = 1u << 20;
 
-bool write_file(const std::string& path, const bytes_t& bytes)
+// Writes the bytes into the open file in pieces.
+bool write_bytes(morva::file_t& file, const uint8_t* data, size_t size)
 {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return fclose(file) == 0 && written;
+    for (size_t at = 0; at < size; at += WRITE_PIECE) {
+        const size_t piece = size - at < WRITE_PIECE ? size - at : WRITE_PIECE;
+        if (!file.write(data + at, static_cast<uint32_t>(piece)))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 bool gen_output_t::commit()
 {
-    size_t written = 0;
-    for (; written < m_files.size(); ++written) {
-        const file_t& file = m_files[written];
-        if (!write_file(temporary_name(file.path), file.bytes)) {
-            fprintf(stderr, "%s: %s: cannot be written: %s\n", m_tool, file.path.c_str(), strerror(errno));
-            for (size_t i = 0; i <= written; ++i)
-                remove(temporary_name(m_files[i].path).c_str());
-            return false;
+    // The native file system through the engine's own whole-file writer.
+    fs_init_roots();
+    std::vector<std::unique_ptr<fs_whole_file_t>> staged;
+    for (const file_t& file : m_files) {
+        staged.push_back(std::make_unique<fs_whole_file_t>());
+        fs_whole_file_t& whole = *staged.back();
+        if (!whole.open(string(file.path.c_str()), FS_REALM_SYSTEM) ||
+            !write_bytes(*whole.file(), file.bytes.data(), file.bytes.size()) || !whole.finish()) {
+            fprintf(stderr, "%s: %s: cannot be written\n", m_tool, file.path.c_str());
+            return false;  // every temporary file goes with its writer
         }
     }
-    for (const file_t& file : m_files) {
-        if (rename(temporary_name(file.path).c_str(), file.path.c_str()) != 0) {
-            fprintf(stderr, "%s: %s: cannot be renamed into place: %s\n", m_tool, file.path.c_str(), strerror(errno));
-            for (const file_t& other : m_files)
-                remove(temporary_name(other.path).c_str());
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        if (!staged[i]->commit()) {
+            fprintf(stderr, "%s: %s: cannot be renamed into place\n", m_tool, m_files[i].path.c_str());
             return false;
         }
     }

@@ -17,8 +17,8 @@ public:
     void add(std::string path, bytes_t bytes) { m_files.push_back({std::move(path), std::move(bytes)}); }
     void add_text(std::string path, const std::string& text) { add(std::move(path), bytes_t(text.begin(), text.end())); }
 
-    // Writes every file under a temporary name beside its own, then renames them all.
-    // False, reported as "<tool>: <path>: <what>", when a write fails; the temporary
+    // Writes every file whole under a temporary name beside its own, then renames them
+    // all. False, reported as "<tool>: <path>: <what>", when a write fails; the temporary
     // files are removed then and no output file is touched.
     bool commit();
 

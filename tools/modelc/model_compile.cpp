@@ -1,8 +1,11 @@
 // model compiling: a source file into its model files, all written under temporary names and renamed together
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 #include "tools/modelc/model_source.h"
 
 namespace morva::modelc {
@@ -23,13 +26,17 @@ bool read_whole(const std::string& path, std::string* text)
     return ok;
 }
 
-bool write_whole(const std::string& path, const std::string& bytes)
+constexpr size_t WRITE_PIECE = 1u << 20;
+
+// Writes the bytes into the open file in pieces.
+bool write_bytes(file_t& file, const std::string& bytes)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    for (size_t at = 0; at < bytes.size(); at += WRITE_PIECE) {
+        const size_t piece = bytes.size() - at < WRITE_PIECE ? bytes.size() - at : WRITE_PIECE;
+        if (!file.write(bytes.data() + at, static_cast<uint32_t>(piece)))
+            return false;
+    }
+    return true;
 }
 
 // The file name of a path without its folder and extension.
@@ -86,26 +93,23 @@ bool compile_model_file(const std::string& source, const std::string& folder, co
         }
     }
 
-    // Nothing is replaced until every file is written.
+    // Nothing is replaced until every file is written whole beside its target; a writer
+    // given up removes its temporary file.
+    fs_init_roots();
     const std::string prefix = folder.empty() ? std::string() : folder + "/";
-    std::vector<std::string> temporaries;
-    auto remove_temporaries = [&]() {
-        for (const std::string& path : temporaries)
-            std::remove(path.c_str());
-    };
+    std::vector<std::unique_ptr<fs_whole_file_t>> staged;
     for (const auto& [file, bytes] : files) {
-        const std::string temporary = prefix + file + ".tmp";
-        temporaries.push_back(temporary);
-        if (!write_whole(temporary, bytes)) {
-            remove_temporaries();
+        staged.push_back(std::make_unique<fs_whole_file_t>());
+        fs_whole_file_t& whole = *staged.back();
+        if (!whole.open(string((prefix + file).c_str()), FS_REALM_SYSTEM) || !write_bytes(*whole.file(), bytes) ||
+            !whole.finish()) {
             *error = source + ": can not write " + prefix + file;
             return false;
         }
     }
     for (size_t i = 0; i < files.size(); ++i)
-        if (std::rename(temporaries[i].c_str(), (prefix + files[i].first).c_str()) != 0) {
-            remove_temporaries();
-            *error = source + ": can not rename " + temporaries[i];
+        if (!staged[i]->commit()) {
+            *error = source + ": can not rename into place " + prefix + files[i].first;
             return false;
         }
     return true;

@@ -2,14 +2,14 @@
 #include "tools/qvz/zip_writer.h"
 
 #include "mvcore/checksum/checksum.h"
+#include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 
 #include <algorithm>
 #include <map>
 #include <cstdio>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace morva::qvz {
 
@@ -192,31 +192,17 @@ bool collect_folders(const std::vector<std::string>& folders, std::vector<zip_re
 
 bool write_file(const std::string& path, const std::string& bytes, std::string* reason)
 {
-    const std::string temp = path + ".tmp";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *reason = "cannot create " + temp;
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
-        if (w <= 0)
-            break;
-        done += static_cast<size_t>(w);
-    }
-    const bool ok = done == bytes.size() && fsync(fd) == 0;
-    if (close(fd) != 0 || !ok) {
-        unlink(temp.c_str());
-        *reason = "cannot write " + temp;
-        return false;
-    }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        *reason = "cannot rename " + temp + " to " + path;
-        return false;
-    }
-    return true;
+    constexpr size_t piece = 1u << 20;
+    fs_init_roots();
+    const bool written = fs_write_whole(string(path.c_str()), FS_REALM_SYSTEM, [&](file_t& file) {
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            if (!file.write(bytes.data() + at, static_cast<uint32_t>(std::min(piece, bytes.size() - at))))
+                return false;
+        return true;
+    });
+    if (!written)
+        *reason = "cannot write " + path;
+    return written;
 }
 
 }  // namespace morva::qvz

@@ -1,6 +1,8 @@
 // texgen: the fills that make a texture's pixels, and the levels of its mip chain
 #include "tools/texgen/tex_image.h"
 
+#include <cmath>
+
 namespace morva::texgen {
 
 namespace {
@@ -33,9 +35,34 @@ uint64_t noise_value(uint32_t seed, uint64_t index)
     return z ^ (z >> 31);
 }
 
+// The block figures of the digits, 3 blocks across and 5 down, a row in the low three
+// bits of each value (bit 2 the left block).
+constexpr uint8_t DIGIT_ROWS[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+// Digits stand one block apart.
+constexpr int64_t DIGIT_PITCH = 4;
+
+bool inside_digits(const shape_t& shape, int64_t x, int64_t y)
+{
+    const int64_t block = shape.r, count = int64_t(shape.digits.size());
+    const int64_t width = (count * DIGIT_PITCH - 1) * block, height = 5 * block;
+    const int64_t left = shape.x - width / 2, top = shape.y - height / 2;
+    if (x < left || y < top || x >= left + width || y >= top + height)
+        return false;
+    const int64_t column = (x - left) / block, row = (y - top) / block;
+    if (column % DIGIT_PITCH == 3)
+        return false;
+    const char c = shape.digits[size_t(column / DIGIT_PITCH)];
+    return (DIGIT_ROWS[c - '0'][row] >> (2 - column % DIGIT_PITCH)) & 1;
+}
+
 bool inside(const shape_t& shape, int64_t x, int64_t y)
 {
-    if (!shape.circle)
+    if (shape.kind == shape_kind_t::digits)
+        return inside_digits(shape, x, y);
+    if (shape.kind == shape_kind_t::rect)
         return x >= shape.x && x < int64_t(shape.x) + shape.w && y >= shape.y && y < int64_t(shape.y) + shape.h;
     // Pixel centres within the radius of the centre, a point between pixels.
     const int64_t dx = 2 * x + 1 - 2 * int64_t(shape.x), dy = 2 * y + 1 - 2 * int64_t(shape.y);
@@ -83,6 +110,14 @@ std::vector<uint8_t> fill_pixels(const texture_t& texture)
             case fill_kind_t::noise:
                 c = blend(f.first, f.second, uint32_t(noise_value(f.seed, uint64_t(y) * w + x) >> 56), 255);
                 break;
+            case fill_kind_t::radial: {
+                // Distances in half pixels from the centre to the pixel's centre.
+                const double dx = 2.0 * x + 1 - w, dy = 2.0 * y + 1 - h;
+                const double radius = double(w < h ? w : h);
+                const double share = std::sqrt(dx * dx + dy * dy) / radius;
+                c = blend(f.first, f.second, share >= 1.0 ? 1024u : uint32_t(share * 1024.0 + 0.5), 1024);
+                break;
+            }
             }
             for (const shape_t& shape : f.shapes)
                 if (inside(shape, x, y))

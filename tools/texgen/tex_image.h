@@ -15,23 +15,28 @@ constexpr uint32_t SIDE_MAX = 4096;
 
 enum class image_format_t { png, tga, dds };
 enum class dxt_t { dxt1, dxt3, dxt5 };
-enum class fill_kind_t { solid, checker, gradient, stripes, noise, mask };
+enum class fill_kind_t { solid, checker, gradient, stripes, noise, mask, radial };
 
 // A colour: red, green, blue, alpha.
 struct colour_t {
     uint8_t r = 0, g = 0, b = 0, a = 255;
 };
 
-// A shape painted over a mask's background: a rectangle (x, y, w, h) or a circle
-// (centre x, y, radius r), in pixels from the top-left corner.
+// A shape painted over a mask's background, in pixels from the top-left corner: a
+// rectangle (x, y, w, h), a circle (centre x, y, radius r) or a row of digits centred on
+// x, y, each digit a 3 x 5 block figure whose blocks are r pixels square.
+enum class shape_kind_t { rect, circle, digits };
 struct shape_t {
-    bool circle = false;
+    shape_kind_t kind = shape_kind_t::rect;
     int32_t x = 0, y = 0, w = 0, h = 0, r = 0;
+    std::string digits;
     colour_t colour;
 };
 
 // How the pixels are made: two colours for the two-colour fills, the cell, stripe width
-// or seed, the direction of gradients and stripes, and the shapes of a mask.
+// or seed, the direction of gradients and stripes, and the shapes of a mask. A radial
+// fill runs from the first colour at the centre to the second at the middle of the
+// nearest edge and beyond.
 struct fill_t {
     fill_kind_t kind = fill_kind_t::solid;
     colour_t first, second;

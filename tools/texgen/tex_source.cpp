@@ -15,7 +15,7 @@ const char* const DXT[] = {"dxt1", "dxt3", "dxt5", nullptr};
 const char* const SWITCH[] = {"off", "on", nullptr};
 const char* const FILTERS[] = {"nearest", "linear", nullptr};
 const char* const DIRECTIONS[] = {"horizontal", "vertical", nullptr};
-const char* const FILLS[] = {"solid", "checker", "gradient", "stripes", "noise", "mask", nullptr};
+const char* const FILLS[] = {"solid", "checker", "gradient", "stripes", "noise", "mask", "radial", nullptr};
 // The wrap modes in the order of their .tobj codes.
 const char* const WRAPS[] = {"repeat", "clamp", "edge", "border", "mirror", nullptr};
 
@@ -83,19 +83,47 @@ bool read_fill(gen_source_t& source, fill_t& fill)
             return false;
         fill.seed = uint32_t(number);
         break;
+    case fill_kind_t::radial:
+        break;
     }
     return read_colour(source, fill.first) && read_colour(source, fill.second);
 }
 
-bool read_shape(gen_source_t& source, texture_t& texture, bool circle)
+// The digits of a "digits" line: 1 to 8 of 0-9.
+bool read_digits(gen_source_t& source, shape_t& shape)
 {
+    text_view_t text;
+    if (!source.token(text, "digits"))
+        return false;
+    bool ok = text.length >= 1 && text.length <= 8;
+    for (size_t i = 0; ok && i < text.length; ++i)
+        ok = text.data[i] >= '0' && text.data[i] <= '9';
+    if (!ok)
+        return source.fail("'%.*s' is not 1 to 8 digits", int(text.length), text.data);
+    shape.digits = text_of(text);
+    return true;
+}
+
+bool read_shape(gen_source_t& source, texture_t& texture, shape_kind_t kind)
+{
+    static const char* const NAMES[] = {"rect", "circle", "digits"};
     if (!texture.has_fill || texture.fill.kind != fill_kind_t::mask)
-        return source.fail("%s belongs to a texture filled with a mask", circle ? "circle" : "rect");
+        return source.fail("%s belongs to a texture filled with a mask", NAMES[int(kind)]);
     shape_t shape;
-    shape.circle = circle;
+    shape.kind = kind;
+    const bool circle = kind == shape_kind_t::circle;
     int64_t x, y, a, b = 0;
     if (!source.integer(x, -COORD_MAX, COORD_MAX, "x") || !source.integer(y, -COORD_MAX, COORD_MAX, "y"))
         return false;
+    if (kind == shape_kind_t::digits) {
+        if (!source.integer(a, 1, 64, "block size") || !read_colour(source, shape.colour) || !read_digits(source, shape))
+            return false;
+        shape.x = int32_t(x);
+        shape.y = int32_t(y);
+        shape.r = int32_t(a);
+        texture.fill.shapes.push_back(shape);
+        return true;
+    }
     if (circle ? !source.integer(a, 1, COORD_MAX, "radius")
                : !source.integer(a, 1, COORD_MAX, "width") || !source.integer(b, 1, COORD_MAX, "height"))
         return false;
@@ -218,8 +246,11 @@ bool read_setting(gen_source_t& source, const text_view_t& key, texture_t& textu
             return source.fail("texture '%s' has a fill already", texture.name.c_str());
         texture.has_fill = true;
         return read_fill(source, texture.fill);
-    } else if (key.equals("rect") || key.equals("circle")) {
-        return read_shape(source, texture, key.equals("circle"));
+    } else if (key.equals("rect") || key.equals("circle") || key.equals("digits")) {
+        return read_shape(source, texture,
+                          key.equals("rect") ? shape_kind_t::rect
+                          : key.equals("circle") ? shape_kind_t::circle
+                                                 : shape_kind_t::digits);
     } else {
         return source.fail("unknown key '%.*s'", int(key.length), key.data);
     }
@@ -278,7 +309,8 @@ bool read_textures(gen_source_t& source, std::string& folder, std::vector<textur
                 return false;
         } else if (!in_texture) {
             if (!key.equals("size") && !key.equals("format") && !key.equals("mips") && !key.equals("wrap") &&
-                !key.equals("filter") && !key.equals("fill") && !key.equals("rect") && !key.equals("circle"))
+                !key.equals("filter") && !key.equals("fill") && !key.equals("rect") && !key.equals("circle") &&
+                !key.equals("digits"))
                 return source.fail("unknown key '%.*s'", int(key.length), key.data);
             return source.fail("%.*s comes after a texture line", int(key.length), key.data);
         } else if (!read_setting(source, key, textures.back())) {

@@ -25,9 +25,12 @@ namespace morva::texgen {
 //   fill stripes horizontal|vertical <width> <colour> <colour>   the first stripe at the
 //                                   top (horizontal) or the left edge (vertical)
 //   fill noise <seed> <colour> <colour>                      each pixel between the two
+//   fill radial <colour> <colour>   from the centre to the middle of the nearest edge
 //   fill mask <colour>              the background, painted over by the lines that follow:
 //   rect <x> <y> <width> <height> <colour>
 //   circle <x> <y> <radius> <colour>
+//   digits <x> <y> <block> <colour> <digits>   block figures centred on x, y, each digit
+//                                   3 x 5 blocks of block pixels, one block apart
 //   cube <name> <+x> <-x> <+y> <-y> <+z> <-z>   after the textures it names: a cube map
 //                                   <name>.tobj whose faces are six square textures of the
 //                                   source of one size, sampled as the first face

@@ -18,4 +18,8 @@ public:
     ref_ptr_t<kdop_item_u> item;
 };
 
+// Reports a link the map lacks: an error naming it, or only a verbose note while the current
+// controller plays a map on which the career's places are optional.
+void report_missing_link(const char* area, const string& name);
+
 }  // namespace morva

@@ -62,11 +62,26 @@ void format_progress(mstring_t* out, uint32_t minutes)
     out->printf("%s %u  %s", "@@ui_week@@", minutes / MINUTES_PER_WEEK_OF_SAVE + 1, clock.c_str());
 }
 
-// The last path component read as a number, its base from its prefix ("010" is 8).
-uint32_t slot_of(const char* path)
+// The slot a save folder stands for: its last path component as a plain decimal number
+// from 1 to the largest slot a save can name, written without leading zeros, so that the
+// slot saved to is the folder listed. False for any other name ("010", "abc", "0",
+// "4294967295"), which the list leaves out.
+bool slot_of(const char* path, uint32_t* slot)
 {
     const char* slash = strrchr(path, '/');
-    return uint32_t(strtoul(slash ? slash + 1 : path, nullptr, 0));
+    const char* digits = slash ? slash + 1 : path;
+    if (*digits < '1' || *digits > '9')
+        return false;
+    uint64_t value = 0;
+    for (const char* c = digits; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+        value = value * 10 + uint64_t(*c - '0');
+        if (value > uint64_t(INT32_MAX))
+            return false;
+    }
+    *slot = uint32_t(value);
+    return true;
 }
 
 // The career of the game controller on show, or null outside a career.
@@ -184,7 +199,8 @@ void base_menu_hdl_u::fill_save_list(uint32_t list_id, bool with_new_entry)
     auto_ptr_t<fs_dirlist_t> entries = fs_read_dir(string(SAVE_FOLDER), true, FS_REALM_UFS);
     if (entries) {
         for (const fs_direntry_t& entry : *entries) {
-            if (entry.type != FS_TYPE_DIRECTORY)
+            uint32_t slot = 0;
+            if (entry.type != FS_TYPE_DIRECTORY || !slot_of(entry.name.c_str(), &slot))
                 continue;
             string_dyn_t<> info_path;
             info_path.printf("%s/info.vkt", entry.name.c_str());
@@ -203,7 +219,7 @@ void base_menu_hdl_u::fill_save_list(uint32_t list_id, bool with_new_entry)
             item.zml.printf("%s/preview.mat|%s|%s|%s", entry.name.c_str(), name.c_str(), progress.c_str(),
                             saved_at.c_str());
             item.text.copy(entry.name);
-            item.data = slot_of(entry.name.c_str());
+            item.data = slot;
             // An overwritten save shows its new preview.
             string_dyn_t<> preview;
             preview.printf("%s/preview.tobj", entry.name.c_str());

@@ -3,7 +3,10 @@
 
 #include <cstdio>
 
+#include "game/actors/game_actor.h"
+#include "game/actors/game_hud.h"
 #include "game/game_proc.h"
+#include "game/management/base_ctrl.h"
 #include "game/ui/menus/load_save.h"
 #include "game/ui/widgets/button.h"
 #include "game/ui/widgets/text.h"
@@ -118,6 +121,11 @@ void pause_menu_hdl_u::on_wshow()
 void pause_menu_hdl_u::leave_pause()
 {
     whide(window_link.get());
+    // The display that opened the menu hid itself while it is shown.
+    base_ctrl_u* ctrl = base_ctrl_current();
+    game_actor_u* actor = ctrl ? ctrl->get_player_actor() : nullptr;
+    if (game_hud_t* hud = actor ? actor->get_hud() : nullptr)
+        hud->show(true);
     change_pause_counters(false);
     pshow(-1);
 }

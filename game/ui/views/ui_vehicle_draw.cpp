@@ -1,4 +1,5 @@
 // vehicle preview view: drawing the turntable, the floor plate with the mirrored vehicle, the dim reflection and the showroom lighting
+#include "game/management/base_ctrl.h"
 #include "game/models/model_object.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
@@ -69,6 +70,11 @@ void ui_vehicle_u::draw_vehicle(r_context_t* rc)
     }
     if (trailer_u* trailer = m_trailer.get())
         trailer->draw(true);
+    // The lit lamps filed their flares with the world that holds the preview, which has
+    // drawn its own already (a menu's world draws none): the preview shows no flares and
+    // drops them, so the world's list and the flare model's count do not grow each frame.
+    if (base_ctrl_u* world = base_ctrl_current())
+        world->drop_instance_batches();
     shaderlib_queue_render_and_flush(rc);
 }
 

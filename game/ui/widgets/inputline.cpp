@@ -227,32 +227,29 @@ bool inputline_u::place_cursor(float x, float y)
     zml_buffer_t& look = looks[LOOK_TEXT];
     if (!look_cached[LOOK_TEXT] || !get_coords().contains(x, y))
         return false;
+    // The cursor goes to the character edge nearest to the press, as in any text field:
+    // after every character of the press's line whose glyph's middle lies left of it. A
+    // press on the right half of the last character, or past it, puts it at the end. The
+    // style's glyphs before the text are not characters of it.
+    const int first = int(m_first_glyph), last = first + int(text.length());
     look.set_position(0);
-    int hit = -1, nearest = -1;
-    float best = 0;
+    bool on_line = false;
     int index = 0;
+    uint32_t position = 0;
     while (zml_item_t* item = look.get()) {
         if (item->is_image())
             continue;
-        if (item->quad[0] <= x && x <= item->quad[1] && item->quad[3] <= y && y <= item->quad[2]) {
-            hit = index;
-            break;
-        }
-        if (item->line_bottom <= y && y <= item->line_top) {
-            const float distance = std::fabs((item->quad[0] + item->quad[1]) / 2 - x);
-            if (nearest < 0 || distance < best) {
-                nearest = index;
-                best = distance;
-            }
+        const bool hit = item->quad[0] <= x && x <= item->quad[1] && item->quad[3] <= y && y <= item->quad[2];
+        if (hit || (item->line_bottom <= y && y <= item->line_top)) {
+            on_line = true;
+            if (index >= first && index < last && (item->quad[0] + item->quad[1]) / 2 < x)
+                position = uint32_t(index - first + 1);
         }
         ++index;
     }
-    const int chosen = hit >= 0 ? hit : nearest;
-    if (chosen < 0)
+    if (!on_line)
         return false;
-    // The style's glyphs before the text count as its start.
-    const int character = chosen - int(m_first_glyph);
-    cursor_index = std::min(uint32_t(character < 0 ? 0 : character), text.length());
+    cursor_index = std::min(position, text.length());
     return true;
 }
 

@@ -44,6 +44,11 @@ bool dir_file_t::close()
     return ok;
 }
 
+bool dir_file_t::sync()
+{
+    return plat::sys_file_sync(m_handle);
+}
+
 file_request_t* dir_file_t::begin_read(void* buffer, uint32_t count, uint64_t position)
 {
     const bool ok = block_read(buffer, count, position);
@@ -105,6 +110,17 @@ file_t* dir_device_t::create(const string& path)
     if (!get_system_path(&native, path) || !create_parent_directory(path))
         return nullptr;
     plat::sys_file_t* handle = plat::sys_file_create(native.c_str());
+    return handle ? new dir_file_t(path, this, handle) : nullptr;
+}
+
+file_t* dir_device_t::create_new(const string& path)
+{
+    if (m_read_only)
+        return nullptr;
+    fs_native_path_t native;
+    if (!get_system_path(&native, path) || !create_parent_directory(path))
+        return nullptr;
+    plat::sys_file_t* handle = plat::sys_file_create_new(native.c_str());
     return handle ? new dir_file_t(path, this, handle) : nullptr;
 }
 

@@ -30,6 +30,7 @@ public:
     bool io_stat(fs_stat_t* out) override;
     // Closes the system handle now; false when the system reports a failed close.
     bool close() override;
+    bool sync() override;
 
 private:
     dir_device_t* m_device;
@@ -43,8 +44,9 @@ public:
     dir_device_t(const string& root, bool read_only);
 
     file_t* open(const string& path) override;
-    // Create and append make the parent folders first.
+    // Create, create_new and append make the parent folders first.
     file_t* create(const string& path) override;
+    file_t* create_new(const string& path) override;
     file_t* append(const string& path) override;
     bool remove(const string& path) override;
     bool stat(const string& path, fs_stat_t* out) override;

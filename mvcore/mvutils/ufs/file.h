@@ -67,6 +67,10 @@ public:
         flush();
         return true;
     }
+    // Waits until the written data has reached the storage, so that a rename done next
+    // can rely on it; false when it may not have. Files without a system handle hold
+    // nothing that could be lost and answer true.
+    virtual bool sync() { return true; }
     virtual bool io_stat(fs_stat_t* out);
 
     // At the position: on success the position advances and the error is cleared; on

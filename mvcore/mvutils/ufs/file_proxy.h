@@ -21,6 +21,7 @@ public:
     void flush() override {}
     // Closes the wrapped file.
     bool close() override { return m_file ? m_file->close() : true; }
+    bool sync() override { return m_file ? m_file->sync() : true; }
     bool io_stat(fs_stat_t* out) override;
 
 protected:

@@ -13,6 +13,11 @@ file_t* fs_device_t::create(const string&)
     return nullptr;
 }
 
+file_t* fs_device_t::create_new(const string&)
+{
+    return nullptr;
+}
+
 file_t* fs_device_t::append(const string&)
 {
     return nullptr;

@@ -43,6 +43,10 @@ public:
     virtual file_t* open(const string& path);
     virtual file_t* create(const string& path);
     virtual file_t* append(const string& path);
+    // A file that did not exist, made for writing without following a link: null when
+    // anything (a file, a folder, a link) already stands at the path. The safe way to
+    // make a temporary file in a folder others can write to.
+    virtual file_t* create_new(const string& path);
     virtual bool remove(const string& path);
     // out may be null.
     virtual bool stat(const string& path, fs_stat_t* out);

@@ -13,7 +13,8 @@ using fs_text_lines_t = array_dyn_t<string_dyn_t<default_mstring_allocator_t>>;
 // bytes; both files end at position 0. The destination is not truncated: bytes beyond
 // the copied length stay. Failures are reported.
 bool fs_copy(file_t* dest, file_t* src);
-// Copies one union file to another (created), both closed before returning.
+// Copies one union file to another, written whole (a link standing at the destination is
+// replaced, never written through); both closed before returning.
 bool ufs_copy(const string& dest, const string& src);
 
 // The lines of the file from its position on: any run of carriage returns and line
@@ -29,26 +30,60 @@ void fs_write_text_file(file_t& file, const fs_text_lines_t& lines);
 auto_ptr_t<fs_dirlist_t>::ret_t fs_match_files(const string& folder, fs_realm_t realm, const string& extension,
                                                 bool recursive);
 
-// Writes a file whole or not at all: write(file_t&) fills a file created under the path
-// with ".tmp" added, which replaces the file at the path only when the writer answered true
-// and the file closed; otherwise the temporary file is removed and the file at the path
-// stays as it was. False when the path is too long, the file could not be created or
-// renamed, or the writing failed; the caller says what was lost.
+// A file written whole or not at all, the one way the engine replaces a file a person
+// would miss. open makes the temporary file beside the target, in its own folder so that
+// the rename stays on one device, under a name no one can guess ahead, created
+// exclusively and never through a link; the caller writes it through file(). finish
+// flushes the data to the storage and closes it; commit renames it over the target in
+// one step (a link standing at the target is replaced, what it points to is left alone;
+// the new file keeps the old file's permission bits) and flushes the folder. Until
+// commit the target is untouched, and a writer discarded or destroyed before commit
+// removes its temporary file. Every failure is reported with the target's name.
+// Several files that belong together are all finished before any is committed.
+class fs_whole_file_t {
+public:
+    fs_whole_file_t() {}
+    ~fs_whole_file_t() { discard(); }
+
+    bool open(const string& path, fs_realm_t realm);
+    // The temporary file while it is open, else null.
+    file_t* file() const { return m_file.get(); }
+    bool finish();
+    bool commit();
+    // Removes the temporary file unless it was committed; the target stays as it was.
+    void discard();
+    const string& get_path() const { return m_path; }
+
+    fs_whole_file_t(const fs_whole_file_t&) = delete;
+    fs_whole_file_t& operator=(const fs_whole_file_t&) = delete;
+
+private:
+    enum state_t { STATE_NONE, STATE_OPEN, STATE_FINISHED, STATE_COMMITTED };
+    string_dyn_t<> m_path;
+    string_dyn_t<> m_temporary;
+    fs_realm_t m_realm = FS_REALM_NONE;
+    auto_ptr_t<file_t> m_file;
+    state_t m_state = STATE_NONE;
+};
+
+// The report of a whole-file write that failed: "[fs] '<path>' <what>; it stays as it was."
+void fs_whole_file_failed(const string& path, const char* what);
+
+// Writes the file at path whole or not at all through fs_whole_file_t: write(file_t&)
+// fills the temporary file, which replaces the file at the path only when the writer
+// answered true and the data reached the storage. False, reported with the path,
+// otherwise; the file at the path then stays as it was.
 template <class Writer>
 bool fs_write_whole(const string& path, fs_realm_t realm, Writer&& write)
 {
-    string_dyn_t<> temporary;
-    if (!temporary.printf("%s.tmp", path.c_str()))
+    fs_whole_file_t whole;
+    if (!whole.open(path, realm))
         return false;
-    bool ok = false;
-    if (auto_ptr_t<file_t> file = fs_create(temporary, realm)) {
-        ok = write(*file);
-        ok = file->close() && ok;
+    if (!write(*whole.file())) {
+        fs_whole_file_failed(path, "could not be written whole");
+        return false;
     }
-    if (ok && fs_rename(temporary, path, realm))
-        return true;
-    fs_remove(temporary, realm);
-    return false;
+    return whole.finish() && whole.commit();
 }
 
 }  // namespace morva

@@ -103,6 +103,10 @@ public:
     {
         return refuses(path) ? nullptr : dir_device_t::append(path);
     }
+    file_t* create_new(const string& path) override
+    {
+        return refuses(path) ? nullptr : dir_device_t::create_new(path);
+    }
 
 private:
     bool refuses(const string& path) const

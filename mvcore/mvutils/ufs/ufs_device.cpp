@@ -97,6 +97,9 @@ file_t* ufs_device_t::search_file(const string& path, ufs_window_t window, op_t 
         case OP_CREATE:
             file = device->create(device_path);
             break;
+        case OP_CREATE_NEW:
+            file = device->create_new(device_path);
+            break;
         case OP_APPEND:
             file = device->append(device_path);
             break;
@@ -114,6 +117,11 @@ file_t* ufs_device_t::open_in(const string& path, ufs_window_t window)
 file_t* ufs_device_t::create_in(const string& path, ufs_window_t window)
 {
     return search_file(path, window, OP_CREATE);
+}
+
+file_t* ufs_device_t::create_new_in(const string& path, ufs_window_t window)
+{
+    return search_file(path, window, OP_CREATE_NEW);
 }
 
 file_t* ufs_device_t::append_in(const string& path, ufs_window_t window)

@@ -30,6 +30,7 @@ public:
 
     file_t* open(const string& path) override { return open_in(path, UFS_WINDOW_ALL); }
     file_t* create(const string& path) override { return create_in(path, UFS_WINDOW_ALL); }
+    file_t* create_new(const string& path) override { return create_new_in(path, UFS_WINDOW_ALL); }
     file_t* append(const string& path) override { return append_in(path, UFS_WINDOW_ALL); }
     bool remove(const string& path) override { return remove_in(path, UFS_WINDOW_ALL); }
     bool stat(const string& path, fs_stat_t* out) override { return stat_in(path, out, UFS_WINDOW_ALL); }
@@ -45,6 +46,7 @@ public:
     // read-only devices; open and stat ask them too.
     virtual file_t* open_in(const string& path, ufs_window_t window);
     virtual file_t* create_in(const string& path, ufs_window_t window);
+    virtual file_t* create_new_in(const string& path, ufs_window_t window);
     virtual file_t* append_in(const string& path, ufs_window_t window);
     virtual bool remove_in(const string& path, ufs_window_t window);
     virtual bool mkdir_in(const string& path, ufs_window_t window);
@@ -68,7 +70,7 @@ private:
         string_dyn_t<> mount_point;
         int32_t priority = 0;
     };
-    enum op_t { OP_OPEN, OP_CREATE, OP_APPEND };
+    enum op_t { OP_OPEN, OP_CREATE, OP_CREATE_NEW, OP_APPEND };
 
     file_t* search_file(const string& path, ufs_window_t window, op_t op);
     template <class F>

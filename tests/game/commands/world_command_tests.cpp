@@ -8,10 +8,17 @@
 #include "game/commands/game_cvars.h"
 #include "game/editor/edit_ctrl.h"
 #include "game/game_proc.h"
+#include "game/module/game_localisation.h"
+#include "game/ui/views/msgbox.h"
+#include "game/ui/widgets/text.h"
 #include "host_api/host_api_exports.h"
 #include "morvane/host.h"
 #include "mvcore/units/unit_system.h"
+#include "mvshared/lcl/localize.h"
+#include "mvshared/ui/ui_manager.h"
+#include "mvshared/ui/zml/zml_escape.h"
 #include "tests/game/module/game_display_test.h"
+#include "tests/sample_files.h"
 
 using namespace morva;
 
@@ -260,6 +267,74 @@ TEST_F(world_command_test_t, cheats_without_developer_mode_and_saves_outside_a_g
     EXPECT_EQ(call(&game_proc_t::cmd_save, {"save", "3"}), CMD_FAILED);
     EXPECT_TRUE(m_messages.has("There is no economy to save in")) << m_messages.all();
     game_vars::g_developer.set("0");
+}
+
+// The message box's window with a title and a text, as the game's own shows them.
+const char* const MESSAGE_BOX_WINDOW = R"(VktNunit
+{
+ui::window : box {
+ window_handler: box.handler
+ my_children: 2
+ my_children[0]: box.title
+ my_children[1]: box.text
+ name: box
+ coords_l: 0
+ coords_r: 400
+ coords_t: 200
+ coords_b: 0
+}
+msgbox_hdl : box.handler {
+ window_link: box
+}
+ui::text_common : box.title {
+ name: title
+ id: 100
+ coords_l: 0
+ coords_r: 400
+ coords_t: 200
+ coords_b: 180
+ my_parent: box
+}
+ui::text_common : box.text {
+ name: text
+ id: 110
+ coords_l: 0
+ coords_r: 400
+ coords_t: 170
+ coords_b: 60
+ my_parent: box
+}
+}
+)";
+
+TEST_F(world_command_test_t, a_damaged_save_started_from_the_menu_is_named_in_a_box_of_the_games_own_texts)
+{
+    put_file("script/en/local.def", sample_file("MORVA_DATA_DIR", "script/en/local.def"));
+    ASSERT_TRUE(load_localisation("en"));
+    put_file("ui/box.vkt", MESSAGE_BOX_WINDOW);
+    proc->message_box_window.set(ui::winsert(string("dialog"), string("msgbox"), 9, string("/ui/box.vkt")));
+    ASSERT_NE(proc->message_box_handler(), nullptr) << m_messages.all();
+    start_menu();
+    // A save whose record names the economy of another folder is refused.
+    put_file("save/7/info.vkt", "VktNunit\n{\nsave_container : _nameless.0000.0001 {\n name: \"Ann's <b>run\"\n"
+                                " map_path: \"/map/a.mbd\"\n economy_path: \"/save/8/game.vkt\"\n time: 600\n}\n}\n");
+    queue("map /save/7");
+    for (int i = 0; i < 8 && !m_messages.has("The world could not be started: back to the menu."); ++i)
+        frame();
+    ASSERT_TRUE(m_messages.has("The world could not be started: back to the menu.")) << m_messages.all();
+    for (int i = 0; i < 4 && !unit_is_a(proc->controller.get(), "menu_ctrl"); ++i)
+        frame();
+    ASSERT_TRUE(unit_is_a(proc->controller.get(), "menu_ctrl"));
+
+    // The box shows the translated title and the text naming the save, its markup as written.
+    ui::window_u* box = proc->message_box_window.get();
+    const std::string title = lcl_translate(static_cast<ui::text_common_u*>(box->get(100, false))->value.c_str());
+    const std::string text = lcl_translate(static_cast<ui::text_common_u*>(box->get(110, false))->value.c_str());
+    EXPECT_EQ(title.find("ui_"), std::string::npos) << title;
+    EXPECT_EQ(text.find("ui_"), std::string::npos) << text;
+    string_dyn_t<> name;
+    ASSERT_TRUE(zml_escape(&name, string("Ann's <b>run")));
+    EXPECT_NE(text.find(std::string("\"") + name.c_str() + "\""), std::string::npos) << text;
 }
 
 }  // namespace

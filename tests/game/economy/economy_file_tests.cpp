@@ -168,20 +168,23 @@ TEST_F(economy_file_test_t, replacing_writes_beside_the_old_file_and_a_failure_k
     economy_u* e = make_economy();
     e->game_time = 777;
     write_file("save/2/game.vkt", "old career");
-    ASSERT_TRUE(replace_economy_file(e, string("/save/2/game.vkt"))) << messages.all();
-    EXPECT_FALSE(native_exists("/save/2/game.vkt.tmp"));
+    ASSERT_TRUE(save_economy_file(e, string("/save/2/game.vkt"))) << messages.all();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir + "/save/2"), {}), 1) << "no temporary file";
     owner_ptr_t<economy_u> back(load_economy_file(string("/save/2/game.vkt")));
     ASSERT_TRUE(back) << messages.all();
     EXPECT_EQ(back->game_time, 777u);
     back.clear();
 
-    // The temporary name is taken by a folder: nothing can be written.
-    write_file("save/3/game.vkt", "old career");
-    std::filesystem::create_directories(m_dir + "/save/3/game.vkt.tmp");
-    EXPECT_FALSE(replace_economy_file(e, string("/save/3/game.vkt")));
-    EXPECT_TRUE(messages.has("[economy] The economy file '/save/3/game.vkt' is left as it was.")) << messages.all();
-    EXPECT_EQ(native_text("/save/3/game.vkt"), "old career");
-    EXPECT_TRUE(std::filesystem::is_directory(m_dir + "/save/3/game.vkt.tmp")) << "not ours to remove";
+    // Links planted at the old temporary name and at the file itself are never written
+    // through: the file they point to keeps its bytes, the career file is a file again.
+    write_file("elsewhere.txt", "not a career");
+    std::filesystem::create_directories(m_dir + "/save/3");
+    std::filesystem::create_symlink(m_dir + "/elsewhere.txt", m_dir + "/save/3/game.vkt.tmp");
+    std::filesystem::create_symlink(m_dir + "/elsewhere.txt", m_dir + "/save/3/game.vkt");
+    ASSERT_TRUE(save_economy_file(e, string("/save/3/game.vkt"))) << messages.all();
+    EXPECT_EQ(native_text("/elsewhere.txt"), "not a career");
+    EXPECT_FALSE(std::filesystem::is_symlink(m_dir + "/save/3/game.vkt"));
+    EXPECT_NE(native_text("/save/3/game.vkt").find("game_time: 777"), std::string::npos);
 
     // A device that refuses the rename, on a folder of its own (the scratch folder's device
     // would rename the same file): the written temporary goes again.
@@ -190,11 +193,11 @@ TEST_F(economy_file_test_t, replacing_writes_beside_the_old_file_and_a_failure_k
     std::ofstream(refusing + "/game.vkt", std::ios::binary) << "old career";
     no_rename_device_t device(string(refusing.c_str()), false);
     ASSERT_TRUE(ufs_mount_device(&device, "/refusing", 200));
-    EXPECT_FALSE(replace_economy_file(e, string("/refusing/game.vkt")));
+    EXPECT_FALSE(save_economy_file(e, string("/refusing/game.vkt")));
     EXPECT_TRUE(messages.has("[economy] Unable to replace the economy file '/refusing/game.vkt'; it is left as it was."))
         << messages.all();
     EXPECT_EQ(native_file(refusing + "/game.vkt"), "old career");
-    EXPECT_FALSE(std::filesystem::exists(refusing + "/game.vkt.tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(refusing), {}), 1) << "the temporary file went";
     ufs_unmount_device(&device);
     std::filesystem::remove_all(refusing);
 }

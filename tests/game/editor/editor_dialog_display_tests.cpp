@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
+#include "game/editor/dialogs/editor_helpers.h"
 #include "game/editor/dialogs/replacement_dialog.h"
 #include "game/editor/dialogs/road_edge_dialog.h"
 #include "game/editor/dialogs/signs_dialog.h"
@@ -13,6 +16,7 @@
 #include "game/management/item/sign_item.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/dialog_script.h"
+#include "platform/shell/shell_folders.h"
 #include "tests/game/editor/editor_dialog_fixture.h"
 
 using namespace morva;
@@ -163,6 +167,49 @@ TEST_F(dialog_display_test_t, the_replacement_dialog_names_the_selection_s_mater
     // The third row has no material: its choice is greyed out.
     EXPECT_GT(darkest(seen.image, replacement_template, 1022, 0), darkest(seen.image, replacement_template, 1020, 0));
     road->get_node(0)->forward_item.clear();
+}
+
+// What the file box showed while a name was typed into it, and whether Enter took it.
+struct typed_name_t {
+    const char* name;
+    std::string shown;
+    bool typed = false, taken = false;
+};
+
+void type_name_and_enter(void* user)
+{
+    typed_name_t* typed = static_cast<typed_name_t*>(user);
+    typed->typed = plat::dialog_chooser_type(typed->name);
+    typed->shown = plat::dialog_chooser_name();
+    // Enter on a name that is not the one typed would ask about it in a box of its own:
+    // the chooser is cancelled instead, as it is when Enter left it open. Nobody waits.
+    if (typed->shown == typed->name)
+        typed->taken = plat::dialog_chooser_key_enter();
+    if (!typed->taken)
+        plat::dialog_chooser_answer(nullptr);
+}
+
+TEST(editor_file_dialog_display, a_name_typed_into_the_file_box_arrives_as_typed)
+{
+    plat::dialog_set_script(nullptr);
+    if (!plat::dialog_display_available())
+        GTEST_SKIP() << "no display";
+    char folder[4096];
+    ASSERT_TRUE(plat::shell_make_private_temp_dir(folder, sizeof folder));
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "Open" : "Save As");
+        typed_name_t typed{"playtest.mbd", "", false, false};
+        plat::dialog_set_shown_hook(type_name_and_enter, &typed);
+        char chosen[256] = "kept";
+        const bool answered = editor_file_dialog(chosen, sizeof chosen, open, folder, "mbd", "");
+        plat::dialog_set_shown_hook(nullptr, nullptr);
+        EXPECT_TRUE(typed.typed);
+        EXPECT_EQ(typed.shown, "playtest.mbd") << "the box shows the name as it is typed";
+        EXPECT_TRUE(typed.taken);
+        EXPECT_TRUE(answered);
+        EXPECT_STREQ(chosen, "playtest.mbd");
+    }
+    plat::shell_remove_tree(folder);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "mvcore/mvutils/ufs/std_mount.h"
 #include "platform/dialog/dialog_script.h"
 #include "tests/game/editor/editor_map_fixture.h"
+#include "tests/game/management/failing_device.h"
 
 using namespace morva;
 
@@ -226,16 +227,22 @@ TEST_F(editor_export_test_t, a_failing_write_leaves_the_old_file_as_it_was_and_w
     editor->copy_selection();
     const std::string first = union_bytes(CLIPBOARD);
     ASSERT_FALSE(first.empty());
-    // The temporary file cannot be made where a folder of its name stands.
-    ASSERT_TRUE(fs_mkdir(string("/home/~clpbrd.mbd.tmp"), FS_REALM_UFS));
+    // On a disk that fails the writes of the temporary file.
+    string_dyn_t<> home;
+    ASSERT_TRUE(std_mount_t::get_home_directory(&home, string(proc->title.c_str())));
+    save_test::failing_device_t device(home, false);
+    device.fail_writes_of = "~clpbrd.mbd.tmp";
+    ASSERT_TRUE(ufs_mount_device(&device, "/home", 1000));
     editor->select_node(node("b"));
     m_messages.entries.clear();
     editor->copy_selection();
+    ufs_unmount_device(&device);
     EXPECT_EQ(union_bytes(CLIPBOARD), first);
     ASSERT_FALSE(script.calls.empty());
     EXPECT_EQ(script.calls.back(), std::string("ask ") + IO_WARNING);
     EXPECT_FALSE(logged("Map successfuly exported"));
-    fs_rmdir(string("/home/~clpbrd.mbd.tmp"), FS_REALM_UFS);
+    for (const auto& entry : std::filesystem::directory_iterator(home.c_str()))
+        EXPECT_EQ(entry.path().filename().string().find("~clpbrd.mbd.tmp"), std::string::npos);
 }
 
 TEST_F(editor_export_test_t, an_export_to_a_chosen_map_asks_before_it_replaces_one)
@@ -300,10 +307,10 @@ TEST_F(editor_build_test_t, a_build_writes_one_file_per_item_and_clears_only_old
     std::filesystem::create_directory_symlink(outside + "/linked", folder + "/linked");
 
     ASSERT_TRUE(editor->save_editor_map("town.mbd", true)) << m_messages.all();
-    for (const char* name : {"0.sbd", "1.sbd", "2.sbd"}) {
+    for (const char* name : {"0.sbd", "1.sbd", "2.sbd"})
         EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + name)) << name;
-        EXPECT_FALSE(std::filesystem::exists(folder + "/" + name + ".tmp")) << name;
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     EXPECT_EQ(u32_at(file_text(folder + "/0.sbd"), 0), uint32_t(SEGMENT_ROAD));
     EXPECT_FALSE(std::filesystem::exists(folder + "/7.sbd"));
     EXPECT_EQ(file_text(folder + "/sub/4.sbd"), "in a subfolder");
@@ -313,6 +320,37 @@ TEST_F(editor_build_test_t, a_build_writes_one_file_per_item_and_clears_only_old
     EXPECT_EQ(file_text(outside + "/linked/3.sbd"), "behind a folder link");
     EXPECT_TRUE(std::filesystem::is_symlink(folder + "/linked"));
     EXPECT_EQ(editor->segment_pool.count(), 0u) << "the build's segments stay outside the pool";
+}
+
+// One file per item, numbered in item order: an item without geometry (a cut plane) writes an
+// empty segment, its type and no pieces, so the numbers stay the items' indices.
+TEST_F(editor_build_test_t, an_item_without_geometry_writes_an_empty_segment_file_under_its_own_number)
+{
+    edit_ctrl_u* editor = build_map(R"(node a 0 0 0
+node b 20 0 0
+node c 40 0 0
+node p 20 0 20
+node q 30 0 20
+item road_item ab nodes=a,b
+item cut_plane_item plane nodes=p,q
+item road_item bc nodes=b,c
+)");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->resource_server->road_looks.resize(1));
+    ASSERT_EQ(editor->items.count(), 3u);
+    ASSERT_EQ(editor->items.get(1)->get_type(), uint32_t(KIT_cut_plane));
+    const std::string folder = native_map_folder() + "/planes";
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(editor->save_editor_map("planes.mbd", true)) << m_messages.all();
+    const std::string plane = file_text(folder + "/1.sbd");
+    ASSERT_EQ(plane.size(), 8u) << "type and a piece count of 0";
+    EXPECT_EQ(u32_at(plane, 4), 0u);
+    for (const char* road : {"0.sbd", "2.sbd"}) {
+        const std::string bytes = file_text(folder + "/" + road);
+        EXPECT_EQ(u32_at(bytes, 0), uint32_t(SEGMENT_ROAD)) << road;
+        EXPECT_GT(u32_at(bytes, 4), 0u) << road;
+    }
+    EXPECT_TRUE(logged("The map 'planes' was built: 3 segment files")) << m_messages.all();
 }
 
 TEST_F(editor_build_test_t, a_build_folder_that_is_a_link_is_not_cleared)
@@ -342,7 +380,8 @@ TEST_F(editor_build_test_t, a_segment_file_that_cannot_be_written_is_counted_and
     EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/0.sbd"));
     EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/2.sbd"));
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/1.sbd"));
-    EXPECT_FALSE(std::filesystem::exists(folder + "/1.sbd.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     EXPECT_TRUE(fs_file_exists(string("/map/town.mbd"), FS_REALM_UFS)) << "the map itself is saved";
     EXPECT_EQ(editor->modified, 0);
 }

@@ -1,11 +1,15 @@
-// editor map file tests: the editor block after the map, loading it back, the checks before saving, keeping the saved map, names, paste, import and the quit and preview steps
+// editor map file tests: the editor block after the map, loading it back, the checks before saving, keeping the saved map and its backup safe, the build's files, names, paste, import and the quit and preview steps
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "game/commands/game_bindings.h"
 #include "game/control/game_ctrl.h"
+#include "game/editor/editor_map_mount.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
 #include "game/management/item/kdop_item.h"
@@ -16,9 +20,11 @@
 #include "host_api/host_api_binder.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/mvutils/ufs/fs_mount.h"
+#include "mvcore/mvutils/ufs/std_mount.h"
 #include "mvcore/units/unit_system.h"
 #include "platform/dialog/dialog_script.h"
 #include "tests/game/editor/editor_fixture.h"
+#include "tests/game/management/failing_device.h"
 #include "tests/game/management/sample_map.h"
 #include "tests/test_paths.h"
 
@@ -86,21 +92,43 @@ protected:
     edit_ctrl_u* editor_with_map()
     {
         edit_ctrl_u* editor = make_editor();
-        if (!editor)
+        if (!editor || !add_plane(editor, vec3(1.0f, 2.0f, 3.0f), vec3(4.0f, 5.0f, 6.0f)))
             return nullptr;
-        node_item_u* a = add_node(editor, vec3(1.0f, 2.0f, 3.0f));
-        node_item_u* b = add_node(editor, vec3(4.0f, 5.0f, 6.0f));
-        if (!a || !b || !editor->items.resize(1))
-            return nullptr;
-        editor->items[0].set(create_item_by_type(7));
-        kdop_item_u* plane = editor->items.get(0);
+        return editor;
+    }
+    // A cut plane (an item without geometry) appended between two new nodes.
+    static bool add_plane(edit_ctrl_u* editor, const vec3& from, const vec3& to)
+    {
+        node_item_u* a = add_node(editor, from);
+        node_item_u* b = add_node(editor, to);
+        const unsigned at = editor->items.count();
+        if (!a || !b || !editor->items.resize(at + 1))
+            return false;
+        editor->items[at].set(create_item_by_type(7));
+        kdop_item_u* plane = editor->items.get(at);
         plane->set_node(0, a);
         plane->set_node(1, b);
         // Joined both ways, as the save's map check wants every item's nodes to be.
         a->forward_item.set(plane);
         a->flags |= NF_ITEM_START;
         b->backward_item.set(plane);
-        return editor;
+        return true;
+    }
+    // The native folder served at "/map".
+    std::string native_map_folder() const
+    {
+        string_dyn_t<> home;
+        EXPECT_TRUE(std_mount_t::get_home_directory(&home, string(proc->title.c_str())));
+        return std::string(home.c_str()) + "/map";
+    }
+    static std::string native_bytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void put_native(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
     }
     std::string queued() const { return proc->command_queue.peek().c_str(); }
     bool logged(const std::string& text) const
@@ -297,15 +325,88 @@ TEST_F(editor_map_file_test_t, a_save_that_cannot_be_written_keeps_the_saved_map
     EXPECT_EQ(union_bytes("/map/keep.bak"), first);
     const std::string second = union_bytes("/map/keep.mbd");
     ASSERT_NE(second, first);
-    // A third that cannot write its temporary file leaves both as they are.
-    ASSERT_TRUE(fs_mkdir(string("/map/keep.mbd.tmp"), FS_REALM_UFS));
+    // A third on a disk that fails the writes of its temporary file leaves both as they
+    // are and no temporary file.
+    save_test::failing_device_t device(string(native_map_folder().c_str()), false);
+    device.fail_writes_of = "keep.mbd.tmp";
+    ASSERT_TRUE(ufs_mount_device(&device, "/map", 1000));
     editor->nodes.get(0)->position = vec3(8.0f, 8.0f, 8.0f);
     editor->modified = 1;
     EXPECT_FALSE(editor->save_editor_map("keep.mbd", false));
+    ufs_unmount_device(&device);
     EXPECT_EQ(union_bytes("/map/keep.mbd"), second);
     EXPECT_EQ(union_bytes("/map/keep.bak"), first);
     EXPECT_EQ(editor->modified, 1);
-    fs_rmdir(string("/map/keep.mbd.tmp"), FS_REALM_UFS);
+    for (const auto& entry : std::filesystem::directory_iterator(native_map_folder()))
+        EXPECT_EQ(entry.path().filename().string().find("keep.mbd.tmp"), std::string::npos);
+}
+
+// A map pack unpacked into the map folder can plant links where the save writes: at the
+// old temporary name and at the backup. The files they point to keep their bytes; the map
+// and its backup are files of their own, as a save makes them.
+TEST_F(editor_map_file_test_t, links_at_the_temporary_and_the_backup_are_never_written_through)
+{
+    edit_ctrl_u* editor = editor_with_map();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->save_editor_map("linked.mbd", false));
+    const std::string first = union_bytes("/map/linked.mbd");
+    const std::string folder = native_map_folder();
+    const std::string outside = folder + "/../outside.txt";
+    put_native(outside, "not a map");
+    for (const char* name : {"linked.mbd.tmp", "linked.bak"}) {
+        std::filesystem::remove(folder + "/" + name);
+        std::filesystem::create_symlink(outside, folder + "/" + name);
+    }
+    editor->nodes.get(0)->position = vec3(9.0f, 9.0f, 9.0f);
+    ASSERT_TRUE(editor->save_editor_map("linked.mbd", false)) << m_messages.all();
+    EXPECT_EQ(native_bytes(outside), "not a map");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder + "/linked.bak"));
+    EXPECT_EQ(native_bytes(folder + "/linked.bak"), first);
+    const std::string second = union_bytes("/map/linked.mbd");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second.substr(0, 12), map_bytes(editor).substr(0, 12)) << "the new map, whole";
+    EXPECT_EQ(second.size(), first.size());
+    std::filesystem::remove(folder + "/linked.mbd.tmp");
+}
+
+// "Save and build" writes every segment file whole before any replaces the file of an
+// earlier build, and clears the earlier build's extra files only after that: a build
+// failing midway keeps every earlier file as it was.
+TEST_F(editor_map_file_test_t, a_build_failing_midway_keeps_the_earlier_segment_files)
+{
+    edit_ctrl_u* editor = editor_with_map();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(add_plane(editor, vec3(10.0f, 0.0f, 0.0f), vec3(20.0f, 0.0f, 0.0f)));
+    ASSERT_TRUE(add_plane(editor, vec3(30.0f, 0.0f, 0.0f), vec3(40.0f, 0.0f, 0.0f)));
+    ASSERT_TRUE(editor_mount_map_folder());
+    const std::string folder = native_map_folder() + "/planes";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"0.sbd", "1.sbd", "2.sbd", "3.sbd"})
+        put_native(folder + "/" + name, std::string("earlier ") + name);
+
+    save_test::failing_device_t device(string(native_map_folder().c_str()), false);
+    device.fail_writes_of = "/1.sbd.tmp";
+    ASSERT_TRUE(ufs_mount_device(&device, "/map", 1000));
+    EXPECT_FALSE(editor->save_editor_map("planes.mbd", true));
+    ufs_unmount_device(&device);
+    EXPECT_TRUE(logged("1 of 3 segment files could not be written")) << m_messages.all();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0.sbd", "1.sbd", "2.sbd", "3.sbd"})) << "no temporary file stays";
+    for (const char* name : {"0.sbd", "1.sbd", "2.sbd", "3.sbd"})
+        EXPECT_EQ(native_bytes(folder + "/" + name), std::string("earlier ") + name);
+
+    // Built whole, every item has its file (these have no geometry: an empty segment) and
+    // the earlier build's fourth file goes.
+    m_messages.entries.clear();
+    EXPECT_TRUE(editor->save_editor_map("planes.mbd", true)) << m_messages.all();
+    const std::string empty_segment(8, '\0');
+    for (const char* name : {"0.sbd", "1.sbd", "2.sbd"})
+        EXPECT_EQ(native_bytes(folder + "/" + name), empty_segment) << name;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/3.sbd"));
 }
 
 TEST_F(editor_map_file_test_t, yes_to_saving_then_a_failed_save_stops_quit_and_no_goes_on)

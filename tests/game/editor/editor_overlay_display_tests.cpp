@@ -140,6 +140,8 @@ TEST_F(editor_overlay_display_test_t, the_grid_the_start_marker_and_the_selectio
     place(editor, vec3(0.0f, 2.0f, 0.0f), &mx, &my);
     EXPECT_TRUE(is_marker(at(pixels, mx, my))) << text(at(pixels, mx, my)) << m_messages.all();
     EXPECT_TRUE(is_black(at(pixels, 2, 2))) << text(at(pixels, 2, 2));
+    // The marker's proto gives the unlit effect every attribute it reads.
+    EXPECT_FALSE(m_messages.has("did not provided vertex attribute")) << m_messages.all();
 
     // With the grid, a rectangle selection from (2, 0, 2) to (4, 0, 4), and the start
     // moved to (-2, 0, -2).
@@ -171,6 +173,9 @@ TEST_F(editor_overlay_display_test_t, the_grid_the_start_marker_and_the_selectio
     int cx = 0, cy = 0;
     place(editor, vec3(3.0f, 0.0f, 3.0f), &cx, &cy);
     EXPECT_TRUE(is_grid(at(pixels, cx, cy))) << text(at(pixels, cx, cy));
+    // So does the grid's, and the driver took every stream.
+    for (const char* fault : {"did not provided vertex attribute", "as constant stream"})
+        EXPECT_FALSE(m_messages.has(fault)) << m_messages.all();
 
     // At a zoom value of 0.35 the marker goes (the camera left where it was).
     editor->top_camera->zoom = 0.35f;

@@ -244,6 +244,26 @@ TEST(editor_run, a_map_opens_with_the_camera_where_it_was_saved)
     EXPECT_TRUE(asphalt_between(image, 240, 150, 250));
 }
 
+// Lines that name no fault of the map or the data: the editor's start marker and ground
+// grid give their effect every attribute it reads, and a previewed map without companies
+// is no fault of the career that drives on it.
+TEST(editor_run, the_editor_and_a_preview_of_a_map_without_companies_log_no_false_fault)
+{
+    game_run_t run("editor_quiet_run");
+    ASSERT_FALSE(run.folder.empty());
+    run.time_limit = 300;
+    write_bytes(run.documents + "/Morva/map/flat.mbd", two_node_map());
+    run.script({"60 preview flat", "150 quit"});
+    const int status = run.run(true, {"-edit", "flat"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Trying to restore game state from (/def/economy/initial_saves/easy)"), std::string::npos)
+        << log;
+    for (const char* line : {"did not provided vertex attribute", "Unable to find the kdop_link",
+                             "Failed to clone the the attribute", "No view to project"})
+        EXPECT_EQ(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
 // A person at the X display while a run goes on: once a top-level window of the title is
 // on screen, it is given the input focus, then closed through its title bar.
 class window_closer_t {

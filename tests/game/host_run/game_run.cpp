@@ -63,7 +63,7 @@ void game_run_t::script(const std::vector<std::string>& lines) const
 int game_run_t::run(bool display, const std::vector<std::string>& extra)
 {
     std::vector<std::string> words = {"-log", log,
-                                      "-lenv", full_screen ? "r_fullscreen=1" : "r_fullscreen=0", "r_mode=640x480x32x0",
+                                      "-lenv", full_screen ? "r_fullscreen=1" : "r_fullscreen=0", "r_mode=" + mode,
                                       "t_script=" + script_path,
                                       "-load", "../tests/lib/game_script", "lib/dsdrv", "lib/loaders", "lib/ogldrv",
                                       "lib/didrv", "-exec", "lib/game"};

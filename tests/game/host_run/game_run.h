@@ -15,7 +15,7 @@ struct game_run_t : host_run_t {
 
     // Writes the frame script: "<frame> <command>" lines.
     void script(const std::vector<std::string>& lines) const;
-    // Starts "morvane" with "-log", the 640 x 480 mode (windowed unless full_screen), the
+    // Starts "morvane" with "-log", the display mode of `mode` (windowed unless full_screen), the
     // script and the launcher's words (the test plug-in loaded first), then the extra words,
     // and waits for it: the wait status, or -1 when it could not be started or did not end
     // within the time limit (it is killed then). Without a display the run gets no DISPLAY.
@@ -42,6 +42,9 @@ struct game_run_t : host_run_t {
     std::string documents;
     std::string script_path;
     bool full_screen = false;
+    // The configured display mode, "<width>x<height>x<bits>x<refresh>". The test screen
+    // offers 1280 x 1024 alone: in full screen any other mode takes the fall-back.
+    std::string mode = "640x480x32x0";
 };
 
 // Pieces of frame scripts that several host runs share.

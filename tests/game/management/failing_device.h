@@ -16,7 +16,13 @@ inline bool ends_with(const string& text, const std::string& end)
     return !end.empty() && t.size() >= end.size() && t.compare(t.size() - end.size(), end.size(), end) == 0;
 }
 
-// A file whose writes reach the storage up to a few bytes and then fail, as on a full disk.
+inline bool contains(const string& text, const std::string& part)
+{
+    return !part.empty() && std::string(text.c_str()).find(part) != std::string::npos;
+}
+
+// A file whose writes reach the storage up to a few bytes and then fail, as on a full disk;
+// nothing of it can be flushed to the storage.
 class failing_file_t : public file_t {
 public:
     explicit failing_file_t(file_t* inner) : file_t(inner->get_path()), m_inner(inner) {}
@@ -32,12 +38,15 @@ public:
         return m_inner->block_read(buffer, count, position);
     }
     bool close() override { return m_inner->close(); }
+    bool sync() override { return false; }
 
 private:
     file_t* m_inner;
 };
 
-// A folder device that fails the writes of one file or the rename onto one file.
+// A folder device that fails the writes of one file or the rename onto one file. A
+// temporary file ("<name>.tmp-" and random letters) fails when its name holds
+// fail_writes_of ("game.vkt.tmp").
 class failing_device_t : public morva::dir_device_t {
 public:
     using morva::dir_device_t::dir_device_t;
@@ -45,6 +54,11 @@ public:
     {
         file_t* file = morva::dir_device_t::create(path);
         return file && ends_with(path, fail_writes_of) ? new failing_file_t(file) : file;
+    }
+    file_t* create_new(const string& path) override
+    {
+        file_t* file = morva::dir_device_t::create_new(path);
+        return file && contains(path, fail_writes_of) ? new failing_file_t(file) : file;
     }
     bool rename(const string& from, const string& to) override
     {

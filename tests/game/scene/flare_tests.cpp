@@ -248,6 +248,29 @@ TEST_F(flare_test_t, the_flare_hookups_draw_while_what_they_watch_is_on)
     EXPECT_EQ(copy->lights, nullptr);
 }
 
+// A view that draws no flares (the vehicle preview over a menu's world, which never
+// flushes its instances) drops those its lamps filed: the list empties, the batches ask
+// for no room, and the flare model's count is back where it was, frame after frame.
+TEST_F(flare_test_t, dropped_flares_leave_no_record_room_or_reference)
+{
+    model_template_u* lamp = sprite("lamp", "/tex/glow.tobj");
+    ASSERT_TRUE(lamp);
+    unit_system_t::clean_garbage();
+    const unsigned before = lamp->get_ref_count();
+    const placement_t at(vec3(0.0f, 0.0f, -20.0f), looking_along(vec3(0.0f, 0.0f, 1.0f)));
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int i = 0; i < 8; ++i)
+            world->render_flare(lamp, at, FLARE_MODE_OMNI, 1.0f, 0);
+        ASSERT_EQ(instances().count(), 8u);
+        EXPECT_EQ(lamp->get_ref_count(), before + 8);
+        world->drop_instance_batches();
+        EXPECT_EQ(instances().count(), 0u);
+        EXPECT_EQ(lamp->get_ref_count(), before);
+        for (const render_batch_t* batch : world->instance_batches)
+            EXPECT_EQ(batch->vertex_capacity, 0u);
+    }
+}
+
 TEST_F(flare_test_t, leaves_draw_one_facing_record_and_the_base_class_none)
 {
     model_template_u* leaf = sprite("leaf", "/tex/leaf.tobj");

@@ -14,8 +14,10 @@
 #include "host_api/host_api_exports.h"
 #include "host_api/inp_records.h"
 #include "morvane/inp_host.h"
+#include "mvcore/mvutils/ufs/fs.h"
 #include "mvshared/bindery/bindery.h"
 #include "mvshared/def/def_obj.h"
+#include "tests/game/management/failing_device.h"
 #include "tests/game/module/game_host_test.h"
 
 using namespace morva;
@@ -251,16 +253,22 @@ TEST_F(game_text_test_t, saving_writes_the_hosts_bindings_and_a_failed_write_kee
     EXPECT_NE(saved.find("echo saved"), std::string::npos) << saved;
     EXPECT_NE(saved.find("screenshot"), std::string::npos) << saved;
 
-    // The file is written beside itself first; a folder in that place makes the write fail.
-    std::filesystem::create_directories(m_folder + "/home/controls.def.tmp/x");
-    _inp_bind_command(_inp_get_trigger_name("f12"), "echo lost", false, 0);
-    m_messages.entries.clear();
-    EXPECT_FALSE(save_bindings());
+    // The file is written beside itself first; a disk that fails that write keeps the old file.
+    {
+        save_test::failing_device_t device(string((m_folder + "/home").c_str()), false);
+        device.fail_writes_of = "controls.def.tmp";
+        ASSERT_TRUE(ufs_mount_device(&device, "/home", 1000));
+        _inp_bind_command(_inp_get_trigger_name("f12"), "echo lost", false, 0);
+        m_messages.entries.clear();
+        EXPECT_FALSE(save_bindings());
+        ufs_unmount_device(&device);
+    }
     EXPECT_TRUE(m_messages.has("[inp] Cannot save '/home/controls.def'", message_t::ERROR)) << m_messages.all();
     EXPECT_EQ(native("home/controls.def"), saved);
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder + "/home"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 
     // Read back at the next start, the saved bindings apply again.
-    std::filesystem::remove_all(m_folder + "/home/controls.def.tmp");
     bindings_release();
     _inp_bind_command(_inp_get_trigger_name("f12"), nullptr, false, 0);
     bindings_create();

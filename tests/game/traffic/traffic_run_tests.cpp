@@ -55,6 +55,9 @@ void expect_clean_run(const traffic_run_result_t& result)
     const size_t phys = result.log.find("[phys");
     EXPECT_EQ(phys, std::string::npos) << result.log.substr(phys == std::string::npos ? 0 : phys, 160);
     EXPECT_NE(result.log.find("frame 606: screenshot"), std::string::npos) << result.log;
+    // The vehicles' shadow and headlight quads give their effects every attribute they read.
+    const size_t missing = result.log.find("did not provided vertex attribute");
+    EXPECT_EQ(missing, std::string::npos) << result.log.substr(missing == std::string::npos ? 0 : missing, 160);
     // The truck's body and four wheels and the trailer's body and two wheels make 8.
     EXPECT_GE(result.dynamic_actors, 8) << result.log;
 }

@@ -1,9 +1,11 @@
-// file utilities: copying, text files as lines, matching files by extension
+// file utilities: copying, text files as lines, matching files by extension, files written whole
 #include <algorithm>
+#include <filesystem>
 
 #include "fs_test_support.h"
 #include "mem_file.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
+#include "mvcore/mvutils/ufs/file_proxy.h"
 #include "mvcore/mvutils/ufs/fs_utils.h"
 
 using namespace morva;
@@ -178,4 +180,195 @@ TEST_F(fs_utils_on_disk_t, text_file_round_trip_on_disk)
     fs_write_text_file(*out, *lines);
     out.reset();
     EXPECT_EQ(read_native("game/u.txt"), "one\ntwo\n");
+}
+
+// Files written whole: links planted around the target, whose bytes must never change,
+// and a device that fails one step of the write.
+namespace {
+
+// The folder's names, sorted, links included (the union's listing hides dangling ones).
+std::vector<std::string> entries_of(const std::string& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class whole_file_t : public fs_utils_on_disk_t {
+protected:
+    // Writes the text to the union path whole, in pieces of three bytes.
+    static bool write_text(const char* path, const std::string& text)
+    {
+        return fs_write_whole(string(path), FS_REALM_UFS, [&](file_t& file) {
+            for (size_t at = 0; at < text.size(); at += 3)
+                if (!file.write(text.data() + at, static_cast<uint32_t>(std::min<size_t>(3, text.size() - at))))
+                    return false;
+            return true;
+        });
+    }
+    bool is_link(const std::string& name) const { return std::filesystem::is_symlink(native(name)); }
+};
+
+}  // namespace
+
+TEST_F(whole_file_t, links_planted_beside_the_target_are_never_written_through)
+{
+    const struct {
+        const char* what;
+        const char* link;     // below game/
+        const char* points;   // below the scratch folder
+        bool copy;            // the file is written as a copy of game/source.txt
+    } cases[] = {
+        {"a link at the old temporary name", "map.mbd.tmp", "outside/precious.txt", false},
+        {"a dangling link at the old temporary name", "map.mbd.tmp", "outside/none.txt", false},
+        {"a link at the target", "map.mbd", "outside/precious.txt", false},
+        {"a link at the target to a folder", "map.mbd", "outside/folder", false},
+        {"a link at a copy's target (a backup)", "map.mbd", "outside/precious.txt", true},
+        {"a dangling link at a copy's target", "map.mbd", "outside/none.txt", true},
+        {"a link at a copy's old temporary name", "map.mbd.tmp", "outside/precious.txt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(native("game"));
+        std::filesystem::remove_all(native("outside"));
+        make_native_dir("game");
+        write_native("outside/precious.txt", "precious bytes");
+        make_native_dir("outside/folder");
+        write_native("game/source.txt", "the old map");
+        if (std::string(c.link) != "map.mbd")
+            write_native("game/map.mbd", "saved before");
+        std::filesystem::create_symlink(native(c.points), native(std::string("game/") + c.link));
+        const std::string expected = c.copy ? "the old map" : "the new map";
+        if (c.copy)
+            EXPECT_TRUE(ufs_copy("/map.mbd", "/source.txt"));
+        else
+            EXPECT_TRUE(write_text("/map.mbd", expected));
+        EXPECT_EQ(read_native("outside/precious.txt"), "precious bytes");
+        EXPECT_FALSE(native_exists("outside/none.txt")) << "nothing is made through a dangling link";
+        EXPECT_TRUE(std::filesystem::is_directory(native("outside/folder")));
+        EXPECT_TRUE(std::filesystem::is_empty(native("outside/folder")));
+        EXPECT_FALSE(is_link("game/map.mbd")) << "a link at the target is replaced by the file";
+        EXPECT_EQ(read_native("game/map.mbd"), expected);
+    }
+}
+
+TEST_F(whole_file_t, the_new_file_keeps_the_old_ones_permission_bits_and_leaves_no_temporary)
+{
+    write_native("game/sub/a.txt", "old");
+    chmod(native("game/sub/a.txt").c_str(), 0640);
+    ASSERT_TRUE(write_text("/sub/a.txt", "new content"));
+    EXPECT_EQ(read_native("game/sub/a.txt"), "new content");
+    struct stat info;
+    ASSERT_EQ(stat(native("game/sub/a.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(entries_of(native("game/sub")), (std::vector<std::string>{"a.txt"}));
+    // A missing folder is made, as a created file's is.
+    ASSERT_TRUE(write_text("/new/b.txt", "b"));
+    EXPECT_EQ(read_native("game/new/b.txt"), "b");
+}
+
+namespace {
+
+// A file of the seam device: each write counts against the device's budget.
+class counted_file_t : public file_proxy_t {
+public:
+    counted_file_t(auto_ptr_t<file_t>& file, struct seam_device_t* device) : file_proxy_t(file), m_device(device) {}
+    bool io_write(const void* buffer, uint32_t count, uint64_t position) override;
+    bool sync() override;
+
+private:
+    struct seam_device_t* m_device;
+};
+
+// The scratch folder through a device that fails the Nth write, the flush or the rename
+// of the files it creates, as a full or broken disk would.
+struct seam_device_t : public dir_device_t {
+    seam_device_t(const std::string& root) : dir_device_t(string(root.c_str()), false) {}
+    file_t* create_new(const string& path) override
+    {
+        auto_ptr_t<file_t> file(dir_device_t::create_new(path));
+        return file ? new counted_file_t(file, this) : nullptr;
+    }
+    bool rename(const string& from, const string& to) override
+    {
+        return !fail_rename && dir_device_t::rename(from, to);
+    }
+    int writes = 0;
+    int fail_write = 0;  // 1-based; 0 fails none
+    bool fail_sync = false;
+    bool fail_rename = false;
+};
+
+bool counted_file_t::io_write(const void* buffer, uint32_t count, uint64_t position)
+{
+    if (++m_device->writes == m_device->fail_write)
+        return false;
+    return file_proxy_t::io_write(buffer, count, position);
+}
+
+bool counted_file_t::sync()
+{
+    return !m_device->fail_sync && file_proxy_t::sync();
+}
+
+}  // namespace
+
+TEST_F(whole_file_t, a_write_failing_at_any_step_leaves_the_old_file_and_no_temporary)
+{
+    make_native_dir("seam");
+    seam_device_t device(native("seam"));
+    ASSERT_TRUE(ufs_mount_device(&device, "/seam", 200));
+    const std::string text = "twelve bytes";  // four writes of three bytes
+    struct step_t {
+        int fail_write;
+        bool fail_sync;
+        bool fail_rename;
+        const char* reported;
+    };
+    std::vector<step_t> steps;
+    for (int n = 1; n <= 4; ++n)
+        steps.push_back({n, false, false, "[fs] '/seam/x.txt' could not be written whole; it stays as it was."});
+    steps.push_back({0, true, false, "[fs] '/seam/x.txt' could not be flushed to the storage; it stays as it was."});
+    steps.push_back({0, false, true, "[fs] '/seam/x.txt' could not be replaced; it stays as it was."});
+    for (const step_t& step : steps) {
+        SCOPED_TRACE(step.reported + std::to_string(step.fail_write));
+        write_native("seam/x.txt", "old");
+        m_messages.entries.clear();
+        device.writes = 0;
+        device.fail_write = step.fail_write;
+        device.fail_sync = step.fail_sync;
+        device.fail_rename = step.fail_rename;
+        EXPECT_FALSE(write_text("/seam/x.txt", text));
+        EXPECT_TRUE(m_messages.has(step.reported));
+        EXPECT_EQ(read_native("seam/x.txt"), "old");
+        EXPECT_EQ(entries_of(native("seam")), (std::vector<std::string>{"x.txt"}));
+    }
+    device.fail_write = 0;
+    device.fail_sync = device.fail_rename = false;
+    EXPECT_TRUE(write_text("/seam/x.txt", text));
+    EXPECT_EQ(read_native("seam/x.txt"), text);
+    ufs_unmount_device(&device);
+}
+
+TEST_F(whole_file_t, files_that_belong_together_are_all_finished_before_any_replaces_its_target)
+{
+    write_native("game/a.txt", "old a");
+    write_native("game/b.txt", "old b");
+    {
+        fs_whole_file_t a, b;
+        ASSERT_TRUE(a.open(string("/a.txt"), FS_REALM_UFS));
+        ASSERT_TRUE(b.open(string("/b.txt"), FS_REALM_UFS));
+        ASSERT_TRUE(a.file()->write("new a", 5));
+        ASSERT_TRUE(b.file()->write("new b", 5));
+        ASSERT_TRUE(a.finish());
+        ASSERT_TRUE(b.finish());
+        EXPECT_EQ(read_native("game/a.txt"), "old a");
+        ASSERT_TRUE(a.commit());
+        // b is given up: its temporary goes, its target stays.
+    }
+    EXPECT_EQ(read_native("game/a.txt"), "new a");
+    EXPECT_EQ(read_native("game/b.txt"), "old b");
+    EXPECT_EQ(entries_of(native("game")), (std::vector<std::string>{"a.txt", "b.txt"}));
 }

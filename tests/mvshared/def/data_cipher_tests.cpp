@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "mvcore/mvutils/ufs/fs.h"
@@ -129,11 +130,11 @@ public:
     failing_device_t(const std::string& root, fault_t fault) : dir_device_t(string(root.c_str()), false), m_fault(fault)
     {
     }
-    file_t* create(const string& path) override
+    file_t* create_new(const string& path) override
     {
         if (m_fault == CREATE_FAILS)
             return nullptr;
-        file_t* file = dir_device_t::create(path);
+        file_t* file = dir_device_t::create_new(path);
         if (m_fault != WRITES_FAIL || !file)
             return file;
         delete file;  // the new file exists, empty; what is written to it goes nowhere
@@ -176,7 +177,7 @@ TEST_F(data_cipher_files, a_failed_write_keeps_the_old_file_and_leaves_no_tempor
         EXPECT_FALSE(cipher_file("/truck.def", &key)) << c.message;
         EXPECT_TRUE(m_messages.has(c.message)) << m_messages.all();
         EXPECT_EQ(read_native("truck.def"), text) << c.message;
-        EXPECT_FALSE(native_exists("truck.def.tmp")) << c.message;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 1) << "no temporary file: " << c.message;
         ufs_unmount_device(&failing);
         ASSERT_TRUE(ufs_mount_device(m_device.get(), "/", 100));
     }

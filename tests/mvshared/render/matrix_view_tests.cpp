@@ -210,4 +210,24 @@ TEST_F(matrix_stacks, camera_moves_rebuild_the_frustum)
     EXPECT_TRUE(gfx_sphere_visible(c, 0.5f, nullptr));
 }
 
+// The world's update may test visibility between two frames, when no view is pushed
+// (right after a mode change moved the camera): the last view's planes answer, nothing is
+// reported, and the next view pushed brings the camera's move in.
+TEST_F(matrix_stacks, a_visibility_test_between_views_keeps_the_last_planes_and_reports_nothing)
+{
+    message_capture_t capture;
+    viewport_t v = ortho_view();
+    gfx_view_push(&v);
+    vec_t<float, 3> c(0.0f, 0.0f, -5.0f);
+    EXPECT_TRUE(gfx_sphere_visible(c, 0.5f, nullptr));
+    gfx_view_pop();
+    gfx_camera_translate(vec_t<float, 3>(5.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(gfx_sphere_visible(c, 0.5f, nullptr));
+    EXPECT_TRUE(capture.entries.empty()) << capture.all();
+    gfx_view_push(&v);
+    EXPECT_FALSE(gfx_sphere_visible(c, 0.5f, nullptr));
+    gfx_view_pop();
+    gfx_camera_identity();
+}
+
 }  // namespace

@@ -124,25 +124,29 @@ TEST_F(menu_test_t, the_save_list_puts_saves_with_a_game_newest_first_then_the_o
     write_save("1", "First|run", "nil", 0, 10);
     write_save("2", "", "20160", 0, 20);
     write_save("3", "three", "5", 0);
-    write_save("010", "<b>eight</b>", "5", 0);
+    write_save("10", "<b>ten</b>", "5", 0);
     write_save("5", "broken", "", 0);
+    // Folders whose names are not a slot's plain decimal number are left out: saving over
+    // them would write another folder than the one listed.
+    for (const char* other : {"010", "abc", "4294967295", "0", "+7", "2147483648"})
+        write_save(other, "not a slot", "5", 0);
     probe_menu_hdl_u* menu = open_menu();
     ASSERT_NE(menu, nullptr);
     auto* list = static_cast<ui::list_u*>(menu_window->get(50, false));
     menu->fill_save_list(50, true);
     EXPECT_EQ(list_texts(list, false),
-              (std::vector<std::string>{"/home/save/2", "/home/save/1", "/home/save/010", "/home/save/3"}));
+              (std::vector<std::string>{"/home/save/2", "/home/save/1", "/home/save/10", "/home/save/3"}));
     ASSERT_EQ(list->count(), 4u);
-    EXPECT_EQ(list->item_data[2], 8u) << "the slot's base comes from its prefix";
+    EXPECT_EQ(list->item_data[2], 10u);
     const std::vector<std::string> zml = list_texts(list, true);
     EXPECT_EQ(zml[0], "/home/save/2/preview.mat| |@@ui_week@@ 3  @@ui_monday@@ 00:00|");
     // A save's name shows as written: a field separator as a blank, markup escaped.
-    string_dyn_t<> first, eighth;
+    string_dyn_t<> first, tenth;
     zml_escape(&first, string("First run"));
-    zml_escape(&eighth, string("<b>eight</b>"));
+    zml_escape(&tenth, string("<b>ten</b>"));
     EXPECT_EQ(zml[1], "/home/save/1/preview.mat|" + std::string(first.c_str()) + "|@@ui_single_delivery@@|");
     EXPECT_EQ(zml[2],
-              "/home/save/010/preview.mat|" + std::string(eighth.c_str()) + "|@@ui_week@@ 1  @@ui_monday@@ 00:05|");
+              "/home/save/10/preview.mat|" + std::string(tenth.c_str()) + "|@@ui_week@@ 1  @@ui_monday@@ 00:05|");
     EXPECT_TRUE(messages.has("load_unit_tree() - Failed to load unit tree from file (/home/save/5/info.vkt)"))
         << messages.all();
     // Outside a career there is no entry for a new save; the first free slot skips every folder.

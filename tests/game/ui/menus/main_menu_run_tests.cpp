@@ -148,4 +148,55 @@ TEST(main_menu_run, the_start_reaches_the_main_menu_and_a_career_begins_from_the
     EXPECT_NE(log.find(": quit"), std::string::npos) << log;
 }
 
+// The showroom's truck list (its rows at the reference heights) and Back, and the main
+// menu's Showroom button.
+constexpr float SHOWROOM_X = 155, SHOWROOM_Y = 426;
+constexpr float ROW_X = 94, BOX_TRUCK_Y = 643, HAULER_Y = 584, ROADSTER_Y = 523;
+constexpr float BACK_X = 95, BACK_Y = 46;
+
+// A first session's screens name no fault that is not one: the showroom's trucks clone
+// their lamps, the career's world gives every decal the attributes its effect reads, and a
+// change of the display mode finds the views it needs.
+TEST(main_menu_run, the_showroom_a_career_and_a_mode_change_log_no_false_fault)
+{
+    game_run_t run("main_menu_quiet_run");
+    ASSERT_FALSE(run.folder.empty());
+    run.time_limit = 300;
+    run.script({"1 t_wait menu main main_menu_hdl", click_at(100, SHOWROOM_X, SHOWROOM_Y),
+                "101 t_wait menu showroom", click_at(130, ROW_X, HAULER_Y), click_at(150, ROW_X, ROADSTER_Y),
+                click_at(170, ROW_X, BOX_TRUCK_Y), click_at(190, BACK_X, BACK_Y),
+                "191 t_wait menu main main_menu_hdl", click_at(220, NEW_GAME_X, NEW_GAME_Y),
+                "221 t_wait menu new_game new_game_hdl", click_at(250, TESTVILLE_X, TESTVILLE_Y),
+                click_at(260, START_X, START_Y), "261 t_wait splash loading", "262 t_await_gone loading",
+                "270 t_key " + run_script::BEHIND_VIEW_KEY, "300 screenshot",
+                "360 g_mode $r_driver $r_device 640x480x32x0 0", "380 t_key 0x01", "381 t_wait menu pause",
+                "400 screenshot", "420 quit"});
+    const int status = run.run(true);
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    for (const char* seen : {"t_wait: window 'showroom' of class 'menu' is visible",
+                             "t_await_gone: window 'loading' is gone", "frame 360: g_mode"})
+        EXPECT_NE(log.find(seen), std::string::npos) << seen << "\n" << log;
+    for (const char* line : {"did not provided vertex attribute", "Failed to clone the the attribute",
+                             "No view to project", "Unable to find the kdop_link", "Failed to switch"})
+        EXPECT_EQ(log.find(line), std::string::npos) << line << "\n" << log;
+
+    // Behind the truck the cluster shows the speedometer (its face over reference 802 to
+    // 898 across, 32 to 128 up): its numbers are near-white glyphs on the dark face, which
+    // neither the red needle nor its grey hub is.
+    host_run_image_t shot;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &shot)) << log;
+    ASSERT_EQ(shot.width, 640u);
+    const unsigned left = unsigned(802 * 640 / 1024), right = unsigned(898 * 640 / 1024);
+    const unsigned top = unsigned((768 - 128) * 480 / 768), bottom = unsigned((768 - 32) * 480 / 768);
+    const auto numbers = [](const unsigned char* p) { return p[0] > 215 && p[1] > 215 && p[2] > 215; };
+    EXPECT_GT(count_in(shot, left, right, top, bottom, numbers), 15u);
+
+    // Under the pause menu the display is hidden: neither its gauges nor its prompts show
+    // over the menu and the pages it opens.
+    host_run_image_t paused;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00001.png", &paused)) << log;
+    EXPECT_EQ(count_in(paused, left, right, top, bottom, numbers), 0u);
+}
+
 }  // namespace

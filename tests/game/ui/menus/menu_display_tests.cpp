@@ -203,6 +203,42 @@ TEST_F(menu_display_test_t, the_box_shows_its_texts_answers_an_injected_click_on
     EXPECT_FALSE(box->is_visible());
 }
 
+// A question stands over whatever window is open: its inside is opaque, so a white
+// window behind it shows nowhere between its texts and buttons.
+TEST_F(menu_display_test_t, the_box_is_opaque_over_a_white_window_behind_it)
+{
+    std::filesystem::create_directories(m_folder + "/ui");
+    write_file("ui/behind.vkt",
+               "VktNunit\n{\nui::window : bw {\n window_handler: null\n my_children: 1\n my_children[0]: bw.white\n"
+               " coords_l: 0\n coords_r: 1024\n coords_t: 768\n coords_b: 0\n}\n"
+               "ui::text : bw.white {\n text: \"<img src=/material/ui/white.mat xscale=stretch yscale=stretch>\"\n"
+               " coords_l: 0\n coords_r: 1024\n coords_t: 768\n coords_b: 0\n layer: 0\n my_parent: bw\n}\n}\n");
+    owner_ptr_t<ui::window_u> behind;
+    behind.set(ui::winsert(string("menu"), string("behind"), 0, string("/ui/behind.vkt")));
+    ASSERT_TRUE(behind) << m_messages.all();
+    ui::wshow(behind.get(), 0);
+    ASSERT_TRUE(proc->show_message_box(string("Title here"), string("Some text"), 3, 4, -1));
+    proc->show_pending_message_box();
+    frames_until_drawn(512, 300);
+    ui::window_u* box = proc->message_box_window.get();
+    ASSERT_TRUE(box->is_visible());
+    // White where the box is not; the box's dark inside (0x1C, 0x22, 0x30) on the strip
+    // between its text and its buttons, and beside its text.
+    const rgb_t outside = at(100, 600);
+    EXPECT_TRUE(outside.r > 240 && outside.g > 240 && outside.b > 240) << int(outside.r);
+    const ui_rect_t text = box->get(ui::MSGBOX_TEXT, false)->get_coords();
+    const ui_rect_t first = box->get(ui::MSGBOX_BUTTON_FIRST, false)->get_coords();
+    const int strip = int((text.bottom + first.top) / 2);
+    for (const auto& [x, y] : {std::pair{300, strip}, std::pair{512, strip}, std::pair{700, strip},
+                               std::pair{int(text.left) - 6, int(text.top) - 30}}) {
+        const rgb_t c = at(x, y);
+        EXPECT_TRUE(std::abs(int(c.r) - 0x1C) <= 6 && std::abs(int(c.g) - 0x22) <= 6 && std::abs(int(c.b) - 0x30) <= 6)
+            << x << ", " << y << ": " << int(c.r) << " " << int(c.g) << " " << int(c.b);
+    }
+    ui::whide(box);
+    ui::whide(behind.get());
+}
+
 TEST_F(menu_display_test_t, a_truck_preview_shows_its_paint_above_the_plate_and_its_mirror_image_only_inside_it)
 {
     ui_vehicle_u* view = show_truck("");

@@ -1,10 +1,11 @@
-// options host run: a player with a joystick of seven axes chooses it on the controller page and sets the throttle axis by pushing it
+// options host runs: a player with a joystick of seven axes chooses it on the controller page and sets the throttle axis by pushing it; a new display mode applied and reverted
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "tests/game/host_run/game_run.h"
+#include "tests/morvane/host_run_image.h"
 #include "tests/game/host_run/virtual_joystick.h"
 
 namespace {
@@ -61,6 +62,89 @@ TEST(options_run, a_joystick_is_chosen_and_its_pushed_axis_becomes_the_throttle)
     EXPECT_NE(config.find("i_joystick1 \"0\""), std::string::npos) << config << "\n" << log;
     EXPECT_NE(config.find("g_joy_axis_throttle \"3\""), std::string::npos) << config;
     EXPECT_EQ(config.find("g_joy_axis_combine \"1\""), std::string::npos) << config;
+}
+
+// The main menu's buttons (their rectangles in reference units) and the display page's
+// resolution list, its first row, Apply, and the mode test's Revert.
+struct menu_button_t {
+    const char* name;
+    float left, right, bottom, top;
+};
+constexpr menu_button_t MAIN_MENU_BUTTONS[] = {{"New game", 80, 230, 532, 560},  {"Load game", 80, 230, 492, 520},
+                                               {"Options", 80, 230, 452, 480},   {"Showroom", 80, 230, 412, 440},
+                                               {"Credits", 80, 230, 372, 400},   {"Quit", 80, 230, 332, 360}};
+constexpr float MAIN_OPTIONS_X = 155, MAIN_OPTIONS_Y = 466;
+constexpr float RESOLUTION_X = 650, RESOLUTION_Y = 638, FIRST_MODE_Y = 616;
+constexpr float APPLY_X = 615, APPLY_Y = 516;
+constexpr float REVERT_X = 609, REVERT_Y = 336;
+
+// Light pixels (text) inside a rectangle of the picture.
+unsigned light_pixels(const host_run_image_t& image, unsigned left, unsigned top, unsigned right, unsigned bottom)
+{
+    unsigned light = 0;
+    for (unsigned y = top; y < bottom && y < image.height; ++y)
+        for (unsigned x = left; x < right && x < image.width; ++x) {
+            const unsigned char* c = image.at(x, y);
+            light += c[0] > 180 && c[1] > 180 && c[2] > 180;
+        }
+    return light;
+}
+
+TEST(options_run, a_mode_applied_and_reverted_leaves_the_menus_and_the_pointer_laid_out_for_the_window)
+{
+    // The configured 1024 x 768 is not among the test screen's modes: in full screen the
+    // fall-back runs and the window stays 640 x 480 on the 1280 x 1024 screen. Apply takes
+    // the screen's own 1280 x 1024, Revert the configured mode again.
+    game_run_t run("options_mode_run");
+    ASSERT_FALSE(run.folder.empty());
+    run.full_screen = true;
+    run.mode = "1024x768x32x0";
+    run.time_limit = 150;
+    const std::string shot = run.folder + "/reverted.png";
+    // Revert's pixel in the 1280 x 1024 window of the applied mode.
+    const unsigned revert_x = unsigned(REVERT_X * 1280.0f / 1024.0f), revert_y = unsigned((768.0f - REVERT_Y) * 1024.0f / 768.0f);
+    constexpr unsigned POINTER_X = 200, POINTER_Y = 300;
+    run.script({"1 t_wait menu main main_menu_hdl", click_at(20, MAIN_OPTIONS_X, MAIN_OPTIONS_Y),
+                "30 t_wait options display", click_at(50, RESOLUTION_X, RESOLUTION_Y),
+                click_at(70, RESOLUTION_X - 58, FIRST_MODE_Y), click_at(90, APPLY_X, APPLY_Y),
+                "100 t_wait dialog gfx_test",
+                "115 t_move " + std::to_string(revert_x + 2) + " " + std::to_string(revert_y),
+                "120 t_click " + std::to_string(revert_x) + " " + std::to_string(revert_y),
+                "130 t_await_gone dialog gfx_test", "140 t_key 0x01", "150 t_wait menu main main_menu_hdl",
+                "160 t_move " + std::to_string(POINTER_X) + " " + std::to_string(POINTER_Y), "180 t_shot " + shot,
+                "190 quit"});
+    const int status = run.run(true);
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    for (const char* seen : {"g_mode \"ogldrv\" \"ogldrv\" \"1280x1024x32x0\" 1",
+                             "g_mode \"ogldrv\" \"ogldrv\" \"1024x768x32x0\" 1",
+                             "t_wait: window 'main' of class 'menu' is visible"})
+        EXPECT_NE(log.find(seen), std::string::npos) << seen << "\n" << log;
+
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(shot, &image)) << log;
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 480u);
+    // Every button's label where the 640 x 480 window puts the button.
+    for (const menu_button_t& button : MAIN_MENU_BUTTONS)
+        EXPECT_GT(light_pixels(image, pixel_x(button.left), pixel_y(button.top), pixel_x(button.right),
+                               pixel_y(button.bottom)),
+                  15u)
+            << button.name;
+    // The menu's backdrop along the top, no black left of a drawing for a larger window.
+    unsigned black = 0;
+    for (unsigned x = 0; x < image.width; ++x) {
+        const unsigned char* c = image.at(x, 2);
+        black += c[0] < 8 && c[1] < 8 && c[2] < 8;
+    }
+    EXPECT_EQ(black, 0u);
+    // The pointer where the motion took it; its place in the larger window was scaled to
+    // this one, which may round it by a pixel.
+    bool pointer = false;
+    for (unsigned y = POINTER_Y - 2; y <= POINTER_Y + 2; ++y)
+        for (unsigned x = POINTER_X - 2; x <= POINTER_X + 2; ++x)
+            pointer = pointer || game_run_pointer_at(image, x, y);
+    EXPECT_TRUE(pointer);
 }
 
 }  // namespace

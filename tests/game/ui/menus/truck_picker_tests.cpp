@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "game/ui/menus/truck_picker.h"
+#include "game/ui/views/ui_vehicle.h"
+#include "game/ui/widgets/button.h"
 #include "game/ui/widgets/text.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/ui/ui_manager.h"
 #include "tests/game/ui/menus/menu_fixture.h"
+#include "tests/sample_files.h"
 
 using namespace morva;
 using menu_test::menu_test_t;
@@ -239,6 +242,50 @@ TEST_F(picker_test_t, showroom_buttons_set_the_background_and_go_back_to_the_mai
         EXPECT_TRUE(main_menu->is_visible());
     }
     EXPECT_EQ(look_count(nullptr), 0u);
+}
+
+// The sample showroom's Turn box, clicked as a player clicks it: it shows its mark and turns
+// the truck on the turntable; a second click stops it.
+TEST_F(picker_test_t, the_sample_showrooms_turn_box_is_checked_by_a_click_and_turns_the_preview)
+{
+    for (const char* kind : {"text", "button"})
+        write_file(std::string("ui/template/") + kind + ".vkt",
+                   sample_file("MORVA_DATA_DIR", std::string("ui/template/") + kind + ".vkt"));
+    templates.clear();
+    unit_system_t::clean_garbage();
+    templates.set(unit_system_t::get_default()->create_unit(ui::template_manager_u::unit_descriptor));
+    ASSERT_TRUE(templates && templates->set_name(ui::template_manager_u::manager_name));
+    templates->load_ui_templates();
+    std::string file = sample_file("MORVA_DATA_DIR", "ui/showroom.vkt");
+    const size_t handler = file.find("showroom_hdl : showroom.handler");
+    ASSERT_NE(handler, std::string::npos);
+    file.replace(handler, 12, "probe_showroom_hdl");
+    write_file("ui/showroom.vkt", file);
+    page.set(ui::winsert(string("menu"), string("showroom"), 0, string("/ui/showroom.vkt")));
+    ASSERT_TRUE(page) << messages.all();
+    ui::wshow(page.get(), 0);
+
+    auto* turn = dynamic_cast<ui::button_u*>(page_view(210));
+    auto* preview = dynamic_cast<ui_vehicle_u*>(page_view(300));
+    ASSERT_NE(turn, nullptr);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(turn->state);
+    EXPECT_FALSE(preview->auto_rotate);
+    const float x = (turn->coords_l + turn->coords_r) / 2, y = (turn->coords_t + turn->coords_b) / 2;
+    auto click = [&] {
+        for (ui::event_t e : {mouse(x, y), mouse(x, y, 1, true), mouse(x, y, 1, false)})
+            page->handle_event(&e);
+    };
+    click();
+    EXPECT_TRUE(turn->state) << "the box shows its mark";
+    EXPECT_TRUE(preview->auto_rotate);
+    const float before = preview->angle;
+    proc->last_delta = 0.5;  // the game's frame time
+    preview->handler();
+    EXPECT_NE(preview->angle, before) << "the truck turns";
+    click();
+    EXPECT_FALSE(turn->state);
+    EXPECT_FALSE(preview->auto_rotate);
 }
 
 }  // namespace

@@ -279,16 +279,18 @@ TEST_F(inputline_test_t, a_paste_replaces_the_text_with_printable_characters_and
     EXPECT_FALSE(plat::clipboard_set_text("x"));
 }
 
-TEST_F(inputline_test_t, a_press_on_the_text_puts_the_cursor_at_the_character_under_it)
+TEST_F(inputline_test_t, a_press_puts_the_cursor_at_the_character_edge_nearest_to_it)
 {
     inputline_u* line = open_line();
     ASSERT_NE(line, nullptr) << messages.all();
     line->set_text(string("abcdef"), false);
     frame();
+    // The glyphs are 10 wide from 0: a press on the left half of "d" puts the cursor before
+    // it, on its right half after it; a press past the last character puts it at the end.
     struct case_t {
         float x;
         uint32_t cursor;
-    } cases[] = {{34, 3}, {1, 0}, {95, 5}, {59, 5}};
+    } cases[] = {{34, 3}, {36, 4}, {1, 0}, {59, 6}, {95, 6}, {54, 5}};
     for (const case_t& c : cases) {
         send(mouse(c.x, 32));
         send(mouse(c.x, 32, 1, true));

@@ -1,0 +1,2 @@
+blend { src: src_alpha dst: one_minus_src_alpha }
+depth { func: lequal write: false }

@@ -1,0 +1,76 @@
+// patch installer journal: the record of an update in progress, written before its first rename and read back to finish or undo it
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "patch/patch_core.h"
+
+namespace morva {
+
+// The journal's name in the installation folder.
+constexpr const char* PATCH_JOURNAL_NAME = "patch.journal";
+// What a staged file's name adds to its target's: this, then six letters and digits.
+constexpr const char* PATCH_STAGE_MARK = ".patch-";
+constexpr size_t PATCH_SUFFIX_LENGTH = 6;
+
+// One carried file of an update: its name in the installation and the suffix of its staged
+// name. The staged file "<target>.patch-<suffix>" holds the new content until it is renamed
+// over the target; the old file waits as "<staged>.old" until the update ends.
+struct patch_entry_t {
+    std::string name;
+    std::string suffix;
+    bool had_old = false;
+};
+
+struct patch_journal_t {
+    std::string folder;         // the installation folder, ending in "/"
+    std::string config_folder;  // the configuration folder, ending in "/"; empty for none
+    // The suffix under which the older "config.cfg.old" waits while the update runs
+    // ("config.cfg.old.patch-<suffix>"); empty when there was none.
+    std::string older_suffix;
+    bool config_backed_up = false;  // "config.cfg" becomes "config.cfg.old"
+    std::vector<patch_entry_t> files;
+
+    std::string target(const patch_entry_t& file) const { return folder + file.name; }
+    std::string staged(const patch_entry_t& file) const { return target(file) + PATCH_STAGE_MARK + file.suffix; }
+    std::string aside(const patch_entry_t& file) const { return staged(file) + ".old"; }
+    std::string config() const { return config_folder + "config.cfg"; }
+    std::string config_old() const { return config() + ".old"; }
+    std::string kept_older() const { return config_old() + PATCH_STAGE_MARK + older_suffix; }
+};
+
+// Renames through the installer's rename (see patch_set_rename) and flushes the folder of
+// the new name; false, reported with both names, when the rename failed.
+bool patch_rename(const std::string& from, const std::string& to);
+// Whether anything (a link too) stands at the path.
+bool patch_exists(const std::string& path);
+// Flushes a folder's entries to the storage.
+void patch_flush_folder(const std::string& folder);
+
+// Writes the journal whole: a new file beside it, flushed, renamed into place.
+bool patch_write_journal(const patch_journal_t& journal);
+enum class patch_journal_read_t { none, read, damaged };
+// Reads the installation's journal. damaged (reported): not a regular file, not a journal,
+// or naming a file the patch does not carry or another configuration folder; nothing is
+// touched then.
+patch_journal_read_t patch_read_journal(const std::string& folder, const std::string& config_folder,
+                                        const patch_file_t* files, size_t count, patch_journal_t* out);
+
+// Takes the update forward from wherever it stopped: the older configuration backup set
+// aside, the configuration kept as "config.cfg.old", then each file's old one set aside and
+// its staged one renamed over it. False (reported) at the first step that fails.
+bool patch_complete(const patch_journal_t& journal);
+// Takes the update back from wherever it stopped: every new file replaced by its old one
+// (removed when it had none), every staged file removed, the configuration and its older
+// backup renamed back. False (reported) when a step fails; the journal is then kept.
+bool patch_roll_back(const patch_journal_t& journal);
+// Ends a completed or rolled-back update: the journal is removed, then the old files set
+// aside and the older configuration backup.
+void patch_finish(const patch_journal_t& journal);
+// Removes what an update that stopped before its journal left: staged files of the carried
+// targets and of the journal. A file set aside whose original is missing goes back instead.
+void patch_sweep_strays(const std::string& folder, const std::string& config_folder, const patch_file_t* files,
+                        size_t count);
+
+}  // namespace morva

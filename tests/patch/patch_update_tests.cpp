@@ -1,0 +1,322 @@
+// patch update tests: an update stopped or failing at every one of its renames ends all new or all old on the next start, with the configuration and its older backup kept, owners kept as root, and the window locked while it installs
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "patch/patch_core.h"
+#include "patch/patch_window.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_script.h"
+#include "tests/patch/patch_fixture.h"
+
+using namespace morva;
+
+namespace {
+
+int g_renames = 0;
+int g_stop_at = 0;
+bool g_fail = false;
+
+// Counts the update's renames; at the chosen one the process ends there (as a kill would
+// end it) or the rename fails.
+int counting_rename(const char* from, const char* to)
+{
+    if (++g_renames == g_stop_at) {
+        if (!g_fail)
+            _exit(0);
+        errno = EIO;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+class patch_update_t : public patch_fixture {
+protected:
+    void TearDown() override
+    {
+        patch_set_rename(nullptr);
+        patch_fixture::TearDown();
+    }
+    // A fresh installation with a configuration and an older backup of it.
+    void fresh()
+    {
+        remove_tree(install);
+        remove_tree(config);
+        make_installation();
+        write_file(config + "config.cfg", "current");
+        write_file(config + "config.cfg.old", "older");
+    }
+    static void remove_tree(const std::string& folder)
+    {
+        DIR* dir = opendir(folder.c_str());
+        if (!dir)
+            return;
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat info;
+            if (lstat((folder + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                remove_tree(folder + name + "/");
+            else
+                unlink((folder + name).c_str());
+        }
+        closedir(dir);
+        rmdir(folder.c_str());
+    }
+    std::string old_content(int i) const
+    {
+        const std::string name = patch_targets[i];
+        return name == "morvane" ? host_bytes : "old " + name;
+    }
+    // "new", "old" or "mixed" over the thirteen files.
+    std::string state() const
+    {
+        int fresh = 0, old = 0;
+        for (int i = 0; i < PATCH_FILE_COUNT; ++i) {
+            const std::string now = read_file(install + patch_targets[i]);
+            fresh += now == contents[i];
+            old += now == old_content(i);
+        }
+        return fresh == PATCH_FILE_COUNT ? "new" : old == PATCH_FILE_COUNT ? "old" : "mixed";
+    }
+    // Every name in the installation, its lib folder and the configuration folder that an
+    // update leaves only while it runs.
+    std::vector<std::string> strays() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& folder : {install, install + "lib/", config}) {
+            DIR* dir = opendir(folder.c_str());
+            if (!dir)
+                continue;
+            while (dirent* entry = readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name.find(".patch-") != std::string::npos || name.find("patch.journal") != std::string::npos)
+                    found.push_back(folder + name);
+            }
+            closedir(dir);
+        }
+        return found;
+    }
+    uint16_t host_crc() const
+    {
+        return patch_crc16(reinterpret_cast<const uint8_t*>(host_bytes.data()), host_bytes.size());
+    }
+    // The update in a child process, stopped at rename k; the child's status.
+    int install_stopped_at(int k)
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            g_renames = 0;
+            g_stop_at = k;
+            g_fail = false;
+            patch_set_rename(counting_rename);
+            patch_install(install, config, files.data(), files.size(), nullptr, nullptr);
+            _exit(1);  // it ran to its end: k was past the last rename
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The number of renames of a whole update.
+    int renames_of_an_update()
+    {
+        fresh();
+        g_renames = 0;
+        g_stop_at = 0;
+        patch_set_rename(counting_rename);
+        EXPECT_TRUE(patch_install(install, config, files.data(), files.size(), nullptr, nullptr));
+        patch_set_rename(nullptr);
+        return g_renames;
+    }
+    // The configuration as the update leaves it: "current" kept as the backup when the files
+    // are new, both as they were when they are old.
+    void expect_configuration_of(const std::string& how)
+    {
+        if (how == "new") {
+            EXPECT_FALSE(patch_exists(config + "config.cfg"));
+            EXPECT_EQ(read_file(config + "config.cfg.old"), "current");
+        } else {
+            EXPECT_EQ(read_file(config + "config.cfg"), "current");
+            EXPECT_EQ(read_file(config + "config.cfg.old"), "older");
+        }
+    }
+    static bool patch_exists(const std::string& path)
+    {
+        struct stat info;
+        return lstat(path.c_str(), &info) == 0;
+    }
+};
+
+TEST_F(patch_update_t, stopped_at_any_rename_the_next_start_ends_it_all_new_or_all_old)
+{
+    const int count = renames_of_an_update();
+    // The journal, the older backup set aside, the configuration kept, two per file.
+    ASSERT_EQ(count, 3 + 2 * PATCH_FILE_COUNT);
+    const uint16_t expected[] = {host_crc()};
+    for (int k = 1; k <= count; ++k) {
+        SCOPED_TRACE("stopped at rename " + std::to_string(k));
+        fresh();
+        ASSERT_EQ(install_stopped_at(k), 0);
+        const patch_resume_t resumed = patch_resume(install, config, files.data(), files.size(), expected, 1);
+        // Before the journal is in place there is nothing to finish.
+        EXPECT_EQ(resumed, k == 1 ? patch_resume_t::none : patch_resume_t::completed);
+        const std::string now = state();
+        EXPECT_EQ(now, k == 1 ? "old" : "new");
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+        expect_configuration_of(now);
+    }
+}
+
+TEST_F(patch_update_t, failing_at_any_rename_it_undoes_itself_and_keeps_the_older_configuration_backup)
+{
+    const int count = renames_of_an_update();
+    for (int k = 1; k <= count; ++k) {
+        SCOPED_TRACE("failing at rename " + std::to_string(k));
+        fresh();
+        g_renames = 0;
+        g_stop_at = k;
+        g_fail = true;
+        patch_set_rename(counting_rename);
+        EXPECT_FALSE(patch_install(install, config, files.data(), files.size(), nullptr, nullptr));
+        patch_set_rename(nullptr);
+        EXPECT_EQ(state(), "old");
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+        expect_configuration_of("old");
+    }
+}
+
+// The window on a second run: the host program is already the new one, accepted only to
+// finish the journaled update; a patched installation without a journal is refused.
+TEST_F(patch_update_t, the_window_finishes_an_interrupted_update_when_it_opens)
+{
+    const int count = renames_of_an_update();
+    fresh();
+    write_user_settings(install);
+    ASSERT_EQ(install_stopped_at(count - 2), 0);  // the render driver and the image loaders still old
+    ASSERT_EQ(state(), "mixed");
+    const uint16_t expected[] = {host_crc()};
+    patch_setup_t setup;
+    setup.files = files.data();
+    setup.expected = expected;
+    setup.expected_count = 1;
+    setup.game_name = "Morva";
+    plat::dialog_script_t script;
+    plat::dialog_set_script(&script);
+    EXPECT_EQ(patch_run(setup), patch_outcome_t::done);
+    EXPECT_EQ(state(), "new");
+    EXPECT_EQ(strays(), std::vector<std::string>{});
+    script.steps = {{plat::dialog_step_kind_t::click, 1200, "", 0}};
+    EXPECT_EQ(patch_run(setup), patch_outcome_t::wrong_build);
+    plat::dialog_set_script(nullptr);
+    const std::vector<std::string> told = {"modal 100", "ask Queslan was successfuly upgraded to version 1.02.", "modal 100",
+                                           "ask Queslan patch failed.\nIncorrect game executables."};
+    EXPECT_EQ(script.calls, told);
+}
+
+TEST_F(patch_update_t, a_journal_it_cannot_trust_leaves_the_installation_as_it_is)
+{
+    const uint16_t expected[] = {host_crc()};
+    const struct {
+        const char* what;
+        std::string journal;
+    } cases[] = {
+        {"a file it does not carry", "morva patch journal 1\nconfig=" + config +
+                                         "\nolder=\nbackup=0\nfile=abcdef 1 ../../outside\nend\n"},
+        {"another configuration folder", "morva patch journal 1\nconfig=/elsewhere/\nolder=\nbackup=1\nend\n"},
+        {"a cut journal", "morva patch journal 1\nconfig=" + config + "\nolder=\nbackup=0\nfile=abc"},
+        {"no journal", "some other file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        write_file(install + "patch.journal", c.journal);
+        write_file(install + "morvane.patch-abcdef", "staged");
+        EXPECT_EQ(patch_resume(install, config, files.data(), files.size(), expected, 1), patch_resume_t::failed);
+        EXPECT_EQ(state(), "old");
+        EXPECT_EQ(read_file(install + "morvane.patch-abcdef"), "staged") << "nothing is touched";
+        EXPECT_FALSE(patch_install(install, config, files.data(), files.size(), nullptr, nullptr))
+            << "no other update starts";
+        expect_configuration_of("old");
+    }
+    // A host program of another build does not finish a journaled update either.
+    fresh();
+    const int count = renames_of_an_update();
+    fresh();
+    ASSERT_EQ(install_stopped_at(count / 2), 0);
+    const uint16_t other[] = {uint16_t(host_crc() ^ 1)};
+    for (size_t i = 0; i < files.size(); ++i)
+        if (std::string(files[i].target) == "morvane")
+            files[i].size -= 1;  // not the carried build either
+    EXPECT_EQ(patch_resume(install, config, files.data(), files.size(), other, 1), patch_resume_t::failed);
+    EXPECT_EQ(state(), "mixed");
+}
+
+TEST_F(patch_update_t, as_root_the_patched_files_keep_their_owner_and_new_ones_take_their_folders)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give the files another owner";
+    fresh();
+    unlink((install + "lib/loaders.so").c_str());
+    const uid_t user = 4321;
+    const gid_t group = 4322;
+    ASSERT_EQ(chown(install.c_str(), user, group), 0);
+    ASSERT_EQ(chown((install + "lib").c_str(), user, group), 0);
+    for (int i = 0; i < PATCH_FILE_COUNT; ++i)
+        chown((install + patch_targets[i]).c_str(), user, group);
+    ASSERT_TRUE(patch_install(install, config, files.data(), files.size(), nullptr, nullptr));
+    for (int i = 0; i < PATCH_FILE_COUNT; ++i) {
+        struct stat info;
+        ASSERT_EQ(stat((install + patch_targets[i]).c_str(), &info), 0) << patch_targets[i];
+        EXPECT_EQ(info.st_uid, user) << patch_targets[i];
+        EXPECT_EQ(info.st_gid, group) << patch_targets[i];
+    }
+    EXPECT_EQ(read_file(install + "lib/loaders.so"), contents[12]);
+}
+
+struct locked_t {
+    int calls = 0;
+    int inactive = 0;
+};
+
+// At each step of the install: both buttons are inactive, and a second click on Patch !,
+// a click on Exit or the close box change nothing.
+void on_progress_shown(void* user, plat::dialog_t& dialog)
+{
+    locked_t* seen = static_cast<locked_t*>(user);
+    ++seen->calls;
+    seen->inactive += !dialog.model.find(1200)->enabled && !dialog.model.find(1201)->enabled;
+    for (int id : {1200, 1201, plat::DIALOG_ID_CANCEL})
+        dialog.handler->on_command(dialog, id, plat::DIALOG_NOTIFY_CLICK);
+}
+
+TEST_F(patch_update_t, while_it_installs_the_buttons_are_inactive_and_clicks_start_nothing)
+{
+    fresh();
+    write_user_settings(install);
+    const uint16_t expected[] = {host_crc()};
+    patch_setup_t setup;
+    setup.files = files.data();
+    setup.expected = expected;
+    setup.expected_count = 1;
+    setup.game_name = "Morva";
+    locked_t seen;
+    setup.progress_shown = on_progress_shown;
+    setup.progress_user = &seen;
+    plat::dialog_script_t script;
+    script.steps = {{plat::dialog_step_kind_t::click, 1200, "", 0}};
+    plat::dialog_set_script(&script);
+    EXPECT_EQ(patch_run(setup), patch_outcome_t::done);
+    plat::dialog_set_script(nullptr);
+    EXPECT_EQ(seen.calls, PATCH_FILE_COUNT) << "one install, not one inside another";
+    EXPECT_EQ(seen.inactive, PATCH_FILE_COUNT);
+    EXPECT_EQ(state(), "new");
+}
+
+}  // namespace
