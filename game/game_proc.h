@@ -203,8 +203,6 @@ private:
     // Whether a map name gives a map file (reported when not).
     bool map_name_usable(const string& map_name);
     bool create_controller(const char* type_name);
-    // A controller class that cannot start worlds: said once.
-    void report_world_start_missing();
     // The world start of "map" through the game controller: a restore of word 1's save
     // folder with fewer than 8 words, else a single delivery. False when abandoned.
     bool start_world(const cmd_fn_param_t& param);
@@ -214,7 +212,6 @@ private:
 
     bool m_substances_held = false;
     uint32_t m_substance_slots = 0;  // slots of substance_groups
-    bool m_world_start_reported = false;
 };
 
 }  // namespace morva

@@ -419,6 +419,8 @@ void ogldrv_context_t::texture_object(uint32_t unit, c_item_t* texture)
         error("[ogldrv] texture_object: NULL item");
         return;
     }
+    // An alias stands for its target (a reflection texture object for its dynamic cube).
+    texture = texture->resolve_alias();
     texobj_t* record = static_cast<texobj_t*>(item_use_data(texture));
     if (!record) {
         error("[ogldrv] texture_object: NULL item data (%s)", texture->get_name());

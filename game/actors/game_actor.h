@@ -227,9 +227,11 @@ public:
     // ground's x and z to u and v.
     bool prepare_projection(rect_t* rect, mat4* texture, const viewport_t& view, projected_texture* projector,
                             const vec3& position);
-    // The truck's shadow (none in the views from the cab and bumper, modes 2 and 3).
+    // The trailer's shadow, then the truck's (none in the views from the cab and bumper,
+    // modes 2 and 3, nor without the projection materials).
     void render_shadow_projection(r_context_t* context);
-    // The low or high beam with the lights on, in every mode.
+    // The low or high beam with the lights on, in every mode (not without the projection
+    // materials).
     void render_headlight_projection(r_context_t* context);
     // Camera mode 2 with a live truck: depth and stencil cleared, then the cabin, the hood
     // and the windshield drops drawn over the world.
@@ -401,7 +403,8 @@ public:
     owner_ptr_t<projected_texture> high_beam_projector;
     // Whether the three projectors' materials are in the game's files: a projection
     // without its material would lay the missing-material pattern over the world, so the
-    // frame draws them only when all three are there.
+    // truck's shadow and beams are drawn only when all three are there (the trailer's
+    // shadow has a projector of its own).
     bool projection_materials_found = false;
     bool start_target = false;
     float cruise_timer = 0.0f;

@@ -139,7 +139,7 @@ void game_actor_u::render_shadow_projection(r_context_t* context)
     if (trailer_actor_u* held = trailer.get())
         held->draw_shadow(context);
     physics_vehicle_4wheel_u* t = live_truck();
-    if (!t || camera_mode == CAMERA_MODE_INTERIOR || camera_mode == CAMERA_MODE_BUMPER)
+    if (!t || !projection_materials_found || camera_mode == CAMERA_MODE_INTERIOR || camera_mode == CAMERA_MODE_BUMPER)
         return;
     projected_texture* shadow = shadow_projector.get();
     if (!shadow)
@@ -151,7 +151,7 @@ void game_actor_u::render_shadow_projection(r_context_t* context)
 
 void game_actor_u::render_headlight_projection(r_context_t* context)
 {
-    if (!lights_on || !live_truck())
+    if (!lights_on || !projection_materials_found || !live_truck())
         return;
     projected_texture* beam = low_beam ? low_beam_projector.get() : high_beam_projector.get();
     if (!beam)

@@ -70,10 +70,8 @@ void game_proc_t::abandon_world_start(const string& name)
 bool game_proc_t::start_world(const cmd_fn_param_t& param)
 {
     game_ctrl_u* game = as_game_ctrl(controller.get());
-    if (!game) {
-        report_world_start_missing();
-        return true;
-    }
+    if (!game)
+        return false;
     const unsigned words = param.args.count();
     if (words >= 8)
         return game->new_single_delivery_game(param.args[1], word_token(param.args[2]),
@@ -148,14 +146,6 @@ bool game_proc_t::create_controller(const char* type_name)
         return false;
     }
     return true;
-}
-
-void game_proc_t::report_world_start_missing()
-{
-    if (m_world_start_reported)
-        return;
-    m_world_start_reported = true;
-    warning("Maps and saved games cannot be loaded yet: the world stays empty.");
 }
 
 int32_t game_proc_t::cmd_map(const cmd_fn_param_t& param)
@@ -239,9 +229,7 @@ int32_t game_proc_t::cmd_preview(const cmd_fn_param_t& param)
     game_ctrl_u* game = as_game_ctrl(controller.get());
     if (game)
         game->previewing = true;
-    if (!game) {
-        report_world_start_missing();
-    } else if (!game->restore_game(map_file_name, string(PREVIEW_SAVE), string::EMPTY, string::EMPTY)) {
+    if (!game || !game->restore_game(map_file_name, string(PREVIEW_SAVE), string::EMPTY, string::EMPTY)) {
         abandon_world_start(param.args[1]);
         return CMD_DONE;
     }

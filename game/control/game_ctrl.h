@@ -308,9 +308,15 @@ protected:
     // The sun glow: the segments along the line of sight to the sun made sure of, then a
     // ray towards the sun fades the glow out when something hides it and in otherwise.
     void update_sun_glow(float dt);
-    // A full cube render with sky only into the six faces of the target.
-    void render_sky_cube(uint32_t which);
-    // Three faces of the vehicle cube with the world around the truck.
+    // Where the reflection cubes are seen from: the truck's focus point, the origin
+    // without an actor.
+    vec3 cube_centre() const;
+    // The six faces of the water (or the generic) cube with the sky alone: the skybox
+    // and the sun.
+    void render_sky_cube(bool water);
+    // Three faces of the vehicle cube, the two sets by turns, with the world around the
+    // truck: the sky brightened, the sun dimmed, the static geometry within 80 m, the
+    // places' extras, the traffic and the camera-facing items nearby.
     void render_vehicle_cube();
     // Whether the countdown's display step changed.
     int32_t m_countdown_step = int32_t(START_COUNTDOWN * 5.0f);

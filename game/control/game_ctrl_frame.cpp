@@ -1,4 +1,4 @@
-// game controller frame: the start countdown, the game step, the main view, the mirror views and the reflection cubes
+// game controller frame: the start countdown, the game step, the main view and the mirror views
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,16 +15,12 @@
 #include "game/physics/physics_server.h"
 #include "game/render/debug_lines.h"
 #include "game/physics/physics_scene.h"
-#include "game/render/game_render_resources.h"
 #include "game/scene/camera.h"
 #include "game/scene/environment.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
 #include "game/ui/menus/bug_report.h"
 #include "game/traffic/traffic.h"
-#include "mvshared/render/r_queue.h"
-#include "mvshared/render/r_view.h"
-#include "game/segments/segment_cache.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
@@ -40,14 +36,6 @@ constexpr int32_t IMPULSE_BUGREPORT = 90;
 constexpr unsigned BUGREPORT_SHOW_CENTRED = 0x20000000u;
 // The sun glow fades in or out at this rate per second.
 constexpr float SUN_GLOW_RATE = 4.0f;
-// Faces of the vehicle cube drawn by turns.
-constexpr int32_t VEHICLE_FACES[2][3] = {{3, 0, 1}, {2, 5, 4}};
-// The render paths that draw no reflection cubes.
-bool path_draws_cubes(gfx_path_t path)
-{
-    return path != 0 && path != 1 && path != 19;
-}
-
 float frame_seconds()
 {
     const game_proc_t* process = game_proc_t::get();
@@ -58,34 +46,6 @@ r_context_t* game_context()
 {
     const game_proc_t* process = game_proc_t::get();
     return process ? process->context : nullptr;
-}
-
-// The view of a reflection cube face: 90 degrees from the cube's centre, 1 to 80 m, the
-// cube's side as the drawing area.
-constexpr float CUBE_FACE_FOV = 90.0f;
-constexpr float CUBE_FACE_NEAR = 1.0f;
-constexpr float CUBE_FACE_FAR = 80.0f;
-
-viewport_t cube_face_view(unsigned side)
-{
-    const float s = float(side);
-    viewport_t view;
-    view.rect = {0.0f, s, s, 0.0f};
-    view.scissor = view.rect;
-    view.near_plane = CUBE_FACE_NEAR;
-    view.far_plane = CUBE_FACE_FAR;
-    view.fov = CUBE_FACE_FOV;
-    view.aspect = 1.0f;
-    return view;
-}
-
-// What a reflection face queued goes: the faces are not drawn into their cube yet (the
-// cube targets' drawing joins here), and nothing of them may reach the main view.
-void drop_queued()
-{
-    for (unsigned i = 0; i < shaderlib_queue_count(); ++i)
-        if (r_queue_t* queue = shaderlib_queue(i))
-            gfx_queue_flush(queue);
 }
 
 // The ray towards the sun: this long, with this collision group.
@@ -116,42 +76,6 @@ void walk_query_segments(const kdop_node_t* node, const kdop_node_t& bounds, con
 }
 
 }  // namespace
-
-void cube_pass_lights_t::dim(pp_scene_light_u* sun, pp_truck_light_u* const* points, unsigned count)
-{
-    m_sun = sun;
-    if (sun) {
-        m_sun_saved[0] = sun->ambient;
-        m_sun_saved[1] = sun->diffuse;
-        m_sun_saved[2] = sun->specular;
-        sun->ambient = vec4(0.0f, 0.0f, 0.0f, 0.0f);
-        sun->diffuse = sun->diffuse * 0.8f;
-        sun->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
-    }
-    for (unsigned i = 0; i < 2; ++i) {
-        m_points[i] = i < count ? points[i] : nullptr;
-        if (m_points[i]) {
-            m_point_saved[i] = m_points[i]->specular;
-            m_points[i]->specular = vec4(0.0f, 0.0f, 0.0f, 0.0f);
-        }
-    }
-}
-
-void cube_pass_lights_t::restore()
-{
-    // Put back as they were: the point lights' specular colours are not taken from their
-    // ambient colours, which would change the scene after every pass.
-    if (m_sun) {
-        m_sun->ambient = m_sun_saved[0];
-        m_sun->diffuse = m_sun_saved[1];
-        m_sun->specular = m_sun_saved[2];
-    }
-    for (unsigned i = 0; i < 2; ++i)
-        if (m_points[i])
-            m_points[i]->specular = m_point_saved[i];
-    m_sun = nullptr;
-    m_points[0] = m_points[1] = nullptr;
-}
 
 float game_sun_glow_step(float glow, float dt, bool hidden)
 {
@@ -331,7 +255,7 @@ void game_ctrl_u::render()
         if (context)
             shaderlib_queue_render_and_flush(context);
     }
-    if (held && held->projection_materials_found) {
+    if (held) {
         held->render_shadow_projection(context);
         held->render_headlight_projection(context);
     }
@@ -376,99 +300,6 @@ void game_ctrl_u::render_mirror_view(r_context_t* context, bool first)
         env->draw_weather(true, false);
     if (context)
         shaderlib_queue_render_and_flush(context);
-}
-
-void game_ctrl_u::pre_render()
-{
-    if (!reflections_on)
-        return;
-    const float dt = frame_seconds();
-    bool full_refresh = false;
-    sky_cube_timer -= dt;
-    if (sky_cube_timer <= 0.0f) {
-        render_sky_cube(2);
-        sky_cube_timer = WATER_CUBE_PERIOD;
-        full_refresh = true;
-    }
-    render_vehicle_cube();
-    world_cube_timer -= dt;
-    if (world_cube_timer <= 0.0f && !full_refresh) {
-        render_sky_cube(1);
-        world_cube_timer = GENERIC_CUBE_PERIOD;
-    }
-}
-
-void game_ctrl_u::render_sky_cube(uint32_t which)
-{
-    const game_proc_t* process = game_proc_t::get();
-    if (process && !path_draws_cubes(process->render_path))
-        return;
-    if (which == 2)
-        ++water_cube_renders;
-    else
-        ++generic_cube_renders;
-    // Each of the six faces is drawn here with sky only (the skybox and the sun) from the
-    // truck's focus point, 90 degrees, 1 to 80 m, with the cube targets' drawing.
-}
-
-void game_ctrl_u::render_vehicle_cube()
-{
-    const game_proc_t* process = game_proc_t::get();
-    if (process && !path_draws_cubes(process->render_path))
-        return;
-    const int32_t* faces = VEHICLE_FACES[vehicle_face_toggle ? 1 : 0];
-    pp_truck_light_u* const point_lights[2] = {scene_truck_light(), scene_unlit_truck_light()};
-    cube_pass_lights_t lights;
-    lights.dim(scene_sun_light(), point_lights, 2);
-    facing_distance_limit = 6400.0f;
-    vec3 centre(0.0f, 0.0f, 0.0f);
-    if (const game_actor_u* held = actor.get())
-        held->get_focus_point(&centre);
-    ref_array_t<kdop_item_u> gathered;
-    r_proto_t* extra = nullptr;
-    collect_cube_segments(cube_segment_cache.get(), centre, &gathered, &extra);
-    if (segment_cache_cube_u* cache = cube_segment_cache.get())
-        cache->age_entries();
-    environment_u* env = environment.get();
-    if (env)
-        env->set_clouds_visible(true);
-    // The pass runs before the main view is pushed: its faces draw and test visibility
-    // against a view of their own, popped again before the main view.
-    r_context_t* context = game_context();
-    const viewport_t face_view = cube_face_view(VEHICLE_CUBE_SIDE);
-    scene_set_projection(&face_view, context);
-    gfx_view_push(&face_view);
-    for (unsigned f = 0; f < 3; ++f) {
-        vehicle_faces[f] = faces[f];
-        quat_t orientation;
-        cube_face_orientation(&orientation, faces[f]);
-        scene_apply_camera(placement_t(centre, orientation), context, false, false, false);
-        // The face's target is set here with the cube targets' drawing; then the sky, the
-        // sun and the gathered geometry of the face.
-        if (env) {
-            env->draw_skybox();
-            env->draw_sun();
-        }
-        flush_instance_batches(false);
-        if (segment_cache_cube_u* cache = cube_segment_cache.get()) {
-            cache->refresh_entries();
-            cache->queue_protos();
-        }
-        if (faces[f] != 3)
-            for (unsigned i = 0; i < gathered.count(); ++i)
-                if (kdop_item_u* item = gathered.get(i))
-                    item->draw_extras();
-        flush_facing_batches();
-        flush_instance_batches(false);
-        drop_queued();
-    }
-    gfx_view_pop();
-    lights.restore();
-    if (env)
-        env->set_clouds_visible(false);
-    facing_distance_limit = FACING_DISTANCE_LIMIT;
-    gathered.clear();
-    vehicle_face_toggle = !vehicle_face_toggle;
 }
 
 void game_ctrl_u::draw_police_and_career()

@@ -10,7 +10,8 @@
 #include "mvshared/process/vprocess.h"
 #include "mvshared/render/r_texobj.h"
 
-// An item whose data the test owns; the manager's operations do nothing.
+// An item whose data the test owns; the manager's operations do nothing but keep its alias
+// target.
 class ogl_test_item_t : public morva::c_item_t {
 public:
     explicit ogl_test_item_t(std::string item_name) : name(std::move(item_name)) { ref_count = 1; }
@@ -21,13 +22,14 @@ public:
     void lru_touch() override {}
     void unreferenced() override {}
     void destroy() override {}
-    void set_alias(morva::c_item_t*) override {}
-    morva::c_item_t* resolve_alias() override { return this; }
+    void set_alias(morva::c_item_t* target) override { alias = target; }
+    morva::c_item_t* resolve_alias() override { return alias ? alias : this; }
     int32_t refresh() override { return 0; }
     void nothing() override {}
     void debug_break() override {}
 
     std::string name;
+    morva::c_item_t* alias = nullptr;
 };
 
 // One image: its descriptor and its bytes (every level).

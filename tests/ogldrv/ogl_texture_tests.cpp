@@ -380,6 +380,31 @@ TEST_F(ogl_texture_test_t, a_cube_map_uploads_its_six_faces_and_updates_only_cha
     context->texture_free(&texture.item);
 }
 
+// A reflection texture object made an alias of a dynamic cube stands for the cube: the
+// cube is bound in its place, and the object's own map only once the alias is cleared.
+TEST_F(ogl_texture_test_t, an_alias_binds_its_target_in_its_place)
+{
+    ogl_test_texture_t cube(TOBJ_MAP_CUBE, "/cube.tobj");
+    for (unsigned face = 0; face < 6; ++face)
+        cube.set_map(face, 4, 4, hbmp_rgb);
+    ogl_test_texture_t still(TOBJ_MAP_2D, "/still.tobj");
+    still.set_map(0, 4, 4, hbmp_rgb);
+    still.item.set_alias(&cube.item);
+    context->texture_object(0, &still.item);
+    EXPECT_EQ(args_of("glBindTexture"), (std::vector<words_t>{{GL_TEXTURE_CUBE_MAP_ARB, NAME}}));
+    EXPECT_TRUE(cube.item.has(CI_HW_VALID));
+    EXPECT_FALSE(still.item.has(CI_HW_VALID));
+
+    still.item.set_alias(nullptr);
+    ogl_twin_calls.clear();
+    context->texture_object(0, &still.item);
+    ASSERT_FALSE(args_of("glBindTexture").empty());
+    EXPECT_EQ(args_of("glBindTexture")[0][0], uint64_t(GL_TEXTURE_2D));
+    EXPECT_TRUE(still.item.has(CI_HW_VALID));
+    context->texture_free(&still.item);
+    context->texture_free(&cube.item);
+}
+
 TEST_F(ogl_texture_test_t, volume_textures_go_up_whole_and_are_not_updated)
 {
     device.caps.texture3d.set(true);

@@ -291,6 +291,34 @@ TEST_F(texgen_test_t, texture_objects_load_and_name_their_image_with_their_setti
     EXPECT_TRUE(m_messages.entries.empty()) << m_messages.all();
 }
 
+TEST_F(texgen_test_t, a_cube_names_its_six_faces_in_order_with_the_first_faces_settings)
+{
+    const std::string source = "folder /tex\n"
+                               "texture side\nsize 4 4\nformat tga\nwrap edge\nfilter nearest\nfill solid 808080\n"
+                               "texture up\nsize 4 4\nformat png\nfill solid 0000ff\n"
+                               "texture down\nsize 4 4\nformat png\nfill solid 00ff00\n"
+                               "cube sky side side up down side up\n";
+    const tool_run_t run = make(source);
+    ASSERT_EQ(run.code, 0) << run.errors;
+    c_item_t* item = obtain("/tex/sky.tobj", 0);
+    ASSERT_NE(item, nullptr) << m_messages.all();
+    texobj_t* record = static_cast<texobj_t*>(item->data);
+    EXPECT_EQ(record->header.map_type, TOBJ_MAP_CUBE);
+    EXPECT_EQ(record->header.min_filter, 0);
+    EXPECT_EQ(record->header.wrap[0], 2);
+    const char* const faces[6] = {"/tex/side.tga", "/tex/side.tga", "/tex/up.png",
+                                  "/tex/down.png", "/tex/side.tga", "/tex/up.png"};
+    for (unsigned f = 0; f < 6; ++f) {
+        ASSERT_NE(record->maps[f], nullptr) << f;
+        EXPECT_STREQ(record->maps[f]->get_name(), faces[f]) << f;
+    }
+    unsigned w = 0, h = 0, d = 0;
+    EXPECT_TRUE(record->get_size(&w, &h, &d));
+    EXPECT_EQ(w, 4u);
+    EXPECT_EQ(h, 4u);
+    EXPECT_TRUE(m_messages.entries.empty()) << m_messages.all();
+}
+
 TEST_F(texgen_test_t, a_bad_source_gives_one_located_message_exit_code_1_and_no_file)
 {
     const std::string start = "folder /tex\ntexture a\nsize 4 4\nformat png\n";
@@ -313,6 +341,14 @@ TEST_F(texgen_test_t, a_bad_source_gives_one_located_message_exit_code_1_and_no_
         {"folder /tex\ntexture a\nsize 4 4\nfill solid ffffff\n", ":2: texture 'a': no format is given"},
         {"texture a\n", ":1: the folder line comes before the first texture"},
         {start + "fill solid ffffff\n4 4\n", ":6: '4' is not a key"},
+        {start + "fill solid ffffff\ncube c a a a a a b\n", ":6: cube 'c': no texture 'b' is given before it"},
+        {start + "fill solid ffffff\ncube c a a a a a\n", ":6: -z face is missing"},
+        {start + "fill solid ffffff\ncube a a a a a a a\n", ":6: cube 'a' has the name of a texture"},
+        {start + "fill solid ffffff\ntexture b\nsize 4 2\nformat png\nfill solid 000000\ncube c a a a a a b\n",
+         ":10: cube 'c': texture 'b' is not square"},
+        {start + "fill solid ffffff\ntexture b\nsize 2 2\nformat png\nfill solid 000000\ncube c a a a a a b\n",
+         ":10: cube 'c': texture 'b' is not of the first face's size"},
+        {start + "fill solid ffffff\ncube c a a a a a a\nsize 8 8\n", ":7: size comes after a texture line"},
         {start + "fill mask 000000\ndigits 2 2 1 ffffff 1a\n", ":6: '1a' is not 1 to 8 digits"},
         {start + "fill mask 000000\ndigits 2 2 0 ffffff 1\n", ":6: block size 0 is outside 1 to 64"},
         {start + "fill solid ffffff\ndigits 2 2 1 ffffff 1\n", ":6: digits belongs to a texture filled with a mask"},

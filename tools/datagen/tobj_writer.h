@@ -1,4 +1,4 @@
-// data tools: texture-object (.tobj) files naming one 2D image, as the engine's texture-object loader reads them
+// data tools: texture-object (.tobj) files naming one 2D image or the six faces of a cube map, as the engine's texture-object loader reads them
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,5 +18,7 @@ struct tobj_settings_t {
 // device's precision, no driver values) and the map's union path as a 64-bit length and
 // its bytes.
 bytes_t tobj_bytes(const tobj_settings_t& settings, const std::string& map);
+// The same for a cube map: the six faces' union paths in the order +x, -x, +y, -y, +z, -z.
+bytes_t tobj_cube_bytes(const tobj_settings_t& settings, const std::string (&faces)[6]);
 
 }  // namespace morva::datagen

@@ -59,6 +59,14 @@ struct texture_t {
     fill_t fill;
 };
 
+// A cube map of six textures of the source, in the order of the faces: +x, -x, +y, -y,
+// +z, -z. It writes only its texture object, which names the faces' images.
+struct cube_t {
+    std::string name;
+    uint32_t line = 0;  // of its "cube" key
+    std::string faces[6];
+};
+
 // The extension of the texture's image file: "png", "tga" or "dds".
 const char* image_extension(const texture_t& texture);
 

@@ -175,6 +175,43 @@ bool check_texture(const gen_source_t& source, const texture_t& texture)
     return false;
 }
 
+// A cube line: its name and its six faces, each a texture given before it, square and of
+// the first face's size.
+bool read_cube(gen_source_t& source, const std::vector<texture_t>& textures, std::vector<cube_t>& cubes)
+{
+    static const char* const FACES[6] = {"+x face", "-x face", "+y face", "-y face", "+z face", "-z face"};
+    text_view_t value;
+    if (!source.name(value, "cube name"))
+        return false;
+    cube_t cube;
+    cube.name = text_of(value);
+    cube.line = source.line();
+    if (find_texture(textures, cube.name))
+        return source.fail("cube '%s' has the name of a texture", cube.name.c_str());
+    for (const cube_t& other : cubes)
+        if (other.name == cube.name)
+            return source.fail("cube '%s' is given twice", cube.name.c_str());
+    const texture_t* first = nullptr;
+    for (unsigned f = 0; f < 6; ++f) {
+        if (!source.name(value, FACES[f]))
+            return false;
+        cube.faces[f] = text_of(value);
+        const texture_t* face = find_texture(textures, cube.faces[f]);
+        if (!face)
+            return source.fail("cube '%s': no texture '%s' is given before it", cube.name.c_str(),
+                               cube.faces[f].c_str());
+        if (face->width != face->height)
+            return source.fail("cube '%s': texture '%s' is not square", cube.name.c_str(), cube.faces[f].c_str());
+        if (first && face->width != first->width)
+            return source.fail("cube '%s': texture '%s' is not of the first face's size", cube.name.c_str(),
+                               cube.faces[f].c_str());
+        if (!first)
+            first = face;
+    }
+    cubes.push_back(std::move(cube));
+    return true;
+}
+
 bool read_setting(gen_source_t& source, const text_view_t& key, texture_t& texture)
 {
     unsigned index;
@@ -222,11 +259,22 @@ bool read_setting(gen_source_t& source, const text_view_t& key, texture_t& textu
 
 }  // namespace
 
-bool read_textures(gen_source_t& source, std::string& folder, std::vector<texture_t>& textures)
+const texture_t* find_texture(const std::vector<texture_t>& textures, const std::string& name)
+{
+    for (const texture_t& texture : textures)
+        if (texture.name == name)
+            return &texture;
+    return nullptr;
+}
+
+bool read_textures(gen_source_t& source, std::string& folder, std::vector<texture_t>& textures,
+                   std::vector<cube_t>& cubes)
 {
     if (!source.load())
         return false;
     text_view_t key, value;
+    // Settings belong to the texture of the last texture line, until a cube line.
+    bool in_texture = false;
     while (source.next_line(key)) {
         if (key.equals("folder")) {
             if (!folder.empty() || !textures.empty())
@@ -246,10 +294,20 @@ bool read_textures(gen_source_t& source, std::string& folder, std::vector<textur
             for (const texture_t& other : textures)
                 if (other.name == text_of(value))
                     return source.fail("texture '%s' is given twice", other.name.c_str());
+            for (const cube_t& cube : cubes)
+                if (cube.name == text_of(value))
+                    return source.fail("texture '%s' has the name of a cube", cube.name.c_str());
             textures.emplace_back();
             textures.back().name = text_of(value);
             textures.back().line = source.line();
-        } else if (textures.empty()) {
+            in_texture = true;
+        } else if (key.equals("cube")) {
+            if (in_texture && !check_texture(source, textures.back()))
+                return false;
+            in_texture = false;
+            if (!read_cube(source, textures, cubes))
+                return false;
+        } else if (!in_texture) {
             if (!key.equals("size") && !key.equals("format") && !key.equals("mips") && !key.equals("wrap") &&
                 !key.equals("filter") && !key.equals("fill") && !key.equals("rect") && !key.equals("circle") &&
                 !key.equals("digits"))
@@ -268,7 +326,7 @@ bool read_textures(gen_source_t& source, std::string& folder, std::vector<textur
         return source.fail("no folder is given");
     if (textures.empty())
         return source.fail("no texture is given");
-    if (!check_texture(source, textures.back()))
+    if (in_texture && !check_texture(source, textures.back()))
         return false;
     // Mip maps blend between levels, or pick the nearest level with nearest filtering.
     for (texture_t& texture : textures)

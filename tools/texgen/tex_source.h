@@ -31,7 +31,13 @@ namespace morva::texgen {
 //   circle <x> <y> <radius> <colour>
 //   digits <x> <y> <block> <colour> <digits>   block figures centred on x, y, each digit
 //                                   3 x 5 blocks of block pixels, one block apart
+//   cube <name> <+x> <-x> <+y> <-y> <+z> <-z>   after the textures it names: a cube map
+//                                   <name>.tobj whose faces are six square textures of the
+//                                   source of one size, sampled as the first face
 // Colours are hexadecimal RRGGBB or RRGGBBAA. "#" starts a comment.
-bool read_textures(datagen::gen_source_t& source, std::string& folder, std::vector<texture_t>& textures);
+bool read_textures(datagen::gen_source_t& source, std::string& folder, std::vector<texture_t>& textures,
+                   std::vector<cube_t>& cubes);
+// The texture of that name among the source's, or null.
+const texture_t* find_texture(const std::vector<texture_t>& textures, const std::string& name);
 
 }  // namespace morva::texgen

@@ -20,7 +20,8 @@ int main(int argc, char** argv)
     datagen::gen_source_t source("texgen", argv[1]);
     std::string folder;
     std::vector<texture_t> textures;
-    if (!read_textures(source, folder, textures))
+    std::vector<cube_t> cubes;
+    if (!read_textures(source, folder, textures, cubes))
         return 1;
     datagen::gen_output_t output("texgen");
     const std::string out_folder = argv[2];
@@ -46,6 +47,15 @@ int main(int argc, char** argv)
         const std::string file = texture.name + "." + image_extension(texture);
         output.add(out_folder + "/" + file, std::move(image));
         output.add(out_folder + "/" + texture.name + ".tobj", datagen::tobj_bytes(texture.sampling, folder + "/" + file));
+    }
+    for (const cube_t& cube : cubes) {
+        std::string faces[6];
+        for (unsigned f = 0; f < 6; ++f) {
+            const texture_t* face = find_texture(textures, cube.faces[f]);
+            faces[f] = folder + "/" + face->name + "." + image_extension(*face);
+        }
+        const texture_t* first = find_texture(textures, cube.faces[0]);
+        output.add(out_folder + "/" + cube.name + ".tobj", datagen::tobj_cube_bytes(first->sampling, faces));
     }
     return output.commit() ? 0 : 1;
 }

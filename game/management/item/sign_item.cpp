@@ -2,6 +2,7 @@
 #include "game/management/item/sign_item.h"
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_draw_limits.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
 #include "game/management/item/world_item_nodes.h"
@@ -27,9 +28,8 @@ namespace {
 // Boards name their road and destinations by unit name under these prefixes.
 constexpr const char* ROAD_PREFIX = "road";
 constexpr const char* CITY_PREFIX = "city";
-// Beyond 250 m a far-drawn sign shows only its lamps; the light pool is drawn within
-// 300 m and fades to black from 200 m on.
-constexpr float FAR_DRAW_SQ = 62500.0f;
+// Beyond the class's draw limit a far-drawn sign shows only its lamps; the light pool is
+// drawn within 300 m and fades to black from 200 m on.
 constexpr float POOL_DRAW_SQ = 90000.0f;
 constexpr float POOL_FADE_SQ = 40000.0f;
 constexpr float POOL_FADE_FACTOR = 2e-5f;
@@ -319,7 +319,7 @@ void sign_item_u::draw()
     const float distance_sq = camera ? (at - *camera).length_squared() : 0.0f;
     bool drawn = false;
     if (object) {
-        if (far_draw && distance_sq > FAR_DRAW_SQ) {
+        if (far_draw && distance_sq > sign_draw_limit_sq) {
             // Far away only the lamps show.
             drawn = object->is_visible();
             if (drawn)

@@ -2,6 +2,7 @@
 #include "game/management/item/tr_light_item.h"
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_draw_limits.h"
 #include "game/management/resource_server.h"
 #include "game/management/traffic_light_timer.h"
 #include "game/models/model_desc.h"
@@ -30,9 +31,8 @@ constexpr float MASS = 200.0f;
 constexpr float MASS_BOX_SIDE = 5.0f;
 constexpr uint32_t COLLISION_GROUP = 8;
 constexpr uint32_t SHAPE_MATERIAL = 3;
-// The model is drawn within 250 m (tested with 1.5 times its radius), its lamps only
-// beyond; the pool within 200 m, at full colour within 100 m.
-constexpr float MODEL_DRAW_SQ = 62500.0f;
+// The model is drawn within the class's draw limit (tested with 1.5 times its radius), its
+// lamps only beyond; the pool within 200 m, at full colour within 100 m.
 constexpr float SPHERE_FACTOR = 1.5f;
 constexpr float POOL_DRAW_SQ = 40000.0f;
 constexpr float POOL_FULL_SQ = 10000.0f;
@@ -213,7 +213,7 @@ void tr_light_item_u::draw()
     const float d = camera ? (at - *camera).length_squared() : 0.0f;
     bool drawn = false;
     if (object) {
-        if (d <= MODEL_DRAW_SQ) {
+        if (d <= tr_light_draw_limit_sq) {
             model_geom_u* geometry = object->get_geom();
             sphere_t sphere;
             if (geometry && geometry->get_bounding_sphere(-1, &sphere) &&

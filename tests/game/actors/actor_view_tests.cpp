@@ -245,6 +245,46 @@ TEST_F(actor_view_test_t, a_double_trailer_casts_both_shadows_and_none_while_it_
     pop_view();
 }
 
+// The trailer's shadow has its own projector: the frame draws it whether or not the truck's
+// three projection materials are in the game's files, and the truck's own shadow and beams
+// only when they are.
+TEST_F(actor_view_test_t, the_frame_draws_the_trailers_shadow_without_the_trucks_projection_materials)
+{
+    owner_ptr_t<vehicle_storage_u> storage;
+    trailer_vehicle_data_u* definition = morva_test::load_sample_trailer(usystem, &storage, messages.all());
+    ASSERT_TRUE(definition);
+    push_view();
+    process->view = view;
+    actor->set_camera_mode(0);
+    ASSERT_EQ(world->active_camera.get(), free_camera());
+    free_camera()->position = vec3(0.0f, 40.0f, 5.0f);
+    free_camera()->attitude = attitude_t(0.0f, -PI / 2.0f, 0.0f);
+    free_camera()->reset();
+    actor->create_trailer(samples.make_owned(definition, {}), nullptr,
+                          placement_t(vec3(0.0f, 1.5f, 8.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)));
+    trailer_actor_u* trailer = actor->trailer.get();
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    ASSERT_TRUE(trailer->shadow);
+    const mat4 untouched(0.0f);
+    for (bool found : {false, true}) {
+        SCOPED_TRACE(found);
+        actor->projection_materials_found = found;
+        actor->lights_on = true;
+        for (projected_texture* p : {trailer->shadow.get(), actor->shadow_projector.get(), actor->low_beam_projector.get(),
+                                     actor->high_beam_projector.get()})
+            p->get_projection()->set_projection(untouched);
+        game_world()->render();
+        EXPECT_NE(trailer->shadow->get_projection()->get_projection(), untouched) << "the trailer's shadow";
+        EXPECT_EQ(actor->shadow_projector->get_projection()->get_projection() != untouched, found);
+        const projected_texture* beam = actor->low_beam ? actor->low_beam_projector.get() : actor->high_beam_projector.get();
+        EXPECT_EQ(beam->get_projection()->get_projection() != untouched, found);
+        flush();
+    }
+    actor->lights_on = false;
+    actor->remove_trailer();
+    pop_view();
+}
+
 TEST_F(actor_view_test_t, the_shadow_draws_outside_the_cab_views_and_the_beams_only_with_the_lights_on)
 {
     push_view();

@@ -4,9 +4,12 @@
 #include "game/actors/game_actor.h"
 #include "game/commands/game_cvars.h"
 #include "game/economy/economy.h"
+#include "game/management/item/item_draw_limits.h"
+#include "game/render/game_render_resources.h"
 #include "game/scene/camera.h"
 #include "game/scene/environment.h"
 #include "game/scene/scene_lights.h"
+#include "game/traffic/traffic.h"
 #include "game/ui/menus/bug_report.h"
 #include "game/ui/menus/menu_registration.h"
 #include "game/ui/widgets/text.h"
@@ -17,6 +20,7 @@
 #include "mvshared/ui/ui_template.h"
 #include "tests/game/control/control_fixture.h"
 #include "tests/game/scene/recording_context.h"
+#include "tests/gfxcommon/recording_driver.h"
 #include "tests/mvshared/render/recording_context.h"
 #include "tests/sample_files.h"
 
@@ -127,6 +131,66 @@ TEST_F(game_controller_test_t, reflection_cubes_take_turns_and_draw_nothing_whil
     for (int i = 0; i < 20; ++i)
         game->pre_render();
     EXPECT_EQ(game->water_cube_renders, water);
+}
+
+// A cube target that logs the faces drawn into it and, as each face is taken, what the
+// pass has set: the draw limits of signs, traffic lights and camera-facing items, and the
+// environment's bright-sky switch.
+class face_log_target_t : public r_drawable_t {
+public:
+    face_log_target_t(r_context_base_t* context, game_ctrl_u* game) : r_drawable_t(context, nullptr), m_game(game) {}
+    void get_size(int32_t* width, int32_t* height) override { *width = *height = int32_t(VEHICLE_CUBE_SIDE); }
+    void begin_update(uint32_t target) override { begun.push_back(target); }
+    void end_update(uint32_t target) override
+    {
+        taken.push_back(target);
+        limits.push_back({sign_draw_limit_sq, tr_light_draw_limit_sq, m_game->facing_distance_limit});
+        bright.push_back(m_game->environment && m_game->environment->lightning_flash);
+    }
+
+    std::vector<uint32_t> begun, taken;
+    std::vector<std::vector<float>> limits;
+    std::vector<bool> bright;
+
+private:
+    game_ctrl_u* m_game;
+};
+
+TEST_F(game_controller_test_t, the_vehicle_cube_takes_three_faces_a_frame_with_its_limits_and_bright_sky_then_puts_them_back)
+{
+    game_ctrl_u* game = make<game_ctrl_u>();
+    game->environment.set(game->create_environment());
+    ASSERT_TRUE(game->environment) << m_messages.all();
+    morva_test::call_log_t log;
+    morva_test::recording_device_t device("recording", &log);
+    proc->context = &device.context;
+    proc->render_path = 3;
+    proc->last_delta = 0.125;
+    // AI traffic draws its models into each face, as in a reflection pass.
+    game->traffic.set(unit_system_t::get_default()->create_unit(traffic_u::unit_descriptor));
+    ASSERT_TRUE(game->traffic) << m_messages.all();
+    face_log_target_t target(&device.context, game);
+    proc->render_resources.vehicle_cube.drawable = &target;
+    game->reflections_on = true;
+    game->pre_render();
+    game->pre_render();
+    EXPECT_EQ(game->traffic->model_passes[1], 6u);
+    EXPECT_EQ(game->traffic->model_passes[0], 0u);
+    proc->render_resources.vehicle_cube.drawable = nullptr;
+    proc->context = nullptr;
+
+    // Faces 3, 0, 1, then 2, 5, 4, each begun and taken as its update target (face + 2).
+    const std::vector<uint32_t> faces = {5, 2, 3, 4, 7, 6};
+    EXPECT_EQ(target.begun, faces);
+    EXPECT_EQ(target.taken, faces);
+    for (size_t i = 0; i < target.limits.size(); ++i) {
+        EXPECT_EQ(target.limits[i], (std::vector<float>{5120.0f, 5120.0f, 6400.0f})) << i;
+        EXPECT_TRUE(target.bright[i]) << i;
+    }
+    EXPECT_EQ(sign_draw_limit_sq, 62500.0f);
+    EXPECT_EQ(tr_light_draw_limit_sq, 62500.0f);
+    EXPECT_EQ(game->facing_distance_limit, 360000.0f);
+    EXPECT_FALSE(game->environment->lightning_flash);
 }
 
 TEST_F(game_controller_test_t, a_vehicle_cube_pass_puts_the_scene_lights_back)

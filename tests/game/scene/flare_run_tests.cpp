@@ -1,4 +1,4 @@
-// flare host run: a career on the sample map at 23:00 in the real host, the lamp posts and the town row's lamps beside the start road glowing, and no flare or model fault in the log
+// flare host run: a career on the sample map at 23:00 in the real host, the lamp posts and the town row's lamps beside the start road glowing, the junction's traffic light ahead showing its lamp's colour, and no flare or model fault in the log
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,16 @@ namespace {
 bool is_glow(const unsigned char* c)
 {
     return c[0] > 200 && c[1] > 190 && c[2] > 150;
+}
+
+// A traffic light's glow: bright red, amber or green.
+bool is_traffic_glow(const unsigned char* c)
+{
+    const int r = c[0], g = c[1], b = c[2];
+    const bool red = r >= 200 && g <= 110 && b <= 90;
+    const bool amber = r >= 200 && g >= 120 && g <= 215 && b <= 90;
+    const bool green = g >= 200 && r <= 120 && b <= 150;
+    return red || amber || green;
 }
 
 TEST(flare_run, the_lamps_glow_at_night)
@@ -55,6 +65,13 @@ TEST(flare_run, the_lamps_glow_at_night)
         EXPECT_GT(spot, 10u) << post.what;
     }
     EXPECT_GT(dark, glow * 10) << "the night around the lamps is dark";
+    // The junction 100 m ahead: the head of the traffic light facing the truck glows red,
+    // amber or green above the road's far end, whichever its approach shows.
+    unsigned traffic = 0;
+    for (unsigned y = image.height * 33 / 100; y < image.height * 40 / 100; ++y)
+        for (unsigned x = image.width * 40 / 100; x < image.width * 60 / 100; ++x)
+            traffic += is_traffic_glow(image.at(x, y));
+    EXPECT_GT(traffic, 4u) << "the traffic light's glow";
 }
 
 }  // namespace

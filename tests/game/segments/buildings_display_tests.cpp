@@ -71,9 +71,8 @@ TEST_F(buildings_display_test_t, each_building_of_the_town_row_shows_its_wall_at
     EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
 }
 
-TEST_F(buildings_display_test_t, at_night_the_windows_are_brighter_than_the_wall_beside_them)
+TEST_F(buildings_display_test_t, at_night_the_windows_are_brighter_than_the_wall_beside_them_on_every_path)
 {
-    ASSERT_TRUE(use_path(5));
     // A house whose base level has its first window between model z 1.7 and 2.6.
     unsigned house = row->slots.count();
     for (unsigned i = 0; i < row->slots.count() && house == row->slots.count(); ++i)
@@ -84,15 +83,23 @@ TEST_F(buildings_display_test_t, at_night_the_windows_are_brighter_than_the_wall
     scene_sun_light()->ambient = vec4(0.02f, 0.02f, 0.02f, 0.0f);
     scene_sun_light()->diffuse = vec4(0.02f, 0.02f, 0.02f, 0.0f);
     world->lamps_on = 1;
-    row->segment->set_building_effects(false);
     const float x = row_x(house, 2.2f);
-    const colour_t window = mean(draw_frame(facing_row(x, 1.6f), false), SIZE / 2, SIZE / 2);
-    const colour_t wall = mean(draw_frame(facing_row(x, 2.7f), false), SIZE / 2, SIZE / 2);
-    EXPECT_FALSE(is_clear(window)) << text(window);
-    EXPECT_FALSE(is_clear(wall)) << text(wall);
-    EXPECT_GT(brightness(window), brightness(wall) + 3 * 30) << text(window) << " " << text(wall);
+    // The shader path and the two older ones, which light every vertex colour in the
+    // fixed pipeline: the lit windows glow on each.
+    for (gfx_path_t wanted : {5, 3, 1}) {
+        SCOPED_TRACE(wanted);
+        ASSERT_TRUE(use_path(wanted));
+        row->segment->set_building_effects(false);
+        const colour_t window = mean(draw_frame(facing_row(x, 1.6f), false), SIZE / 2, SIZE / 2);
+        const colour_t wall = mean(draw_frame(facing_row(x, 2.7f), false), SIZE / 2, SIZE / 2);
+        EXPECT_FALSE(is_clear(window)) << text(window);
+        EXPECT_FALSE(is_clear(wall)) << text(wall);
+        EXPECT_GT(brightness(window), brightness(wall) + 3 * 30) << text(window) << " " << text(wall);
+        // Warm light, as the windows' colour: red above blue.
+        EXPECT_GT(window.r, window.b + 40) << text(window);
+        row->segment->set_building_effects(true);
+    }
     world->lamps_on = 0;
-    row->segment->set_building_effects(true);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "game/management/item/model_item.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/tr_light_item.h"
+#include "game/models/model_object.h"
+#include "game/scene/flare_hookups.h"
 #include "tests/game/segments/map_display_fixture.h"
 #include "tests/game/segments/world_objects_display.h"
 
@@ -111,6 +113,12 @@ TEST_F(junction_light_display_test_t, the_west_approachs_light_shows_go_then_cha
     vec3 sun = head.orientation.rotate(vec3(0.0f, -0.3f, -1.0f));
     sun.normalize();
     scene_sun_light()->set_direction(sun);
+
+    // The lamps' own parts: their glows, which from this near would cover the whole head,
+    // are left dark (the glows are seen from the road in the flare host run).
+    ptr_map_t no_glow;
+    ASSERT_TRUE(no_glow.insert(&flare_traffic_u::unit_descriptor, nullptr));
+    light->model_object->set_hookups_state(&no_glow);
 
     // The head seen straight on from 1.2 m: the amber lamp in the middle, red above, green
     // below, each about 14 pixels apart.
