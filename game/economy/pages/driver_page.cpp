@@ -86,7 +86,6 @@ const uint32_t OFFSETS_24[24] = {110, 134, 158, 182, 206, 230, 254, 278, 302, 32
                                  394, 418, 442, 466, 490, 514, 538, 562, 586, 610, 634, 658};
 
 constexpr uint32_t LOG_STATES = 4;
-constexpr uint32_t LOG_HOURS = 24;
 constexpr uint32_t HOUR_WIDTH = 24;
 constexpr uint32_t GRID_LEFT = 112;
 constexpr uint32_t ROW_HEIGHT = 30;
@@ -141,13 +140,13 @@ void driving_log_texts(const driving_log_u* day, uint32_t current_hour, bool clo
     for (unsigned i = 0; day && i < day->events.count(); ++i)
         if (const driving_log_item_u* item = day->events.get(i)) {
             events.resize(events.count() + 1);
-            events.last().start_hour = item->start_hour < LOG_HOURS ? item->start_hour : LOG_HOURS;
+            events.last().start_hour = item->start_hour < LOG_DAY_HOURS ? item->start_hour : LOG_DAY_HOURS;
             events.last().state = item->state;
         }
-    if (events.count() && events.last().start_hour != LOG_HOURS) {
+    if (events.count() && events.last().start_hour != LOG_DAY_HOURS) {
         const uint32_t state = events.last().state;
         events.resize(events.count() + 1);
-        events.last().start_hour = current_hour < LOG_HOURS ? current_hour : LOG_HOURS;
+        events.last().start_hour = current_hour < LOG_DAY_HOURS ? current_hour : LOG_DAY_HOURS;
         events.last().state = state;
     }
     double hours[LOG_STATES] = {0, 0, 0, 0};
