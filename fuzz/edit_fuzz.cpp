@@ -6,6 +6,8 @@
 #include "fuzz/game_run_host.h"
 #include "game/editor/edit_camera.h"
 #include "game/editor/edit_ctrl.h"
+#include "mvcore/auto_ptr.h"
+#include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/units/unit_system.h"
 
 using namespace morva;
@@ -27,8 +29,8 @@ void drop_editor()
     unit_system_t::clean_garbage();
 }
 
-// The editor of the process, as the editor's start makes it: both cameras, the top one
-// current, and the world definitions loaded.
+// The editor of the process, started as the "edit" command starts it: definitions, both
+// cameras (the top one current), its windows and the undo journal's folder.
 edit_ctrl_u& editor()
 {
     if (!g_editor) {
@@ -37,21 +39,19 @@ edit_ctrl_u& editor()
         unit_system_t* system = unit_system_t::get_default();
         if (!system || !g_editor->set(system->create_unit(edit_ctrl_u::unit_descriptor)) || !*g_editor)
             abort();
-        edit_ctrl_u* made = g_editor->get();
-        made->top_camera.set(owner_ptr_ret_t<top_camera_u>(
-            static_cast<top_camera_u*>(system->create_unit(top_camera_u::unit_descriptor))));
-        made->free_camera.set(owner_ptr_ret_t<free_camera_u>(
-            static_cast<free_camera_u*>(system->create_unit(free_camera_u::unit_descriptor))));
-        if (!made->top_camera || !made->free_camera)
-            abort();
-        made->top_camera->reset_view();
-        made->free_camera->reset_view();
-        made->switch_camera(SWITCH_TOP);
-        made->load_resource_server(true);
+        g_editor->get()->start();
         // Before the game process and the host go down.
         atexit(drop_editor);
     }
     return *g_editor->get();
+}
+
+// Writes the bytes as a union file (the undo journal lies in the editor's own folder).
+void write_union(const string& path, const uint8_t* data, size_t size)
+{
+    auto_ptr_t<file_t> file = fs_create(path, FS_REALM_UFS);
+    if (file && size)
+        file->write(data, uint32_t(size));
 }
 
 }  // namespace
@@ -73,11 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The bytes as the newest undo step over the sample map.
     edit.load_editor_map(string("/map/sample.mbd"));
     const string_dyn_t<> step = edit_ctrl_u::undo_step_path(0);
-    fuzz_host_write(std::string(step.c_str()).substr(1), data, size);
+    write_union(step, data, size);
     edit.undo_counter = 1;
     edit.undo();
     edit.clear_map();
-    fuzz_host_remove(std::string(step.c_str()).substr(1));
+    fs_remove(step, FS_REALM_UFS);
     fuzz_host_free_all();
     return 0;
 }

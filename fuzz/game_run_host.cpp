@@ -9,6 +9,7 @@
 #include "game/actors/game_actor.h"
 #include "game/control/game_ctrl.h"
 #include "game/game_proc.h"
+#include "game/management/item/kdop_item.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "morvane/inp_host.h"
 #include "mvcore/units/unit_system.h"
@@ -84,6 +85,11 @@ game_ctrl_u* game_run_restore(const std::string& folder, const std::string& map_
     if (!game->restore_game(string(map_override.c_str()), string(folder.c_str()), string::EMPTY, string("Fuzz")))
         return nullptr;
     game->start_countdown = COUNTDOWN;
+    // Every static item builds its segment, as the view reaching it would: the roads join
+    // traffic, which spawns on them far from the truck.
+    for (unsigned i = 0; i < game->items.count(); ++i)
+        if (kdop_item_u* item = game->items.get(i); item && item->get_tree_index() == 0)
+            item->create_segment();
     return game;
 }
 

@@ -22,7 +22,7 @@ void draw_logs(const owner_array_t<driving_log_u>& pages, uint32_t hour)
 {
     string_dyn_t<> header, grid, totals;
     for (unsigned i = 0; i < pages.count(); ++i)
-        driving_log_texts(pages.get(i), hour, (i & 1) != 0, &header, &grid, &totals);
+        ui::driving_log_texts(pages.get(i), hour, (i & 1) != 0, &header, &grid, &totals);
 }
 
 }  // namespace
