@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_traffic.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_desc.h"
 #include "game/management/item/prefab_item.h"
-#include "game/management/item/item_traffic.h"
 #include "game/management/item/road_item.h"
 #include "game/management/traffic_light_timer.h"
 #include "game/management/world_defs.h"
