@@ -93,8 +93,8 @@ bool node_item_u::load(file_t& file, uint32_t item_base)
     ok = record_read_u8(file, &road_name_index) && ok;
     // Everything on the node is placed from it: a node is somewhere.
     if (ok && !(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))) {
-        error("[game] Node %u of the map file '%s' lies at (%g, %g, %g), which is no place.", get_node_index(),
-              file.get_path().c_str(), double(position.x), double(position.y), double(position.z));
+        error("[game] A node of the map file '%s' lies at (%g, %g, %g), which is no place.", file.get_path().c_str(),
+              double(position.x), double(position.y), double(position.z));
         return false;
     }
     return ok;

@@ -340,7 +340,7 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
         {"node index past the file's nodes", map_bytes(far_node, one, {}), at(12 + 3 * record, "item record 3"),
          "names node 1, past the 1 nodes of its map file"},
         {"a node at no place", map_bytes(five, nowhere, {}), at(12 + 5 * record, "node record 0"),
-         "Node 0 of the map file '/map/broken.mbd' lies at (0, nan, 0), which is no place."},
+         "A node of the map file '/map/broken.mbd' lies at (0, nan, 0), which is no place."},
     };
     ASSERT_TRUE(load(world.get(), map_bytes(three_items(), four_nodes(), {1, 2, 3})));
     kdop_node_t* const roots[] = {world->item_trees[0].root, world->item_trees[1].root, world->item_trees[2].root};
