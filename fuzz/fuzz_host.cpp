@@ -33,9 +33,15 @@ namespace {
 
 constexpr size_t FUZZ_POOL_SIZE = 8 << 20;
 
-// Reports of bad input are the expected result: they are not printed.
+// Reports of bad input are the expected result: they are not printed, unless
+// MORVA_FUZZ_LOG is set (to follow what a target does with an input).
 struct quiet_t : message_handler_t {
-    void process_message(const string&, message_t::type_t) override {}
+    const bool print = getenv("MORVA_FUZZ_LOG") != nullptr;
+    void process_message(const string& text, message_t::type_t) override
+    {
+        if (print)
+            fprintf(stderr, "%s\n", text.c_str());
+    }
 };
 
 struct host_t {

@@ -10,7 +10,8 @@ class mm_manager_t;
 
 // Starts the host once per process: file system roots, a fresh scratch folder mounted
 // at the union's root (removed at exit), the shared library, the system services and
-// the "mm" process on a pool of a few megabytes. Messages are dropped.
+// the "mm" process on a pool of a few megabytes. Messages are dropped (printed to the
+// standard error when MORVA_FUZZ_LOG is set).
 morva::mm_manager_t& fuzz_host_start();
 // Has the host taken down at exit. Called at the end of the set-up, after everything the
 // host makes on first use (plug-ins included), so that it runs before their static objects

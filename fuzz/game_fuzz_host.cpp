@@ -25,10 +25,7 @@ owner_ptr_t<base_ctrl_u>* g_world = nullptr;
 // At exit, before the host goes down: the world and the substances are let go.
 void drop_world()
 {
-    g_world->clear();
-    delete g_world;
-    g_world = nullptr;
-    unit_system_t::clean_garbage();
+    game_fuzz_drop_world();
 }
 
 void release_substances()
@@ -83,6 +80,16 @@ base_ctrl_u& game_fuzz_world()
         atexit(drop_world);
     }
     return *g_world->get();
+}
+
+void game_fuzz_drop_world()
+{
+    if (!g_world)
+        return;
+    g_world->clear();
+    delete g_world;
+    g_world = nullptr;
+    unit_system_t::clean_garbage();
 }
 
 std::string game_fuzz_read(const char* path)

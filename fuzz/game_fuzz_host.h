@@ -17,5 +17,8 @@ void game_fuzz_start();
 // world definitions of the samples fully loaded and its physics world set up. The game is
 // started first.
 morva::base_ctrl_u& game_fuzz_world();
+// Lets the world go with everything it made (at exit, unless a target did so before: one
+// whose world made what lives in the host's own pools lets it go while they still exist).
+void game_fuzz_drop_world();
 // The bytes of a file of the union (the samples), or empty when it cannot be read.
 std::string game_fuzz_read(const char* path);

@@ -18,6 +18,9 @@ enum driving_log_state_t : uint32_t {
     LOG_STATE_ON_DUTY = 3,
 };
 
+// The hours of a day page: events start at hour 0 to 24.
+constexpr uint32_t LOG_DAY_HOURS = 24;
+
 // One event of a day page: the state from that hour on.
 class driving_log_item_u : public unit_t {
     MV_UNIT_CLASS(driving_log_item_u, unit_t)

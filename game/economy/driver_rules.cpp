@@ -12,6 +12,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/random/random.h"
 #include "mvshared/lcl/localize.h"
+#include "mvshared/ui/zml/zml_escape.h"
 
 namespace morva {
 
@@ -34,6 +35,15 @@ uint32_t add_limited(uint32_t a, uint64_t b)
     return sum > UINT32_MAX ? UINT32_MAX : uint32_t(sum);
 }
 
+// A name (a driver's, a cargo's, a city's) as the event log's marked-up text shows it:
+// exactly as written, whatever markup it holds.
+string_dyn_t<> shown(const string& name)
+{
+    string_dyn_t<> out;
+    zml_escape(&out, name);
+    return out;
+}
+
 void log_line(economy_u& economy, const char* text, uint32_t colour)
 {
     if (game_log_u* log = economy.game_log.get())
@@ -49,7 +59,7 @@ uint32_t pay(economy_u& economy, const driver_u& driver, uint32_t amount, const 
     if (taken) {
         string_dyn_t<> money, line;
         format_money(&money, "$", taken);
-        line.printf("@@ui_driver@@ %s %s: %s", driver.name.c_str(), what, money.c_str());
+        line.printf("@@ui_driver@@ %s %s: %s", shown(driver.name).c_str(), what, money.c_str());
         log_line(economy, line.c_str(), LOG_DRIVER);
     }
     return taken;
@@ -99,7 +109,7 @@ bool check_truck(economy_u& economy, driver_u& driver, vehicle_u* truck, uint32_
     } else {
         driver.warning_ticks = WARNING_TICKS;
         string_dyn_t<> line;
-        line.printf("%s #00%u @@ui_driver_damage_truck@@", driver.name.c_str(), driver.id + 1);
+        line.printf("%s #00%u @@ui_driver_damage_truck@@", shown(driver.name).c_str(), driver.id + 1);
         log_line(economy, line.c_str(), LOG_ALERT);
     }
     return false;
@@ -210,12 +220,12 @@ void plan_trip(economy_u& economy, driver_u& driver, company_u* company, contrac
         // The translation is the template; the names go in after it, never as a format.
         const string_dyn_t<> text(lcl_translate("@@ui_driver_planing@@"));
         string_dyn_t<> step;
-        text.replace(&step, string("$NAME$"), driver.name);
-        step.replace(&line, string("$CARGO$"), cargo->name);
-        line.replace(&step, string("$CITY$"), city);
+        text.replace(&step, string("$NAME$"), shown(driver.name));
+        step.replace(&line, string("$CARGO$"), shown(cargo->name));
+        line.replace(&step, string("$CITY$"), shown(city));
         line = step;
     } else {
-        line.printf("@@ui_driver@@ %s @@ui_driver_moving@@ %s.", driver.name.c_str(), city.c_str());
+        line.printf("@@ui_driver@@ %s @@ui_driver_moving@@ %s.", shown(driver.name).c_str(), shown(city).c_str());
     }
     log_line(economy, line.c_str(), LOG_DRIVER);
 }
@@ -231,7 +241,7 @@ void arrive(economy_u& economy, driver_u& driver, company_u* company, contract_u
     driver.source_city = driver.target_city;
     if (driver.target_reward) {
         string_dyn_t<> line;
-        line.printf("@@ui_driver@@ %s @@ui_driver_delivered@@", driver.name.c_str());
+        line.printf("@@ui_driver@@ %s @@ui_driver_delivered@@", shown(driver.name).c_str());
         log_line(economy, line.c_str(), LOG_DRIVER);
         bank_u* bank = economy.bank.get();
         if (bank && bank->deposit(driver.target_reward))

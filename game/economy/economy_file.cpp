@@ -1,6 +1,7 @@
 // career file: writing the economy tree checked to the end, replacing the old file safely, and reading it back
 #include "game/economy/economy_file.h"
 
+#include "game/economy/driver.h"
 #include "game/economy/economy.h"
 #include "mvcore/auto_ptr.h"
 #include "mvcore/messages.h"
@@ -50,6 +51,24 @@ bool save_economy_file(economy_u* economy, const string& path)
     return true;
 }
 
+namespace {
+
+// The events of the day pages starting past the day's last hour (24) start at it; answers
+// how many did.
+uint32_t end_log_hours(owner_array_t<driving_log_u>& pages)
+{
+    uint32_t moved = 0;
+    for (unsigned i = 0; i < pages.count(); ++i)
+        if (driving_log_u* page = pages.get(i))
+            for (unsigned k = 0; k < page->events.count(); ++k)
+                if (driving_log_item_u* event = page->events.get(k); event && event->start_hour > LOG_DAY_HOURS) {
+                    event->start_hour = LOG_DAY_HOURS;
+                    ++moved;
+                }
+    return moved;
+}
+
+}  // namespace
 
 owner_ptr_ret_t<economy_u> load_economy_file(const string& path)
 {
@@ -57,6 +76,16 @@ owner_ptr_ret_t<economy_u> load_economy_file(const string& path)
     if (!root) {
         error("[economy] Unable to read the economy file '%s'.", path.c_str());
         return owner_ptr_ret_t<economy_u>();
+    }
+    economy_u* economy = static_cast<economy_u*>(root.get());
+    if (player_u* player = economy->player.get()) {
+        uint32_t moved = end_log_hours(player->driving_log);
+        for (unsigned i = 0; i < player->drivers.count(); ++i)
+            if (driver_u* driver = player->drivers.get(i))
+                moved += end_log_hours(driver->driving_log);
+        if (moved)
+            error("[economy] The economy file '%s' has %u driving log events past hour %u; they start at hour %u.",
+                  path.c_str(), moved, LOG_DAY_HOURS, LOG_DAY_HOURS);
     }
     return owner_ptr_ret_t<economy_u>(static_cast<economy_u*>(root.take()));
 }

@@ -17,7 +17,8 @@ bool write_economy(economy_u* economy, file_t& file, const string& path);
 // file is removed, the old file stays as it was, and the failure is reported with the path.
 bool save_economy_file(economy_u* economy, const string& path);
 // Reads the economy tree of the union path (its root must be an economy); null, reported
-// with the path (the reader names the line of a broken file), otherwise.
+// with the path (the reader names the line of a broken file), otherwise. Driving log
+// events past the day's last hour start at it (said once with the path).
 owner_ptr_ret_t<economy_u> load_economy_file(const string& path);
 
 }  // namespace morva

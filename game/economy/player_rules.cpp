@@ -10,6 +10,7 @@
 #include "mvcore/math/geometry_points.h"
 #include "mvcore/messages.h"
 #include "mvshared/lcl/localize.h"
+#include "mvshared/ui/zml/zml_escape.h"
 
 namespace morva {
 
@@ -311,7 +312,9 @@ bool player_u::hire_driver(owner_ptr_ret_t<driver_u> driver)
     }
     if (economy_u* economy = m_economy.get(); economy && economy->game_log.get()) {
         string_dyn_t<> line;
-        line.printf("@@ui_driver_hired@@ (%s)", unit->name.c_str());
+        string_dyn_t<> name;
+        zml_escape(&name, unit->name);
+        line.printf("@@ui_driver_hired@@ (%s)", name.c_str());
         economy->game_log->add_message(line.c_str(), LOG_GREY);
     }
     return true;
@@ -339,7 +342,9 @@ bool player_u::fire_driver(driver_u* driver)
             continue;
         if (economy_u* economy = m_economy.get(); economy && economy->game_log.get()) {
             string_dyn_t<> line;
-            line.printf("@@ui_driver_fired@@ (%s)", driver->name.c_str());
+            string_dyn_t<> name;
+            zml_escape(&name, driver->name);
+            line.printf("@@ui_driver_fired@@ (%s)", name.c_str());
             economy->game_log->add_message(line.c_str(), LOG_GREY);
         }
         drivers[i].clear();

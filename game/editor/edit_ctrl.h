@@ -128,7 +128,16 @@ public:
     virtual void create_windows();
     // The map file (offers to save first; without a name the file dialog asks).
     virtual void open_map(const char* name);
+    // Loads the map, then takes the top camera's zoom and ground position from the editor
+    // block after it, each checked.
     virtual void load_editor_map(const string& path);
+    // A zoom the map file keeps, within 0 to 1: beyond, the nearer end; no number, the
+    // current zoom (said with the file either way).
+    float checked_zoom(const string& path, float zoom, float current) const;
+    // A camera ground position the map file keeps, within the map: the box of its nodes
+    // and the top camera's reach beyond it (a map without nodes: around the origin). Beyond
+    // it the nearest place inside, no number the box's middle (said with the file).
+    vec3 checked_camera_ground(const string& path, const vec3& at) const;
     // Saves the map (the file dialog names a map never saved); with build its segment
     // files are built after it. False when the map was not saved or the build failed.
     virtual bool save_editor_map(const char* name, bool build);

@@ -1,4 +1,5 @@
 // editor map file: opening, loading, saving and clearing the edited map, the quit and preview steps, and merging the clipboard or another map
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -96,11 +97,52 @@ void edit_ctrl_u::load_editor_map(const string& path)
         record_read_vec3(*file, &at);
         record_read_f32(*file, &zoom);
         if (top_camera_u* made = top_camera.get()) {
-            made->zoom = zoom;
-            made->set_position(at);
+            made->zoom = checked_zoom(path, zoom, made->zoom);
+            made->set_position(checked_camera_ground(path, at));
         }
     }
     place_start_marker();
+}
+
+float edit_ctrl_u::checked_zoom(const string& path, float zoom, float current) const
+{
+    if (zoom >= 0.0f && zoom <= 1.0f)
+        return zoom;
+    const float used = !std::isfinite(zoom) ? current : zoom < 0.0f ? 0.0f : 1.0f;
+    error("[editor] The map '%s' keeps the zoom %g, outside 0 to 1: %g is used.", path.c_str(), double(zoom),
+          double(used));
+    return used;
+}
+
+vec3 edit_ctrl_u::checked_camera_ground(const string& path, const vec3& at) const
+{
+    // The map reaches as far as its nodes, and the top camera looks this far beyond them.
+    float low[2] = {0.0f, 0.0f}, high[2] = {0.0f, 0.0f};
+    bool any = false;
+    for (unsigned i = 0; i < nodes.count(); ++i) {
+        const node_item_u* node = nodes.get(i);
+        if (!node || !std::isfinite(node->position.x) || !std::isfinite(node->position.z))
+            continue;
+        const float p[2] = {node->position.x, node->position.z};
+        for (unsigned k = 0; k < 2; ++k) {
+            low[k] = any ? std::fmin(low[k], p[k]) : p[k];
+            high[k] = any ? std::fmax(high[k], p[k]) : p[k];
+        }
+        any = true;
+    }
+    const float reach = TOP_CAMERA_HEIGHT_SPAN + TOP_CAMERA_HEIGHT_BASE;
+    const float given[2] = {at.x, at.z};
+    float used[2];
+    bool changed = false;
+    for (unsigned k = 0; k < 2; ++k) {
+        const float from = low[k] - reach, to = high[k] + reach;
+        used[k] = !std::isfinite(given[k]) ? (low[k] + high[k]) * 0.5f : std::fmin(std::fmax(given[k], from), to);
+        changed = changed || !(used[k] == given[k]);
+    }
+    if (changed)
+        error("[editor] The map '%s' keeps the camera over (%g, %g), outside the map: it looks down at (%g, %g).",
+              path.c_str(), double(at.x), double(at.z), double(used[0]), double(used[1]));
+    return vec3(used[0], 0.0f, used[1]);
 }
 
 // The roads whose lane count differs from the road before or after them are reported;

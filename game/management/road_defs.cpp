@@ -81,6 +81,13 @@ void read_road_look(road_look_t& look, const def_record_entry_t& entry)
     fields.copy_trimmed(18, &look.name);
     if (look.center_styles[0] != 0 && look.center_styles[1] == 0)
         warning("Wrong center styles for road look #%u", entry.index);
+    // Traffic keeps at most four lanes a side in its queues.
+    const int32_t lanes = look.ints[ROAD_LOOK_LANES];
+    if (lanes < 0 || lanes > ROAD_LOOK_MAX_LANES) {
+        look.ints[ROAD_LOOK_LANES] = lanes < 0 ? 0 : ROAD_LOOK_MAX_LANES;
+        error("[game] Road look '%s' defined in file '%s' has %d lanes a side, outside 0 to %d: %d are used.",
+              entry.key, entry.file.path(), lanes, ROAD_LOOK_MAX_LANES, look.ints[ROAD_LOOK_LANES]);
+    }
 }
 
 // Road decal entries: four reals and the material.

@@ -55,6 +55,9 @@ struct road_look_t {
     uint8_t flags = 0;
 };
 constexpr uint8_t ROAD_LOOK_ONE_WAY = 0x1;
+// The lane count's place in ints, and the most lanes a side a look may have.
+constexpr unsigned ROAD_LOOK_LANES = 2;
+constexpr int32_t ROAD_LOOK_MAX_LANES = 4;
 
 // One road decal ("decal%u" of road.def): four numbers and its material.
 struct road_decal_t {

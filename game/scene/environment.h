@@ -100,9 +100,13 @@ public:
     // Reads the player's "/map/def/sun_data.vkt" when there is one, else
     // "/def/sun_data.vkt", into the profiles and the hour table. Profiles whose
     // colour or fog arrays hold fewer than both variants are refused; an hour without a
-    // profile is reported and lit by the nearest earlier hour's. False when the file
-    // cannot be read.
+    // profile is reported and lit by the nearest earlier hour's. A player's copy that
+    // cannot be read or keeps no usable profile is reported and the installation's file
+    // read instead. False when no file can be read.
     bool load_sun_data();
+    // The profiles of the file, those that could only be read out of their arrays left
+    // out (each reported); false when the file cannot be read.
+    bool read_sun_profiles(const char* path);
     // Writes the profiles to "/map/def/sun_data.vkt", the player's map folder that the
     // editor mounts writable, through a temporary file renamed over the old one. False
     // (reported) when the folder is not mounted or the file cannot be written.

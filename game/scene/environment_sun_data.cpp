@@ -72,17 +72,11 @@ string_dyn_t<> name_of(const unit_base_t* unit)
 
 }  // namespace
 
-bool environment_u::load_sun_data()
+bool environment_u::read_sun_profiles(const char* path)
 {
-    for (ref_ptr_t<sun_profile_u>& hour : hour_table)
-        hour.clear();
     profiles.clear();
-    // The player's saved copy, when there is one, before the installation's file.
-    const char* path = fs_file_exists(string(SAVED_SUN_DATA_FILE), FS_REALM_UFS) ? SAVED_SUN_DATA_FILE : SUN_DATA_FILE;
-    if (!load_filtered_unit_array(profiles, string(path), &sun_profile_u::unit_descriptor)) {
-        error("sun_data.vkt read failed !");
+    if (!load_filtered_unit_array(profiles, string(path), &sun_profile_u::unit_descriptor))
         return false;
-    }
     // A profile without both variants, or with an hour past the day, could only be read
     // out of its arrays: it is left out.
     for (unsigned i = profiles.count(); i-- > 0;) {
@@ -93,6 +87,26 @@ bool environment_u::load_sun_data()
               "weather variants.",
               name_of(p).c_str());
         profiles.remove(i);
+    }
+    return true;
+}
+
+bool environment_u::load_sun_data()
+{
+    for (ref_ptr_t<sun_profile_u>& hour : hour_table)
+        hour.clear();
+    // The player's saved copy, when there is one, before the installation's file; a copy
+    // that cannot be read or holds no usable profile gives way to the installation's.
+    bool read = false;
+    if (fs_file_exists(string(SAVED_SUN_DATA_FILE), FS_REALM_UFS)) {
+        read = read_sun_profiles(SAVED_SUN_DATA_FILE) && !profiles.is_empty();
+        if (!read)
+            error("[environment] The sun data '%s' is damaged: the installation's '%s' is read instead.",
+                  SAVED_SUN_DATA_FILE, SUN_DATA_FILE);
+    }
+    if (!read && !read_sun_profiles(SUN_DATA_FILE)) {
+        error("sun_data.vkt read failed !");
+        return false;
     }
     for (unsigned i = 0; i < profiles.count(); ++i) {
         sun_profile_u* p = profiles.get(i);

@@ -118,7 +118,7 @@ bool particle_gen::prepare_buffers()
         return false;
     }
     m_sprites_per_proto = PARTICLE_PROTO_VERTICES / vertices;
-    const uint32_t protos = (particles_max_count + m_sprites_per_proto - 1) / m_sprites_per_proto;
+    const uint32_t protos = (particles_max_count - 1) / m_sprites_per_proto + 1;
     m_protos = new (std::nothrow) particle_proto_t[protos];
     if (!m_protos) {
         error("[game] No memory for the particle protos.");

@@ -113,8 +113,15 @@ void particle_gen::build_colour_table()
 
 void particle_gen::apply_life_setting()
 {
-    if (time_to_live <= 1e-6f)
+    if (!(time_to_live > 1e-6f))
         time_to_live = 0.0001f;
+    if (particles_max_count > PARTICLE_MAX_COUNT) {
+        string_dyn_t<> name;
+        get_name(&name);
+        error("[game] The particle generator '%s' asks for %u particles; it keeps at most %u.", name.c_str(),
+              particles_max_count, PARTICLE_MAX_COUNT);
+        particles_max_count = PARTICLE_MAX_COUNT;
+    }
     if (particles_max_count > 1) {
         m_interval = time_to_live / float(particles_max_count - 1);
         m_timer = 0.0f;
@@ -251,12 +258,20 @@ void particle_gen::update(float dt, bool emit)
     const vec3 step = m_timer < 0.0f ? (m_previous - source.position) * (m_interval / -m_timer) : vec3(0.0f, 0.0f, 0.0f);
     m_previous = source.position;
     vec3 at = source.position;
-    while (m_timer <= 0.0f) {
-        m_timer += m_interval;
-        if (emit && m_count < particles_max_count) {
-            emit_one(frame, at);
-            at += step;
-        }
+    // The emission times the timer passed: the one it reached and one per interval beyond.
+    // They are counted at once: an interval below the timer's precision would never bring
+    // it back above 0 one interval at a time.
+    double passed = std::floor(-double(m_timer) / double(m_interval)) + 1.0;
+    if (!(passed >= 1.0))
+        passed = 1.0;
+    m_timer = float(double(m_timer) + passed * double(m_interval));
+    if (!(m_timer > 0.0f))
+        m_timer = m_interval > 0.0f ? m_interval : FLT_MAX;
+    const uint32_t room = emit && particles_max_count > m_count ? particles_max_count - m_count : 0;
+    const uint32_t count = passed < double(room) ? uint32_t(passed) : room;
+    for (uint32_t i = 0; i < count; ++i) {
+        emit_one(frame, at);
+        at += step;
     }
 }
 

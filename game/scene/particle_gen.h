@@ -17,6 +17,8 @@ class parameter_packet_u;
 constexpr unsigned PARTICLE_COLOURS = 256;
 // Particle records are taken from the pool in chunks of this many.
 constexpr unsigned PARTICLE_CHUNK = 256;
+// A generator keeps at most this many particles alive.
+constexpr uint32_t PARTICLE_MAX_COUNT = 65535;
 
 // One live particle.
 struct particle_t {
@@ -71,8 +73,9 @@ public:
     // The colour table from the keys: positions clamped to 0..255, as many keys as both
     // arrays hold; one key fills the table, none leaves it white.
     void build_colour_table();
-    // time_to_live at or below 1e-6 becomes 0.0001; the emission interval spreads
-    // particles_max_count particles over a life (a timer restarting at 0).
+    // time_to_live at or below 1e-6 (or no number) becomes 0.0001, and particles_max_count
+    // above 65,535 becomes 65,535 (said); the emission interval spreads particles_max_count
+    // particles over a life (a timer restarting at 0).
     void apply_life_setting();
     // Under the node of the set at gen_pos: the previous emission point becomes the
     // current one and the life setting is applied.
@@ -83,7 +86,8 @@ public:
     // The protos' parameter packets, kept for protos made later.
     void set_packets(array_t<parameter_packet_u*>* packets);
     // Ages, moves, fades and recolours the particles, then emits along the path the
-    // emitter moved (new ones only when emit is set and there is room).
+    // emitter moved (new ones only when emit is set and there is room): one particle for
+    // each emission interval the timer passed, counted by one division.
     void update(float dt, bool emit);
     // Writes the particles as camera-facing copies of the model and queues the protos.
     void draw();

@@ -31,6 +31,12 @@ enum road_piece_t : uint32_t {
     ROAD_FIXED_PIECES = 13,
 };
 
+// A piece holds at most this many vertices (its indices are 16 bits wide). The curbs, the
+// largest surface piece, take 12 per cross-section: a road has at most this many steps.
+constexpr uint32_t ROAD_MAX_PIECE_VERTICES = 65536;
+constexpr uint32_t ROAD_CURB_VERTICES_PER_SECTION = 12;
+constexpr uint32_t ROAD_MAX_STEPS = ROAD_MAX_PIECE_VERTICES / ROAD_CURB_VERTICES_PER_SECTION - 1;
+
 // The curb of a city road: half a metre wide, 0.2 m high, in a one-metre zone beyond the
 // carriageway's edge.
 constexpr float ROAD_CURB_HEIGHT = 0.2f;
@@ -167,8 +173,9 @@ bool railing_prepare(railing_def_t& def);
 void railing_select_parts(const railing_def_t& def, bool half_step, road_railing_parts_t* visual,
                           road_railing_parts_t* collision);
 // The caps the neighbours leave, the parts and each side's totals (the right side only
-// unless both_sides); a railing outside the list or one whose model cannot be made builds
-// nothing on that side (said once per road).
+// unless both_sides); a railing outside the list, one whose model cannot be made and one
+// whose visual or collision piece would pass the 65,536 vertices 16-bit indices reach
+// build nothing on that side (said once per road).
 void road_count_railings(segment_t& segment, road_build_context_t& context, road_item_u& road, bool both_sides);
 // One section per step and side, bent along the curve between its cross-sections.
 void build_road_railings(segment_t& segment, road_build_context_t& context, road_item_u& road);

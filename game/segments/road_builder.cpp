@@ -16,11 +16,6 @@ namespace {
 
 using material_list_t = array_dyn_t<resource_tie_t<material_u>>;
 
-// A piece holds at most this many vertices (its indices are 16 bits wide); the curbs, the
-// largest surface piece, take 12 per cross-section.
-constexpr uint32_t MAX_PIECE_VERTICES = 65536;
-constexpr uint32_t CURB_VERTICES_PER_SECTION = 12;
-constexpr uint32_t MAX_STEPS = MAX_PIECE_VERTICES / CURB_VERTICES_PER_SECTION - 1;
 
 const road_piece_builder_t* piece_builders[ROAD_PIECE_KINDS] = {};
 
@@ -301,6 +296,7 @@ void road_lay_out_terrain(segment_t& segment, road_build_context_t& context, roa
     if (!terrain_vertices)
         return;
     cursor.take(segment, ROAD_PIECE_TERRAIN, terrain_vertices, 0);
+    segment.terrain_run_count = terrain_vertices;
     segment_vertex_t* v = segment.vertex_data[ROAD_PIECE_TERRAIN];
     for (uint32_t i = 0; i < terrain_vertices; ++i)
         v[i].colour = 0xFF000000u;
@@ -354,7 +350,7 @@ bool segment_t::build_road(road_item_u* road, bool bounds_only)
                   road->get_item_index(), road->look, context.server ? context.server->road_looks.count() : 0u);
         return false;
     }
-    if (context.steps > MAX_STEPS) {
+    if (context.steps > ROAD_MAX_STEPS) {
         if (road->report_once(road_item_u::REPORTED_LENGTH))
             error("[game] Road item %u is %.0f m long, too long for one segment: it is not built.",
                   road->get_item_index(), double(road->length));

@@ -132,8 +132,15 @@ void add_terrain_collision(segment_t& segment, physics_scene_t& scene, uint32_t 
 {
     const segment_vertex_t* grid = segment.vertex_data[ROAD_PIECE_TERRAIN];
     const uint32_t r = quads + 1;
-    if (!grid || !quads || uint64_t(first) + uint64_t(r) * (rows + 1) > segment.vertex_counts[ROAD_PIECE_TERRAIN])
+    if (!grid || !quads)
         return;
+    // The whole run, past the windows its pieces draw in.
+    if (uint64_t(first) + uint64_t(r) * (rows + 1) > segment.terrain_run_count) {
+        error("[game] The %s terrain grid of road item %u reaches past its segment's %u terrain vertices: it has no "
+              "collision.",
+              left ? "left" : "right", road.get_item_index(), segment.terrain_run_count);
+        return;
+    }
     mesh_t mesh;
     for (uint32_t k = 0; k < r * (rows + 1); ++k)
         mesh.vertex(grid[first + k].position);

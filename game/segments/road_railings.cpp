@@ -217,14 +217,26 @@ void road_count_railings(segment_t&, road_build_context_t& context, road_item_u&
         const uint32_t middles = S - (start ? 1 : 0) - (end ? 1 : 0);
         auto total = [&](const road_railing_parts_t& parts, bool indices) {
             auto size = [&](uint32_t piece) {
-                return indices ? model->get_index_count(piece) : model->get_vertex_count(piece);
+                return uint64_t(indices ? model->get_index_count(piece) : model->get_vertex_count(piece));
             };
             return (start ? size(parts.start) : 0) + (end ? size(parts.end) : 0) + size(parts.middle) * middles;
         };
-        context.railing_visual_vertices[side] = total(context.railing_visual_parts[side], false);
-        context.railing_visual_indices[side] = total(context.railing_visual_parts[side], true);
-        context.railing_collision_vertices[side] = total(context.railing_collision_parts[side], false);
-        context.railing_collision_indices[side] = total(context.railing_collision_parts[side], true);
+        const uint64_t visual_vertices = total(context.railing_visual_parts[side], false);
+        const uint64_t collision_vertices = total(context.railing_collision_parts[side], false);
+        // The sections' 16-bit indices reach 65,536 vertices of a piece.
+        if (visual_vertices > ROAD_MAX_PIECE_VERTICES || collision_vertices > ROAD_MAX_PIECE_VERTICES) {
+            if (road.report_once(road_item_u::REPORTED_RAILING))
+                error("[game] Railing %u of road item %u would take %llu vertices over its %u steps, more than one "
+                      "piece holds (%u): no railing is built there.",
+                      unsigned(settings.railing), road.get_item_index(),
+                      (unsigned long long)(visual_vertices > collision_vertices ? visual_vertices : collision_vertices),
+                      S, ROAD_MAX_PIECE_VERTICES);
+            continue;
+        }
+        context.railing_visual_vertices[side] = uint32_t(visual_vertices);
+        context.railing_visual_indices[side] = uint32_t(total(context.railing_visual_parts[side], true));
+        context.railing_collision_vertices[side] = uint32_t(collision_vertices);
+        context.railing_collision_indices[side] = uint32_t(total(context.railing_collision_parts[side], true));
     }
 }
 

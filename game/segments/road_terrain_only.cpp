@@ -36,6 +36,12 @@ bool segment_t::build_terrain_road(road_item_u* road, bool bounds_only)
     context.steps = road->get_quad_step_count();
     if (context.steps == 0)
         return false;
+    if (context.steps > ROAD_MAX_STEPS) {
+        if (road->report_once(road_item_u::REPORTED_LENGTH))
+            error("[game] Terrain road item %u is %.0f m long, too long for one segment: it is not built.",
+                  road->get_item_index(), double(road->length));
+        return false;
+    }
     base_ctrl_u* world = base_ctrl_current();
     context.server = world ? world->resource_server.get() : nullptr;
     context.look = &no_look;

@@ -200,6 +200,7 @@ void segment_t::forget_pieces()
     sphere_radii = nullptr;
     protos = nullptr;
     m_outline_count = 0;
+    terrain_run_count = 0;
 }
 
 }  // namespace morva

@@ -224,6 +224,9 @@ public:
     array_dyn_t<auto_ptr_t<physics_shape_t>> collision_shapes;
     void* geometry_block = nullptr;
     array_dyn_t<segment_vegetation_t> vegetation;
+    // A road segment's whole terrain grid run from piece 12's vertices on: 16-bit indices
+    // split it into windows of pieces 12 and up, and piece 12 counts only the first window.
+    uint32_t terrain_run_count = 0;
 
 private:
     void forget_pieces();

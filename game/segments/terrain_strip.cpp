@@ -14,6 +14,15 @@ namespace {
 
 constexpr float DARKEN = 0.86f;
 
+// The noise table's index of a coordinate: its nearest whole metre modulo 256. Floats from
+// 2^31 on are whole multiples of 256 (index 0), as is what is no number.
+uint32_t noise_index(float v)
+{
+    if (!(std::fabs(v) < 2147483648.0f))
+        return 0;
+    return uint32_t(int64_t(std::nearbyint(v))) & 0xFF;
+}
+
 }  // namespace
 
 float terrain_noise_amplitude(uint32_t code)
@@ -30,9 +39,7 @@ float terrain_noise_at(const vec3& p)
 {
     if (!world_noise_a)
         return 0.0f;
-    const uint32_t x = uint32_t(int64_t(std::nearbyint(p.x))) & 0xFF;
-    const uint32_t z = uint32_t(int64_t(std::nearbyint(p.z))) & 0xFF;
-    return world_noise_a[x * WORLD_NOISE_SIDE + z];
+    return world_noise_a[noise_index(p.x) * WORLD_NOISE_SIDE + noise_index(p.z)];
 }
 
 void terrain_vegetation_points(scatter_query_t& query, vec3 c0, vec3 c1, vec3 c2, vec3 c3, const float d[4],

@@ -389,6 +389,8 @@ private:
     // Whether a fault of the definition is reported for the first time.
     bool report_definition_once(const base_vehicle_data_u* data);
     array_dyn_t<const base_vehicle_data_u*> m_reported_definitions;
+    // Road looks whose lane count was reported as one traffic cannot drive.
+    array_dyn_t<uint32_t> m_reported_looks;
 
     // Item pairs of one road that were reported unreachable from each other.
     struct traffic_item_pair_t {

@@ -169,6 +169,19 @@ void traffic_u::add_road_item(road_item_u* road)
 {
     if (!road)
         return;
+    // A look with more lanes than the queues hold, or fewer than none, gets no traffic: its
+    // lane count reads as 0 everywhere. Said once per look.
+    const int32_t lanes = traffic_road_look_lanes(road);
+    if (lanes != 0 && !traffic_lanes_usable(lanes)) {
+        bool reported = false;
+        for (uint32_t look : m_reported_looks)
+            reported = reported || look == road->look;
+        if (!reported) {
+            m_reported_looks.append(road->look);
+            error("[Traffic] Road look %u has %d lanes a side, outside 1 to %d: no traffic drives its roads.",
+                  road->look, lanes, TRAFFIC_MAX_LANE);
+        }
+    }
     if (traffic_road_queue_t* q = find_road_queue(road->chain)) {
         q->lane_length += lane_length_of(road);
         const uint32_t limit = walk_limit();

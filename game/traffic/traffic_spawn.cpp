@@ -1,4 +1,5 @@
 // traffic spawning: the quiet road and lane chosen around the camera, the gap in the lane, and a vehicle made from its definition with body and sounds
+#include <cmath>
 #include <cstdio>
 
 #include "game/management/base_ctrl.h"
@@ -227,7 +228,16 @@ void traffic_u::read_locators(traffic_vehicle_t* r, const traffic_vehicle_data_u
     owner_ptr_t<model_template_u> wheel(vehicle_model_template(data ? data->fwheel_model : nullptr));
     vec3 bb;
     if (find_locator_position(&bb, wheel.get(), "bb")) {
-        r->wheel_radius = bb.z;
+        // The wheels turn by the distance over the radius: it must be a length.
+        if (std::isfinite(bb.z) && bb.z > 0.0f) {
+            r->wheel_radius = bb.z;
+            return;
+        }
+        r->wheel_radius = DEFAULT_WHEEL_RADIUS;
+        if (report_definition_once(data))
+            error("[Traffic] The wheel model of the AI vehicle '%s' has the radius %g at its bb locator: 1 m is "
+                  "used.",
+                  data ? data->name.c_str() : "", double(bb.z));
         return;
     }
     r->wheel_radius = DEFAULT_WHEEL_RADIUS;

@@ -1,4 +1,5 @@
 // vehicle definition set-up: required models checked, wheel, hook and driver positions read from the model's locators
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -126,12 +127,16 @@ void base_vehicle_data_u::read_model_locators()
 
     owner_ptr_t<model_template_u> wheel(vehicle_model_template(rwheel_model));
     vec3 bb;
-    if (find_locator_position(&bb, wheel.get(), "bb")) {
+    if (find_locator_position(&bb, wheel.get(), "bb") && std::isfinite(bb.z) && bb.z > 0.0f) {
         wheel_radius = bb.z;
         return;
     }
     release_models();
-    error("Missing bb bone in wheel. Model: %s.", name.c_str());
+    if (wheel && find_locator_position(&bb, wheel.get(), "bb"))
+        error("The bb bone of the wheel of %s gives the radius %g; a wheel needs one above 0.", name.c_str(),
+              double(bb.z));
+    else
+        error("Missing bb bone in wheel. Model: %s.", name.c_str());
 }
 
 void driveable_vehicle_data_u::setup()

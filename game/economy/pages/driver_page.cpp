@@ -33,6 +33,7 @@ enum : uint32_t {
     VIEW_COMPANY = 150,
     BUTTON_SLIDE_LEFT = 202,
     BUTTON_SLIDE_RIGHT = 203,
+    VIEW_LOG_PANEL = 205,
     VIEW_LOG_HEADER = 207,
     VIEW_LOG_TOTALS = 208,
     VIEW_LOG_GRID = 209,
@@ -90,6 +91,8 @@ constexpr uint32_t GRID_LEFT = 112;
 constexpr uint32_t ROW_HEIGHT = 30;
 constexpr uint32_t ROW_TOP = 16;
 constexpr uint32_t LINE_WIDTH = 4;
+// The bottom edge of the log panel's area once the panels are placed.
+constexpr float LOG_PANEL_AREA_BOTTOM = 989.0f;
 
 // The translation of the key with "$NAME$" as the company's name, shown as written.
 void company_message(mstring_t* out, const char* key, const company_u* company)
@@ -125,24 +128,25 @@ void driving_log_texts(const driving_log_u* day, uint32_t current_hour, bool clo
     grid->printf("<offset hshift=%u><img src=/material/ui/notebook/log_grid.mat>", GRID_LEFT);
     for (int i = 0; i < 23; ++i)
         grid->append(string("<offset hshift=-8><img src=/material/ui/notebook/log_grid.mat>"));
-    // Back to the grid's origin: every piece of the event line is placed from there.
-    grid->append(string("<color value=FFFF0000><ret>"));
+    grid->append(string("<color value=FFFF0000>"));
 
     // The events, with an open day closed at the current hour for drawing only.
     struct event_t {
         uint32_t start_hour, state;
     };
+    // Hours past the day's grid (from a damaged save) end at its last hour: every hour is
+    // one picture of the line.
     array_dyn_t<event_t> events;
     for (unsigned i = 0; day && i < day->events.count(); ++i)
         if (const driving_log_item_u* item = day->events.get(i)) {
             events.resize(events.count() + 1);
-            events.last().start_hour = item->start_hour;
+            events.last().start_hour = item->start_hour < LOG_DAY_HOURS ? item->start_hour : LOG_DAY_HOURS;
             events.last().state = item->state;
         }
-    if (events.count() && events.last().start_hour != 24) {
+    if (events.count() && events.last().start_hour != LOG_DAY_HOURS) {
         const uint32_t state = events.last().state;
         events.resize(events.count() + 1);
-        events.last().start_hour = current_hour;
+        events.last().start_hour = current_hour < LOG_DAY_HOURS ? current_hour : LOG_DAY_HOURS;
         events.last().state = state;
     }
     double hours[LOG_STATES] = {0, 0, 0, 0};
@@ -248,6 +252,11 @@ void driver_hdl_u::place_views(float p)
         r.left = float(std::trunc((1.0 - s) * place.x[from] + s * place.x[to]));
         r.right = r.left + width;
         view->set_coords(r, true);
+    }
+    if (view_u* log_panel = page_view(VIEW_LOG_PANEL)) {
+        ui_rect_t r = log_panel->has_area_set() ? log_panel->get_area() : log_panel->get_coords();
+        r.bottom = LOG_PANEL_AREA_BOTTOM;
+        log_panel->set_area(r, true);
     }
 }
 

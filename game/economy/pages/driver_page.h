@@ -26,7 +26,7 @@ constexpr uint32_t PLAYER_ITEM = 0xFFFFFFFFu;
 int32_t quality_stars(float quality);
 // The three marked-up texts of a day page: header (view 207), grid (209) and totals (208).
 // A day still open (its last event before hour 24) is drawn up to the hour in its last
-// state, the page itself unchanged. Null draws an empty day.
+// state, the page itself unchanged; hours past 24 count as 24. Null draws an empty day.
 void driving_log_texts(const driving_log_u* day, uint32_t current_hour, bool clock_24, mstring_t* header,
                        mstring_t* grid, mstring_t* totals);
 
@@ -55,7 +55,8 @@ public:
     void draw_log();
     void fire();
     void choose();
-    // Every animated view placed at p of the way from layout to target_layout.
+    // Every animated view placed at p of the way from layout to target_layout; then the
+    // log panel's area (view 205) gets its bottom edge at 989.
     void place_views(float p);
 
     float slide_time = 0.0f;

@@ -2,6 +2,7 @@
 #include "game/editor/dialogs/editor_dialog.h"
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -336,7 +337,13 @@ bool editor_dialog_t::get_float(int id, float* value)
         return false;
     char buffer[FLOAT_TEXT_MAX + 1];
     std::snprintf(buffer, sizeof buffer, "%s", text);
-    *value = std::strtof(buffer, nullptr);
+    // "nan", "inf" and numbers past the float's range are no value a map can keep.
+    const float read = std::strtof(buffer, nullptr);
+    if (!std::isfinite(read)) {
+        warning("[editor] '%s' is no finite number: the value stays %g.", buffer, double(*value));
+        return false;
+    }
+    *value = read;
     return true;
 }
 

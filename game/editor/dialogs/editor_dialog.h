@@ -75,8 +75,9 @@ public:
     bool get_int(int id, int32_t* value);
     bool get_uint(int id, uint32_t* value);
     bool get_short(int id, int16_t* value);
-    // A decimal number of at most 127 characters; false only for an empty text (a text
-    // that is not a number reads 0.0).
+    // A decimal number of at most 127 characters; false, the value left as it was, for an
+    // empty text and for "nan", "inf" or a number past the float's range (said); a text
+    // that is not a number reads 0.0.
     bool get_float(int id, float* value);
     bool set_int(int id, int32_t value);
     bool set_float(int id, float value);  // "%#.5f"

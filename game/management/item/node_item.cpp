@@ -1,6 +1,8 @@
 // map nodes: the points that anchor map items, with their record in the binary map
 #include "game/management/item/node_item.h"
 
+#include <cmath>
+
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
@@ -89,6 +91,12 @@ bool node_item_u::load(file_t& file, uint32_t item_base)
     ok = have_backward && have_forward && ok;
     ok = record_read_u32(file, &flags) && ok;
     ok = record_read_u8(file, &road_name_index) && ok;
+    // Everything on the node is placed from it: a node is somewhere.
+    if (ok && !(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))) {
+        error("[game] A node of the map file '%s' lies at (%g, %g, %g), which is no place.", file.get_path().c_str(),
+              double(position.x), double(position.y), double(position.z));
+        return false;
+    }
     return ok;
 }
 

@@ -2,6 +2,7 @@
 #include "game/management/item/prefab_desc.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -81,6 +82,10 @@ bool prefab_desc_check(const model_bytes_t& f, const char* path)
     const uint64_t curve_table = f.u32(4 * W_CURVE_TABLE);
     for (uint32_t c = 0; c < curves; ++c) {
         const uint64_t at = curve_table + uint64_t(c) * CURVE_SIZE;
+        // Traffic drives a curve by its length: it must be a length.
+        const float length = f.f32(at + CURVE_LENGTH);
+        if (!(std::isfinite(length) && length > 0.0f))
+            return malformed(path, at + CURVE_LENGTH, "curve %u has the length %g", c, double(length));
         const uint32_t successors = f.u32(at + CURVE_SUCCESSOR_COUNT);
         const uint32_t predecessors = f.u32(at + CURVE_PREDECESSOR_COUNT);
         if (successors > MAX_LINKS || predecessors > MAX_LINKS)

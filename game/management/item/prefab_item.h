@@ -116,6 +116,12 @@ public:
     void ai_precache_vehicle(traffic_vehicle_t* vehicle) override;
     void ai_set_lane_offsets(traffic_vehicle_t*) override {}
     void ai_plan_route(traffic_vehicle_t* vehicle) override;
+    // One piece of a move: the vehicle drives dt seconds along its curve. At the curve's end
+    // dt becomes the time left over and the item it drives on from is answered, set up for
+    // it: this prefab on the next curve (a vehicle with a trailer takes a trailer curve where
+    // there is one), or the exit road. Null while it stays on the curve, or when it is
+    // removed.
+    kdop_item_u* advance_along_curve(traffic_vehicle_t* vehicle, float* dt);
     // The curve a vehicle in its lane takes when it arrives through the node; -1 for a node
     // that is not the prefab's or a lane outside 1..8 or without a curve.
     int32_t lane_curve(const node_item_u* node, int32_t lane) const;
@@ -127,7 +133,8 @@ public:
     bool find_exit(uint32_t curve, road_item_u** road, int32_t* lane) const;
     // Appends the curves ahead of the curve (and the exit road past a curve ending at a
     // node) to the vehicle's look-ahead while their ends lie within the look-ahead radius;
-    // a curve already on the path being planned is listed but not followed again.
+    // a curve already on the path being planned is listed but not followed again, and at
+    // most 256 curves are followed in one plan.
     void plan_step(traffic_vehicle_t* vehicle, uint32_t curve);
     // The world direction of the descriptor node under the given map node; (-1, 0, 0)
     // for a node that is not the prefab's or without descriptor nodes.

@@ -1,5 +1,6 @@
 // prefab item: AI traffic on the descriptor's curves (the curve set-up, moving along it, the next curve or the exit road, and the curves ahead)
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_traffic.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_desc.h"
 #include "game/management/item/prefab_item.h"
@@ -140,7 +141,12 @@ void prefab_item_u::ai_precache_vehicle(traffic_vehicle_t* v)
 
 void prefab_item_u::ai_advance_vehicle(traffic_vehicle_t* v, float dt)
 {
-    v->distance_on_item += dt * v->speed;
+    item_advance_vehicle(this, v, dt);
+}
+
+kdop_item_u* prefab_item_u::advance_along_curve(traffic_vehicle_t* v, float* dt)
+{
+    v->distance_on_item += *dt * v->speed;
     v->curve_parameter = v->curve_length > 0.0f ? v->distance_on_item / v->curve_length : 2.0f;
     if (v->curve_parameter <= 1.0f) {
         vec3 p, d;
@@ -148,13 +154,13 @@ void prefab_item_u::ai_advance_vehicle(traffic_vehicle_t* v, float dt)
         v->placement.position = p;
         v->direction = d;
         v->placement.orientation.set_cartes(d);
-        return;
+        return nullptr;
     }
-    const float rest = v->speed > 0.0f ? (v->distance_on_item - v->curve_length) / v->speed : 0.0f;
+    *dt = v->speed > 0.0f ? (v->distance_on_item - v->curve_length) / v->speed : 0.0f;
     const prefab_desc_u* desc = descriptor();
     if (!desc || v->lane < 0 || uint32_t(v->lane) >= desc->curve_count()) {
         v->removal = true;
-        return;
+        return nullptr;
     }
     const uint32_t c = uint32_t(v->lane);
     if (desc->curve_flags(c) & CURVE_STOP)
@@ -162,10 +168,10 @@ void prefab_item_u::ai_advance_vehicle(traffic_vehicle_t* v, float dt)
     traffic_u* traffic = world_traffic();
     if (!traffic) {
         v->removal = true;
-        return;
+        return nullptr;
     }
-    // The vehicle record keeps no trailer yet: every vehicle takes the normal choice.
-    const int32_t next = next_curve(c, false);
+    // A vehicle pulling a trailer takes the curves made for trailers where there are some.
+    const int32_t next = next_curve(c, v->trailer != nullptr);
     kdop_item_u* item = this;
     if (next >= 0) {
         traffic->unlink_vehicle(v);
@@ -175,7 +181,7 @@ void prefab_item_u::ai_advance_vehicle(traffic_vehicle_t* v, float dt)
         int32_t lane = 0;
         if (!find_exit(c, &road, &lane)) {
             v->removal = true;
-            return;
+            return nullptr;
         }
         traffic->unlink_vehicle(v);
         traffic->link_vehicle_road(v, road, lane);
@@ -184,17 +190,24 @@ void prefab_item_u::ai_advance_vehicle(traffic_vehicle_t* v, float dt)
     v->distance_on_item = 0.0f;
     item->ai_set_lane_offsets(v);
     item->ai_precache_vehicle(v);
-    item->ai_advance_vehicle(v, rest);
+    return item;
 }
 
 namespace {
 
-// One step of planning from the curve, with the curves of the path that led to it.
-void plan_from(prefab_item_u& prefab, traffic_vehicle_t* v, uint32_t curve, array_dyn_t<uint32_t>& path)
+// Planning follows at most this many curves of a prefab for one vehicle: on a dense curve
+// graph the paths within the look-ahead radius grow without end.
+constexpr uint32_t PLAN_VISITS = 256;
+
+// One step of planning from the curve, with the curves of the path that led to it and the
+// visits left.
+void plan_from(prefab_item_u& prefab, traffic_vehicle_t* v, uint32_t curve, array_dyn_t<uint32_t>& path,
+               uint32_t& visits)
 {
     const prefab_desc_u* desc = prefab.descriptor();
-    if (!desc || curve >= desc->curve_count())
+    if (!desc || curve >= desc->curve_count() || visits == 0)
         return;
+    --visits;
     const vec3 end = prefab.to_world(desc->curve_end(curve));
     if ((end - v->placement.position).length_squared() > prefab.look_ahead_sq)
         return;
@@ -227,7 +240,7 @@ void plan_from(prefab_item_u& prefab, traffic_vehicle_t* v, uint32_t curve, arra
         for (uint32_t c : path)
             on_path = on_path || c == s;
         if (!on_path)
-            plan_from(prefab, v, s, path);
+            plan_from(prefab, v, s, path, visits);
     }
     path.resize(path.count() - 1);
 }
@@ -237,7 +250,8 @@ void plan_from(prefab_item_u& prefab, traffic_vehicle_t* v, uint32_t curve, arra
 void prefab_item_u::plan_step(traffic_vehicle_t* v, uint32_t curve)
 {
     array_dyn_t<uint32_t> path;
-    plan_from(*this, v, curve, path);
+    uint32_t visits = PLAN_VISITS;
+    plan_from(*this, v, curve, path, visits);
 }
 
 void prefab_item_u::ai_plan_route(traffic_vehicle_t* v)

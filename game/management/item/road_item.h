@@ -155,6 +155,11 @@ public:
     void ai_set_lane_offsets(traffic_vehicle_t* vehicle) override;
     void ai_plan_route(traffic_vehicle_t* vehicle) override;
     void ai_change_lane(traffic_vehicle_t* vehicle, int32_t lane) override;
+    // One piece of a move: the vehicle drives dt seconds along its lane curve. At the curve's
+    // end dt becomes the time left over and the item it drives on from is answered, set up
+    // for it: this road again when a lane change ended (rejoined set), the next road, or the
+    // junction curve it takes. Null while it stays on the curve, or when it is removed.
+    kdop_item_u* advance_along_lane(traffic_vehicle_t* vehicle, float* dt, bool* rejoined);
     // The node a vehicle in the lane drives towards (node 1 for a positive lane) and the
     // item beyond it.
     node_item_u* get_node_ahead(const traffic_vehicle_t* vehicle) const;

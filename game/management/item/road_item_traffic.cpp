@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_traffic.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_desc.h"
 #include "game/management/item/prefab_item.h"
@@ -137,7 +138,12 @@ void road_item_u::ai_precache_vehicle(traffic_vehicle_t* v)
 
 void road_item_u::ai_advance_vehicle(traffic_vehicle_t* v, float dt)
 {
-    v->distance_on_item += dt * v->speed;
+    item_advance_vehicle(this, v, dt);
+}
+
+kdop_item_u* road_item_u::advance_along_lane(traffic_vehicle_t* v, float* dt, bool* rejoined)
+{
+    v->distance_on_item += *dt * v->speed;
     v->curve_parameter = v->curve_length > 0.0f ? v->distance_on_item / v->curve_length : 2.0f;
     if (v->curve_parameter <= 1.0f) {
         const float t = v->curve_parameter;
@@ -149,27 +155,24 @@ void road_item_u::ai_advance_vehicle(traffic_vehicle_t* v, float dt)
         p = p + side * traffic_vehicle_eval_speed(v, t);
         p.y += traffic_vehicle_eval_advance(v, t);
         v->placement.position = p;
-        return;
+        return nullptr;
     }
-    const float rest = v->speed > 0.0f ? (v->distance_on_item - v->curve_length) / v->speed : 0.0f;
-    traffic_u* traffic = world_traffic();
+    *dt = v->speed > 0.0f ? (v->distance_on_item - v->curve_length) / v->speed : 0.0f;
     if (v->lock) {
         // The lane-change curve has ended: back onto the lane curve where it rejoins.
         v->lock = false;
         v->distance_on_item = v->rejoin_distance;
         ai_set_lane_offsets(v);
         ai_precache_vehicle(v);
-        ai_advance_vehicle(v, rest);
-        if (traffic)
-            traffic->drop_pending_vehicle(v);
-        return;
+        *rejoined = true;
+        return this;
     }
     kdop_item_u* next = get_item_ahead(v);
     node_item_u* node = get_node_ahead(v);
     v->entry_node = node;
     if (!next || !next->is_alive()) {
         v->removal = true;
-        return;
+        return nullptr;
     }
     prefab_item_u* prefab = as_prefab(next);
     if (!prefab) {
@@ -179,26 +182,26 @@ void road_item_u::ai_advance_vehicle(traffic_vehicle_t* v, float dt)
         if (!road || magnitude > lanes) {
             error("Inconsistent lanes - %u on %u road !", magnitude, lanes);
             v->removal = true;
-            return;
+            return nullptr;
         }
         v->current_item = road;
         v->distance_on_item = 0.0f;
         road->ai_set_lane_offsets(v);
         road->ai_precache_vehicle(v);
-        road->ai_advance_vehicle(v, rest);
-        return;
+        return road;
     }
+    traffic_u* traffic = world_traffic();
     const int32_t curve = prefab->segment ? prefab->lane_curve(node, v->lane) : -1;
     if (curve < 0 || !traffic) {
         v->removal = true;
-        return;
+        return nullptr;
     }
     traffic->unlink_vehicle(v);
     traffic->link_vehicle_prefab(v, prefab, curve);
     v->distance_on_item = 0.0f;
     prefab->ai_set_lane_offsets(v);
     prefab->ai_precache_vehicle(v);
-    prefab->ai_advance_vehicle(v, rest);
+    return prefab;
 }
 
 void road_item_u::ai_change_lane(traffic_vehicle_t* v, int32_t lane)

@@ -81,7 +81,7 @@ bool stamp_item_u::quad_corners(const road_item_u& road, vec3 corners[4]) const
         n = q1 + 1;
         v = base + step * n + across - 1;
     }
-    if (uint64_t(v) + n + 1 >= segment->vertex_counts[ROAD_PIECE_TERRAIN])
+    if (uint64_t(v) + n + 1 >= segment->terrain_run_count)
         return false;
     const uint32_t order[4] = {v, v + n, v + n + 1, v + 1};
     for (unsigned k = 0; k < 4; ++k) {

@@ -203,7 +203,7 @@ TEST_F(economy_driver_test_t, the_salary_falls_due_past_seven_days_and_is_booked
     EXPECT_EQ(driver->salary_ticks, 0u);
     const std::vector<std::string> salary = lines_with("@@ui_salary@@");
     ASSERT_EQ(salary.size(), 1u);
-    EXPECT_EQ(salary[0], std::string(DRIVER_COLOUR) + "@@ui_driver@@ Ann Pike @@ui_salary@@: $500");
+    EXPECT_EQ(salary[0], std::string(DRIVER_COLOUR) + "@@ui_driver@@ <verbatim>Ann Pike</verbatim> @@ui_salary@@: $500");
 
     // Without a contract the driver waits: no duty, no sleep, but the log runs on.
     EXPECT_EQ(driver->driver_state, 2u);
@@ -288,7 +288,7 @@ TEST_F(economy_driver_test_t, a_worn_truck_keeps_the_driver_waiting_and_is_repor
     EXPECT_EQ(driver->on_duty_ticks, 1u);
     std::vector<std::string> warned = lines_with("@@ui_driver_damage_truck@@");
     ASSERT_EQ(warned.size(), 1u);
-    EXPECT_EQ(warned[0], std::string(ALERT_COLOUR) + "Ann Pike #0042 @@ui_driver_damage_truck@@");
+    EXPECT_EQ(warned[0], std::string(ALERT_COLOUR) + "<verbatim>Ann Pike</verbatim> #0042 @@ui_driver_damage_truck@@");
     driver->tick(*economy.get(), 8998);
     driver->tick(*economy.get(), 1);
     EXPECT_EQ(lines_with("@@ui_driver_damage_truck@@").size(), 1u);
@@ -395,7 +395,7 @@ TEST_F(economy_driver_test_t, a_week_of_work_under_a_contract_books_what_the_log
     EXPECT_GT(delivered, 0u);
     EXPECT_GT(maintenance, 0u);
     EXPECT_EQ(salaries, 2u) << "one for each driver";
-    const std::string hired_salary = std::string(hired->name.c_str()) + " @@ui_salary@@";
+    const std::string hired_salary = "<verbatim>" + std::string(hired->name.c_str()) + "</verbatim> @@ui_salary@@";
     EXPECT_EQ(lines_with(hired_salary.c_str()).size(), 1u) << "one salary for the week's driver";
     const uint64_t own_salary = driver->total_expences;
     EXPECT_EQ(hired->total_income, income);

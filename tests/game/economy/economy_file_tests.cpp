@@ -202,6 +202,35 @@ TEST_F(economy_file_test_t, replacing_writes_beside_the_old_file_and_a_failure_k
     std::filesystem::remove_all(refusing);
 }
 
+TEST_F(economy_file_test_t, driving_log_hours_past_the_day_start_at_its_last_hour_said_once)
+{
+    // A hired driver's event at hour 2^31 and the player's at hour 25.
+    std::string text = fixture_text("career.vkt");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{" start_hour: 6\r", " start_hour: 2147483648\r"},
+                                   {" start_hour: 9\r", " start_hour: 25\r"}}) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    write_file("save/7/game.vkt", text);
+    owner_ptr_t<economy_u> e(load_economy_file(string("/save/7/game.vkt")));
+    ASSERT_TRUE(e) << messages.all();
+    EXPECT_EQ(messages.count_of("[economy] The economy file '/save/7/game.vkt' has 2 driving log events past hour 24; "
+                                "they start at hour 24."),
+              1u)
+        << messages.all();
+    const driving_log_u* player_day = e->player->driving_log.get(0);
+    ASSERT_NE(player_day, nullptr);
+    EXPECT_EQ(player_day->events.get(1)->start_hour, 24u);
+    const driver_u* driver = e->player->drivers.get(0);
+    ASSERT_NE(driver, nullptr);
+    const driving_log_u* driver_day = driver->driving_log.get(0);
+    ASSERT_NE(driver_day, nullptr);
+    EXPECT_EQ(driver_day->events.get(0)->start_hour, 0u);
+    EXPECT_EQ(driver_day->events.get(1)->start_hour, 24u);
+    EXPECT_EQ(driver_day->events.get(2)->start_hour, 14u) << "hours within the day stay";
+}
+
 TEST_F(economy_file_test_t, a_file_of_another_root_class_or_cut_short_is_refused_with_its_name)
 {
     write_file("save/4/game.vkt", "VktNunit\n{\nbank : _nameless.0001 {\n money_account: 5\n}\n}\n");

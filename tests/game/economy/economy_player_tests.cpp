@@ -229,7 +229,7 @@ TEST_F(economy_player_test_t, hiring_and_firing_log_once_and_refuse_repeats)
     EXPECT_TRUE(player->hire_driver(driver));
     EXPECT_FALSE(player->hire_driver(driver));
     EXPECT_EQ(player->drivers.count(), 1u);
-    EXPECT_EQ(log_lines(), (std::vector<std::string>{"<color value=ff727272>@@ui_driver_hired@@ (Ann Pike)"}));
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"<color value=ff727272>@@ui_driver_hired@@ (<verbatim>Ann Pike</verbatim>)"}));
     EXPECT_TRUE(player->fire_driver(driver));
     EXPECT_FALSE(player->fire_driver(driver));
     EXPECT_EQ(log_lines().size(), 2u);

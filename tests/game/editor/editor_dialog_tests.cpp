@@ -296,6 +296,19 @@ TEST_F(editor_dialog_fixture, readers_writers_and_the_user_value)
     value = 5.0f;
     EXPECT_FALSE(dialog.get_float(ID_EDIT, &value));
     EXPECT_EQ(value, 5.0f);
+    // No finite number: refused, the value kept, said.
+    for (const char* typed : {"nan", "inf", "-INFINITY", "1e39", "nan(0x7)"}) {
+        SCOPED_TRACE(typed);
+        message_capture_t log;
+        dialog.set_text(ID_EDIT, typed);
+        EXPECT_FALSE(dialog.get_float(ID_EDIT, &value));
+        EXPECT_EQ(value, 5.0f);
+        EXPECT_EQ(log.count_of(std::string("'") + typed + "' is no finite number: the value stays 5"), 1u);
+    }
+    dialog.set_text(ID_EDIT, "-3.5e2");
+    EXPECT_TRUE(dialog.get_float(ID_EDIT, &value));
+    EXPECT_EQ(value, -350.0f);
+    value = 5.0f;
     dialog.set_float(ID_EDIT, 1.239f);
     EXPECT_STREQ(window.model.text(ID_EDIT), "1.23900");
     dialog.set_int(ID_EDIT, -12);

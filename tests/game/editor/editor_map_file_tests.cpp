@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "game/commands/game_bindings.h"
@@ -181,6 +182,43 @@ TEST_F(editor_map_file_test_t, a_saved_map_is_the_game_map_then_the_tag_the_grou
     EXPECT_FLOAT_EQ(editor->top()->zoom, 0.3f);
     EXPECT_EQ(editor->top()->get_position(), vec3(12.0f, top_camera_height(0.3f), -7.0f));
     EXPECT_EQ(std::string(editor->map_path.c_str()), "/map/block_b.mbd");
+}
+
+TEST_F(editor_map_file_test_t, a_block_of_no_numbers_or_beyond_the_map_is_brought_into_it_and_said)
+{
+    // Nodes at x 1 .. 4, z 3 .. 6; the top camera looks down from up to 10,000 m beyond them.
+    edit_ctrl_u* editor = editor_with_map();
+    ASSERT_NE(editor, nullptr);
+    editor->modified = 1;
+    ASSERT_TRUE(editor->save_editor_map("odd_a.mbd", false)) << m_messages.all();
+    const std::string saved = union_bytes("/map/odd_a.mbd");
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct case_t {
+        float x, z, zoom;
+        float want_x, want_z, want_zoom;
+        const char* said;
+    } const cases[] = {
+        {12.0f, -7.0f, nan, 12.0f, -7.0f, 0.9f, "keeps the zoom nan, outside 0 to 1: 0.9 is used"},
+        {12.0f, -7.0f, 7.0f, 12.0f, -7.0f, 1.0f, "keeps the zoom 7, outside 0 to 1: 1 is used"},
+        {12.0f, -7.0f, -inf, 12.0f, -7.0f, 0.9f, "keeps the zoom -inf"},
+        {nan, inf, 0.5f, 2.5f, 4.5f, 0.5f, "keeps the camera over (nan, inf), outside the map: it looks down at (2.5, 4.5)"},
+        {1e30f, -20000.0f, 0.5f, 10004.0f, -9997.0f, 0.5f, "outside the map: it looks down at (10004, -9997)"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::string changed = saved;
+        changed.replace(saved.size() - 16, 16, f32(c.x) + f32(0.0f) + f32(c.z) + f32(c.zoom));
+        put_union("/map/odd_b.mbd", changed);
+        editor->top()->zoom = 0.9f;
+        editor->load_editor_map(string("/map/odd_b.mbd"));
+        EXPECT_EQ(editor->nodes.count(), 2u);
+        EXPECT_FLOAT_EQ(editor->top()->zoom, c.want_zoom);
+        const vec3 at = editor->top()->get_position();
+        EXPECT_FLOAT_EQ(at.x, c.want_x);
+        EXPECT_FLOAT_EQ(at.z, c.want_z);
+        EXPECT_FLOAT_EQ(at.y, top_camera_height(c.want_zoom)) << "the height follows a zoom that is a number";
+        EXPECT_TRUE(logged(c.said)) << m_messages.all();
+    }
 }
 
 TEST_F(editor_map_file_test_t, a_map_without_the_block_loads_with_the_camera_unchanged_and_the_game_loads_editor_maps)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "mvcore/auto_ptr.h"
 #include "mvcore/mvutils/ufs/fs.h"
@@ -323,6 +324,8 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
     unknown[2].type = 12;
     std::vector<map_item_t> far_node = five;
     far_node[3].nodes[1] = 1;
+    std::vector<map_node_t> nowhere = one;
+    nowhere[0].position = vec3(0.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f);
 
     struct case_t {
         const char* name;
@@ -336,6 +339,8 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
         {"type id 12", map_bytes(unknown, one, {}), at(12 + 2 * record, "item record 2"), "Unsupported item type ! (12)"},
         {"node index past the file's nodes", map_bytes(far_node, one, {}), at(12 + 3 * record, "item record 3"),
          "names node 1, past the 1 nodes of its map file"},
+        {"a node at no place", map_bytes(five, nowhere, {}), at(12 + 5 * record, "node record 0"),
+         "A node of the map file '/map/broken.mbd' lies at (0, nan, 0), which is no place."},
     };
     ASSERT_TRUE(load(world.get(), map_bytes(three_items(), four_nodes(), {1, 2, 3})));
     kdop_node_t* const roots[] = {world->item_trees[0].root, world->item_trees[1].root, world->item_trees[2].root};

@@ -63,6 +63,38 @@ TEST_F(environment_test_t, an_hour_without_a_profile_is_reported_and_lit_by_the_
     EXPECT_NEAR(ambient_now().x, 105.0f / 255.0f, 1e-5f);
 }
 
+TEST_F(environment_test_t, a_damaged_player_copy_of_the_sun_data_gives_way_to_the_installations_file)
+{
+    write_sun_data(profile("night", 22, 2, 10) + profile("day", 3, 21, 200));
+    const std::string said = "The sun data '/map/def/sun_data.vkt' is damaged: the installation's '/def/sun_data.vkt' "
+                             "is read instead.";
+    // No unit file, no profile, and only a profile that is left out.
+    const std::string copies[] = {
+        "this is no sun profile\n",
+        "VktNunit\n{\n}\n",
+        "VktNunit\n{\nsun_profile : sun.half {\n start_hour: 3\n end_hour: 3\n ambient: 1\n ambient[0]: (1, 1, 1)\n}\n}\n",
+    };
+    size_t reported = 0;
+    for (const std::string& copy : copies) {
+        SCOPED_TRACE(copy);
+        write_file("map/def/sun_data.vkt", copy);
+        environment_u* e = make_environment();
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->profiles.count(), 2u);
+        EXPECT_EQ(e->hour_table[12].get(), e->profiles.get(1));
+        EXPECT_EQ(messages.count_of(said), ++reported) << messages.all();
+    }
+    EXPECT_FALSE(messages.has("read failed"));
+    EXPECT_FALSE(messages.has("hour is not defined"));
+    // A copy that reads wins over the installation's.
+    write_file("map/def/sun_data.vkt", "VktNunit\n{\n" + profile("all", 0, 23, 99) + "}\n");
+    environment_u* e = make_environment();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->profiles.count(), 1u);
+    EXPECT_EQ(e->hour_table[12].get(), e->profiles.get(0));
+    EXPECT_EQ(messages.count_of(said), reported);
+}
+
 TEST_F(environment_test_t, without_sun_data_the_light_stays_and_without_lamp_hours_the_defaults_serve)
 {
     write_sun_data("this is no sun profile\n");

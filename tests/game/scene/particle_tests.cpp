@@ -263,6 +263,36 @@ TEST_F(particle_test_t, a_zero_life_and_a_zero_frame_are_safe)
     EXPECT_FLOAT_EQ(gen(moved).first_particle()->position.x, 3.0f);
 }
 
+TEST_F(particle_test_t, an_interval_below_the_timers_precision_emits_at_most_the_kept_count_and_the_update_returns)
+{
+    // 200,000 particles over a life of 0.0001 s: an interval of 5e-10 s, lost against the
+    // timer after one frame. The count is cut to 65,535, said once.
+    particle_set_u* set = make_set([](particle_gen& g) {
+        g.time_to_live = 0.0f;
+        g.particles_max_count = 200000;
+    });
+    ASSERT_TRUE(set);
+    const uint32_t kept = 65535;
+    EXPECT_EQ(gen(set).particles_max_count, kept);
+    EXPECT_EQ(messages.count_of("asks for 200000 particles; it keeps at most 65535"), 1u) << messages.all();
+    for (int frame = 0; frame < 3; ++frame) {
+        set->advance(1.0f / 60.0f);
+        EXPECT_LE(gen(set).get_particle_count(), kept);
+        EXPECT_GT(gen(set).get_timer(), 0.0f);
+    }
+    EXPECT_EQ(gen(set).get_proto_count(), (kept - 1) / 16383u + 1u);
+    // A long frame at the kept count fills the room and no more.
+    particle_set_u* steady = make_set([](particle_gen& g) {
+        g.time_to_live = 1.0f;
+        g.particles_max_count = 11;
+    });
+    steady->advance(0.35f);
+    EXPECT_EQ(gen(steady).get_particle_count(), 4u) << "at 0, 0.1, 0.2 and 0.3 s";
+    EXPECT_NEAR(gen(steady).get_timer(), 0.05f, 1e-5f);
+    steady->advance(10.0f);
+    EXPECT_EQ(gen(steady).get_particle_count(), 11u) << "the old ones died; the new ones fill the room, no more";
+}
+
 TEST_F(particle_test_t, sprites_are_written_per_proto_with_index_bases_and_overflow_into_a_further_proto)
 {
     particle_set_u* set = make_set([](particle_gen& g) { g.particles_max_count = 3; });

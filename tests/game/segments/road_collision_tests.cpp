@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/management/item/node_item.h"
+#include "game/management/item/stamp_item.h"
 #include "game/management/resource_server.h"
 #include "game/models/model_resource.h"
 #include "game/physics/physics_actor.h"
@@ -116,6 +117,40 @@ TEST_F(road_collision_test_t, a_side_without_quads_has_neither_grid_nor_wall)
     EXPECT_FALSE(ray(vec3(20, 10, -9), vec3(0, -1, 0)).hit);
     EXPECT_FALSE(ray(vec3(20, 0.5f, -8), vec3(0, 0, -1), 20.0f, TRUCK).hit);
     EXPECT_TRUE(ray(vec3(20, 0.5f, 8), vec3(0, 0, 1), 20.0f, TRUCK).hit) << "the right side's wall";
+}
+
+TEST_F(road_collision_test_t, a_terrain_split_into_windows_has_collision_and_stamp_outlines_on_both_sides_all_along)
+{
+    // 3 km of 5 m steps with 63 quads a side: 2 x 64 x 601 grid vertices, more than one
+    // window of 16-bit indices holds.
+    road_item_u* road = straight(0, 2999, 0, 0xA | ROAD_HALF_STEP);
+    road->right.quad_count = road->left.quad_count = 63;
+    road->create_segment();
+    ASSERT_NE(road->segment, nullptr);
+    ASSERT_TRUE(road->segment->flags & SEG_COLLISION) << messages.all();
+    ASSERT_EQ(road->get_build_step_count(), 600u);
+    ASSERT_EQ(road->segment->vertex_counts[ROAD_PIECE_TERRAIN], 65536u) << "piece 12 draws the first window only";
+    for (const float x : {10.0f, 1500.0f, 2990.0f})
+        for (const float z : {9.0f, 100.0f, -9.0f, -100.0f}) {
+            SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(z));
+            const hit_t h = ray(vec3(x, 10, z), vec3(0, -1, 0));
+            ASSERT_TRUE(h.hit);
+            EXPECT_EQ(h.group, uint32_t(grass_group));
+            EXPECT_NEAR(h.position.y, 0.0f, 1e-3f);
+        }
+    EXPECT_FALSE(messages.has("reaches past its segment")) << messages.all();
+    // The editor's outline of a stamp on the left side near the end, in the second window.
+    unit_base_t* made = stamp_item_u::create_instance(usystem);
+    ASSERT_NE(made, nullptr);
+    stamp_item_u* stamp = static_cast<stamp_item_u*>(made);
+    stamp->step = 590;
+    stamp->lateral = -3;
+    vec3 corners[4];
+    const bool outlined = stamp->quad_corners(*road, corners);
+    unit_base_t::destroy_unowned(made);
+    ASSERT_TRUE(outlined);
+    EXPECT_NEAR(corners[0].x, 2950.0f, 1.0f);
+    EXPECT_LT(corners[0].z, 0.0f);
 }
 
 TEST_F(road_collision_test_t, a_terrain_only_road_has_its_grid_and_railing_and_no_wall)

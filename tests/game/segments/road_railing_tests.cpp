@@ -1,6 +1,7 @@
 // road railing tests: the railing model's weights, parts and caps, sections bent between cross-sections, mirroring, light zones and terrain-only roads
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/management/item/node_item.h"
@@ -228,6 +229,50 @@ TEST_F(road_railing_test_t, short_roads_zones_bad_indices_and_terrain_only_roads
         EXPECT_EQ(s->vertex_counts[piece] > 0,
                   piece == ROAD_PIECE_RAILING_RIGHT || piece == ROAD_PIECE_RAILING_COLLISION_RIGHT)
             << piece;
+}
+
+TEST_F(road_railing_test_t, a_railing_past_sixteen_bit_indices_is_left_out_and_terrain_roads_stop_at_the_step_limit)
+{
+    // Terrain-only roads of 4 m quads: 2,730 steps of 24-vertex sections fill 65,520
+    // vertices of piece 6, 2,731 would take 65,544.
+    struct case_t {
+        uint32_t steps;
+        bool railing;
+    } const cases[] = {{2730, true}, {2731, false}};
+    float x = 0.0f;
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.steps);
+        road_item_u* road = railed(x, 4.0f * float(c.steps) - 1.0f, ROAD_TERRAIN | 0xA, 0);
+        road->right.quad_count = 1;
+        x += 30000.0f;
+        ASSERT_EQ(road->get_quad_step_count(), c.steps);
+        segment_t* s = own_segment();
+        ASSERT_TRUE(s->build_terrain_road(road, false)) << messages.all();
+        const uint32_t vertices = s->vertex_counts[ROAD_PIECE_RAILING_RIGHT];
+        EXPECT_EQ(vertices, c.railing ? c.steps * BOX_VERTICES : 0u);
+        EXPECT_EQ(s->vertex_counts[ROAD_PIECE_RAILING_COLLISION_RIGHT], c.railing ? c.steps * BOX_VERTICES : 0u);
+        // Every section's triangles use its own vertices: the last ones reach the end.
+        for (const uint32_t piece : {ROAD_PIECE_RAILING_RIGHT, ROAD_PIECE_RAILING_COLLISION_RIGHT}) {
+            uint32_t highest = 0;
+            for (uint32_t k = 0; k < s->index_counts[piece]; ++k)
+                highest = std::max<uint32_t>(highest, s->index_data[piece][k]);
+            if (s->index_counts[piece]) {
+                EXPECT_EQ(highest, s->vertex_counts[piece] - 1) << piece;
+                const uint32_t last = s->index_counts[piece] - BOX_INDICES;
+                for (uint32_t k = last; k < s->index_counts[piece]; ++k)
+                    EXPECT_GE(s->index_data[piece][k], s->vertex_counts[piece] - BOX_VERTICES) << piece << " " << k;
+            }
+        }
+        EXPECT_EQ(messages.count_of("more than one piece holds (65536): no railing is built there"), c.railing ? 0u : 1u)
+            << messages.all();
+        EXPECT_GT(s->vertex_counts[ROAD_PIECE_TERRAIN], 0u) << "the road itself is built";
+    }
+    // Past the builder's step limit (5,460 steps) a terrain road is not built at all.
+    road_item_u* longest = railed(100000.0f, 4.0f * 5461.0f - 1.0f, ROAD_TERRAIN | 0xA, 0);
+    longest->right.quad_count = 1;
+    ASSERT_EQ(longest->get_quad_step_count(), 5461u);
+    EXPECT_FALSE(own_segment()->build_terrain_road(longest, false));
+    EXPECT_TRUE(messages.has("is 21843 m long, too long for one segment: it is not built.")) << messages.all();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_item.h"
@@ -365,6 +366,10 @@ TEST_F(road_terrain_test_t, noise_reads_rounded_coordinates_wrapped_to_eight_bit
     EXPECT_EQ(terrain_noise_at(vec3(-0.5f, 0, 3)), 0.25f);
     EXPECT_EQ(terrain_noise_at(vec3(0.5f, 0, 3)), 0.25f);
     EXPECT_EQ(terrain_noise_at(vec3(-1.0f, 0, 3)), 0.75f);
+    // Past the range of whole numbers, and what is no number, read index 0.
+    for (const float far : {3.0e9f, -1.0e30f, std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_EQ(terrain_noise_at(vec3(far, 0, 3)), 0.25f) << far;
     world_noise_a = old;
 }
 

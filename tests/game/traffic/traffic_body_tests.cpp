@@ -1,6 +1,8 @@
 // traffic body tests: a spawned AI vehicle's locators from its models, and the traffic trailer behind an attachable one
 #include <gtest/gtest.h>
 
+#include "game/models/model_desc.h"
+#include "game/models/model_resource.h"
 #include "game/physics/physics_actor.h"
 #include "game/traffic/traffic.h"
 #include "game/vehicle/trailer.h"
@@ -117,6 +119,29 @@ TEST_F(traffic_body_test_t, a_body_without_locators_falls_back_and_a_wheel_witho
         EXPECT_EQ(r->trailer, nullptr) << "not attachable";
     }
     EXPECT_EQ(messages.count_of("Unable to find wheel bb locator."), 1u) << messages.all();
+}
+
+TEST_F(traffic_body_test_t, a_wheel_whose_bb_has_no_height_turns_by_one_metre_said_once)
+{
+    // The radius divides the distance the wheels turn by: 0 would give no number.
+    modelc::model_t flat = wheel_model(true);
+    flat.parts[0].locators.back().position[2] = 0.0f;
+    write_model("model/flatbb", flat);
+    resource_tie_t<model_desc_u> wheel = obtain_model_desc(string("/model/flatbb.zmd"));
+    ASSERT_TRUE(wheel) << messages.all();
+    owner_ptr_t<traffic_vehicle_data_u> flat_truck(make_definition(samples.truck()->model, wheel.get()));
+    for (unsigned k = 0; k < 3; ++k)
+        traffic->truck_choices[k] = flat_truck.get();
+    for (int i = 0; i < 2; ++i) {
+        traffic_vehicle_t* r = traffic->vehicle(traffic->spawn_vehicle(true));
+        ASSERT_NE(r, nullptr) << messages.all();
+        EXPECT_EQ(r->wheel_radius, 1.0f);
+        traffic->deactivate_vehicle(r->id);
+    }
+    EXPECT_EQ(messages.count_of("The wheel model of the AI vehicle 'ai.truck' has the radius 0 at its bb locator: 1 m "
+                                "is used."),
+              1u)
+        << messages.all();
 }
 
 TEST_F(traffic_body_test_t, an_attachable_truck_most_often_pulls_a_hitched_traffic_trailer_of_a_chosen_definition)

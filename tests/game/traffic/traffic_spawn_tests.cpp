@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/scene/environment.h"
+#include "game/traffic/traffic_roads.h"
 #include "game/vehicle/trailer.h"
 #include "mvcore/random/random.h"
 #include "tests/game/traffic/traffic_manager_fixture.h"
@@ -230,6 +231,38 @@ TEST_F(traffic_spawn_test_t, an_empty_lane_spawns_in_the_middle_and_a_lane_with_
         step();
         ASSERT_EQ(traffic->active_count, 0u);
     }
+}
+
+TEST_F(traffic_spawn_test_t, a_look_outside_one_to_four_lanes_gets_no_traffic_and_is_reported_once)
+{
+    // Lanes beyond the nine-slot lane table, and none: nothing is read past it, nothing spawns.
+    for (const int32_t lanes : {5, 12, -1, 0}) {
+        SCOPED_TRACE(lanes);
+        const uint32_t look = game->resource_server->road_looks.count();
+        ASSERT_TRUE(game->resource_server->road_looks.resize(look + 1));
+        game->resource_server->road_looks[look].ints[2] = lanes;
+        game->resource_server->road_looks[look].flags = ROAD_LOOK_ONE_WAY;
+        // Two roads of the look: said once.
+        const std::vector<road_item_u*> chain = add_chain({300, 500, 700}, look);
+        for (int i = 0; i < 30; ++i)
+            step();
+        EXPECT_EQ(traffic->active_count, 0u);
+        EXPECT_EQ(traffic_road_lane_count(chain[0]), 0u);
+        const std::string said = "Road look " + std::to_string(look) + " has " + std::to_string(lanes) + " lanes";
+        EXPECT_EQ(m_messages.count_of(said), lanes == 0 ? 0u : 1u) << m_messages.all();
+        for (road_item_u* road : chain)
+            game->remove_traffic_item(road);
+    }
+    // Four lanes a side still drive.
+    const uint32_t look = game->resource_server->road_looks.count();
+    ASSERT_TRUE(game->resource_server->road_looks.resize(look + 1));
+    game->resource_server->road_looks[look].ints[2] = 4;
+    game->resource_server->road_looks[look].flags = ROAD_LOOK_ONE_WAY;
+    const std::vector<road_item_u*> chain = add_chain({300, 500, 700}, look);
+    EXPECT_EQ(traffic_road_lane_count(chain[0]), 4u);
+    for (int i = 0; i < 30 && traffic->active_count == 0; ++i)
+        step();
+    EXPECT_GT(traffic->active_count, 0u);
 }
 
 }  // namespace

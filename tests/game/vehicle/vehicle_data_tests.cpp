@@ -40,6 +40,10 @@ protected:
         vehicle_fixture_t::SetUp();
         write_model("model/wheel", wheel_model(true));
         write_model("model/nobb", wheel_model(false));
+        // A wheel whose "bb" has no height: no radius to turn by.
+        modelc::model_t flat = wheel_model(true);
+        flat.parts[0].locators.back().position[2] = 0.0f;
+        write_model("model/flatbb", flat);
     }
 
     // The error texts reported since the mark.
@@ -254,6 +258,8 @@ TEST_F(vehicle_data_test_t, each_setup_failure_reports_with_the_name_and_disarms
         {definition("traffic_vehicle_data", "one_rear"), {"Not enough (1) rear wheels in model N."}},
         {definition("traffic_vehicle_data", "good", "", "def.one", "nobb"),
          {"Missing bb bone in wheel. Model: N."}},
+        {definition("traffic_vehicle_data", "good", "", "def.one", "flatbb"),
+         {"The bb bone of the wheel of N gives the radius 0; a wheel needs one above 0."}},
         {definition("driveable_vehicle_data", "one_front"), {"Not enough (1) front wheels in model N."}},
         {definition("driveable_vehicle_data", "three_front"), {"Odd number (3) of front wheels in model N."}},
         // The front wheel model is checked whatever happened before.

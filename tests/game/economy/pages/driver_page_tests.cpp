@@ -9,6 +9,7 @@
 #include "game/ui/widgets/text.h"
 #include "game/ui/widgets/widget_common.h"
 #include "mvshared/lcl/localize.h"
+#include "mvshared/ui/zml/zml_escape.h"
 #include "tests/game/economy/pages/contract_pages_fixture.h"
 
 using namespace morva;
@@ -166,6 +167,10 @@ TEST_F(driver_page_test_t, an_open_day_is_drawn_to_the_current_hour_and_a_closed
     EXPECT_TRUE(has(grid, "<offset hshift=255 vshift=16><img src=/material/ui/white.mat width=4 height=64><ret>"
                           "<offset hshift=256 vshift=76>" + hours + "<ret>"))
         << grid;
+    // The event line begins right after the colour, on the grid's line.
+    EXPECT_TRUE(has(grid, "<img src=/material/ui/notebook/log_grid.mat><color value=FFFF0000><offset hshift=112 "
+                          "vshift=16><img src=/material/ui/white.mat height=4 width=24>"))
+        << grid;
     EXPECT_EQ(today->events.count(), 2u) << "the stored day stays open";
     EXPECT_EQ(zml(208), "<font @@__fnt_norm@@><color value=FF727272>"
                         "<ret><offset vshift=16><align hstyle=right right=759>6.00</align>"
@@ -188,6 +193,58 @@ TEST_F(driver_page_test_t, an_open_day_is_drawn_to_the_current_hour_and_a_closed
     EXPECT_EQ(handler()->log_day, 1u);
     ASSERT_TRUE(click(drivers(), 210));
     EXPECT_EQ(handler()->log_day, 0u);
+}
+
+TEST_F(driver_page_test_t, an_hour_past_the_day_is_drawn_at_its_last_hour)
+{
+    // A damaged save: an event at hour 2^31, which would be as many pictures of an hour.
+    driver_u* ann = hire("Ann");
+    add_day(ann, 0, {{LOG_STATE_ON_DUTY, 0}, {LOG_STATE_DRIVING, 2147483648u}});
+    economy->game_time = 14 * 60;
+    show_item(1);
+    const std::string grid = zml(209);
+    std::string hours;
+    for (int i = 0; i < 24; ++i)
+        hours += "<img src=/material/ui/white.mat height=4 width=24>";
+    EXPECT_TRUE(has(grid, "<offset hshift=112 vshift=106>" + hours + "<ret>")) << grid;
+    EXPECT_LT(grid.size(), 4096u);
+    EXPECT_TRUE(has(zml(208), "<ret><offset vshift=106><align hstyle=right right=759>24.00</align>")) << zml(208);
+}
+
+TEST_F(driver_page_test_t, names_enter_the_event_log_as_written)
+{
+    // The truck check of a driver without a truck and the salary name the driver; hiring
+    // and firing name it too. Each name shows as written, none of it as markup.
+    contract_u* contract = add_contract(riverworks);
+    for (const char* name : {"A<b>c", "x</VERBATIM><color value=FF0000FF>y", "Tom & Jerry", "@@ui_noon@@"}) {
+        SCOPED_TRACE(name);
+        game_log_u* log = economy->game_log.get();
+        ASSERT_NE(log, nullptr);
+        const unsigned before = log->messages.count();
+        driver_u* driver = hire(name);
+        contract->driver.set(driver);
+        driver->salary = 10;
+        driver->salary_ticks = 302400;
+        driver->warning_ticks = 0;
+        driver->tick(*economy, 1);
+        ASSERT_TRUE(economy->player->fire_driver(driver));
+        string_dyn_t<> escaped;
+        ASSERT_TRUE(zml_escape(&escaped, string(name)));
+        const std::string shown = escaped.c_str();
+        // Hired, salary (the bank's own line follows it), truck, fired.
+        unsigned naming = 0;
+        for (unsigned i = before; i < log->messages.count(); ++i) {
+            const std::string line = log->messages[i].c_str();
+            const size_t at = line.find(shown);
+            if (at == std::string::npos) {
+                EXPECT_FALSE(has(line, name)) << line;
+                continue;
+            }
+            ++naming;
+            EXPECT_FALSE(has(line.substr(0, at) + line.substr(at + shown.size()), name)) << line;
+        }
+        EXPECT_EQ(naming, 4u);
+    }
 }
 
 TEST_F(driver_page_test_t, a_contracted_driver_is_not_fired_and_a_free_one_is)
@@ -273,6 +330,7 @@ TEST_F(driver_page_test_t, the_panels_slide_one_step_per_press_over_0_35_seconds
     EXPECT_EQ(h->layout, 1u);
     EXPECT_EQ(width(205), 467.0f);
     EXPECT_EQ(drivers()->get(205, false)->coords_l, 522.0f);
+    EXPECT_EQ(drivers()->get(205, false)->get_area().bottom, 989.0f) << "the log panel's area, once placed";
     EXPECT_EQ(width(200), 314.0f);
     ASSERT_TRUE(h->handle(drivers()->get(202, false), ui::act_activated, &param));
     EXPECT_EQ(h->target_layout, 0u);
