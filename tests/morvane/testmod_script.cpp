@@ -27,6 +27,7 @@ constexpr unsigned SCRIPT_LINE_SIZE = 256;
 constexpr uint64_t SCRIPT_SIZE_MAX = SCRIPT_LINES_MAX * SCRIPT_LINE_SIZE;
 
 testmod::frame_hold_t frame_holds[testmod::FRAME_HOLDS_MAX] = {};
+testmod::script_line_hook_t line_hook = nullptr;
 
 // Asks every hold once; true when one of them holds the frame.
 bool frame_held()
@@ -98,7 +99,10 @@ private:
                 }
                 while (*command == ' ')
                     ++command;
-                snprintf(m_lines[m_count++], SCRIPT_LINE_SIZE, "%s", command);
+                snprintf(m_lines[m_count], SCRIPT_LINE_SIZE, "%s", command);
+                if (line_hook)
+                    line_hook(m_lines[m_count]);
+                ++m_count;
             }
         }
         delete[] text;
@@ -121,6 +125,11 @@ private:
 }  // namespace
 
 namespace testmod {
+
+void set_script_line_hook(script_line_hook_t hook)
+{
+    line_hook = hook;
+}
 
 bool add_frame_hold(frame_hold_t hold)
 {

@@ -15,6 +15,11 @@ namespace testmod {
 // process cannot be added.
 bool start_frame_script(const char* name, morva::fs_realm_t realm);
 
+// Called with the command of each line as the script is read at its first frame, before any
+// line runs (a wait can so look out for what comes before its own line runs); null removes it.
+using script_line_hook_t = void (*)(const char* command);
+void set_script_line_hook(script_line_hook_t hook);
+
 // A test that waits for a state of the program rather than for a frame, or input spread
 // over frames: while a hold is added and answers true, the script's frames stop counting.
 // Every hold is asked once a frame, before the frame's lines. Adding a hold already added

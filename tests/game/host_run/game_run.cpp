@@ -75,7 +75,7 @@ int game_run_t::run(bool display, const std::vector<std::string>& extra)
 int game_run_t::run_screenshot_on_the_road()
 {
     time_limit = 300;
-    script({"1 t_await_gone loading", "30 screenshot", "40 quit"});
+    script({"1 t_wait splash loading", "2 t_await_gone loading", "30 screenshot", "40 quit"});
     write_career_on_the_road();
     return run(true, {"-map", "/home/save/1"});
 }

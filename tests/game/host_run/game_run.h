@@ -54,6 +54,10 @@ inline const std::string CAB_VIEW_KEY = "0x02", BEHIND_VIEW_KEY = "0x03", ENGINE
                          FORWARD_KEY = "0x11", BACKWARD_KEY = "0x1F", PARKING_BRAKE_KEY = "0x39",
                          ACTIVATE_KEY = "0x1C", ATTACH_KEY = "0x14";
 
+// The line the game logs once it has loaded a map (a world's start, the editor's open): a
+// script that acts on the started world waits for it ("t_wait_log").
+inline const std::string MAP_LOADED = "Map successfully loaded";
+
 // The new game page's difficulty buttons, as reference points of the interface.
 struct place_t {
     float x, y;

@@ -1,0 +1,22 @@
+// test plug-in of the game's host runs: "t_wait_log", which holds the frame script until the run has reported a line
+#pragma once
+
+namespace morva {
+class cmd_t;
+}
+
+namespace game_script {
+
+// "t_wait_log <text ...>": the script's frames stop counting until a message holding the
+// text (the words joined by single spaces) has been reported, verbose messages included
+// (the log file leaves those out); then "t_wait_log: '<text>' seen" is logged. The texts of
+// a script's "t_wait_log" lines are looked out for from the moment the script is read, so a
+// message reported before the wait's own line runs still ends it. A wait on a text that
+// was not in the script when it was read looks out for it from its line on.
+extern morva::cmd_t wait_log_command;
+// The frame script's line hook: arms the text of a "t_wait_log" line.
+void arm_log_wait(const char* command);
+// Ends every wait and forgets the armed texts.
+void stop_log_waits();
+
+}  // namespace game_script
