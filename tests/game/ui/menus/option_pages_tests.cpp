@@ -360,10 +360,12 @@ TEST_F(joystick_page_test_t, an_axis_moved_past_half_is_chosen_and_a_shared_one_
 
 TEST_F(joystick_page_test_t, escape_during_a_choice_stores_no_axis_and_hides_the_prompt)
 {
+    // An axis chosen before, not the default 7: Escape keeps it.
+    set("g_joy_axis_steer", "2");
     click(page, 150);
     ASSERT_EQ(handler->axis_button, 150u);
     key_on(page, KEY_ESCAPE);
-    EXPECT_EQ(text("g_joy_axis_steer"), "7");
+    EXPECT_EQ(text("g_joy_axis_steer"), "2");
     EXPECT_EQ(handler->axis_button, 0u);
     EXPECT_FALSE(page->get(210, false)->is_shown());
     EXPECT_TRUE(page->is_visible());
@@ -398,6 +400,7 @@ protected:
         page = open_tab(100);
         handler = static_cast<ui::display_hdl_u*>(page->get_handler());
         g_commands.clear();
+        g_command_words.clear();
     }
     ui::window_u* test_dialog() const { return handler->test_window.get(); }
     ui::window_u* page = nullptr;
@@ -436,7 +439,9 @@ TEST_F(display_page_test_t, apply_runs_g_mode_with_four_quoted_words_and_the_cou
     EXPECT_STREQ(handler->chosen_mode, "800x600x32x60");
     click(page, 1000);
     ASSERT_EQ(g_commands.size(), 1u);
-    EXPECT_EQ(g_commands[0], std::string("g_mode ") + text("r_driver") + " Mesa (llvmpipe) \"x\" $y 800x600x32x60 0");
+    // Four words, whatever the device's name holds: its quotes, blanks and "$" stay in it.
+    EXPECT_EQ(g_command_words[0], (std::vector<std::string>{"g_mode", text("r_driver"), "Mesa (llvmpipe) \"x\" $y",
+                                                           "800x600x32x60", "0"}));
     EXPECT_TRUE(test_dialog()->is_visible());
     for (int i = 0; i < 205; ++i) {
         frame(0.1f);

@@ -48,7 +48,8 @@ TEST(map_run, the_navigation_map_draws_the_roads_around_the_truck_inside_its_fra
     run.time_limit = 300;
     // The map key (m, 0x32) shows the frame with the map at scale 900; the picture is taken
     // once it has been drawn for some frames.
-    run.script({"1 map /def/economy/initial_saves/easy testville", "5 t_await_gone loading", "38 t_key 0x32",
+    run.script({"1 map /def/economy/initial_saves/easy testville", "2 t_wait splash loading", "5 t_await_gone loading",
+                "38 t_key 0x32",
                 "60 screenshot", "70 quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
