@@ -157,9 +157,10 @@ TEST_F(driver_page_test_t, an_open_day_is_drawn_to_the_current_hour_and_a_closed
     economy->game_time = 1440 + 14 * 60;
     show_item(1);
     // The grid: its first picture at 112 and 23 more, each 8 to the left of where the one
-    // before ends; then the line in blue. Today is closed at the hour of the clock (14) in
-    // its last state for the drawing: off duty (row 0) from 0 to 6, a connector down to the
-    // driving row (2) at 6, driving from 6 to 14, an hour 24 wide.
+    // before ends; then the line in blue, from the grid's origin again (a new line). Today
+    // is closed at the hour of the clock (14) in its last state for the drawing: off duty
+    // (row 0) from 0 to 6, a connector down to the driving row (2) at 6, driving from 6 to
+    // 14, an hour 24 wide.
     const auto hours = [](int count) {
         std::string pieces;
         for (int i = 0; i < count; ++i)
@@ -169,7 +170,7 @@ TEST_F(driver_page_test_t, an_open_day_is_drawn_to_the_current_hour_and_a_closed
     std::string grid = "<offset hshift=112><img src=/material/ui/notebook/log_grid.mat>";
     for (int i = 0; i < 23; ++i)
         grid += "<offset hshift=-8><img src=/material/ui/notebook/log_grid.mat>";
-    grid += "<color value=FFFF0000>"
+    grid += "<color value=FFFF0000><ret>"
             "<offset hshift=112 vshift=16>" + hours(6) + "<ret>"
             "<offset hshift=255 vshift=16><img src=/material/ui/white.mat width=4 height=64><ret>"
             "<offset hshift=256 vshift=76>" + hours(8) + "<ret>";

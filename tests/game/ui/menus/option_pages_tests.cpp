@@ -360,12 +360,12 @@ TEST_F(joystick_page_test_t, an_axis_moved_past_half_is_chosen_and_a_shared_one_
 
 TEST_F(joystick_page_test_t, escape_during_a_choice_stores_no_axis_and_hides_the_prompt)
 {
-    // An axis chosen before, not the default 7: Escape keeps it.
+    // An axis chosen before: Escape leaves the button with no axis (7).
     set("g_joy_axis_steer", "2");
     click(page, 150);
     ASSERT_EQ(handler->axis_button, 150u);
     key_on(page, KEY_ESCAPE);
-    EXPECT_EQ(text("g_joy_axis_steer"), "2");
+    EXPECT_EQ(text("g_joy_axis_steer"), "7");
     EXPECT_EQ(handler->axis_button, 0u);
     EXPECT_FALSE(page->get(210, false)->is_shown());
     EXPECT_TRUE(page->is_visible());
