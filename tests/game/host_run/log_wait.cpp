@@ -20,8 +20,8 @@ constexpr unsigned LOG_TEXTS_MAX = 8;
 constexpr unsigned LOG_TEXT_SIZE = 128;
 constexpr char COMMAND_NAME[] = "t_wait_log";
 
-// The texts looked out for and whether a message held each. The script's thread arms
-// them; any thread that reports a message marks them seen.
+// The texts looked out for and how many messages held each. The script's thread arms them
+// and counts the waits they ended; any thread that reports a message counts it.
 class log_watch_t : public message_handler_t {
 public:
     void process_message(const string& text, message_t::type_t) override
@@ -32,8 +32,8 @@ public:
             return;
         const unsigned count = m_count.load(std::memory_order_acquire);
         for (unsigned i = 0; i < count; ++i)
-            if (!m_seen[i].load(std::memory_order_relaxed) && strstr(line, m_texts[i]))
-                m_seen[i].store(true, std::memory_order_release);
+            if (strstr(line, m_texts[i]))
+                m_seen[i].fetch_add(1, std::memory_order_release);
     }
 
     // The text's slot, armed now when it is new; -1 when every slot is taken.
@@ -46,17 +46,26 @@ public:
         if (count == LOG_TEXTS_MAX)
             return -1;
         snprintf(m_texts[count], LOG_TEXT_SIZE, "%s", text);
-        m_seen[count].store(false, std::memory_order_relaxed);
+        m_seen[count].store(0, std::memory_order_relaxed);
+        m_ended[count] = 0;
         m_count.store(count + 1, std::memory_order_release);
         return int(count);
     }
 
-    bool seen(int slot) const { return m_seen[slot].load(std::memory_order_acquire); }
+    // The n-th wait on a text ends with the text's n-th message.
+    bool take(int slot)
+    {
+        if (m_seen[slot].load(std::memory_order_acquire) <= m_ended[slot])
+            return false;
+        ++m_ended[slot];
+        return true;
+    }
     const char* text(int slot) const { return m_texts[slot]; }
 
 private:
     char m_texts[LOG_TEXTS_MAX][LOG_TEXT_SIZE] = {};
-    std::atomic<bool> m_seen[LOG_TEXTS_MAX] = {};
+    std::atomic<unsigned> m_seen[LOG_TEXTS_MAX] = {};
+    unsigned m_ended[LOG_TEXTS_MAX] = {};
     std::atomic<unsigned> m_count{0};
 };
 
@@ -78,7 +87,7 @@ bool wait_hold()
 {
     if (!watch || waiting_slot < 0)
         return false;
-    if (!watch->seen(waiting_slot))
+    if (!watch->take(waiting_slot))
         return true;
     message("%s: '%s' seen", COMMAND_NAME, watch->text(waiting_slot));
     waiting_slot = -1;
