@@ -249,8 +249,12 @@ TEST_F(keyboard_page_test_t, a_rebind_is_listed_and_written_to_the_controls_file
     EXPECT_FALSE(handler->capturing);
     EXPECT_EQ(keys_of(11).substr(0, 1), "z") << keys_of(11);
     ui::whide(page);
-    const std::string file = read_file(home_file("controls.def"));
-    EXPECT_NE(file.find("z"), std::string::npos) << file;
+    // The user's set binds the z key to the activate impulse in its first slot; Enter, which
+    // had it, moves to the second.
+    std::string file = read_file(home_file("controls.def"));
+    file.erase(std::remove(file.begin(), file.end(), '\r'), file.end());
+    EXPECT_NE(file.find("\tdef z {\n\t\tid:\"1\"\n\t\timpulse:\"activate\"\n\t}"), std::string::npos) << file;
+    EXPECT_NE(file.find("\tdef enter {\n\t\tid:\"2\"\n\t\timpulse:\"activate\"\n\t}"), std::string::npos) << file;
 }
 
 TEST_F(keyboard_page_test_t, the_two_slots_keep_a_repeated_key_and_shift_on_a_third)
