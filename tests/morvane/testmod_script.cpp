@@ -39,6 +39,15 @@ bool frame_held()
     return held;
 }
 
+// How many holds are added.
+unsigned holds_added()
+{
+    unsigned count = 0;
+    for (testmod::frame_hold_t hold : frame_holds)
+        count += hold ? 1 : 0;
+    return count;
+}
+
 class script_proc_t : public vprocess_t {
 public:
     script_proc_t(const char* name, fs_realm_t realm) : vprocess_t(0), m_realm(realm) { set_name(name); }
@@ -55,14 +64,19 @@ public:
         ++m_frame;
         m_clock += elapsed;
         for (unsigned i = 0; i < m_count; ++i) {
-            if (m_relative[i] ? m_done[i] || !m_done[i - 1] || m_clock < m_ran_at[i - 1] + m_seconds[i]
-                : m_timed[i]  ? m_done[i] || m_clock < m_seconds[i]
-                              : m_frames[i] != m_frame)
+            if (m_done[i] || (m_relative[i] ? !m_done[i - 1] || m_clock < m_ran_at[i - 1] + m_seconds[i]
+                              : m_timed[i]  ? m_clock < m_seconds[i]
+                                            : m_frames[i] > m_frame))
                 continue;
             m_done[i] = true;
             m_ran_at[i] = m_clock;
             message("frame %u: %s", m_frame, m_lines[i]);
+            const unsigned holds = holds_added();
             _cmd_execute(string(m_lines[i]), CMD_IMMEDIATE);
+            // A line that holds the script (a wait, a click) holds the lines after it too,
+            // also those of this frame: they run once it lets go.
+            if (holds_added() > holds)
+                break;
         }
     }
 

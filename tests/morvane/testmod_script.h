@@ -4,7 +4,9 @@
 
 namespace testmod {
 
-// Adds a process of the name that runs each line of the script at its frame, or, for a
+// Adds a process of the name that runs each line of the script at its frame (or the first
+// frame after a hold that kept it from running then: a line that adds a hold, as a wait
+// does, holds the lines after it, also those of its frame), or, for a
 // "<seconds>s <command>" line, at the first frame at which the script's clock (the host's
 // frame times, as the game's, of the frames that counted: held frames do not) has reached
 // those seconds, or for a "+<seconds>s <command>" line once the clock has gone those

@@ -171,7 +171,6 @@ TEST(cab_view_run, at_night_the_low_beam_makes_the_road_ahead_brighter)
 {
     game_run_t run("cab_night");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
     run.write_career_on_the_road();
     set_clock(run, 23 * 60);
     // Set-1 code of the light key (L): off once the loading window (shown through the start's

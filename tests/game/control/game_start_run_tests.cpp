@@ -63,9 +63,13 @@ TEST(game_start_run, map_restores_a_save_folder_of_the_home_and_hides_the_loadin
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
     EXPECT_NE(log.find("Trying to restore game state from (/home/save/1)..."), std::string::npos) << log;
     EXPECT_NE(log.find("Map successfully loaded ...."), std::string::npos) << log;
-    const size_t listing = log.find("window list:", log.find("ui !ls"));
+    // The script's own listing, after those of its waits.
+    const size_t asked = log.find("frame 3: ui !ls");
+    ASSERT_NE(asked, std::string::npos) << log;
+    const size_t listing = log.find("window list:", asked);
     ASSERT_NE(listing, std::string::npos) << log;
-    EXPECT_EQ(log.find(" loading ", log.find("ui !ls")), std::string::npos) << "the loading window is gone\n" << log;
+    EXPECT_EQ(log.substr(asked, listing - asked).find(" loading "), std::string::npos)
+        << "the loading window is gone\n" << log;
 }
 
 // Testville's garage node on the sample map, where a career's truck starts (x, z), facing
@@ -143,7 +147,6 @@ TEST_P(new_career_run_t, starts_facing_the_yard_and_drives_forward_on_the_forwar
                                                                 : run_script::HARD;
     game_run_t run("game_start_drive");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 240;
     std::vector<std::string> lines = run_script::new_career(button, "Ann Lee");
     lines.insert(lines.end(), {"+0.5s screenshot", "+0.1s save 3", "+0.3s t_key " + run_script::ENGINE_KEY,
                                "+1.5s t_key_down " + run_script::FORWARD_KEY,
@@ -195,7 +198,6 @@ TEST(game_start_run, saved_placements_off_the_map_or_without_numbers_start_the_t
 {
     game_run_t run("game_start_damaged");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 240;
     const struct {
         const char* placement;
         bool refused;

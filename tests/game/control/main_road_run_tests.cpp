@@ -149,8 +149,10 @@ void expect_delivered(const game_run_t& run, const std::string& log, const std::
     EXPECT_NE(log.find("Teleporting to company Riverworks, branch riverton."), std::string::npos) << log;
 
     // The congratulation box showed and the click on its Close hid it.
-    EXPECT_NE(log.find("t_wait: window 'msgbox' of class 'dialog' is visible"), std::string::npos) << log;
-    const size_t listed = log.find(": ui !ls");
+    const size_t boxed = log.find("t_wait: window 'msgbox' of class 'dialog' is visible");
+    ASSERT_NE(boxed, std::string::npos) << log;
+    // The script's listing after the click (the waits before list the windows too).
+    const size_t listed = log.find(": ui !ls", boxed);
     ASSERT_NE(listed, std::string::npos) << log;
     const size_t box = log.find("msgbox ", listed);
     ASSERT_NE(box, std::string::npos) << log.substr(listed);
@@ -197,7 +199,6 @@ void take_and_deliver_a_job(save_t* delivered)
     // than it can draw. The career's loading window shows through the world's loading and
     // its start countdown; the world's part comes once it is gone, timed on the script's
     // clock (the game's time), so that the truck drives as far on any machine.
-    run.time_limit = 300;
     // The main menu in a picture, then the career begun on the New game page.
     std::vector<std::string> lines = run_script::new_career(run_script::EASY, "Ann Lee");
     lines.insert(lines.begin() + 1, "100 screenshot");
@@ -309,7 +310,6 @@ void load_the_delivered_game(const save_t& delivered)
     std::filesystem::create_directories(run.documents + "/Morva/save/1");
     std::ofstream(run.documents + "/Morva/save/1/game.vkt", std::ios::binary) << delivered_save_game;
     std::ofstream(run.documents + "/Morva/save/1/info.vkt", std::ios::binary) << delivered.info;
-    run.time_limit = 150;
     run.script({"1 t_wait splash loading", "2 t_await_gone loading", "3 save 2", "10 quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();

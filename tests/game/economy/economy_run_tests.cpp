@@ -25,7 +25,6 @@ shot_t run_career(bool with_job)
     game_run_t run(with_job ? "economy_run_job" : "economy_run_plain");
     if (run.folder.empty())
         return shot;
-    run.time_limit = 300;
     if (with_job)
         run.write_career_on_the_road(" current_job: _nameless.0000.0005\n",
                                      "player_job : _nameless.0000.0005 {\n cargo: \"Food\"\n"

@@ -134,7 +134,6 @@ TEST(editor_run, the_editor_shows_its_lists_and_the_sample_road_from_above)
 {
     game_run_t run("editor_run");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
     run.script({"1 t_wait_log " + run_script::MAP_LOADED, "2 t_wait editorui_hud hud", "32 screenshot", "40 quit"});
     const int status = run.run(true, {"-edit", "sample"});
     const std::string log = run.log_text();
@@ -168,7 +167,6 @@ TEST(editor_run, a_dragged_rectangle_shows_over_the_pins_and_the_city_label_and_
 {
     game_run_t run("editor_drag_run");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
     const std::string drag = "32 t_drag " + std::to_string(picture_x(30.0f)) + " " + std::to_string(picture_y(13.0f)) +
                              " " + std::to_string(picture_x(66.0f)) + " " + std::to_string(picture_y(28.0f));
     run.script({"1 t_wait_log " + run_script::MAP_LOADED, "2 t_wait editorui_hud hud", drag, "34 screenshot",
@@ -211,7 +209,6 @@ TEST(editor_run, the_save_button_writes_the_map_with_the_editor_block_and_keeps_
 {
     game_run_t run("editor_save_run");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
     const std::string map = two_node_map();
     write_bytes(run.documents + "/Morva/map/flat.mbd", map);
     run.script({"1 t_wait_log " + run_script::MAP_LOADED, "2 t_wait editorui_hud hud",
@@ -230,7 +227,6 @@ TEST(editor_run, a_map_opens_with_the_camera_where_it_was_saved)
 {
     game_run_t run("editor_open_run");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
     // The sample map with an editor block over the junction 120 m east of the start.
     const std::string sample = read_bytes(std::string(test_path("MORVA_GEN_DIR")) + "/map/sample.mbd");
     ASSERT_FALSE(sample.empty());
@@ -328,7 +324,6 @@ TEST(editor_run, in_full_screen_the_editor_comes_back_after_its_warning_box_took
     // stay up.
     game_run_t run("editor_box_run");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
     run.full_screen = true;
     write_bytes(run.documents + "/Morva/map/misjoined.mbd", misjoined_map());
     run.script({"1 t_wait_log " + run_script::MAP_LOADED, "2 t_wait editorui_hud hud",

@@ -229,10 +229,10 @@ public:
         for (cmd_t* const* command = testmod::script_input_commands(); *command; ++command)
             _cmd_register_command(*command, CMD_IMMEDIATE);
         // The script file is a native path, so that a run's script can lie outside every
-        // mounted folder. Its log waits look out for their lines from the moment it is read.
+        // mounted folder. Its log waits count the messages from here on.
         testmod::set_script_line_hook(game_script::arm_log_wait);
-        return game_script::attach_virtual_joystick() && game_script::start_frame_times() &&
-               testmod::start_frame_script("game_script", FS_REALM_SYSTEM);
+        return game_script::start_log_watch() && game_script::attach_virtual_joystick() &&
+               game_script::start_frame_times() && testmod::start_frame_script("game_script", FS_REALM_SYSTEM);
     }
 
     bool dl_unregister(void*, void*) override

@@ -1,9 +1,9 @@
 // test plug-in of the game's host runs: "t_wait_log", which holds the frame script until the run has reported a line
 #include "tests/game/host_run/log_wait.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "mvcore/messages.h"
@@ -18,10 +18,15 @@ namespace {
 
 constexpr unsigned LOG_TEXTS_MAX = 8;
 constexpr unsigned LOG_TEXT_SIZE = 128;
+// The messages of the run's start, kept for the texts armed later: the script is read at
+// its first frame, after the host and the game have started (and the editor may have
+// loaded its map).
+constexpr size_t EARLY_SIZE = 256 * 1024;
 constexpr char COMMAND_NAME[] = "t_wait_log";
 
-// The texts looked out for and how many messages held each. The script's thread arms them
-// and counts the waits they ended; any thread that reports a message counts it.
+// The texts looked out for and how many messages held each, and the first messages of the
+// run. The script's thread arms the texts and counts the waits they ended; any thread that
+// reports a message counts it.
 class log_watch_t : public message_handler_t {
 public:
     void process_message(const string& text, message_t::type_t) override
@@ -30,43 +35,66 @@ public:
         // The script's echo of a wait's own line and the wait's report name the text too.
         if (strstr(line, COMMAND_NAME))
             return;
-        const unsigned count = m_count.load(std::memory_order_acquire);
-        for (unsigned i = 0; i < count; ++i)
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (unsigned i = 0; i < m_count; ++i)
             if (strstr(line, m_texts[i]))
-                m_seen[i].fetch_add(1, std::memory_order_release);
+                ++m_seen[i];
+        const size_t n = strlen(line);
+        if (m_early_used + n + 2 <= EARLY_SIZE) {
+            memcpy(m_early + m_early_used, line, n);
+            m_early_used += n;
+            m_early[m_early_used++] = '\n';
+            m_early[m_early_used] = 0;
+        }
     }
 
-    // The text's slot, armed now when it is new; -1 when every slot is taken.
+    // The text's slot, armed now when it is new, counting the kept messages that held it;
+    // -1 when every slot is taken.
     int arm(const char* text)
     {
-        const unsigned count = m_count.load(std::memory_order_relaxed);
-        for (unsigned i = 0; i < count; ++i)
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (unsigned i = 0; i < m_count; ++i)
             if (strcmp(m_texts[i], text) == 0)
                 return int(i);
-        if (count == LOG_TEXTS_MAX)
+        if (m_count == LOG_TEXTS_MAX)
             return -1;
-        snprintf(m_texts[count], LOG_TEXT_SIZE, "%s", text);
-        m_seen[count].store(0, std::memory_order_relaxed);
-        m_ended[count] = 0;
-        m_count.store(count + 1, std::memory_order_release);
-        return int(count);
+        snprintf(m_texts[m_count], LOG_TEXT_SIZE, "%s", text);
+        unsigned seen = 0;
+        for (const char* line = m_early; *line;) {
+            const char* end = strchr(line, '\n');
+            const char* found = strstr(line, text);
+            seen += found && found < end ? 1 : 0;
+            line = end + 1;
+        }
+        m_seen[m_count] = seen;
+        m_ended[m_count] = 0;
+        return int(m_count++);
     }
 
     // The n-th wait on a text ends with the text's n-th message.
     bool take(int slot)
     {
-        if (m_seen[slot].load(std::memory_order_acquire) <= m_ended[slot])
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_seen[slot] <= m_ended[slot])
             return false;
         ++m_ended[slot];
         return true;
     }
-    const char* text(int slot) const { return m_texts[slot]; }
+
+    void text(int slot, char* out) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        snprintf(out, LOG_TEXT_SIZE, "%s", m_texts[slot]);
+    }
 
 private:
+    mutable std::mutex m_mutex;
     char m_texts[LOG_TEXTS_MAX][LOG_TEXT_SIZE] = {};
-    std::atomic<unsigned> m_seen[LOG_TEXTS_MAX] = {};
+    unsigned m_seen[LOG_TEXTS_MAX] = {};
     unsigned m_ended[LOG_TEXTS_MAX] = {};
-    std::atomic<unsigned> m_count{0};
+    unsigned m_count = 0;
+    char m_early[EARLY_SIZE] = {};
+    size_t m_early_used = 0;
 };
 
 log_watch_t* watch = nullptr;
@@ -76,11 +104,9 @@ int waiting_slot = -1;
 // there is no room.
 int arm(const char* text)
 {
-    if (!text[0] || strlen(text) >= LOG_TEXT_SIZE)
+    if (!watch || !text[0] || strlen(text) >= LOG_TEXT_SIZE)
         return -1;
-    if (!watch)
-        watch = new (std::nothrow) log_watch_t;
-    return watch ? watch->arm(text) : -1;
+    return watch->arm(text);
 }
 
 bool wait_hold()
@@ -89,7 +115,9 @@ bool wait_hold()
         return false;
     if (!watch->take(waiting_slot))
         return true;
-    message("%s: '%s' seen", COMMAND_NAME, watch->text(waiting_slot));
+    char text[LOG_TEXT_SIZE];
+    watch->text(waiting_slot, text);
+    message("%s: '%s' seen", COMMAND_NAME, text);
     waiting_slot = -1;
     testmod::remove_frame_hold(wait_hold);
     return false;
@@ -120,6 +148,13 @@ int32_t cmd_wait_log(const cmd_fn_param_t& param)
 }  // namespace
 
 cmd_t wait_log_command(COMMAND_NAME, cmd_wait_log);
+
+bool start_log_watch()
+{
+    if (!watch)
+        watch = new (std::nothrow) log_watch_t;
+    return watch != nullptr;
+}
 
 void arm_log_wait(const char* command)
 {

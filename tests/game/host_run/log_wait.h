@@ -9,12 +9,13 @@ namespace game_script {
 
 // "t_wait_log <text ...>": the script's frames stop counting until a message holding the
 // text (the words joined by single spaces) has been reported, verbose messages included
-// (the log file leaves those out); then "t_wait_log: '<text>' seen" is logged. The texts of
-// a script's "t_wait_log" lines are looked out for from the moment the script is read, so a
-// message reported before the wait's own line runs still ends it; the second wait on a
-// text ends with its second message, and so on. A wait on a text that was not in the
-// script when it was read looks out for it from its line on.
+// (the log file leaves those out); then "t_wait_log: '<text>' seen" is logged. Messages
+// count from the plug-in's start on (the first 256 KiB of them for a text armed later), so
+// a message reported before the wait's own line runs still ends it; the second wait on a
+// text ends with its second message, and so on.
 extern morva::cmd_t wait_log_command;
+// Starts looking at the messages; false when it cannot.
+bool start_log_watch();
 // The frame script's line hook: arms the text of a "t_wait_log" line.
 void arm_log_wait(const char* command);
 // Ends every wait and forgets the armed texts.

@@ -76,7 +76,6 @@ traffic_run_result_t run_world(game_run_t& run, const std::vector<std::string>& 
                                const std::vector<std::string>& extra)
 {
     traffic_run_result_t result;
-    run.time_limit = 300;
     std::vector<std::string> lines = first;
     const std::vector<std::string> rest = run_lines();
     lines.insert(lines.end(), rest.begin(), rest.end());

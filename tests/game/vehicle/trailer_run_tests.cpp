@@ -104,7 +104,6 @@ TEST(trailer_run, the_easy_career_keeps_its_trailer_hitched_in_line_once_the_wor
     ASSERT_FALSE(run.folder.empty());
     // A slow machine draws few frames a second: the script waits for the loading window
     // (shown through the start countdown) to go rather than for a count of frames.
-    run.time_limit = 300;
     // A save as soon as the world is restored shows how the career starts; one five seconds
     // of the game's clock after the countdown, how it goes on. The picture is taken from
     // behind the truck (the "camera2" key, 2).

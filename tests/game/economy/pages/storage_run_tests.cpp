@@ -108,7 +108,6 @@ struct lot_run_t {
     {
         if (run.folder.empty() || !run.write_easy_career(1, AT_LOT) || (second_truck && !add_stored_truck(run)))
             return;
-        run.time_limit = 200;
         // The key once the lot's hint is up (the truck stands inside the lot), the picture
         // 30 frames after the page showed.
         run.script({"1 t_wait splash loading", "2 t_wait_log Service hint shown: parking_lot",

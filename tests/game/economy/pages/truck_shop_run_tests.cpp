@@ -63,7 +63,6 @@ TEST(truck_shop_run, the_activate_key_at_the_service_station_repairs_the_worn_en
     ASSERT_TRUE(run.write_easy_career(1, AT_SERVICE));
     // The engine of 14,000 at half wear: 3,500 to repair.
     ASSERT_TRUE(edit_save(run, " wear: 0\n torque: 1500", " wear: 0.5\n torque: 1500"));
-    run.time_limit = 200;
     // The key once the station's hint is up (the truck stands at it).
     run.script({"1 t_wait splash loading", "2 t_wait_log Service hint shown: service", "3 t_await_gone loading",
                 "4 t_key " + ACTIVATE_KEY, "5 t_wait notebook service", click("35", ALL_ROWS_X, ALL_ROWS_Y),
@@ -109,7 +108,6 @@ TEST(truck_shop_run, the_first_model_bought_at_the_dealer_waits_a_day_in_the_hea
     ASSERT_FALSE(run.folder.empty());
     ASSERT_TRUE(run.write_easy_career(1, AT_SERVICE));
     ASSERT_TRUE(edit_save(run, "money_account: 100000", "money_account: 300000"));
-    run.time_limit = 200;
     run.script({"1 t_wait splash loading", "2 t_await_gone loading", "3 ui s notebook:menu", "4 t_wait menu notebook",
                 click("34", DEALER_X, DEALER_Y), "35 t_wait notebook truck_dealer", "65 screenshot",
                 click("70", BUY_X, BUY_Y), "75 save 2", "80 quit"});
