@@ -276,11 +276,16 @@ private:
         return result;
     }
 
+    // A window of the run may go between the listing of the windows and the look at one of
+    // them: the error that answers is no reason to end the test program, as Xlib would.
+    static int ignore_error(Display*, XErrorEvent*) { return 0; }
+
     void watch(const char* title)
     {
         Display* display = XOpenDisplay(nullptr);
         if (!display)
             return;
+        XSetErrorHandler(ignore_error);
         while (!stop) {
             const Window window = find(display, title);
             if (!window) {
