@@ -32,6 +32,14 @@ struct entry_t {
     bool operator==(const entry_t& other) const = default;
 };
 
+void PrintTo(const entry_t& e, std::ostream* os)
+{
+    *os << "{definition " << e.definition << ", colours";
+    for (uint32_t c : e.colours)
+        *os << " " << c;
+    *os << "}";
+}
+
 class traffic_plan_test_t : public map_item_fixture_t {
 protected:
     void SetUp() override
