@@ -31,6 +31,10 @@ if(MORVA_LINKER_LLD)
   add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 
+# Seconds a test case may take before CTest ends it as failed: several times the longest
+# case of a two-core run, so a slow machine passes and a hang fails fast.
+set(MORVA_TEST_TIMEOUT 300)
+
 # Options for test code: the engine builds without exceptions, GoogleTest needs them.
 add_library(morva_test_options INTERFACE)
 target_compile_options(morva_test_options INTERFACE -Wall -Wextra)
@@ -156,6 +160,11 @@ endfunction()
 # the program's name as their CTest label, so "ctest -L <name>" runs it alone.
 # Pass DISPLAY to label the cases "display" as well (they need an X server), and SERIAL
 # for cases that move the X server's one pointer or focus.
+# Every case has a time limit, TIMEOUT seconds (MORVA_TEST_TIMEOUT unless given): a case
+# that hangs fails with its name instead of holding the whole run.
+# Cases without DISPLAY run with no DISPLAY at all, also where the run has one (a desktop,
+# xvfb-run): whatever they call, a dialog can only take its headless path and never waits
+# for a click.
 # ENVIRONMENT takes "NAME=value" entries the cases see (paths of programs, plug-ins and
 # folders of the checkout or the build, which stay out of the compile command lines so the
 # compiler cache serves a checkout in another folder).
@@ -171,7 +180,10 @@ endfunction()
 #   display run beside them, and SERIAL cases run while no other test does;
 # - without either, each case starts an X server of its own for its run.
 function(morva_test name)
-  cmake_parse_arguments(T "DISPLAY;SERIAL" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${MORVA_TEST_TIMEOUT})
+  endif()
   add_executable(${name} $<TARGET_OBJECTS:mvcore_alloc_ops>)
   morva_test_sources(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE morva_test_code ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -180,6 +192,10 @@ function(morva_test name)
     BUILD_RPATH "${MORVA_RUN_DIR}" ENABLE_EXPORTS ON)
   set(labels ${name})
   set(display_properties "")
+  set(other_properties "")
+  if(NOT T_DISPLAY)
+    set(other_properties " ENVIRONMENT_MODIFICATION DISPLAY=unset:")
+  endif()
   if(T_DISPLAY)
     list(APPEND labels display)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/on_x_server)
@@ -213,7 +229,8 @@ function(morva_test name)
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(GENERATE OUTPUT ${script} CONTENT
 "if(${name}_TESTS)
-  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${T_ENVIRONMENT}]==])${display_properties}
+  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${T_ENVIRONMENT}]==]
+    TIMEOUT ${T_TIMEOUT}${other_properties})${display_properties}
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})

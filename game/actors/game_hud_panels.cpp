@@ -46,6 +46,8 @@ void game_hud_t::show_trailer_hint(bool attach, bool show)
         panel->show(show);
     if (!show)
         return;
+    // Once as the hint comes up: scripted runs wait for this line before they press the key.
+    verbose("[hud] Trailer hint shown: %s", attach ? "attach" : "unload");
     string_dyn_t<> keys;
     get_impulse_keys(HUD_IMPULSE_ATTACH, &keys);
     string_dyn_t<> text;

@@ -62,6 +62,9 @@ void game_hud_t::show_service_hint(uint32_t kind)
     }
     if (kind == SERVICE_NONE || kind >= SERVICE_KINDS || !SERVICES[kind].hint)
         return;
+    // Once as the hint comes up: scripted runs wait for this line before they press the key.
+    if (m_service_kind != kind)
+        verbose("[hud] Service hint shown: %s", SERVICES[kind].page);
     string_dyn_t<> keys;
     get_impulse_keys(HUD_IMPULSE_ACTIVATE, &keys);
     string_dyn_t<> text;

@@ -109,6 +109,8 @@ void menu_ctrl_u::update()
         } else {
             logo_timer = 0.0f;
             logo_state = LOGO_HOLDING;
+            // Scripted runs wait for this line to see a logo at full opacity.
+            verbose("[menu] Logo shown: %s", menu_logos[logo_index]);
             load_step(logo_index);
         }
         break;

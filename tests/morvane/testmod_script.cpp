@@ -27,6 +27,7 @@ constexpr unsigned SCRIPT_LINE_SIZE = 256;
 constexpr uint64_t SCRIPT_SIZE_MAX = SCRIPT_LINES_MAX * SCRIPT_LINE_SIZE;
 
 testmod::frame_hold_t frame_holds[testmod::FRAME_HOLDS_MAX] = {};
+testmod::script_line_hook_t line_hook = nullptr;
 
 // Asks every hold once; true when one of them holds the frame.
 bool frame_held()
@@ -36,6 +37,15 @@ bool frame_held()
         if (hold && hold())
             held = true;
     return held;
+}
+
+// How many holds are added.
+unsigned holds_added()
+{
+    unsigned count = 0;
+    for (testmod::frame_hold_t hold : frame_holds)
+        count += hold ? 1 : 0;
+    return count;
 }
 
 class script_proc_t : public vprocess_t {
@@ -54,14 +64,19 @@ public:
         ++m_frame;
         m_clock += elapsed;
         for (unsigned i = 0; i < m_count; ++i) {
-            if (m_relative[i] ? m_done[i] || !m_done[i - 1] || m_clock < m_ran_at[i - 1] + m_seconds[i]
-                : m_timed[i]  ? m_done[i] || m_clock < m_seconds[i]
-                              : m_frames[i] != m_frame)
+            if (m_done[i] || (m_relative[i] ? !m_done[i - 1] || m_clock < m_ran_at[i - 1] + m_seconds[i]
+                              : m_timed[i]  ? m_clock < m_seconds[i]
+                                            : m_frames[i] > m_frame))
                 continue;
             m_done[i] = true;
             m_ran_at[i] = m_clock;
             message("frame %u: %s", m_frame, m_lines[i]);
+            const unsigned holds = holds_added();
             _cmd_execute(string(m_lines[i]), CMD_IMMEDIATE);
+            // A line that holds the script (a wait, a click) holds the lines after it too,
+            // also those of this frame: they run once it lets go.
+            if (holds_added() > holds)
+                break;
         }
     }
 
@@ -98,7 +113,10 @@ private:
                 }
                 while (*command == ' ')
                     ++command;
-                snprintf(m_lines[m_count++], SCRIPT_LINE_SIZE, "%s", command);
+                snprintf(m_lines[m_count], SCRIPT_LINE_SIZE, "%s", command);
+                if (line_hook)
+                    line_hook(m_lines[m_count]);
+                ++m_count;
             }
         }
         delete[] text;
@@ -121,6 +139,11 @@ private:
 }  // namespace
 
 namespace testmod {
+
+void set_script_line_hook(script_line_hook_t hook)
+{
+    line_hook = hook;
+}
 
 bool add_frame_hold(frame_hold_t hold)
 {

@@ -4,7 +4,9 @@
 
 namespace testmod {
 
-// Adds a process of the name that runs each line of the script at its frame, or, for a
+// Adds a process of the name that runs each line of the script at its frame (or the first
+// frame after a hold that kept it from running then: a line that adds a hold, as a wait
+// does, holds the lines after it, also those of its frame), or, for a
 // "<seconds>s <command>" line, at the first frame at which the script's clock (the host's
 // frame times, as the game's, of the frames that counted: held frames do not) has reached
 // those seconds, or for a "+<seconds>s <command>" line once the clock has gone those
@@ -14,6 +16,11 @@ namespace testmod {
 // folder (the system realm) or among the mounted fixtures (the union). False when the
 // process cannot be added.
 bool start_frame_script(const char* name, morva::fs_realm_t realm);
+
+// Called with the command of each line as the script is read at its first frame, before any
+// line runs (a wait can so look out for what comes before its own line runs); null removes it.
+using script_line_hook_t = void (*)(const char* command);
+void set_script_line_hook(script_line_hook_t hook);
 
 // A test that waits for a state of the program rather than for a frame, or input spread
 // over frames: while a hold is added and answers true, the script's frames stop counting.

@@ -159,6 +159,34 @@ TEST_F(patch_fixture, a_host_one_byte_off_is_refused_before_anything_is_staged)
     EXPECT_EQ(script.calls, told);
 }
 
+// The window's logic on a script: a write that fails while staging ends the run as failed
+// (505) with its message, and the installation stays as it was.
+TEST_F(patch_fixture, a_failed_patch_ends_as_failed_with_its_message_and_changes_nothing)
+{
+    make_installation();
+    write_user_settings(install);
+    unlink((install + "libmvshared.so").c_str());
+    mkdir((install + "libmvshared.so").c_str(), 0755);
+    const std::vector<std::string> before = install_entries();
+    const uint16_t right[] = {crc_of(host_bytes)};
+    patch_setup_t setup;
+    setup.files = files.data();
+    setup.expected = right;
+    setup.expected_count = 1;
+    setup.game_name = "Morva";
+    plat::dialog_script_t script;
+    script.steps = {{plat::dialog_step_kind_t::click, 1200, "", 0}};
+    plat::dialog_set_script(&script);
+    const patch_outcome_t outcome = patch_run(setup);
+    plat::dialog_set_script(nullptr);
+    EXPECT_EQ(outcome, patch_outcome_t::failed);
+    EXPECT_EQ(int(outcome), 505);
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"modal 100", "ask Queslan patch failed."}));
+    EXPECT_EQ(install_entries(), before) << "nothing staged is left";
+    EXPECT_EQ(read_file(install + "lib/game.so"), "old lib/game.so");
+    EXPECT_EQ(read_file(install + "morvane"), host_bytes);
+}
+
 }  // namespace
 
 namespace {

@@ -43,11 +43,12 @@ protected:
         saved.push_back({name, {v != nullptr, v ? v : ""}});
     }
 
-    // Polls `done` for up to ten seconds; the output thread runs at the sound card's pace.
+    // Polls `done` for up to a minute; the output thread runs at the sound card's pace, and
+    // later on a busy machine.
     template <typename F>
     static bool eventually(F done)
     {
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             if (done())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

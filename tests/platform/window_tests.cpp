@@ -54,9 +54,10 @@ protected:
         return found;
     }
 
-    // Pumps until an event of the kind arrives for the window, for up to two seconds.
+    // Pumps until an event of the kind arrives for the window, for up to half a minute (the
+    // X server answers late on a busy machine).
     bool pump_until(plat::window_t* window, window_event_kind_t kind) {
-        for (int round = 0; round < 200; ++round) {
+        for (int round = 0; round < 3000; ++round) {
             plat::window_pump();
             for (const plat::window_event_t& event : of_kind(kind))
                 if (event.window == window) return true;

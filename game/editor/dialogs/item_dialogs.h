@@ -166,6 +166,8 @@ public:
     explicit node_dialog_t(node_item_u* node) : m_node(node) {}
     int get_template_id() override { return NODE_TEMPLATE; }
     void on_init() override;
+    // A road name picked is the node's at once: it stays whatever the dialog's result.
+    void on_selection_change(int id) override;
     void store() override;
 
 private:

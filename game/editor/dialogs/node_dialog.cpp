@@ -56,6 +56,12 @@ void node_dialog_t::on_init()
     set_check(ID_SHOW_ROAD_NAME, (node.flags & SHOW_ROAD_NAME) != 0);
 }
 
+void node_dialog_t::on_selection_change(int id)
+{
+    if (m_node && id == ID_ROAD_NAME)
+        combo_get(ID_ROAD_NAME, &m_node->road_name_index);
+}
+
 void node_dialog_t::store()
 {
     if (!m_node)

@@ -171,11 +171,12 @@ TEST(cab_view_run, at_night_the_low_beam_makes_the_road_ahead_brighter)
 {
     game_run_t run("cab_night");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
     run.write_career_on_the_road();
     set_clock(run, 23 * 60);
-    // Set-1 code of the light key (L): off, then low beam.
-    run.script({"8s screenshot", "8.3s t_key 0x26", "9.5s screenshot", "10s quit"});
+    // Set-1 code of the light key (L): off once the loading window (shown through the start's
+    // countdown) is gone, then low beam.
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "3 screenshot", "+0.3s t_key 0x26",
+                "+1.2s screenshot", "+0.5s quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;

@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string at(double seconds, const std::string& command)
-{
-    return std::to_string(seconds) + "s " + command;
-}
-
 // Set-1 code of the game's "camera1" key (1): the interior view.
 const char* const KEY_CAMERA_1 = "0x02";
 
@@ -25,9 +20,11 @@ TEST(cab_view_run, the_interior_view_of_the_easy_career_draws_without_glass_or_i
 {
     game_run_t run("cab_view");
     ASSERT_FALSE(run.folder.empty());
-    // The truck on acme's depot spur; the countdown is over 3 s after the loading.
+    // The truck on acme's depot spur; the key once the loading window (shown through the
+    // start's countdown) is gone, the picture a second of the game's clock later.
     ASSERT_TRUE(run.write_easy_career(1, "(120, 0, 49.5) (0; 0, 1, 0)"));
-    run.script({at(8.0, std::string("t_key ") + KEY_CAMERA_1), at(9.0, "screenshot"), at(9.5, "quit")});
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", std::string("3 t_key ") + KEY_CAMERA_1,
+                "+1s screenshot", "+0.5s quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;

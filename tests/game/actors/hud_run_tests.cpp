@@ -3,20 +3,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/game/host_run/game_run.h"
 #include "tests/morvane/host_run_image.h"
 
 namespace {
-
-// When the script acts, in seconds of the game's clock: the start's countdown is over 3 s
-// after the loading; the keys follow the screenshot.
-constexpr double GAME_SECONDS = 8.0;
-
-std::string at(double seconds, const std::string& command)
-{
-    return std::to_string(seconds) + "s " + command;
-}
 
 // Set-1 codes of the game's "notebook" (n) and "activate" (enter) keys.
 const char* const KEY_N = "0x31";
@@ -34,9 +26,10 @@ struct hud_run_result_t {
     bool shot_read = false;
 };
 
-// Loads the career with the truck at the position, takes a picture once the countdown is
-// over, then presses the notebook key and the activate key and quits.
-hud_run_result_t run_at(const std::string& position)
+// Loads the career with the truck at the position, takes a picture once the loading window
+// (shown through the start's countdown) is gone and, beside a company, its hint is up;
+// then presses the notebook key and, once the notebook shows, the activate key and quits.
+hud_run_result_t run_at(const std::string& position, bool beside_company)
 {
     hud_run_result_t result;
     game_run_t run("hud_run");
@@ -45,8 +38,15 @@ hud_run_result_t run_at(const std::string& position)
     // The truck in acme's yard at the position, facing into the yard, its trailer behind.
     if (!run.write_easy_career(1, position + " (0; 0, 1, 0)"))
         return result;
-    run.script({at(GAME_SECONDS, "screenshot"), at(GAME_SECONDS + 0.3, std::string("t_key ") + KEY_N),
-                at(GAME_SECONDS + 0.6, std::string("t_key ") + KEY_ENTER), at(GAME_SECONDS + 1.2, "quit")});
+    // Away from the company no hint comes: the picture is taken two seconds of the game's
+    // clock after the loading, when a hint would long be up beside it.
+    std::vector<std::string> lines = {"1 t_wait splash loading", "2 t_wait_log Service hint shown: job_offer",
+                                      "3 t_await_gone loading", "4 screenshot"};
+    if (!beside_company)
+        lines = {"1 t_wait splash loading", "2 t_await_gone loading", "+2s screenshot"};
+    lines.insert(lines.end(), {std::string("+0.3s t_key ") + KEY_N, "+0s t_wait menu notebook",
+                               std::string("+0s t_key ") + KEY_ENTER, "+0.5s quit"});
+    run.script(lines);
     result.status = run.run(true, {"-map", "/home/save/1"});
     result.log = run.log_text();
     result.shot_read = host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &result.shot);
@@ -112,8 +112,8 @@ TEST(hud_run, beside_acme_the_services_panel_shows_and_its_keys_ask_the_notebook
 {
     // 4.6 m from acme's node 0 (117, 0, 66) and 29.5 m from the headquarters' (120, 0, 40);
     // the other run 20 m back on the depot spur, outside the circles of both.
-    const hud_run_result_t near = run_at("(120, 0, 69.5)");
-    const hud_run_result_t far = run_at("(120, 0, 49.5)");
+    const hud_run_result_t near = run_at("(120, 0, 69.5)", true);
+    const hud_run_result_t far = run_at("(120, 0, 49.5)", false);
     for (const hud_run_result_t* run : {&near, &far}) {
         EXPECT_TRUE(host_run_clean(run->status)) << run->status << "\n" << run->log;
         EXPECT_TRUE(has(run->log, "Map successfully loaded ....")) << run->log;

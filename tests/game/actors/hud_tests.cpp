@@ -107,7 +107,7 @@ TEST_F(hud_test_t, only_the_first_toggle_of_a_frame_acts_and_the_map_cycles_over
         EXPECT_EQ(hud()->get_map_mode(), m.mode);
         EXPECT_EQ(map->scale, m.scale);
         if (m.mode != 0) {
-            EXPECT_NE(map->collection_centre.x, ui::MAP_FORCE_COLLECT) << "a frame with the map up collected";
+            EXPECT_NE(map->collection_centre.x, 666666.625f) << "a frame with the map up collected";
         }
     }
     // With the map up the right mirror stays hidden when the mirrors are shown.

@@ -18,24 +18,12 @@ void write_text(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// When the scripts act, in seconds of the host's frame times (the game's clock): the logo
-// sequence takes about 12.4 s and the start countdown 3 s, each after its loading. Real
-// time follows them at any frame rate above 2 a second, so a slow machine takes no more
-// frames to get there than it can draw.
-constexpr double MENU_SECONDS = 20.0;
-constexpr double GAME_SECONDS = 8.0;
-
-// A script line run once the host's clock has reached the seconds.
-std::string at(double seconds, const char* command)
-{
-    return std::to_string(seconds) + "s " + command;
-}
-
 TEST(game_start_run, the_plain_start_reaches_the_main_menu_and_quits)
 {
     game_run_t run("game_start_menu");
     ASSERT_FALSE(run.folder.empty());
-    run.script({at(MENU_SECONDS, "ui !ls"), at(MENU_SECONDS + 0.5, "screenshot"), at(MENU_SECONDS + 1.0, "quit")});
+    // The listing and the picture 30 frames after the main menu has shown.
+    run.script({"1 t_wait menu main main_menu_hdl", "31 ui !ls", "32 screenshot", "40 quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -69,15 +57,19 @@ TEST(game_start_run, map_restores_a_save_folder_of_the_home_and_hides_the_loadin
                                    " map_path: \"/map/sample.mbd\"\n economy_path: \"/home/save/1/game.vkt\"\n"
                                    " time: 0\n file_time: 0\n}\n}\n");
     write_text(save + "/game.vkt", "VktNunit\n{\neconomy : _nameless.0000.0001 {\n game_time: 600\n}\n}\n");
-    run.script({at(GAME_SECONDS, "ui !ls"), at(GAME_SECONDS + 0.5, "quit")});
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "3 ui !ls", "10 quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
     EXPECT_NE(log.find("Trying to restore game state from (/home/save/1)..."), std::string::npos) << log;
     EXPECT_NE(log.find("Map successfully loaded ...."), std::string::npos) << log;
-    const size_t listing = log.find("window list:", log.find("ui !ls"));
+    // The script's own listing, after those of its waits.
+    const size_t asked = log.find("frame 3: ui !ls");
+    ASSERT_NE(asked, std::string::npos) << log;
+    const size_t listing = log.find("window list:", asked);
     ASSERT_NE(listing, std::string::npos) << log;
-    EXPECT_EQ(log.find(" loading ", log.find("ui !ls")), std::string::npos) << "the loading window is gone\n" << log;
+    EXPECT_EQ(log.substr(asked, listing - asked).find(" loading "), std::string::npos)
+        << "the loading window is gone\n" << log;
 }
 
 // Testville's garage node on the sample map, where a career's truck starts (x, z), facing
@@ -155,7 +147,6 @@ TEST_P(new_career_run_t, starts_facing_the_yard_and_drives_forward_on_the_forwar
                                                                 : run_script::HARD;
     game_run_t run("game_start_drive");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 240;
     std::vector<std::string> lines = run_script::new_career(button, "Ann Lee");
     lines.insert(lines.end(), {"+0.5s screenshot", "+0.1s save 3", "+0.3s t_key " + run_script::ENGINE_KEY,
                                "+1.5s t_key_down " + run_script::FORWARD_KEY,
@@ -207,7 +198,6 @@ TEST(game_start_run, saved_placements_off_the_map_or_without_numbers_start_the_t
 {
     game_run_t run("game_start_damaged");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 240;
     const struct {
         const char* placement;
         bool refused;

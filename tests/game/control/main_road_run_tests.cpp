@@ -149,8 +149,10 @@ void expect_delivered(const game_run_t& run, const std::string& log, const std::
     EXPECT_NE(log.find("Teleporting to company Riverworks, branch riverton."), std::string::npos) << log;
 
     // The congratulation box showed and the click on its Close hid it.
-    EXPECT_NE(log.find("t_wait: window 'msgbox' of class 'dialog' is visible"), std::string::npos) << log;
-    const size_t listed = log.find(": ui !ls");
+    const size_t boxed = log.find("t_wait: window 'msgbox' of class 'dialog' is visible");
+    ASSERT_NE(boxed, std::string::npos) << log;
+    // The script's listing after the click (the waits before list the windows too).
+    const size_t listed = log.find(": ui !ls", boxed);
     ASSERT_NE(listed, std::string::npos) << log;
     const size_t box = log.find("msgbox ", listed);
     ASSERT_NE(box, std::string::npos) << log.substr(listed);
@@ -197,7 +199,6 @@ void take_and_deliver_a_job(save_t* delivered)
     // than it can draw. The career's loading window shows through the world's loading and
     // its start countdown; the world's part comes once it is gone, timed on the script's
     // clock (the game's time), so that the truck drives as far on any machine.
-    run.time_limit = 300;
     // The main menu in a picture, then the career begun on the New game page.
     std::vector<std::string> lines = run_script::new_career(run_script::EASY, "Ann Lee");
     lines.insert(lines.begin() + 1, "100 screenshot");
@@ -209,20 +210,23 @@ void take_and_deliver_a_job(save_t* delivered)
         // truck, the parking brake set: 30 m past the garage node, within acme's circle.
         "+0.3s t_key " + ENGINE_KEY, "+1.5s t_key_down " + FORWARD_KEY, "+7s t_key_up " + FORWARD_KEY,
         "+0s t_key " + PARKING_BRAKE_KEY,
-        // Standing there, acme's hint is the display's: the activate key opens its job
-        // offers; the first cargo and destination are taken.
-        "+2s t_key " + ACTIVATE_KEY, "+0.5s t_wait notebook job_offer", "+0.5s screenshot",
+        // Standing there, acme's hint is the display's: once it is up the activate key opens
+        // its job offers; the first cargo and destination are taken.
+        "+0s t_wait_log Service hint shown: job_offer", "+0s t_key " + ACTIVATE_KEY,
+        "+0s t_wait notebook job_offer", "+0.5s screenshot",
         click("+1s", CARGO_X, CARGO_Y), click("+1s", DEST_X, DEST_Y), click("+1s", ACCEPT_X, ACCEPT_Y),
         "+1.5s save 2",
-        // The job's trailer stands ready in line behind the truck: the attach key hitches
-        // it. The developer's teleport brings truck and trailer to Riverworks' yard, heading
-        // as they were; the cab's view again, the parking brake let go, 1.5 s on and braked
-        // to a stop, the attach key unhitches the trailer with its wheels near the unload
-        // point, and the congratulation box is closed by a click.
-        "+0.5s t_key " + ATTACH_KEY, "+1s uset g_developer 1", "+0.1s cheat company 1 0",
-        "+0.5s t_key " + CAB_VIEW_KEY, "+0.1s t_key " + PARKING_BRAKE_KEY, "+0.5s t_key_down " + FORWARD_KEY,
-        "+1.5s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY, "+2.5s t_key_up " + BACKWARD_KEY,
-        "+0.5s t_key " + ATTACH_KEY, "+0.5s t_wait dialog msgbox", click("+1s", BOX_CLOSE_X, BOX_CLOSE_Y),
+        // The job's trailer stands ready in line behind the truck: once the hint is up the
+        // attach key hitches it. The developer's teleport brings truck and trailer to
+        // Riverworks' yard, heading as they were; the cab's view again, the parking brake let
+        // go, 1.5 s on and braked to a stop; once the unload hint is up (the trailer's wheels
+        // near the unload point) the attach key unhitches the trailer, and the
+        // congratulation box is closed by a click.
+        "+0s t_wait_log Trailer hint shown: attach", "+0s t_key " + ATTACH_KEY, "+1s uset g_developer 1",
+        "+0.1s cheat company 1 0", "+0.5s t_key " + CAB_VIEW_KEY, "+0.1s t_key " + PARKING_BRAKE_KEY,
+        "+0.5s t_key_down " + FORWARD_KEY, "+1.5s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY,
+        "+2.5s t_key_up " + BACKWARD_KEY, "+0s t_wait_log Trailer hint shown: unload", "+0s t_key " + ATTACH_KEY,
+        "+0s t_wait dialog msgbox", click("+1s", BOX_CLOSE_X, BOX_CLOSE_Y),
         "+1s ui !ls", "+0.5s save 1", "+0.5s quit"});
     run.script(lines);
     const int status = run.run(true);
@@ -306,8 +310,7 @@ void load_the_delivered_game(const save_t& delivered)
     std::filesystem::create_directories(run.documents + "/Morva/save/1");
     std::ofstream(run.documents + "/Morva/save/1/game.vkt", std::ios::binary) << delivered_save_game;
     std::ofstream(run.documents + "/Morva/save/1/info.vkt", std::ios::binary) << delivered.info;
-    run.time_limit = 150;
-    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+1s save 2", "+0.5s quit"});
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "3 save 2", "10 quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;

@@ -25,16 +25,16 @@ shot_t run_career(bool with_job)
     game_run_t run(with_job ? "economy_run_job" : "economy_run_plain");
     if (run.folder.empty())
         return shot;
-    run.time_limit = 300;
     if (with_job)
         run.write_career_on_the_road(" current_job: _nameless.0000.0005\n",
                                      "player_job : _nameless.0000.0005 {\n cargo: \"Food\"\n"
                                      " target_placement: (23, 0, 0) (1; 0, 0, 0)\n reward: 1000\n}\n");
     else
         run.write_career_on_the_road();
-    // A thousand frames: at least a second of frame time on a fast display, so that the
-    // delivery check (every twentieth tick, 30 ticks a second) has run.
-    run.script({"1 t_await_gone loading", "1000 screenshot", "1010 quit"});
+    // Two seconds of the game's clock after the loading window (shown through the start's
+    // countdown) is gone, so that the delivery check (every twentieth tick, 30 ticks a
+    // second) has run.
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+2s screenshot", "+0.5s quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     shot.log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << shot.log;

@@ -82,10 +82,10 @@ TEST(police_run, a_patrol_car_chases_a_speeding_truck_and_fines_it_and_the_bank_
     run.time_limit = 900;
     run.script({"1 t_await_gone loading", "+0.5s t_key " + ENGINE_KEY, "+1s t_key_down " + FORWARD_KEY,
                 "+13s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY, "+4s t_key_up " + BACKWARD_KEY,
-                "+0s t_key " + PARKING_BRAKE_KEY, "+0.5s t_await_log [police] The police car chases the truck",
-                "+0.5s screenshot", "+0.5s t_await_log [police] The police stopped the truck",
+                "+0s t_key " + PARKING_BRAKE_KEY, "+0.5s t_wait_log [police] The police car chases the truck",
+                "+0.5s screenshot", "+0.5s t_wait_log [police] The police stopped the truck",
                 "+0.5s t_wait dialog msgbox", "+0.5s screenshot", run_script::click("+0.5s", BOX_CLOSE_X, BOX_CLOSE_Y),
-                "+0.5s t_await_log [police] The fine was read", "+0.5s save 2", "+1s quit"});
+                "+0.5s t_wait_log [police] The fine was read", "+0.5s save 2", "+1s quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     ASSERT_TRUE(host_run_clean(status)) << status << "\n" << log;

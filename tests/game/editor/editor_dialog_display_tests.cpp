@@ -121,8 +121,9 @@ TEST_F(dialog_display_test_t, the_road_dialog_greys_the_groups_its_kind_disables
     road_edge_dialog_t shader(road);
     shader.do_modal();
     ASSERT_EQ(seen.items.size(), 3u);
-    // FLTK keeps "&&" in a menu label and draws it as one "&".
-    EXPECT_TRUE(seen.items[2] == "tar&&chip.mat" || seen.items[2] == "tar&chip.mat") << seen.items[2];
+    // FLTK reads a lone "&" in a menu label as the mark of a shortcut letter ("tarchip.mat"
+    // with the c underlined); the label holds "&&", which it draws as one "&".
+    EXPECT_EQ(seen.items[2], "tar&&chip.mat");
     EXPECT_LT(darkest(seen.image, road_edge_template, 1021, 0), 80) << "the chosen name is drawn";
 }
 

@@ -314,12 +314,30 @@ TEST_F(item_dialog_test_t, values_missing_from_the_lists_open_unselected_and_sta
 
 TEST_F(item_dialog_test_t, a_changed_road_name_is_kept_whatever_the_result)
 {
-    node_item_u* node = add_node(editor, vec3(0.0f, 0.0f, 0.0f));
-    ASSERT_NE(node, nullptr);
-    pick(1020, 0);
-    click(EDITOR_ID_OK);
-    EXPECT_EQ(node->edit_properties(), EDITOR_RESULT_OK);
-    EXPECT_EQ(node->road_name_index, 0);
+    // The name acts when it is picked: OK, Cancel and the close box all keep it.
+    const struct {
+        const char* name;
+        int button;  // 0: the close box
+        int result;
+    } endings[] = {
+        {"OK", EDITOR_ID_OK, EDITOR_RESULT_OK},
+        {"Cancel", EDITOR_ID_CANCEL, EDITOR_RESULT_CANCEL},
+        {"close box", 0, EDITOR_RESULT_CANCEL},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        node_item_u* node = add_node(editor, vec3(0.0f, 0.0f, 0.0f));
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->road_name_index, 255) << "no name at first";
+        pick(1020, 0);
+        if (ending.button)
+            click(ending.button);
+        else
+            close_box();
+        EXPECT_EQ(node->edit_properties(), ending.result);
+        EXPECT_EQ(node->road_name_index, 0);
+        EXPECT_TRUE(script.steps.empty());
+    }
 }
 
 TEST_F(item_dialog_test_t, a_changed_road_name_goes_along_the_road)

@@ -153,6 +153,26 @@ protected:
 };
 
 std::string f32(float v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string u32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// The game map of editor_with_map() as its file holds it, written out by hand: version 213,
+// the node count, the item count; the cut plane's record (type 7, its ten bounds still
+// empty, flags, view class, the indices of its two nodes); each node's record (position,
+// direction, the items ending and starting there, flags, no road name); the start position.
+std::string hand_written_map()
+{
+    std::string map = u32(213) + u32(2) + u32(1);
+    map += u32(7);
+    for (int i = 0; i < 5; ++i)
+        map += f32(3.37e38f);
+    for (int i = 0; i < 5; ++i)
+        map += f32(-3.37e38f);
+    map += u32(0) + std::string(1, '\0') + u32(0) + u32(1);
+    const uint32_t none = 0xFFFFFFFFu;
+    map += f32(1) + f32(2) + f32(3) + f32(1) + f32(0) + f32(0) + u32(none) + u32(0) + u32(1) + std::string(1, '\xff');
+    map += f32(4) + f32(5) + f32(6) + f32(1) + f32(0) + f32(0) + u32(0) + u32(none) + u32(0) + std::string(1, '\xff');
+    return map + f32(0) + f32(0) + f32(0);
+}
 
 TEST_F(editor_map_file_test_t, a_saved_map_is_the_game_map_then_the_tag_the_ground_position_and_the_zoom)
 {
@@ -164,7 +184,7 @@ TEST_F(editor_map_file_test_t, a_saved_map_is_the_game_map_then_the_tag_the_grou
     ASSERT_TRUE(editor->save_editor_map("block_a.mbd", false)) << m_messages.all();
     const std::string saved = union_bytes("/map/block_a.mbd");
     const std::string block = std::string(TAG, 12) + f32(12.0f) + f32(top_camera_height(0.3f)) + f32(-7.0f) + f32(0.3f);
-    EXPECT_EQ(saved, map_bytes(editor) + block);
+    EXPECT_EQ(saved, hand_written_map() + block);
     EXPECT_EQ(std::string(editor->map_path.c_str()), "/map/block_a.mbd");
     EXPECT_EQ(editor->modified, 0);
     EXPECT_EQ(editor->index_mode, uint32_t(INDEX_SEARCH));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/editor/editor_names.h"
 #include "game/management/item/buildings_item.h"
@@ -14,6 +15,7 @@
 #include "game/segments/road_build.h"
 #include "game/segments/segment.h"
 #include "host_api/host_api_binder.h"
+#include "platform/dialog/dialog_script.h"
 #include "tests/game/editor/editor_map_fixture.h"
 
 using namespace morva;
@@ -387,7 +389,15 @@ TEST_F(editor_ops_test_t, the_brush_paints_a_stamp_at_the_quad_under_the_cursor_
 
     editor->stamp_choice[0] = 3;
     editor->stamp_choice[1] = 9;
+    // Choosing the Brush asks for the stamp in its dialog, which is closed at once: the
+    // choice stays. A script answers it whether or not the test has a display.
+    plat::dialog_script_t script;
+    script.steps = {{plat::dialog_step_kind_t::close, 0, "", 0}};
+    plat::dialog_set_script(&script);
     editor->set_tool(TOOL_BRUSH);
+    plat::dialog_set_script(nullptr);
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"modal 107"}));
+    EXPECT_TRUE(script.steps.empty());
     editor->brush_valid = 1;
     editor->on_pointer_press(1, 0);
     ASSERT_EQ(road->stamps.count(), 1u);

@@ -134,8 +134,7 @@ TEST(editor_run, the_editor_shows_its_lists_and_the_sample_road_from_above)
 {
     game_run_t run("editor_run");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
-    run.script({"60 screenshot", "70 quit"});
+    run.script({"1 t_wait_log " + run_script::MAP_LOADED, "2 t_wait editorui_hud hud", "32 screenshot", "40 quit"});
     const int status = run.run(true, {"-edit", "sample"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -168,10 +167,10 @@ TEST(editor_run, a_dragged_rectangle_shows_over_the_pins_and_the_city_label_and_
 {
     game_run_t run("editor_drag_run");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
-    const std::string drag = "60 t_drag " + std::to_string(picture_x(30.0f)) + " " + std::to_string(picture_y(13.0f)) +
+    const std::string drag = "32 t_drag " + std::to_string(picture_x(30.0f)) + " " + std::to_string(picture_y(13.0f)) +
                              " " + std::to_string(picture_x(66.0f)) + " " + std::to_string(picture_y(28.0f));
-    run.script({drag, "62 screenshot", run_script::click("120", QUIT_X, QUIT_Y), "400 quit"});
+    run.script({"1 t_wait_log " + run_script::MAP_LOADED, "2 t_wait editorui_hud hud", drag, "34 screenshot",
+                run_script::click("92", QUIT_X, QUIT_Y), "372 quit"});
     const int status = run.run(true, {"-edit", "sample"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -210,10 +209,10 @@ TEST(editor_run, the_save_button_writes_the_map_with_the_editor_block_and_keeps_
 {
     game_run_t run("editor_save_run");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
     const std::string map = two_node_map();
     write_bytes(run.documents + "/Morva/map/flat.mbd", map);
-    run.script({run_script::click("60", SAVE_X, SAVE_Y), "90 quit"});
+    run.script({"1 t_wait_log " + run_script::MAP_LOADED, "2 t_wait editorui_hud hud",
+                run_script::click("32", SAVE_X, SAVE_Y), "62 quit"});
     const int status = run.run(true, {"-edit", "flat"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -228,13 +227,12 @@ TEST(editor_run, a_map_opens_with_the_camera_where_it_was_saved)
 {
     game_run_t run("editor_open_run");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
     // The sample map with an editor block over the junction 120 m east of the start.
     const std::string sample = read_bytes(std::string(test_path("MORVA_GEN_DIR")) + "/map/sample.mbd");
     ASSERT_FALSE(sample.empty());
     write_bytes(run.documents + "/Morva/map/sample.mbd",
                 sample + std::string(TAG, 12) + f32(120.0f) + f32(5000.0f) + f32(0.0f) + f32(START_ZOOM));
-    run.script({"60 screenshot", "70 quit"});
+    run.script({"1 t_wait_log " + run_script::MAP_LOADED, "2 t_wait editorui_hud hud", "32 screenshot", "40 quit"});
     const int status = run.run(true, {"-edit", "sample"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -298,11 +296,16 @@ private:
         return result;
     }
 
+    // A window of the run may go between the listing of the windows and the look at one of
+    // them: the error that answers is no reason to end the test program, as Xlib would.
+    static int ignore_error(Display*, XErrorEvent*) { return 0; }
+
     void watch(const char* title)
     {
         Display* display = XOpenDisplay(nullptr);
         if (!display)
             return;
+        XSetErrorHandler(ignore_error);
         while (!stop) {
             const Window window = find(display, title);
             if (!window) {
@@ -310,14 +313,17 @@ private:
                 continue;
             }
             found = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            XSetInputFocus(display, window, RevertToParent, CurrentTime);
-            XSync(display, False);
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(display, &focus, &revert);
-            focused = focus == window;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            // The focus given and asked back until the server says the box has it.
+            for (int tries = 0; tries < 200 && !stop && !focused; ++tries) {
+                XSetInputFocus(display, window, RevertToParent, CurrentTime);
+                XSync(display, False);
+                Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(display, &focus, &revert);
+                focused = focus == window;
+                if (!focused)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
             XEvent close{};
             close.xclient.type = ClientMessage;
             close.xclient.window = window;
@@ -343,10 +349,10 @@ TEST(editor_run, in_full_screen_the_editor_comes_back_after_its_warning_box_took
     // stay up.
     game_run_t run("editor_box_run");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
     run.full_screen = true;
     write_bytes(run.documents + "/Morva/map/misjoined.mbd", misjoined_map());
-    run.script({run_script::click("60", SAVE_X, SAVE_Y), "90 screenshot", "100 quit"});
+    run.script({"1 t_wait_log " + run_script::MAP_LOADED, "2 t_wait editorui_hud hud",
+                run_script::click("32", SAVE_X, SAVE_Y), "62 screenshot", "72 quit"});
     int status = -1;
     bool found = false, focused = false;
     {

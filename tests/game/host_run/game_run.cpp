@@ -45,7 +45,9 @@ std::vector<std::string> run_environment(const game_run_t& run, bool display)
 
 game_run_t::game_run_t(const char* prefix) : host_run_t(prefix)
 {
-    time_limit = 120;
+    // A hang's limit, not a speed goal: a run waits for states, and a sanitizer build on a
+    // busy machine starts, runs and shuts down slowly.
+    time_limit = 600;
     if (folder.empty())
         return;
     documents = folder + "/Documents";
@@ -74,8 +76,7 @@ int game_run_t::run(bool display, const std::vector<std::string>& extra)
 
 int game_run_t::run_screenshot_on_the_road()
 {
-    time_limit = 300;
-    script({"1 t_await_gone loading", "30 screenshot", "40 quit"});
+    script({"1 t_wait splash loading", "2 t_await_gone loading", "30 screenshot", "40 quit"});
     write_career_on_the_road();
     return run(true, {"-map", "/home/save/1"});
 }

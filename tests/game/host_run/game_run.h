@@ -8,7 +8,7 @@
 #include "tests/morvane/host_run_image.h"
 
 // One run's temporary folder: its home and documents, the log, and the frame script that
-// the test plug-in "game_script" plays. Removed with the object; a run may take two
+// the test plug-in "game_script" plays. Removed with the object; a run may take ten
 // minutes before it is killed.
 struct game_run_t : host_run_t {
     explicit game_run_t(const char* prefix);
@@ -34,9 +34,8 @@ struct game_run_t : host_run_t {
     // block takes the extra lines, the file the extra units.
     void write_career_on_the_road(const std::string& player_lines = "", const std::string& units = "") const;
     // The career on the road started with "-map": the script waits for the loading window
-    // to go, takes a screenshot at frame 30 ("<documents>/Morva/screenshot/kivr_00000.png")
-    // and quits at frame 40, within five minutes (a sanitizer build on two cores draws few
-    // frames a second). The wait status.
+    // to show and go, takes a screenshot at frame 30
+    // ("<documents>/Morva/screenshot/kivr_00000.png") and quits at frame 40. The wait status.
     int run_screenshot_on_the_road();
 
     std::string documents;
@@ -56,6 +55,10 @@ namespace run_script {
 inline const std::string CAB_VIEW_KEY = "0x02", BEHIND_VIEW_KEY = "0x03", ENGINE_KEY = "0x12",
                          FORWARD_KEY = "0x11", BACKWARD_KEY = "0x1F", PARKING_BRAKE_KEY = "0x39",
                          ACTIVATE_KEY = "0x1C", ATTACH_KEY = "0x14";
+
+// The line the game logs once it has loaded a map (a world's start, the editor's open): a
+// script that acts on the started world waits for it ("t_wait_log").
+inline const std::string MAP_LOADED = "Map successfully loaded";
 
 // The new game page's difficulty buttons, as reference points of the interface.
 struct place_t {

@@ -44,8 +44,8 @@ TEST(game_run, the_screenshot_command_writes_the_next_frame_as_a_png_in_the_home
 {
     game_run_t run("game_run_shot");
     ASSERT_FALSE(run.folder.empty());
-    // The first logo of the start has faded in by half a second and holds for two.
-    run.script({"1.5s screenshot", "2s quit"});
+    // The first logo of the start, once it has faded in; it holds for two seconds.
+    run.script({"1 t_wait_log Logo shown: esrb_everyone", "2 screenshot", "10 quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -185,8 +185,11 @@ TEST(game_run, a_start_to_the_main_menu_and_into_a_career_logs_no_fault)
     ASSERT_FALSE(run.folder.empty());
     std::filesystem::create_directories(run.documents + "/Morva");
     std::ofstream(run.documents + "/Morva/config.cfg") << "# morvane variable config data\n";
-    // The logos take about 12.4 s of the game's clock; the career's start countdown 3 s.
-    run.script({"20s ui !ls", "20.5s map /def/economy/initial_saves/medium testville Tester", "30s quit"});
+    // The career begun 30 frames after the main menu has shown; once its loading window
+    // (shown through the start's countdown) is gone, the world runs three seconds of the
+    // game's clock.
+    run.script({"1 t_wait menu main main_menu_hdl", "31 ui !ls", "32 map /def/economy/initial_saves/medium testville Tester",
+                "33 t_wait splash loading", "34 t_await_gone loading", "+3s quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;

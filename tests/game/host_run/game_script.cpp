@@ -199,9 +199,14 @@ cmd_t wait_command("t_wait", cmd_wait);
 
 // The test commands the scripts use, registered to run at once. A later run that needs
 // one adds its record here.
-cmd_t* const test_commands[] = {&shot_command, &panel_command, &await_gone_command, &wait_command,
-                                 &game_script::frame_times_command, &game_script::joy_axis_command,
-                                 &game_script::await_log_command, nullptr};
+cmd_t* const test_commands[] = {&shot_command,
+                                 &panel_command,
+                                 &await_gone_command,
+                                 &wait_command,
+                                 &game_script::wait_log_command,
+                                 &game_script::frame_times_command,
+                                 &game_script::joy_axis_command,
+                                 nullptr};
 
 class game_script_ops_t : public dl_ops_t {
 public:
@@ -224,10 +229,10 @@ public:
         for (cmd_t* const* command = testmod::script_input_commands(); *command; ++command)
             _cmd_register_command(*command, CMD_IMMEDIATE);
         // The script file is a native path, so that a run's script can lie outside every
-        // mounted folder.
-        return game_script::attach_virtual_joystick() && game_script::start_frame_times() &&
-               game_script::start_log_record() &&
-               testmod::start_frame_script("game_script", FS_REALM_SYSTEM);
+        // mounted folder. Its log waits count the messages from here on.
+        testmod::set_script_line_hook(game_script::arm_log_wait);
+        return game_script::start_log_watch() && game_script::attach_virtual_joystick() &&
+               game_script::start_frame_times() && testmod::start_frame_script("game_script", FS_REALM_SYSTEM);
     }
 
     bool dl_unregister(void*, void*) override
@@ -237,7 +242,8 @@ public:
         for (cmd_t* const* command = testmod::script_input_commands(); *command; ++command)
             cmd_unregister_command(*command);
         end_await();
-        game_script::end_log_wait();
+        testmod::set_script_line_hook(nullptr);
+        game_script::stop_log_waits();
         game_script::detach_virtual_joystick();
         // The panel class leaves a bank that outlives this library.
         if (panel_bank && unit_system_t::get_default() && &unit_system_t::get_default()->get_bank() == panel_bank)

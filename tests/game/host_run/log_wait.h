@@ -1,4 +1,4 @@
-// test plug-in of the game's host runs: the frame script held until the log shows a line holding a text
+// test plug-in of the game's host runs: "t_wait_log", which holds the frame script until the run has reported a line
 #pragma once
 
 namespace morva {
@@ -7,17 +7,18 @@ class cmd_t;
 
 namespace game_script {
 
-// Starts keeping the log's lines for the waits; false when it cannot.
-bool start_log_record();
-
-// "t_await_log <text>": the script's frames stop counting until a line holding the text (the
-// command's words joined by single spaces) has been logged after the line that an earlier
-// wait found (from the plug-in's start for the first), so a run waits for an event of the
-// game (a police car's chase, a fine) however long it takes, and finds one that came
-// between the script line before it and its own.
-extern morva::cmd_t await_log_command;
-
-// Ends a wait still under way and lets the kept lines go (when the plug-in is unloaded).
-void end_log_wait();
+// "t_wait_log <text ...>": the script's frames stop counting until a message holding the
+// text (the words joined by single spaces) has been reported, verbose messages included
+// (the log file leaves those out); then "t_wait_log: '<text>' seen" is logged. Messages
+// count from the plug-in's start on (the first 256 KiB of them for a text armed later), so
+// a message reported before the wait's own line runs still ends it; the second wait on a
+// text ends with its second message, and so on.
+extern morva::cmd_t wait_log_command;
+// Starts looking at the messages; false when it cannot.
+bool start_log_watch();
+// The frame script's line hook: arms the text of a "t_wait_log" line.
+void arm_log_wait(const char* command);
+// Ends every wait and forgets the armed texts.
+void stop_log_waits();
 
 }  // namespace game_script

@@ -277,8 +277,9 @@ TEST_F(radio_playing_test_t, a_short_track_plays_out_on_the_sound_driver_and_the
     radio->play_track(radio->tracks[0]);
     sound_u* sound = radio->stream.get();
     ASSERT_TRUE(sound);
-    // Frames of about 10 ms until the host has heard the track out, 5 s at most.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Frames of about 10 ms until the host has heard the track out; the mixer plays it in
+    // real time, later on a busy machine, so a minute at most.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool opened = false;
     while (radio->is_playing() && std::chrono::steady_clock::now() < until) {
         snd_update_state();

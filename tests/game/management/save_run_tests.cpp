@@ -90,8 +90,9 @@ TEST(game_save_run, a_restored_world_saved_by_the_command_restores_and_saves_aga
     write_text(saves + "/1/game.vkt", CAREER);
     write_text(saves + "/1/info.vkt", CONTAINER);
 
-    // "save 2" well inside the three-second start countdown.
-    run.script({"10 save 2", "40 quit"});
+    // "save 2" as soon as the world is restored, well inside the three-second start
+    // countdown.
+    run.script({"1 t_wait_log " + run_script::MAP_LOADED, "2 save 2", "30 quit"});
     int status = run.run(true, {"-map", "/home/save/1"});
     std::string log = run.log_text();
     ASSERT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -103,7 +104,7 @@ TEST(game_save_run, a_restored_world_saved_by_the_command_restores_and_saves_aga
     EXPECT_NE(second_info.find("economy_path: \"/home/save/2/game.vkt\""), std::string::npos) << second_info;
     EXPECT_NE(second_info.find("time: 2190"), std::string::npos) << second_info;
 
-    run.script({"10 save 3", "40 quit"});
+    run.script({"1 t_wait_log " + run_script::MAP_LOADED, "2 save 3", "30 quit"});
     status = run.run(true, {"-map", "/home/save/2"});
     log = run.log_text();
     ASSERT_TRUE(host_run_clean(status)) << status << "\n" << log;

@@ -22,6 +22,7 @@
 #include "mvcore/image/hbmp.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/substance/substance_db.h"
+#include "mvcore/timers/timers.h"
 #include "mvcore/units/unit_system.h"
 #include "tests/game/module/game_display_test.h"
 #include "tools/qvz/zip_writer.h"
@@ -29,6 +30,26 @@
 using namespace morva;
 
 namespace {
+
+// The host's wall clock while a test needs a frame's time: every reading 20 ms after the one
+// before, from the clock's reading when it is set, so every frame counts time however fast
+// or slow the machine draws it. The system's clock is back when it goes.
+uint64_t stepped_usec = 0;
+uint64_t read_stepped_usec()
+{
+    return stepped_usec += 20000;
+}
+
+struct stepped_clock_t {
+    stepped_clock_t()
+    {
+        stepped_usec = tmr_read();
+        tmr_set_sources(read_stepped_usec, nullptr);
+    }
+    ~stepped_clock_t() { tmr_set_sources(nullptr, nullptr); }
+    stepped_clock_t(const stepped_clock_t&) = delete;
+    stepped_clock_t& operator=(const stepped_clock_t&) = delete;
+};
 
 // The centre pixel of the last frame captured.
 uint8_t centre[3] = {};
@@ -215,6 +236,7 @@ TEST_F(game_process_test_t, suspend_counts_hold_the_controllers_update_and_rende
     ASSERT_NE(camera, nullptr);
     camera->repeat_timer = 1000.0f;
 
+    const stepped_clock_t clock;
     gfx_screen_capture(capture_centre);
     host_frame();
     EXPECT_LT(camera->repeat_timer, 1000.0f);

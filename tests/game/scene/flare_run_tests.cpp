@@ -28,8 +28,7 @@ TEST(flare_run, the_lamps_glow_at_night)
 {
     game_run_t run("flare_run");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
-    run.script({"1 t_await_gone loading", "5 g_set_time 23", "40 screenshot", "50 quit"});
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "5 g_set_time 23", "40 screenshot", "50 quit"});
     run.write_career_on_the_road();
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();

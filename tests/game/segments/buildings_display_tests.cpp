@@ -54,20 +54,41 @@ protected:
     buildings_item_u* row = nullptr;
 };
 
-TEST_F(buildings_display_test_t, each_building_of_the_town_row_shows_its_wall_at_its_centre)
+// The colours of the sample models' base-level walls (data/src/model/building), by
+// definition (0 the house, 1 the shed) and the part chosen for the base level.
+constexpr int WALL_COLOURS[2][4][3] = {
+    {{170, 85, 65}, {205, 190, 160}, {170, 85, 65}, {205, 190, 160}},
+    {{150, 120, 90}, {120, 130, 110}, {160, 150, 140}, {130, 100, 80}},
+};
+
+TEST_F(buildings_display_test_t, each_building_of_the_town_row_shows_the_colour_of_its_wall)
 {
     ASSERT_TRUE(use_path(5));
     ASSERT_GE(row->slots.count(), 5u);
-    const resource_server_u* server = world->resource_server.get();
+    unsigned sheds = 0, houses = 0;
     for (unsigned i = 0; i < row->slots.count(); ++i) {
         SCOPED_TRACE(i);
-        const float half = server->get_building_def(row->slots[i] & 0xFF)->width * 0.5f;
-        // Above the windows and doors, below every roof.
-        const std::vector<uint8_t> pixels = draw_frame(facing_row(row_x(i, half), 2.3f), false);
+        const unsigned definition = row->slots[i] & 0xFF, part = row->part_choices[i] & 0xFF;
+        ASSERT_LT(definition, 2u);
+        ASSERT_LT(part, 4u);
+        (definition ? sheds : houses) += 1;
+        // The base level's wall 0.8 m into the building and 1.5 m up: below every roof, beside
+        // every door and window. Lit by day, its colour keeps the proportions of the wall's
+        // own colour (a textured look darkens it as a whole).
+        const std::vector<uint8_t> pixels = draw_frame(facing_row(row_x(i, 0.8f), 1.5f), false);
         const colour_t seen = mean(pixels, SIZE / 2, SIZE / 2);
         EXPECT_FALSE(is_clear(seen)) << "a wall, not the sky beyond " << text(seen);
         EXPECT_GT(brightness(seen), 3 * 20) << text(seen);
+        const int* wall = WALL_COLOURS[definition][part];
+        const double seen_sum = brightness(seen), wall_sum = wall[0] + wall[1] + wall[2];
+        const int channels[3] = {seen.r, seen.g, seen.b};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(channels[c] / seen_sum, wall[c] / wall_sum, 0.02)
+                << "channel " << c << " of " << text(seen) << ", the wall " << wall[0] << " " << wall[1] << " "
+                << wall[2];
     }
+    EXPECT_GT(houses, 0u);
+    EXPECT_GT(sheds, 0u);
     EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
 }
 

@@ -14,8 +14,7 @@ TEST(buildings_run, the_town_row_stands_beside_the_start_road)
     game_run_t run("buildings_run");
     ASSERT_FALSE(run.folder.empty());
     // A slow machine may take minutes before it counts as hung.
-    run.time_limit = 300;
-    run.script({"1 t_await_gone loading", "30 screenshot", "40 quit"});
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "30 screenshot", "40 quit"});
     run.write_career_on_the_road();
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();

@@ -42,15 +42,11 @@ TEST(road_run, the_ground_beside_the_road_ahead_is_grass_and_no_terrain_notice_i
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
     // The truck stands on Testville's main road facing the junction: below the horizon, to
-    // either side of the road, the grass of its terrain strips.
-    unsigned green_left = 0, green_right = 0;
-    for (unsigned y = image.height * 5 / 8; y < image.height * 7 / 8; y += 4)
-        for (unsigned x = 0; x < image.width / 5; x += 4) {
-            green_left += is_green(image.at(x, y));
-            green_right += is_green(image.at(image.width - 1 - x, y));
-        }
-    EXPECT_GT(green_left, 0u);
-    EXPECT_GT(green_right, 0u);
+    // either side of the road, the grass of its terrain strips covers the ground: left of
+    // the road's edge (beside the cab's pillar), and right in the verge between the road's
+    // edge and the sidewalk.
+    EXPECT_GT(run_picture::share(image, is_green, 235, 300, 20, 100), 0.8) << "the grass left of the road";
+    EXPECT_GT(run_picture::share(image, is_green, 306, 320, 616, 640), 0.8) << "the grass right of the road";
     // The direction sign stands right of the road ahead, above the ground: its dark green
     // boards with Route 1's yellow shield on the top one.
     unsigned board = 0, shield = 0;

@@ -1,14 +1,19 @@
 // road terrain tests: stamps and their record, terrain and stamp pieces, seams, terrain rows, vegetation and terrain-only roads
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/stamp_item.h"
 #include "game/management/scatter_pattern.h"
 #include "game/management/world_noise.h"
+#include "game/render/debug_lines.h"
 #include "game/segments/road_terrain.h"
 #include "game/segments/segment_material.h"
 #include "game/segments/terrain_strip.h"
@@ -171,6 +176,27 @@ TEST_F(road_terrain_test_t, the_stamp_outline_follows_the_quad_it_names_and_noth
     EXPECT_EQ(c[1], grid[v + n0].position + vec3(0, 0.2f, 0));
     EXPECT_EQ(c[2], grid[v + n0 + 1].position + vec3(0, 0.2f, 0));
     EXPECT_EQ(c[3], grid[v + 1].position + vec3(0, 0.2f, 0));
+    // The editor draws that outline: four lines in the stamp's colour, corner to corner.
+    ASSERT_TRUE(debug_lines_create());
+    ASSERT_TRUE(stamp->draw_quad(*road));
+    std::vector<std::pair<vec3, vec3>> lines;
+    for (const debug_line_block_t* block = debug_lines_get()->get_first(); block; block = block->next) {
+        ASSERT_EQ(block->count, 2u);
+        EXPECT_EQ(block->colour, 0xFF2010FFu);
+        const vec3* points = const_cast<debug_line_block_t*>(block)->points();
+        lines.push_back({points[0], points[1]});
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    for (unsigned k = 0; k < 4; ++k) {
+        EXPECT_EQ(lines[k].first, c[k]) << k;
+        EXPECT_EQ(lines[k].second, c[(k + 1) % 4]) << k;
+    }
+    debug_lines_get()->flush(nullptr);
+    stamp->step = S;
+    EXPECT_FALSE(stamp->draw_quad(*road)) << "no quad past the last step";
+    EXPECT_EQ(debug_lines_get()->get_first(), nullptr) << "and no line";
+    debug_lines_destroy();
+    stamp->step = S - 1;
     stamp->lateral = -2;
     ASSERT_TRUE(stamp->quad_corners(*road, c));
     EXPECT_EQ(c[0], grid[base + (S - 1) * n1 + 1].position + vec3(0, 0.2f, 0));
@@ -550,6 +576,58 @@ TEST_F(road_terrain_test_t, vegetation_is_the_same_on_every_build_and_darkens_th
     EXPECT_EQ(grey.colour, 0x80ACACACu);
 }
 
+TEST_F(road_terrain_test_t, vegetation_darkens_the_corners_of_the_quads_it_stands_on_and_no_other_vertex)
+{
+    ASSERT_TRUE(scatter_tree_build());
+    road_item_u* road = terrain_road(4, 4);
+    road->right.vegetation = 0;
+    // Points in the first two quads across only, on the right side.
+    server->vegetation_schemes[0].reals[1] = 6.0f;
+    const auto colours = [](const segment_t* s) {
+        std::vector<uint32_t> out;
+        for (uint32_t v = 0; v < s->vertex_counts[ROAD_PIECE_TERRAIN]; ++v)
+            out.push_back(s->vertex_data[ROAD_PIECE_TERRAIN][v].colour);
+        return out;
+    };
+    server->vegetation_schemes[0].flags = 0;
+    const std::vector<uint32_t> plain = colours(build_own(road));
+    server->vegetation_schemes[0].flags = 0x2;
+    const segment_t* s = build_own(road);
+    const std::vector<uint32_t> darkened = colours(s);
+    scatter_tree_free();
+    ASSERT_FALSE(s->vegetation.is_empty());
+    ASSERT_EQ(plain.size(), darkened.size());
+
+    // The right side's grid: rows 0 to S along the road, 5 vertices across, quads between.
+    const uint32_t S = 3, n = 5;
+    const segment_vertex_t* grid = s->vertex_data[ROAD_PIECE_TERRAIN];
+    std::vector<bool> under(plain.size(), false);
+    for (uint32_t b = 0; b < S; ++b)
+        for (uint32_t j = 0; j + 1 < n; ++j) {
+            const uint32_t corners[4] = {b * n + j, b * n + j + 1, (b + 1) * n + j, (b + 1) * n + j + 1};
+            float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+            for (uint32_t c : corners) {
+                x0 = std::min(x0, grid[c].position.x), x1 = std::max(x1, grid[c].position.x);
+                z0 = std::min(z0, grid[c].position.z), z1 = std::max(z1, grid[c].position.z);
+            }
+            bool planted = false;
+            for (const segment_vegetation_t& v : s->vegetation)
+                planted = planted || (v.position.x >= x0 && v.position.x <= x1 && v.position.z >= z0 && v.position.z <= z1);
+            if (planted)
+                for (uint32_t c : corners)
+                    under[c] = true;
+        }
+    // A darkened vertex keeps its alpha; red, green and blue become 0.86 of its red.
+    unsigned darkened_count = 0;
+    for (size_t v = 0; v < plain.size(); ++v) {
+        const uint32_t grey = uint32_t(std::lround(double(plain[v] & 0xFF) * 0.86)) & 0xFF;
+        const uint32_t expected = under[v] ? (plain[v] & 0xFF000000u) | grey | grey << 8 | grey << 16 : plain[v];
+        EXPECT_EQ(darkened[v], expected) << "vertex " << v << (v < (S + 1) * n ? " right" : " left");
+        darkened_count += under[v] && darkened[v] != plain[v];
+    }
+    EXPECT_GT(darkened_count, 0u) << "the ground under the trees is darker";
+}
+
 TEST_F(road_terrain_test_t, terrain_only_roads_take_quad_steps_and_build_the_right_strip_only)
 {
     road_item_u* road = terrain_road(2, 3);
@@ -558,7 +636,8 @@ TEST_F(road_terrain_test_t, terrain_only_roads_take_quad_steps_and_build_the_rig
         float length;
         uint32_t flags;
         uint32_t steps;
-    } steps[] = {{2.0f, 0, 0}, {2.1f, 0, 1}, {32.0f, 0x400, 2}, {24.0f, 0x800, 2}, {32.0f, 0xC00, 2}, {33.0f, 0xC00, 3}};
+    } steps[] = {{2.0f, 0, 0},      {2.1f, 0, 1},      {32.0f, 0x400, 2}, {25.0f, 0x400, 2},
+                 {25.0f, 0x800, 3}, {32.0f, 0xC00, 2}, {33.0f, 0xC00, 3}};
     for (const auto& c : steps) {
         road->length = c.length;
         road->flags = ROAD_TERRAIN | 0xA | c.flags;

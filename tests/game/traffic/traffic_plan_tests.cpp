@@ -32,6 +32,14 @@ struct entry_t {
     bool operator==(const entry_t& other) const = default;
 };
 
+void PrintTo(const entry_t& e, std::ostream* os)
+{
+    *os << "{definition " << e.definition << ", colours";
+    for (uint32_t c : e.colours)
+        *os << " " << c;
+    *os << "}";
+}
+
 class traffic_plan_test_t : public map_item_fixture_t {
 protected:
     void SetUp() override
@@ -197,6 +205,20 @@ TEST_F(traffic_plan_test_t, plans_follow_the_allowed_counts_and_are_shuffled_fro
         fill_storage(3, c.allowed);
         load();
         EXPECT_EQ(actual_plan(), shuffled(c.unshuffled)) << c.name;
+        if (c.allowed.size() == 5) {
+            // Places of the five unlimited definitions' plan worked out apart from the code:
+            // the twister seeded 4357 (its first word 3510405877), 15,000 swaps of the places
+            // (word * 150) >> 32 of two words each. Before the shuffle place 30 d + k holds
+            // definition d with colour k.
+            const std::vector<entry_t> plan = actual_plan();
+            ASSERT_EQ(plan.size(), 150u);
+            const struct {
+                unsigned place;
+                entry_t entry;
+            } pins[] = {{0, {1, {0}}}, {1, {0, {18}}}, {2, {0, {25}}}, {75, {2, {18}}}, {149, {0, {29}}}};
+            for (const auto& pin : pins)
+                EXPECT_EQ(plan[pin.place], pin.entry) << "place " << pin.place;
+        }
         EXPECT_EQ(traffic->free_count, 150u) << c.name;
         EXPECT_EQ(traffic->free_ids[149], 149u) << "the next spawn takes id 149";
         // A second manager on the same data agrees.

@@ -287,11 +287,43 @@ TEST_F(traffic_queue_test_t, registration_orders_a_chain_and_removal_drops_the_r
 TEST_F(traffic_queue_test_t, looping_and_broken_chains_are_reported_not_fatal)
 {
     make_chain(3);
-    // C leads back to A: every walk loops.
-    roads[2]->nodes[1]->forward_item = roads[0];
+    road_item_u* a = roads[0];
+    road_item_u* b = roads[1];
+    road_item_u* c = roads[2];
+    // C leads back to A: every walk loops, and every entry reaches every item, so each new
+    // item goes before the first entry: A; B before A; C before B.
+    c->nodes[1]->forward_item = a;
     for (road_item_u* r : roads)
         traffic->add_road_item(r);
-    EXPECT_EQ(traffic->find_road_queue(7)->items.count(), 3u);
+    const traffic_road_queue_t* q = traffic->find_road_queue(7);
+    ASSERT_TRUE(q);
+    ASSERT_EQ(q->items.count(), 3u);
+    EXPECT_EQ(q->items.get(0), c);
+    EXPECT_EQ(q->items.get(1), b);
+    EXPECT_EQ(q->items.get(2), a);
+    EXPECT_FLOAT_EQ(q->lane_length, 3 * 200.0f * 2);
+    for (road_item_u* r : roads)
+        EXPECT_TRUE(traffic->remove_road_item(r));
+    // In the order B, C, A: C before B, then A before C.
+    for (road_item_u* r : {b, c, a})
+        traffic->add_road_item(r);
+    q = traffic->find_road_queue(7);
+    ASSERT_TRUE(q);
+    ASSERT_EQ(q->items.count(), 3u);
+    EXPECT_EQ(q->items.get(0), a);
+    EXPECT_EQ(q->items.get(1), c);
+    EXPECT_EQ(q->items.get(2), b);
+    // Vehicles on the loop are ordered by the walks, without a report.
+    traffic_vehicle_t* on_a = spawn(a, 0.5f);
+    traffic->insert_vehicle(on_a, a, 1, 0.5f);
+    traffic_vehicle_t* on_b = spawn(b, 0.5f);
+    traffic->insert_vehicle(on_b, b, 1, 0.5f);
+    EXPECT_EQ(lane_order(1), (std::vector<int32_t>{int32_t(on_b->id), int32_t(on_a->id)}));
+    EXPECT_FALSE(on_b->removal);
+    check_queues();
+    EXPECT_FALSE(messages.has("[Traffic]")) << messages.all();
+    traffic->drop_vehicle(on_a);
+    traffic->drop_vehicle(on_b);
 
     // An item of road 7 that no other reaches: reported once, the vehicle flagged.
     make_chain(1);
@@ -314,6 +346,34 @@ TEST_F(traffic_queue_test_t, looping_and_broken_chains_are_reported_not_fatal)
                                 "unreachable from the item 3"),
               1u)
         << messages.all();
+}
+
+TEST_F(traffic_queue_test_t, an_insert_onto_a_road_without_a_record_flags_the_vehicle_and_touches_no_queue)
+{
+    make_chain(2);
+    traffic->add_road_item(roads[0]);
+    traffic_vehicle_t* placed = spawn(roads[0], 0.5f);
+    traffic->insert_vehicle(placed, roads[0], 1, 0.5f);
+    const uint32_t count = traffic->find_road_queue(7)->vehicle_count;
+    // Road 8 has no record: the vehicle takes the item and lane but joins no queue.
+    roads[1]->chain = 8;
+    traffic_vehicle_t* v = spawn(roads[1], 0.5f);
+    traffic->insert_vehicle(v, roads[1], 1, 0.5f);
+    EXPECT_TRUE(v->removal);
+    EXPECT_EQ(v->current_item.get(), roads[1]);
+    EXPECT_EQ(v->lane, 1);
+    EXPECT_EQ(v->ahead, TRAFFIC_NONE);
+    EXPECT_EQ(v->behind, TRAFFIC_NONE);
+    EXPECT_FALSE(traffic->find_road_queue(8));
+    EXPECT_EQ(traffic->find_road_queue(7)->vehicle_count, count);
+    EXPECT_EQ(lane_order(1), (std::vector<int32_t>{int32_t(placed->id)}));
+    check_queues();
+    // Nor does a lane outside the table of a road that has one.
+    traffic_vehicle_t* outside = spawn(roads[0], 0.2f);
+    traffic->insert_vehicle(outside, roads[0], 5, 0.2f);
+    EXPECT_TRUE(outside->removal);
+    EXPECT_EQ(traffic->find_road_queue(7)->vehicle_count, count);
+    check_queues();
 }
 
 TEST(traffic_offsets, slopes_of_one_are_ignored_and_heights_are_centimetres)

@@ -104,12 +104,12 @@ TEST(trailer_run, the_easy_career_keeps_its_trailer_hitched_in_line_once_the_wor
     ASSERT_FALSE(run.folder.empty());
     // A slow machine draws few frames a second: the script waits for the loading window
     // (shown through the start countdown) to go rather than for a count of frames.
-    run.time_limit = 300;
-    // A save at once shows how the career starts; one after the countdown, with the world
-    // run for some seconds, how it goes on. The picture is taken from behind the truck
-    // (the "camera2" key, 2).
-    run.script({"1 map /def/economy/initial_saves/easy testville", "3 save 2", "5 t_await_gone loading",
-                "38 t_key 0x03", "40 phys_info", "41 screenshot", "300 save 3", "310 quit"});
+    // A save as soon as the world is restored shows how the career starts; one five seconds
+    // of the game's clock after the countdown, how it goes on. The picture is taken from
+    // behind the truck (the "camera2" key, 2).
+    run.script({"1 map /def/economy/initial_saves/easy testville", "2 t_wait_log " + run_script::MAP_LOADED,
+                "3 save 2", "5 t_await_gone loading", "38 t_key 0x03", "40 phys_info", "41 screenshot",
+                "+5s save 3", "+0.5s quit"});
     int status = run.run(true);
     std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -118,7 +118,7 @@ TEST(trailer_run, the_easy_career_keeps_its_trailer_hitched_in_line_once_the_wor
         << log;
     const size_t gone = log.find("t_await_gone: window 'loading' is gone");
     const size_t info = log.find("frame 40: phys_info");
-    const size_t later = log.find("frame 300: save 3");
+    const size_t later = log.find(": save 3");
     ASSERT_NE(gone, std::string::npos) << log;
     ASSERT_NE(info, std::string::npos) << log;
     ASSERT_NE(later, std::string::npos) << log;
@@ -146,7 +146,8 @@ TEST(trailer_run, the_easy_career_keeps_its_trailer_hitched_in_line_once_the_wor
 
     // The saved career loaded again: the trailer comes back hitched where it was saved and
     // stays so while the world runs.
-    run.script({"3 save 4", "5 t_await_gone loading", "300 save 5", "310 quit"});
+    run.script({"2 t_wait_log " + run_script::MAP_LOADED, "3 save 4", "5 t_await_gone loading", "+5s save 5",
+                "+0.5s quit"});
     status = run.run(true, {"-map", "/home/save/3"});
     log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;

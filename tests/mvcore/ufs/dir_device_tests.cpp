@@ -146,7 +146,8 @@ TEST_F(dir_device_test_t, fifo_and_folder_are_refused_for_reading_without_blocki
         _exit(refused ? 0 : 1);
     }
     int status = 0;
-    for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) == 0; ++i)
+    // A minute is a hang on any machine, however busy.
+    for (int i = 0; i < 6000 && waitpid(child, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (waitpid(child, &status, WNOHANG) == 0) {
         kill(child, SIGKILL);

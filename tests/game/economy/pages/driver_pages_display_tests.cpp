@@ -11,7 +11,6 @@
 #include "game/management/item/item_data.h"
 #include "game/ui/menus/menu_registration.h"
 #include "game/ui/menus/notebook.h"
-#include "game/ui/views/map_pins.h"
 #include "game/ui/views/msgbox.h"
 #include "game/ui/widgets/list.h"
 #include "game/vehicle/vehicle_storage.h"
@@ -183,13 +182,19 @@ TEST_F(driver_pages_display_test_t, the_company_map_shows_a_green_label_at_each_
     ASSERT_NE(map, nullptr);
     frames_until_drawn((int(map->coords_l) + int(map->coords_r)) / 2, (int(map->coords_t) + int(map->coords_b)) / 2);
     frame();
-    const ui_rect_t label{0, 16, 16, 0};
+    // The country map spans 2041 x 1342 units (y down); a 16 x 16 label is centred on its
+    // city's place: Testville (600, 700) and Riverton (1400, 700).
+    const float map_left = map->coords_l, map_top = map->coords_t;
+    const float map_width = map->coords_r - map->coords_l, map_height = map->coords_t - map->coords_b;
+    const struct {
+        const char* name;
+        float ui_x, ui_y;
+    } places[] = {{"city.testville", 600, 700}, {"city.riverton", 1400, 700}};
     int greens = 0;
-    for (const char* name : {"city.testville", "city.riverton"}) {
-        const auto* city = static_cast<const city_data_u*>(unit_system_t::find_unit(string(name)));
-        ASSERT_NE(city, nullptr);
-        const float left = ui::map_label_offset_x(*city, map->get_coords(), label);
-        const float bottom = ui::map_label_offset_y(*city, map->get_coords(), label);
+    for (const auto& place : places) {
+        const char* name = place.name;
+        const float left = map_left + map_width * place.ui_x / 2041.0f - 8.0f;
+        const float bottom = map_top - map_height * place.ui_y / 1342.0f - 8.0f;
         const int green = count_near(int(left), int(left) + 16, int(bottom) + 16, int(bottom), GREEN, 40);
         EXPECT_GT(green, 20) << name << " " << display_test::text(at(int(left) + 8, int(bottom) + 8));
         greens += green;

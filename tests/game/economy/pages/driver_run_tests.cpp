@@ -45,7 +45,6 @@ TEST(driver_run, a_hired_driver_chosen_for_a_contract_at_acme_shows_in_its_row_a
     game_run_t run("driver_run");
     ASSERT_FALSE(run.folder.empty());
     ASSERT_TRUE(run.write_easy_career(1, "(120, 0, 69.5) (0; 0, 1, 0)"));
-    run.time_limit = 150;
     // acme (the career's company 0) is given a rating that allows contracts.
     run.script({"1 t_wait splash loading", "2 t_await_gone loading", "100 uset g_developer 1", "101 cheat driver",
                 "102 cheat rating 0", "110 ui s notebook:menu", "111 t_wait menu notebook",

@@ -108,10 +108,11 @@ struct lot_run_t {
     {
         if (run.folder.empty() || !run.write_easy_career(1, AT_LOT) || (second_truck && !add_stored_truck(run)))
             return;
-        run.time_limit = 200;
-        run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+2s t_key " + ACTIVATE_KEY,
-                    "+0.5s t_wait notebook parking_lot", "+1.5s screenshot", click("+0.5s", TAKE_X, TAKE_Y),
-                    "+0.5s save 1", "+0.5s quit"});
+        // The key once the lot's hint is up (the truck stands inside the lot), the picture
+        // 30 frames after the page showed.
+        run.script({"1 t_wait splash loading", "2 t_wait_log Service hint shown: parking_lot",
+                    "3 t_await_gone loading", "4 t_key " + ACTIVATE_KEY, "5 t_wait notebook parking_lot",
+                    "35 screenshot", click("40", TAKE_X, TAKE_Y), "45 save 1", "50 quit"});
         status = run.run(true, {"-map", "/home/save/1"});
         log = run.log_text();
         ready = true;

@@ -63,10 +63,10 @@ TEST(truck_shop_run, the_activate_key_at_the_service_station_repairs_the_worn_en
     ASSERT_TRUE(run.write_easy_career(1, AT_SERVICE));
     // The engine of 14,000 at half wear: 3,500 to repair.
     ASSERT_TRUE(edit_save(run, " wear: 0\n torque: 1500", " wear: 0.5\n torque: 1500"));
-    run.time_limit = 200;
-    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+2s t_key " + ACTIVATE_KEY,
-                "+0.5s t_wait notebook service", click("+1s", ALL_ROWS_X, ALL_ROWS_Y), "+0.5s screenshot",
-                click("+0.5s", REPAIR_X, REPAIR_Y), "+0.5s save 2", "+0.5s quit"});
+    // The key once the station's hint is up (the truck stands at it).
+    run.script({"1 t_wait splash loading", "2 t_wait_log Service hint shown: service", "3 t_await_gone loading",
+                "4 t_key " + ACTIVATE_KEY, "5 t_wait notebook service", click("35", ALL_ROWS_X, ALL_ROWS_Y),
+                "45 screenshot", click("50", REPAIR_X, REPAIR_Y), "55 save 2", "60 quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -108,10 +108,9 @@ TEST(truck_shop_run, the_first_model_bought_at_the_dealer_waits_a_day_in_the_hea
     ASSERT_FALSE(run.folder.empty());
     ASSERT_TRUE(run.write_easy_career(1, AT_SERVICE));
     ASSERT_TRUE(edit_save(run, "money_account: 100000", "money_account: 300000"));
-    run.time_limit = 200;
-    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+1s ui s notebook:menu", "+0.5s t_wait menu notebook",
-                click("+1s", DEALER_X, DEALER_Y), "+0.5s t_wait notebook truck_dealer", "+1s screenshot",
-                click("+0.5s", BUY_X, BUY_Y), "+0.5s save 2", "+0.5s quit"});
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "3 ui s notebook:menu", "4 t_wait menu notebook",
+                click("34", DEALER_X, DEALER_Y), "35 t_wait notebook truck_dealer", "65 screenshot",
+                click("70", BUY_X, BUY_Y), "75 save 2", "80 quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;

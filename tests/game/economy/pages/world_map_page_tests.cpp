@@ -44,7 +44,7 @@ TEST_F(world_map_test_t, the_first_show_is_level_1_and_the_zoom_stops_at_both_en
     ASSERT_NE(map(), nullptr) << "the page has its map view";
     EXPECT_EQ(map()->scale, 48500.0f);
     EXPECT_FALSE(map()->city_mode) << "overview below level 2";
-    EXPECT_EQ(map()->show_mask, ui::WORLD_MAP_DEFAULT_LAYERS);
+    EXPECT_EQ(map()->show_mask, 1031u) << "road numbers, cities, gas stations and the unload point";
 
     struct zoom_step_t {
         unsigned button;
@@ -122,14 +122,15 @@ TEST_F(world_map_test_t, a_layer_switched_off_stays_off_and_the_buttons_read_the
 {
     open();
     ui::window_u* w = page("world_map");
-    for (uint32_t i = 0; i < ui::WORLD_MAP_LAYERS; ++i)
-        EXPECT_EQ(button_state(300 + 10 * i), ((ui::WORLD_MAP_DEFAULT_LAYERS >> i) & 1) != 0) << i;
+    // The eleven layer buttons read the first show's mask 1031: bits 0, 1, 2 and 10.
+    for (uint32_t i = 0; i < 11; ++i)
+        EXPECT_EQ(button_state(300 + 10 * i), i <= 2 || i == 10) << i;
     ASSERT_TRUE(act(w, 310, CLICK, 0));  // cities off
     ASSERT_TRUE(act(w, 350, CLICK, 1));  // dealers on
-    EXPECT_EQ(map()->show_mask, (ui::WORLD_MAP_DEFAULT_LAYERS & ~0x2u) | 0x20u);
+    EXPECT_EQ(map()->show_mask, (1031u & ~0x2u) | 0x20u);
     game->show_notebook(false);
     open();
-    EXPECT_EQ(map()->show_mask, (ui::WORLD_MAP_DEFAULT_LAYERS & ~0x2u) | 0x20u);
+    EXPECT_EQ(map()->show_mask, (1031u & ~0x2u) | 0x20u);
     EXPECT_FALSE(button_state(310));
     EXPECT_TRUE(button_state(350));
 }

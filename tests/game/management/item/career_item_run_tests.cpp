@@ -13,16 +13,6 @@
 
 namespace {
 
-// When the scripts act, in seconds of the game's clock: the logo sequence takes about
-// 12.4 s, a start's countdown 3 s after its loading.
-constexpr double MENU_SECONDS = 20.0;
-constexpr double GAME_SECONDS = 8.0;
-
-std::string at(double seconds, const std::string& command)
-{
-    return std::to_string(seconds) + "s " + command;
-}
-
 void write_text(const std::string& path, const std::string& text)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -33,8 +23,10 @@ TEST(career_item_run, the_easy_career_on_the_sample_map_finds_every_company_and_
 {
     game_run_t run("career_items_easy");
     ASSERT_FALSE(run.folder.empty());
-    run.script({at(MENU_SECONDS, "map /def/economy/initial_saves/easy testville"),
-                at(MENU_SECONDS + GAME_SECONDS, "screenshot"), at(MENU_SECONDS + GAME_SECONDS + 0.5, "quit")});
+    // The career begun once the logos have given way to the main menu; the picture 30
+    // frames after its loading window (shown through the start's countdown) is gone.
+    run.script({"1 t_wait menu main main_menu_hdl", "2 map /def/economy/initial_saves/easy testville",
+                "3 t_wait splash loading", "4 t_await_gone loading", "34 screenshot", "40 quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -87,7 +79,9 @@ TEST(career_item_run, the_company_marker_shows_before_the_truck_reaches_the_comp
         // The truck on the depot spur 15 m before acme's reporting point, facing it.
         ASSERT_TRUE(run.write_easy_career(slot, "(120, 0, 51.303062) (0.10050896; 0, 0.99493615, 0)",
                                           slot == 1 ? "/map/sample.mbd" : "/map/sample_bare.mbd"));
-        run.script({at(GAME_SECONDS, "screenshot"), at(GAME_SECONDS + 0.5, "quit")});
+        // Both pictures a second of the game's clock after the loading window (shown through
+        // the start's countdown) is gone, so that what moves stands alike in both.
+        run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+1s screenshot", "+0.5s quit"});
         const int status = run.run(true, {"-map", "/home/save/" + std::to_string(slot)});
         logs[slot - 1] = run.log_text();
         EXPECT_TRUE(host_run_clean(status)) << status << "\n" << logs[slot - 1];

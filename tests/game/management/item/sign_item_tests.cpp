@@ -287,15 +287,19 @@ TEST_F(sign_test_t, the_light_pool_is_drawn_at_night_within_300_m_fading_beyond_
     r_proto_t* proto = sign->light_pool->pieces[0].proto;
     world->lamps_on = 1;
     const placement_t placed = sign->get_placement();
+    // One pool seen from one distance after another: within 200 m its colour is left as it
+    // is, also after it was faded from farther away; between 200 m and 300 m it is the fade's
+    // grey; beyond 300 m it is not drawn and keeps its colour.
     struct {
         float distance;
         bool queued;
         uint32_t colour;
-    } const cases[] = {{250, true, 0xFF8C8C8Cu}, {150, true, 0x12345678u}, {310, false, 0x12345678u}};
+    } const cases[] = {{150, true, 0x12345678u}, {250, true, 0xFF8C8C8Cu}, {150, true, 0xFF8C8C8Cu},
+                       {290, true, 0xFF1E1E1Eu}, {310, false, 0xFF1E1E1Eu}, {10, true, 0xFF1E1E1Eu}};
+    sign->light_pool->colour = 0x12345678u;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.distance);
         sign->actor->set_world_placement(placement_t(vec3(0, 0, -c.distance), placed.orientation));
-        sign->light_pool->colour = 0x12345678u;
         sign->draw();
         EXPECT_EQ(is_queued(proto), c.queued);
         EXPECT_EQ(sign->light_pool->colour, c.colour);

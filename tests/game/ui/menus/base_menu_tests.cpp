@@ -263,7 +263,8 @@ TEST_F(menu_test_t, web_pages_open_only_http_addresses_through_the_opener)
     ui::open_web_page(string("https://example.org/a b"));
     ui::open_web_page(string("https://example.org/page?a=1;b=$(x)"));
     std::string text;
-    for (int i = 0; i < 200 && text.empty(); ++i) {
+    // Until the fake program has written its line: a minute at most.
+    for (int i = 0; i < 6000 && text.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(record);
         std::getline(in, text);

@@ -76,7 +76,6 @@ TEST(main_menu_run, the_start_reaches_the_main_menu_and_a_career_begins_from_the
     // behind at any frame rate up to 130 a second.
     // The career's loading window shows through the world's loading and its start countdown;
     // the world's shot comes once it is gone, however slowly the frames come.
-    run.time_limit = 300;
     run.script({"1 t_wait menu main main_menu_hdl",
                 "95 t_move " + std::to_string(POINTER_X) + " " + std::to_string(POINTER_Y), "100 screenshot",
                 click_at(110, NEW_GAME_X, NEW_GAME_Y),

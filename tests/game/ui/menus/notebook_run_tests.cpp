@@ -86,7 +86,6 @@ TEST(notebook_run, a_job_taken_in_the_notebook_beside_acme_heads_the_event_log)
     // The loading window shows through the world's loading and its start countdown; the
     // script waits for it to go, however slowly the frames come, then leaves the truck a
     // while to stand and register acme's depot.
-    run.time_limit = 150;
     run.script({"1 t_wait splash loading", "2 t_await_gone loading", "200 ui s notebook:menu",
                 "201 ui s job_offer:notebook", "202 t_wait menu notebook", "203 t_wait notebook job_offer",
                 click_at(230, CARGO_X, CARGO_Y), click_at(240, DEST_X, DEST_Y), click_at(250, ACCEPT_X, ACCEPT_Y),
@@ -137,7 +136,6 @@ TEST(notebook_run, on_the_window_messages_input_path_a_click_lands_on_its_place_
     game_run_t run("notebook_run_os");
     ASSERT_FALSE(run.folder.empty());
     ASSERT_TRUE(run.write_easy_career(1, BESIDE_ACME));
-    run.time_limit = 150;
     // The pointer goes far from the middle first, so that the host re-centres the system's
     // cursor, then clicks the event log button.
     run.script({"1 t_wait splash loading", "2 t_await_gone loading", "100 ui s notebook:menu",

@@ -419,7 +419,7 @@ TEST_F(notebook_frame_test_t, the_heads_up_display_hides_while_the_notebook_show
     game->show_notebook(false);
     EXPECT_TRUE(hud->window()->is_visible());
     // The reset reaches the display's map, whose next build collects again.
-    EXPECT_EQ(map->collection_centre, vec3(ui::MAP_FORCE_COLLECT, ui::MAP_FORCE_COLLECT, ui::MAP_FORCE_COLLECT));
+    EXPECT_EQ(map->collection_centre, vec3(666666.625f, 666666.625f, 666666.625f));
 }
 
 TEST_F(notebook_frame_test_t, the_displays_service_window_opens_the_page_of_the_stored_kind)

@@ -249,8 +249,12 @@ TEST_F(keyboard_page_test_t, a_rebind_is_listed_and_written_to_the_controls_file
     EXPECT_FALSE(handler->capturing);
     EXPECT_EQ(keys_of(11).substr(0, 1), "z") << keys_of(11);
     ui::whide(page);
-    const std::string file = read_file(home_file("controls.def"));
-    EXPECT_NE(file.find("z"), std::string::npos) << file;
+    // The user's set binds the z key to the activate impulse in its first slot; Enter, which
+    // had it, moves to the second.
+    std::string file = read_file(home_file("controls.def"));
+    file.erase(std::remove(file.begin(), file.end(), '\r'), file.end());
+    EXPECT_NE(file.find("\tdef z {\n\t\tid:\"1\"\n\t\timpulse:\"activate\"\n\t}"), std::string::npos) << file;
+    EXPECT_NE(file.find("\tdef enter {\n\t\tid:\"2\"\n\t\timpulse:\"activate\"\n\t}"), std::string::npos) << file;
 }
 
 TEST_F(keyboard_page_test_t, the_two_slots_keep_a_repeated_key_and_shift_on_a_third)
@@ -360,6 +364,8 @@ TEST_F(joystick_page_test_t, an_axis_moved_past_half_is_chosen_and_a_shared_one_
 
 TEST_F(joystick_page_test_t, escape_during_a_choice_stores_no_axis_and_hides_the_prompt)
 {
+    // An axis chosen before: Escape leaves the button with no axis (7).
+    set("g_joy_axis_steer", "2");
     click(page, 150);
     ASSERT_EQ(handler->axis_button, 150u);
     key_on(page, KEY_ESCAPE);
@@ -398,6 +404,7 @@ protected:
         page = open_tab(100);
         handler = static_cast<ui::display_hdl_u*>(page->get_handler());
         g_commands.clear();
+        g_command_words.clear();
     }
     ui::window_u* test_dialog() const { return handler->test_window.get(); }
     ui::window_u* page = nullptr;
@@ -436,7 +443,9 @@ TEST_F(display_page_test_t, apply_runs_g_mode_with_four_quoted_words_and_the_cou
     EXPECT_STREQ(handler->chosen_mode, "800x600x32x60");
     click(page, 1000);
     ASSERT_EQ(g_commands.size(), 1u);
-    EXPECT_EQ(g_commands[0], std::string("g_mode ") + text("r_driver") + " Mesa (llvmpipe) \"x\" $y 800x600x32x60 0");
+    // Four words, whatever the device's name holds: its quotes, blanks and "$" stay in it.
+    EXPECT_EQ(g_command_words[0], (std::vector<std::string>{"g_mode", text("r_driver"), "Mesa (llvmpipe) \"x\" $y",
+                                                           "800x600x32x60", "0"}));
     EXPECT_TRUE(test_dialog()->is_visible());
     for (int i = 0; i < 205; ++i) {
         frame(0.1f);

@@ -37,7 +37,6 @@ TEST(options_run, a_joystick_is_chosen_and_its_pushed_axis_becomes_the_throttle)
     ASSERT_FALSE(run.folder.empty());
     ASSERT_TRUE(run.write_easy_career(2, STANDING));
     ASSERT_EQ(setenv(game_script::VIRTUAL_JOYSTICK_AXES, "7", 1), 0);
-    run.time_limit = 150;
     run.script({"1 t_wait splash loading", "2 t_await_gone loading", "150 t_key 0x01", "151 t_wait menu pause",
                 click_at(170, PAUSE_X, OPTIONS_Y), "190 t_wait options display",
                 click_at(210, TAB_X, CONTROLLER_TAB_Y), "230 t_wait options joystick", click_at(250, LIST_X, LIST_Y),

@@ -20,14 +20,20 @@ using namespace morva;
 using notebook_test::notebook_test_t;
 
 
+// The recorded commands: each as its words joined by blanks, and as its words.
 inline std::vector<std::string> g_commands;
+inline std::vector<std::vector<std::string>> g_command_words;
 
 inline int32_t record_command(const cmd_fn_param_t& param)
 {
     std::string line;
-    for (unsigned i = 0; i < param.args.count(); ++i)
+    std::vector<std::string> words;
+    for (unsigned i = 0; i < param.args.count(); ++i) {
         line += (i ? " " : "") + std::string(param.args[i].c_str());
+        words.push_back(param.args[i].c_str());
+    }
     g_commands.push_back(line);
+    g_command_words.push_back(words);
     return CMD_DONE;
 }
 
@@ -54,6 +60,7 @@ protected:
         if (HasFatalFailure())
             return;
         g_commands.clear();
+        g_command_words.clear();
         for (cmd_t* c : {&m_map, &m_mode}) {
             cmd_t* host = cmd_get(string(c->name));
             if (host) {

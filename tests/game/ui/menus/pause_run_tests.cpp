@@ -52,7 +52,6 @@ TEST(pause_run, a_career_pauses_saves_lists_its_save_opens_the_options_and_resum
     game_run_t run("pause_run");
     ASSERT_FALSE(run.folder.empty());
     ASSERT_TRUE(run.write_easy_career(2, STANDING));
-    run.time_limit = 150;
     run.script({"1 t_wait splash loading", "2 t_await_gone loading", "150 t_key 0x01", "151 t_wait menu pause",
                 click_at(170, PAUSE_X, SAVE_Y), "190 t_wait menu save_game", "200 t_key 0xD3 8", "205 t_key 0xD3 8", "220 t_text T 1",
                 "240 t_key 0x1C", "260 t_wait menu pause", click_at(280, PAUSE_X, LOAD_Y),

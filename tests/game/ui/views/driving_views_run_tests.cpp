@@ -9,11 +9,6 @@
 
 namespace {
 
-std::string at(double seconds, const std::string& command)
-{
-    return std::to_string(seconds) + "s " + command;
-}
-
 // Set-1 codes of the game's keys: camera 2 (behind the truck), show_mirrors (F2), the bug
 // report (F11), Enter, and the radio (R).
 const char* const KEY_CAMERA_2 = "0x03";
@@ -95,11 +90,14 @@ TEST(driving_views_run, the_cluster_mirrors_bug_report_and_radio_work_in_a_caree
     ASSERT_FALSE(run.folder.empty());
     // The truck on acme's depot spur, its trailer behind.
     ASSERT_TRUE(run.write_easy_career(1, "(120, 0, 49.5) (0; 0, 1, 0)"));
-    run.script({at(8.0, std::string("t_key ") + KEY_CAMERA_2), at(8.3, std::string("t_key ") + KEY_F2),
-                at(9.5, "screenshot"), at(10.0, "uset g_developer 1"), at(10.3, std::string("t_key ") + KEY_F11),
-                at(11.0, "t_text crash here"), at(11.6, std::string("t_key ") + KEY_ENTER),
-                at(12.2, std::string("t_key ") + KEY_R), at(12.4, "t_wait hud radio radio_hdl"), at(12.8, "screenshot"),
-                at(13.2, "quit")});
+    // The keys once the loading window (shown through the start's countdown) is gone; the
+    // report typed once its window shows, the radio's picture once its window shows; the
+    // cameras and mirrors get their seconds of the game's clock.
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", std::string("3 t_key ") + KEY_CAMERA_2,
+                std::string("+0.3s t_key ") + KEY_F2, "+1.2s screenshot", "+0.5s uset g_developer 1",
+                std::string("+0.3s t_key ") + KEY_F11, "+0s t_wait system_04 bugreport", "+0s t_text crash here",
+                std::string("+0.3s t_key ") + KEY_ENTER, std::string("+0.5s t_key ") + KEY_R,
+                "+0s t_wait hud radio radio_hdl", "+0.4s screenshot", "+0.4s quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;

@@ -45,10 +45,10 @@ TEST(map_run, the_navigation_map_draws_the_roads_around_the_truck_inside_its_fra
 {
     game_run_t run("map_run");
     ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 300;
     // The map key (m, 0x32) shows the frame with the map at scale 900; the picture is taken
     // once it has been drawn for some frames.
-    run.script({"1 map /def/economy/initial_saves/easy testville", "5 t_await_gone loading", "38 t_key 0x32",
+    run.script({"1 map /def/economy/initial_saves/easy testville", "2 t_wait splash loading", "5 t_await_gone loading",
+                "38 t_key 0x32",
                 "60 screenshot", "70 quit"});
     const int status = run.run(true);
     const std::string log = run.log_text();
@@ -79,7 +79,6 @@ TEST(map_run, the_world_map_shows_the_country_and_the_roads_and_zooming_in_draws
     ASSERT_FALSE(run.folder.empty());
     // The truck at acme's shed in Testville, at the west end of the sample roads.
     ASSERT_TRUE(run.write_easy_career(1, "(120, 0, 69.5) (0; 0, 1, 0)"));
-    run.time_limit = 300;
     // The notebook's world map button (108, 40-210 by 380-408), then its zoom in button
     // (210, 904-976 by 596-624).
     run.script({"1 t_wait splash loading", "2 t_await_gone loading", "100 ui s notebook:menu",

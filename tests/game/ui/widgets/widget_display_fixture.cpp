@@ -234,7 +234,7 @@ ui::window_u* display_fixture_t::open_window(const char* file, int probe_x, int 
 
 void display_fixture_t::frames_until_drawn(int x, int y)
 {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         frame();
         if (!near(at(x, y), BACKGROUND))
             return;

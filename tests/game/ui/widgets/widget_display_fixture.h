@@ -84,7 +84,7 @@ protected:
 
     // Frames until the pixel at reference (x, y) is no longer the background: until the
     // X server shows a new window its pixels are not the picture's. Gives up after a
-    // second; the caller's checks then fail.
+    // thousand frames; the caller's checks then fail.
     void frames_until_drawn(int x, int y);
     // Inserts and shows the window of the file, then draws until the X server shows the
     // window (the pixel at probe is no longer the background): until then its pixels are
