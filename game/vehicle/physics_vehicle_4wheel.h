@@ -53,12 +53,13 @@ public:
     // The largest front wheel angle (radians) whose path the tyres hold at the speed (m/s).
     float grip_wheel_angle(float speed_now) const;
 
-private:
-    // Between the front and the rear wheels of the definition, metres; 0 without one.
-    float wheelbase() const;
     // Offence 7 with 100 for every contact point with a shape of group 1; no wear, no
     // impact.
     void on_contact(physics_shape_t* own, physics_shape_t* other, const vec3& position, const vec3& normal) override;
+
+private:
+    // Between the front and the rear wheels of the definition, metres; 0 without one.
+    float wheelbase() const;
 };
 
 }  // namespace morva
