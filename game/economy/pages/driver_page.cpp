@@ -128,7 +128,10 @@ void driving_log_texts(const driving_log_u* day, uint32_t current_hour, bool clo
     grid->printf("<offset hshift=%u><img src=/material/ui/notebook/log_grid.mat>", GRID_LEFT);
     for (int i = 0; i < 23; ++i)
         grid->append(string("<offset hshift=-8><img src=/material/ui/notebook/log_grid.mat>"));
-    grid->append(string("<color value=FFFF0000>"));
+    // The renderer's <ret> takes the pen back to the text's start, so the event line's offsets
+    // count from the grid's origin; without it the day's first stretch would start where
+    // the last grid picture ends.
+    grid->append(string("<color value=FFFF0000><ret>"));
 
     // The events, with an open day closed at the current hour for drawing only.
     struct event_t {

@@ -209,6 +209,10 @@ void base_menu_hdl_u::fill_save_list(uint32_t list_id, bool with_new_entry)
                 continue;
             string_dyn_t<> saved_at, progress, name;
             format_file_time(&saved_at, info.file_time);
+            // A save without a time shows a blank there: a value ending in "|" has no last
+            // token, and the row's look would show its placeholder instead.
+            if (saved_at.is_empty())
+                saved_at.copy(string(" "));
             if (info.time == NIL_TIME)
                 progress.copy(string("@@ui_single_delivery@@"));
             else

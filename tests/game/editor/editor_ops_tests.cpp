@@ -360,6 +360,7 @@ TEST_F(editor_ops_test_t, the_brush_paints_a_stamp_at_the_quad_under_the_cursor_
     segment_vertex_t* grid = reinterpret_cast<segment_vertex_t*>(static_cast<uint8_t*>(block) + head);
     segment.vertex_data[ROAD_PIECE_TERRAIN] = grid;
     segment.vertex_counts[ROAD_PIECE_TERRAIN] = right + left;
+    segment.terrain_run_count = right + left;
     for (uint32_t s = 0; s <= steps; ++s) {
         const float x = 20.0f * float(s) / float(steps);
         for (uint32_t k = 0; k <= 2; ++k)

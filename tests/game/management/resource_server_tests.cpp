@@ -152,7 +152,7 @@ TEST_F(resource_server_test_t, the_sample_definition_files_and_transition_masks_
     ASSERT_EQ(server->road_looks.count(), 2u);
     EXPECT_EQ(server->road_looks[1].reals[2], 2.0f) << "the avenue's median";
     EXPECT_EQ(name_of(server->get_terrain_material(1)), "/material/terrain/gravel.mat");
-    EXPECT_EQ(server->terrain_profiles.count(), 2u);
+    EXPECT_EQ(server->terrain_profiles.count(), 3u);
     EXPECT_EQ(server->road_transitions.count(), 3u);
     for (const c_item_ptr_t& mask : server->road_transitions)
         EXPECT_TRUE(mask);

@@ -157,20 +157,25 @@ TEST_F(driver_page_test_t, an_open_day_is_drawn_to_the_current_hour_and_a_closed
         add_day(ann, 1, {{LOG_STATE_OFF_DUTY, 0}, {LOG_STATE_DRIVING, 6}});
     economy->game_time = 1440 + 14 * 60;
     show_item(1);
-    std::string grid = zml(209);
-    EXPECT_EQ(grid.find("<offset hshift=112><img src=/material/ui/notebook/log_grid.mat>"
-                        "<offset hshift=-8><img src=/material/ui/notebook/log_grid.mat>"),
-              0u);
-    std::string hours;
-    for (int i = 0; i < 8; ++i)
-        hours += "<img src=/material/ui/white.mat height=4 width=24>";
-    EXPECT_TRUE(has(grid, "<offset hshift=255 vshift=16><img src=/material/ui/white.mat width=4 height=64><ret>"
-                          "<offset hshift=256 vshift=76>" + hours + "<ret>"))
-        << grid;
-    // The event line begins right after the colour, on the grid's line.
-    EXPECT_TRUE(has(grid, "<img src=/material/ui/notebook/log_grid.mat><color value=FFFF0000><offset hshift=112 "
-                          "vshift=16><img src=/material/ui/white.mat height=4 width=24>"))
-        << grid;
+    // The grid: its first picture at 112 and 23 more, each 8 to the left of where the one
+    // before ends; then the line in blue, from the grid's origin again (a new line). Today
+    // is closed at the hour of the clock (14) in its last state for the drawing: off duty
+    // (row 0) from 0 to 6, a connector down to the driving row (2) at 6, driving from 6 to
+    // 14, an hour 24 wide.
+    const auto hours = [](int count) {
+        std::string pieces;
+        for (int i = 0; i < count; ++i)
+            pieces += "<img src=/material/ui/white.mat height=4 width=24>";
+        return pieces;
+    };
+    std::string grid = "<offset hshift=112><img src=/material/ui/notebook/log_grid.mat>";
+    for (int i = 0; i < 23; ++i)
+        grid += "<offset hshift=-8><img src=/material/ui/notebook/log_grid.mat>";
+    grid += "<color value=FFFF0000><ret>"
+            "<offset hshift=112 vshift=16>" + hours(6) + "<ret>"
+            "<offset hshift=255 vshift=16><img src=/material/ui/white.mat width=4 height=64><ret>"
+            "<offset hshift=256 vshift=76>" + hours(8) + "<ret>";
+    EXPECT_EQ(zml(209), grid);
     EXPECT_EQ(today->events.count(), 2u) << "the stored day stays open";
     EXPECT_EQ(zml(208), "<font @@__fnt_norm@@><color value=FF727272>"
                         "<ret><offset vshift=16><align hstyle=right right=759>6.00</align>"

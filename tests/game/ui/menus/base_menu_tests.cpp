@@ -139,14 +139,14 @@ TEST_F(menu_test_t, the_save_list_puts_saves_with_a_game_newest_first_then_the_o
     ASSERT_EQ(list->count(), 4u);
     EXPECT_EQ(list->item_data[2], 10u);
     const std::vector<std::string> zml = list_texts(list, true);
-    EXPECT_EQ(zml[0], "/home/save/2/preview.mat| |@@ui_week@@ 3  @@ui_monday@@ 00:00|");
+    EXPECT_EQ(zml[0], "/home/save/2/preview.mat| |@@ui_week@@ 3  @@ui_monday@@ 00:00| ");
     // A save's name shows as written: a field separator as a blank, markup escaped.
     string_dyn_t<> first, tenth;
     zml_escape(&first, string("First run"));
     zml_escape(&tenth, string("<b>ten</b>"));
-    EXPECT_EQ(zml[1], "/home/save/1/preview.mat|" + std::string(first.c_str()) + "|@@ui_single_delivery@@|");
+    EXPECT_EQ(zml[1], "/home/save/1/preview.mat|" + std::string(first.c_str()) + "|@@ui_single_delivery@@| ");
     EXPECT_EQ(zml[2],
-              "/home/save/10/preview.mat|" + std::string(tenth.c_str()) + "|@@ui_week@@ 1  @@ui_monday@@ 00:05|");
+              "/home/save/10/preview.mat|" + std::string(tenth.c_str()) + "|@@ui_week@@ 1  @@ui_monday@@ 00:05| ");
     EXPECT_TRUE(messages.has("load_unit_tree() - Failed to load unit tree from file (/home/save/5/info.vkt)"))
         << messages.all();
     // Outside a career there is no entry for a new save; the first free slot skips every folder.
