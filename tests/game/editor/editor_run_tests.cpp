@@ -193,10 +193,10 @@ TEST(editor_run, a_dragged_rectangle_shows_over_the_pins_and_the_city_label_and_
     const unsigned tx = picture_x(40.0f), ty = picture_y(18.0f);
     EXPECT_GT(count_around(image, tx - 2, ty - 2, tx + 2, ty + 2, is_white), 4u);
     // The rectangle's bottom and left edges at the ground's height, away from its corners
-    // (its top edge runs under the terrain beside the road).
-    const unsigned top = picture_y(13.0f), bottom = picture_y(28.0f), left = picture_x(30.0f);
+    // (its top edge and the upper part of its left edge run under the roadside's terrain).
+    const unsigned bottom = picture_y(28.0f), left = picture_x(30.0f);
     EXPECT_GT(count_around(image, left + 10, bottom - 1, left + 40, bottom + 1, is_white), 25u);
-    EXPECT_GT(count_around(image, left - 1, top + 8, left + 1, top + 18, is_white), 8u);
+    EXPECT_GT(count_around(image, left - 1, bottom - 12, left + 1, bottom - 2, is_white), 8u);
     // Testville's name: white letters 50 units (31 pixels) above its centre, starting 27
     // units left of it.
     const unsigned cx = picture_x(60.0f), cy = picture_y(20.0f);

@@ -30,12 +30,14 @@ protected:
             return;
         build_the_rest();
     }
-    // A frame of every segment with its hookups, the leaves written or left out.
-    std::vector<uint8_t> draw_with_hookups(const placement_t& camera, bool leaves)
+    // A frame of every segment (or only the one given) with its hookups, the leaves written
+    // or left out.
+    std::vector<uint8_t> draw_with_hookups(const placement_t& camera, bool leaves, const segment_t* only = nullptr)
     {
         begin_camera_frame(camera);
         for (segment_t* segment : world->segment_pool)
-            segment->draw(true);
+            if (!only || segment == only)
+                segment->draw(true);
         if (!leaves)
             world->facing_records.clear();
         world->flush_facing_batches();
@@ -103,8 +105,10 @@ TEST_F(hookup_display_test_t, leaves_cover_the_tree_top_beyond_its_crown)
     ASSERT_NE(tree, nullptr);
     ASSERT_GT(tree->hookups.count(), 0u) << "the tree's leaf locators made hookups";
     const placement_t camera = above(tree->node->position, vec3(1, 0, 0), 20.0f);
-    const unsigned crown = green_pixels(draw_with_hookups(camera, false));
-    const std::vector<uint8_t> pixels = draw_with_hookups(camera, true);
+    // The tree alone: the grass of the roadside's terrain below it is green too.
+    ASSERT_NE(tree->segment, nullptr);
+    const unsigned crown = green_pixels(draw_with_hookups(camera, false, tree->segment));
+    const std::vector<uint8_t> pixels = draw_with_hookups(camera, true, tree->segment);
     const unsigned leafy = green_pixels(pixels);
     EXPECT_GT(crown, 0u);
     // The leaves reach out past the cone of the crown: a wider green top.
