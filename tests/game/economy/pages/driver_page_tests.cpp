@@ -157,20 +157,23 @@ TEST_F(driver_page_test_t, an_open_day_is_drawn_to_the_current_hour_and_a_closed
         add_day(ann, 1, {{LOG_STATE_OFF_DUTY, 0}, {LOG_STATE_DRIVING, 6}});
     economy->game_time = 1440 + 14 * 60;
     show_item(1);
-    std::string grid = zml(209);
-    EXPECT_EQ(grid.find("<offset hshift=112><img src=/material/ui/notebook/log_grid.mat>"
-                        "<offset hshift=-8><img src=/material/ui/notebook/log_grid.mat>"),
-              0u);
-    std::string hours;
-    for (int i = 0; i < 8; ++i)
-        hours += "<img src=/material/ui/white.mat height=4 width=24>";
-    EXPECT_TRUE(has(grid, "<offset hshift=255 vshift=16><img src=/material/ui/white.mat width=4 height=64><ret>"
-                          "<offset hshift=256 vshift=76>" + hours + "<ret>"))
-        << grid;
-    // The event line begins right after the colour, on the grid's line.
-    EXPECT_TRUE(has(grid, "<img src=/material/ui/notebook/log_grid.mat><color value=FFFF0000><offset hshift=112 "
-                          "vshift=16><img src=/material/ui/white.mat height=4 width=24>"))
-        << grid;
+    // The whole grid: 24 pictures of an hour's grid from x 112, the line's colour, then the
+    // off-duty row from 0 to 6 (six hours of 24 units at row 16), the step down to the
+    // driving row (x 255, 64 high) and the driving row from 6 to the current hour 14.
+    const auto hours = [](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += "<img src=/material/ui/white.mat height=4 width=24>";
+        return out;
+    };
+    std::string expected = "<offset hshift=112><img src=/material/ui/notebook/log_grid.mat>";
+    for (int i = 0; i < 23; ++i)
+        expected += "<offset hshift=-8><img src=/material/ui/notebook/log_grid.mat>";
+    expected += "<color value=FFFF0000>"
+                "<offset hshift=112 vshift=16>" + hours(6) + "<ret>"
+                "<offset hshift=255 vshift=16><img src=/material/ui/white.mat width=4 height=64><ret>"
+                "<offset hshift=256 vshift=76>" + hours(8) + "<ret>";
+    EXPECT_EQ(zml(209), expected);
     EXPECT_EQ(today->events.count(), 2u) << "the stored day stays open";
     EXPECT_EQ(zml(208), "<font @@__fnt_norm@@><color value=FF727272>"
                         "<ret><offset vshift=16><align hstyle=right right=759>6.00</align>"
