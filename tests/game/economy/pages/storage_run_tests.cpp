@@ -14,8 +14,10 @@ using run_script::click;
 using run_script::pixel_x;
 using run_script::pixel_y;
 
-// The truck on node 0 of testville_parking (70, 0, 3), the lot's anchor, facing east.
-constexpr const char* AT_LOT = "(70, 0, 3) (1; 0, 0, 0)";
+// The truck on node 0 of testville_parking (70, 0, 3), the lot's anchor, facing east along
+// its lane (a quarter turn to the right from the resting direction, -z), so that it stands
+// on the right side of the road and the traffic passing it has no reason to stop it.
+constexpr const char* AT_LOT = "(70, 0, 3) (0.70710677; 0, -0.70710677, 0)";
 // The sample parking lot page: the take button and the preview view 500.
 constexpr float TAKE_X = 550, TAKE_Y = 86;
 constexpr float PREVIEW_LEFT = 480, PREVIEW_RIGHT = 976, PREVIEW_TOP = 628, PREVIEW_BOTTOM = 300;

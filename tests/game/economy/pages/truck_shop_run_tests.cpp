@@ -17,7 +17,7 @@ using run_script::pixel_x;
 using run_script::pixel_y;
 
 // The truck on the service station's node (15, 0, 3) of the sample map, facing east.
-constexpr const char* AT_SERVICE = "(15, 0, 3) (1; 0, 0, 0)";
+constexpr const char* AT_SERVICE = "(15, 0, 3) (0.70710677; 0, -0.70710677, 0)";
 // Places of the sample window files, in reference units: the service page's row 5 tick and
 // its repair button, the rows' wear lights (row r from 566 - 44 r down by 26), the
 // notebook's truck dealer button and the dealer's buy button.
