@@ -99,14 +99,14 @@ TEST(options_run, a_mode_applied_and_reverted_leaves_the_menus_and_the_pointer_l
     run.full_screen = true;
     run.mode = "1024x768x32x0";
     run.time_limit = 150;
-    const std::string shot = run.folder + "/reverted.png";
+    const std::string shot = run.folder + "/reverted.png", asked = run.folder + "/asked.png";
     // Revert's pixel in the 1280 x 1024 window of the applied mode.
     const unsigned revert_x = unsigned(REVERT_X * 1280.0f / 1024.0f), revert_y = unsigned((768.0f - REVERT_Y) * 1024.0f / 768.0f);
     constexpr unsigned POINTER_X = 200, POINTER_Y = 300;
     run.script({"1 t_wait menu main main_menu_hdl", click_at(20, MAIN_OPTIONS_X, MAIN_OPTIONS_Y),
                 "30 t_wait options display", click_at(50, RESOLUTION_X, RESOLUTION_Y),
                 click_at(70, RESOLUTION_X - 58, FIRST_MODE_Y), click_at(90, APPLY_X, APPLY_Y),
-                "100 t_wait dialog gfx_test",
+                "100 t_wait dialog gfx_test", "110 t_shot " + asked,
                 "115 t_move " + std::to_string(revert_x + 2) + " " + std::to_string(revert_y),
                 "120 t_click " + std::to_string(revert_x) + " " + std::to_string(revert_y),
                 "130 t_await_gone dialog gfx_test", "140 t_key 0x01", "150 t_wait menu main main_menu_hdl",
@@ -119,6 +119,24 @@ TEST(options_run, a_mode_applied_and_reverted_leaves_the_menus_and_the_pointer_l
                              "g_mode \"ogldrv\" \"ogldrv\" \"1024x768x32x0\" 1",
                              "t_wait: window 'main' of class 'menu' is visible"})
         EXPECT_NE(log.find(seen), std::string::npos) << seen << "\n" << log;
+
+    // The question's box hides the page behind it: between its countdown and its buttons,
+    // where the texture detail's value lies behind, every pixel is the box's own colour (ff201810: blue 20, green 18, red 10).
+    host_run_image_t box;
+    ASSERT_TRUE(host_run_read_png(asked, &box)) << log;
+    ASSERT_EQ(box.width, 1280u);
+    unsigned other = 0;
+    std::string first;
+    for (unsigned y = unsigned((768.0f - 372.0f) * 1024.0f / 768.0f); y < unsigned((768.0f - 355.0f) * 1024.0f / 768.0f); ++y)
+        for (unsigned x = unsigned(550.0f * 1.25f); x < unsigned(700.0f * 1.25f); ++x) {
+            const unsigned char* c = box.at(x, y);
+            const bool differs = std::abs(c[0] - 0x10) > 6 || std::abs(c[1] - 0x18) > 6 || std::abs(c[2] - 0x20) > 6;
+            if (differs && first.empty())
+                first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(c[0]) + " " +
+                        std::to_string(c[1]) + " " + std::to_string(c[2]);
+            other += differs;
+        }
+    EXPECT_EQ(other, 0u) << "first at " << first;
 
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(shot, &image)) << log;
