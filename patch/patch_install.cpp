@@ -24,20 +24,6 @@ mode_t new_file_mode(const char* name)
     return std::strcmp(name, "morvane") == 0 || std::strcmp(name, "morva") == 0 ? 0755 : 0644;
 }
 
-bool write_all(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 std::string folder_of(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -84,7 +70,7 @@ bool stage(const patch_file_t& file, const std::string& folder, patch_entry_t* o
     }
     out->suffix = name.substr(name.size() - PATCH_SUFFIX_LENGTH);
     const bool owned = geteuid() != 0 || fchown(fd, info.st_uid, info.st_gid) == 0;
-    bool written = owned && write_all(fd, file.data, file.size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    bool written = owned && patch_write_all(fd, file.data, file.size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     written = close(fd) == 0 && written;
     if (!written)
         std::fprintf(stderr, "patch: cannot write %s: %s\n", name.c_str(), std::strerror(errno));

@@ -47,20 +47,6 @@ bool valid_suffix(const std::string& suffix)
     return true;
 }
 
-bool write_all(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 bool remove_file(const std::string& path)
 {
     if (unlink(path.c_str()) == 0 || errno == ENOENT)
@@ -190,7 +176,7 @@ bool patch_write_journal(const patch_journal_t& journal)
         std::fprintf(stderr, "patch: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
-    bool written = write_all(fd, text.data(), text.size()) && fsync(fd) == 0;
+    bool written = patch_write_all(fd, text.data(), text.size()) && fsync(fd) == 0;
     written = close(fd) == 0 && written;
     if (!written)
         std::fprintf(stderr, "patch: cannot write %s\n", path.c_str());
@@ -361,6 +347,21 @@ void patch_sweep_strays(const std::string& folder, const std::string& config_fol
     sweep_target(folder + PATCH_JOURNAL_NAME);
     if (!config_folder.empty())
         sweep_target(config_folder + "config.cfg.old");
+}
+
+bool patch_write_all(int fd, const void* data, size_t size)
+{
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, at, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
 }
 
 }  // namespace morva

@@ -47,6 +47,9 @@ bool patch_rename(const std::string& from, const std::string& to);
 bool patch_exists(const std::string& path);
 // Flushes a folder's entries to the storage.
 void patch_flush_folder(const std::string& folder);
+// Writes all the bytes to the descriptor, again after an interrupted write; false when a
+// write fails or writes nothing.
+bool patch_write_all(int fd, const void* data, size_t size);
 
 // Writes the journal whole: a new file beside it, flushed, renamed into place.
 bool patch_write_journal(const patch_journal_t& journal);

@@ -70,6 +70,21 @@ struct strip_t {
     uint32_t first_edge = 0;
 };
 
+// The strip of a node visit: its piece, the node and visit, its size and the node's first
+// terrain edge.
+strip_t make_strip(const prefab_desc_u& desc, uint32_t piece, uint32_t node, uint32_t visit, uint32_t rows,
+                   uint32_t quads)
+{
+    strip_t strip;
+    strip.piece = piece;
+    strip.node = node;
+    strip.visit = visit;
+    strip.rows = rows;
+    strip.quads = quads;
+    strip.first_edge = desc.node_terrain_first(node);
+    return strip;
+}
+
 uint32_t terrain_quads(const prefab_item_u& prefab, uint32_t node)
 {
     const uint32_t q = prefab.quad_count(node);
@@ -487,12 +502,7 @@ bool build_prefab_segment(segment_t* segment, prefab_item_u* prefab, bool standa
             server ? server->get_terrain_material(int32_t(prefab->terrain_material[d])) : resource_tie_t<material_u>();
         segment->protos[piece] = segment_make_proto(segment, piece, material.get(), KIND_PIECE);
         strip_t& strip = strips[strip_count++];
-        strip.piece = piece;
-        strip.node = d;
-        strip.visit = k;
-        strip.rows = rows;
-        strip.quads = quads;
-        strip.first_edge = desc->node_terrain_first(d);
+        strip = make_strip(*desc, piece, d, k, rows, quads);
         build_strip(*segment, *prefab, *desc, plan, strip, outline + outline_used, standalone);
         outline_used += 2 * rows;
         vertex_cursor += vc;
@@ -530,13 +540,7 @@ void join_prefab_seams(prefab_item_u& prefab)
         const uint32_t piece = model_pieces + k;
         if (!segment->vertex_data[piece] || segment->vertex_counts[piece] != (quads + 1) * rows)
             continue;
-        strip_t& strip = strips[strip_count++];
-        strip.piece = piece;
-        strip.node = d;
-        strip.visit = k;
-        strip.rows = rows;
-        strip.quads = quads;
-        strip.first_edge = desc->node_terrain_first(d);
+        strips[strip_count++] = make_strip(*desc, piece, d, k, rows, quads);
     }
     join_road_seams(*segment, prefab, n, strips, strip_count);
 }
