@@ -45,10 +45,7 @@ uintptr_t* indices_of(uintptr_t* s, r_packet_t* p) { return word(s, owner_of(p)-
 uint32_t vertex_count(r_packet_t*) { return GLASS_DROP_VERTICES; }
 uint32_t index_count(r_packet_t*) { return GLASS_DROP_INDICES; }
 
-const r_packet_layout_t vertex_layout = make_packet_layout(
-    {.position = {&packet_float3, positions_of}, .colour = {&packet_ubyte4, colours_of},
-     .texcoord = {&packet_float2, texcoords_of}},
-    vertex_count);
+const r_packet_layout_t vertex_layout = make_plain_packet_layout(positions_of, colours_of, texcoords_of, vertex_count);
 const r_index_layout_t index_layout = {&packet_ushort1, indices_of, index_count};
 
 }  // namespace

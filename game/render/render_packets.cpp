@@ -30,6 +30,16 @@ r_packet_layout_t make_packet_layout(const packet_fibres_t& fibres, r_packet_cou
     return layout;
 }
 
+r_packet_layout_t make_plain_packet_layout(r_packet_accessor_t positions, r_packet_accessor_t colours,
+                                           r_packet_accessor_t texcoords, r_packet_count_t count,
+                                           r_packet_accessor_t normals)
+{
+    packet_fibres_t fibres{{&packet_float3, positions}, {&packet_ubyte4, colours}, {&packet_float2, texcoords}};
+    if (normals)
+        fibres.normal = {&packet_float3, normals};
+    return make_packet_layout(fibres, count);
+}
+
 r_proto_t* make_packet_proto(const r_packet_layout_t* vertex_layout, const r_index_layout_t* index_layout,
                              uintptr_t producer, uintptr_t part)
 {

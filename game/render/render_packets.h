@@ -21,6 +21,12 @@ struct packet_fibres_t {
 // coordinates 8) and the vertex count.
 r_packet_layout_t make_packet_layout(const packet_fibres_t& fibres, r_packet_count_t count);
 
+// The layout of plain vertices: float3 positions, ubyte4 colours, float2 texture coordinates,
+// and float3 normals when their accessor is given.
+r_packet_layout_t make_plain_packet_layout(r_packet_accessor_t positions, r_packet_accessor_t colours,
+                                           r_packet_accessor_t texcoords, r_packet_count_t count,
+                                           r_packet_accessor_t normals = nullptr);
+
 // A proto holding a new vertex packet of the layout and an index packet of the index layout,
 // both naming the producer (word 0) and its part (word 1); the proto keeps the packets. Null,
 // with nothing kept, when the host gives no proto or packet: the caller says what is not drawn.

@@ -44,9 +44,7 @@ uint32_t vertex_count(r_packet_t* p) { return glass_of(p)->vertex_data.count(); 
 uint32_t index_count(r_packet_t* p) { return glass_of(p)->index_data.count(); }
 
 const r_packet_layout_t vertex_layout =
-    make_packet_layout({.position = {&packet_float3, positions_of}, .colour = {&packet_ubyte4, colours_of},
-                        .texcoord = {&packet_float2, texcoords_of}, .normal = {&packet_float3, normals_of}},
-                       vertex_count);
+    make_plain_packet_layout(positions_of, colours_of, texcoords_of, vertex_count, normals_of);
 const r_index_layout_t index_layout = {&packet_ushort1, indices_of, index_count};
 
 }  // namespace

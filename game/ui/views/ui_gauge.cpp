@@ -57,10 +57,7 @@ uint32_t six(r_packet_t*)
     return 6;
 }
 
-const r_packet_layout_t vertex_layout = make_packet_layout(
-    {.position = {&packet_float3, positions_of}, .colour = {&packet_ubyte4, colours_of},
-     .texcoord = {&packet_float2, texcoords_of}},
-    four);
+const r_packet_layout_t vertex_layout = make_plain_packet_layout(positions_of, colours_of, texcoords_of, four);
 const r_index_layout_t index_layout = {&packet_ushort1, indices_of, six};
 
 }  // namespace
