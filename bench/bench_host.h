@@ -29,6 +29,15 @@
 
 namespace morva_bench {
 
+// The sample archive: MORVA_BASE_ARCHIVE, else the run folder's base.qvz beside the program's
+// folder.
+inline std::string base_archive_path()
+{
+    if (const char* given = std::getenv("MORVA_BASE_ARCHIVE"))
+        return given;
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../run/base.qvz").string();
+}
+
 // A loader the host makes: the extension and the unit class it serves.
 struct bench_loader_t {
     const char* extension;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/physics_bench_common.h"
+#include "bench/physics_bench_worlds.h"
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_joint.h"
 #include "game/physics/physics_listener.h"
@@ -44,11 +45,7 @@ struct wheel_reset_t : physics_listener_t {
 };
 
 // The world through the physics layer.
-struct scene_world_t {
-    std::unique_ptr<physics_server_ode_t> server;
-    physics_scene_t* scene = nullptr;
-    std::vector<physics_shape_t*> shapes;
-    std::vector<physics_actor_t*> actors;
+struct scene_world_t : scene_world_base_t {
     std::vector<physics_joint_t*> joints;
     wheel_reset_t reset;
     int steps = 0;
@@ -58,19 +55,8 @@ struct scene_world_t {
         void notify(physics_actor_t*) override { ++*steps; }
     } counter;
 
-    scene_world_t(const ground_t& ground)
+    scene_world_t(const ground_t& ground) : scene_world_base_t(ground)
     {
-        server = std::make_unique<physics_server_ode_t>();
-        scene = server->create_scene(1.0f);
-        scene->set_step_count(60);
-        scene->set_gravity(vec3(0.0f, -9.81f, 0.0f));
-        scene->set_material(1, physics_material_t{0.0f, 80.0f, 0.0f});
-        physics_shape_t* floor = scene->create_shape();
-        floor->set_triangles(nullptr, ground.vertices.data(), uint32_t(ground.vertices.size()),
-                             ground.indices.data(), uint32_t(ground.indices.size()), nullptr);
-        floor->set_material(1);
-        shapes.push_back(floor);
-
         physics_actor_dynamic_t* body = add_body();
         add_shape()->make_box(body, vec3(2.4f, 1.2f, 6.0f), nullptr);
         body->set_mass_box(1200.0f, vec3(2.4f, 1.2f, 6.0f));
@@ -89,17 +75,7 @@ struct scene_world_t {
             axle->set_limits(0, 0.0f, 0.0f);
             joints.push_back(axle);
         }
-        for (int i = 0; i < LOOSE_BODIES; ++i) {
-            physics_actor_dynamic_t* loose = add_body();
-            if (i % 2) {
-                add_shape()->make_box(loose, vec3(1.0f, 1.0f, 1.0f), nullptr);
-                loose->set_mass_box(100.0f, vec3(1.0f, 1.0f, 1.0f));
-            } else {
-                add_shape()->make_sphere(loose, 0.5f, nullptr);
-                loose->body_set_mass_sphere(50.0f, 0.5f);
-            }
-            loose->set_position(loose_position(i));
-        }
+        add_loose_bodies();
         counter.steps = &steps;
         actors[1]->set_listener(&counter);
         for (physics_actor_t* actor : actors)
@@ -109,59 +85,16 @@ struct scene_world_t {
     {
         for (physics_joint_t* joint : joints)
             delete joint;
-        for (physics_shape_t* shape : shapes)
-            delete shape;
-        for (physics_actor_t* actor : actors)
-            delete actor;
-        delete scene;
-    }
-    physics_actor_dynamic_t* add_body()
-    {
-        physics_actor_dynamic_t* body = scene->create_dynamic_actor();
-        actors.push_back(body);
-        return body;
-    }
-    physics_shape_t* add_shape()
-    {
-        physics_shape_t* shape = scene->create_shape();
-        shape->set_material(1);
-        shapes.push_back(shape);
-        return shape;
-    }
-    void run()
-    {
-        for (int frame = 0; frame < FRAMES; ++frame)
-            scene->step(FRAME);
     }
 };
 
 // The same world with the library alone: the same bodies, geometries, joints, contacts
 // and wheel torques, stepped the same number of times.
-struct bare_world_t {
-    dWorldID world;
-    dSpaceID dynamic_space, static_space;
-    dJointGroupID contacts;
-    dTriMeshDataID mesh;
-    std::vector<dBodyID> bodies;
+struct bare_world_t : bare_world_base_t {
     dBodyID wheels[4];
 
-    bare_world_t(const ground_t& ground)
+    bare_world_t(const ground_t& ground) : bare_world_base_t(ground)
     {
-        world = dWorldCreate();
-        dWorldSetAutoDisableFlag(world, 1);
-        dWorldSetAutoDisableLinearThreshold(world, 0.1);
-        dWorldSetAutoDisableAngularThreshold(world, 0.1);
-        dWorldSetAutoDisableSteps(world, 5);
-        dWorldSetAutoDisableTime(world, 0);
-        dWorldSetGravity(world, 0, -9.81, 0);
-        dynamic_space = dHashSpaceCreate(nullptr);
-        static_space = dHashSpaceCreate(nullptr);
-        contacts = dJointGroupCreate(0);
-        mesh = dGeomTriMeshDataCreate();
-        dGeomTriMeshDataBuildSingle(mesh, ground.vertices.data(), sizeof(vec3), int(ground.vertices.size()),
-                                    ground.indices.data(), int(ground.indices.size()), 3 * sizeof(uint32_t));
-        dCreateTriMesh(static_space, mesh, nullptr, nullptr, nullptr);
-
         dMass mass;
         dBodyID body = add_body(vec3(0.0f, 1.5f, 0.0f));
         dGeomSetBody(dCreateBox(dynamic_space, 2.4, 1.2, 6.0), body);
@@ -183,37 +116,11 @@ struct bare_world_t {
             dJointSetHinge2Param(axle, dParamHiStop, 0.0);
             dJointSetHinge2Param(axle, dParamLoStop, 0.0);
         }
-        for (int i = 0; i < LOOSE_BODIES; ++i) {
-            dBodyID loose = add_body(loose_position(i));
-            if (i % 2) {
-                dGeomSetBody(dCreateBox(dynamic_space, 1, 1, 1), loose);
-                dMassSetBoxTotal(&mass, 100.0, 1, 1, 1);
-            } else {
-                dGeomSetBody(dCreateSphere(dynamic_space, 0.5), loose);
-                dMassSetSphereTotal(&mass, 50.0, 0.5);
-            }
-            dBodySetMass(loose, &mass);
-        }
-    }
-    ~bare_world_t()
-    {
-        dJointGroupDestroy(contacts);
-        dSpaceDestroy(static_space);
-        dSpaceDestroy(dynamic_space);
-        dGeomTriMeshDataDestroy(mesh);
-        dWorldDestroy(world);
-    }
-    dBodyID add_body(const vec3& at)
-    {
-        dBodyID body = dBodyCreate(world);
-        dBodySetAutoDisableDefaults(body);
-        dBodySetPosition(body, at.x, at.y, at.z);
-        bodies.push_back(body);
-        return body;
+        add_loose_bodies();
     }
     static void near(void* data, dGeomID a, dGeomID b)
     {
-        bare_world_t* self = static_cast<bare_world_t*>(data);
+        auto* self = static_cast<bare_world_t*>(static_cast<bare_world_base_t*>(data));
         dBodyID body_a = dGeomGetBody(a), body_b = dGeomGetBody(b);
         if (body_a == body_b || (body_a && body_b && dAreConnectedExcluding(body_a, body_b, dJointTypeContact)))
             return;
@@ -228,11 +135,7 @@ struct bare_world_t {
     void run(int steps)
     {
         for (int step = 0; step < steps; ++step) {
-            dSpaceCollide(dynamic_space, this, near);
-            dSpaceCollide2(reinterpret_cast<dGeomID>(static_space), reinterpret_cast<dGeomID>(dynamic_space), this,
-                           near);
-            dWorldQuickStep(world, FRAME);
-            dJointGroupEmpty(contacts);
+            collide_and_step(near);
             for (dBodyID wheel : wheels) {
                 dBodySetTorque(wheel, 0, 0, 0);
                 dBodyAddRelTorque(wheel, -DRIVE_TORQUE, 0, 0);
@@ -288,25 +191,7 @@ BENCHMARK(bare_ode_step)->Unit(benchmark::kMillisecond);
 void scene_to_bare_ratio(benchmark::State& state)
 {
     bind_host();
-    const int steps = scene_steps();
-    using clock = std::chrono::steady_clock;
-    double scene_seconds = 0.0, bare_seconds = 0.0;
-    for (auto _ : state) {
-        {
-            scene_world_t world(shared_ground());
-            const auto start = clock::now();
-            world.run();
-            scene_seconds += std::chrono::duration<double>(clock::now() - start).count();
-        }
-        {
-            bare_world_t world(shared_ground());
-            const auto start = clock::now();
-            world.run(steps);
-            bare_seconds += std::chrono::duration<double>(clock::now() - start).count();
-        }
-    }
-    state.counters["ratio"] = bare_seconds > 0.0 ? scene_seconds / bare_seconds : 0.0;
-    state.counters["steps"] = steps;
+    time_scene_against_bare<scene_world_t, bare_world_t>(state, scene_steps());
 }
 BENCHMARK(scene_to_bare_ratio)->Unit(benchmark::kMillisecond);
 

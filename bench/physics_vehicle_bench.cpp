@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_host.h"
 #include "bench/physics_bench_common.h"
+#include "bench/physics_bench_worlds.h"
 #include "game/models/model_resource.h"
 #include "game/models/model_template.h"
 #include "game/physics/physics_actor.h"
@@ -80,11 +82,7 @@ struct sample_data_t {
     {
         bind_host();
         fs_init_roots();
-        std::string archive;
-        if (const char* given = std::getenv("MORVA_BASE_ARCHIVE"))
-            archive = given;
-        else
-            archive = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../run/base.qvz").string();
+        const std::string archive = morva_bench::base_archive_path();
         m_archive = ufs_mount(FS_DEVICE_ZIP, string(archive.c_str()), string::EMPTY, true, 50);
         if (!m_archive) {
             std::fprintf(stderr, "the sample archive %s cannot be mounted\n", archive.c_str());
@@ -172,28 +170,12 @@ struct step_counter_t : physics_listener_t {
 
 // The sample truck through the game's classes, on the ground, in gear 1 at full throttle
 // with its air built up, and the fifty loose bodies.
-struct vehicle_world_t {
-    std::unique_ptr<physics_server_ode_t> server;
-    physics_scene_t* scene = nullptr;
-    std::vector<physics_shape_t*> shapes;
-    std::vector<physics_actor_t*> actors;
+struct vehicle_world_t : scene_world_base_t {
     owner_ptr_t<physics_vehicle_4wheel_u> truck;
     step_counter_t counter;
 
-    explicit vehicle_world_t(const ground_t& ground)
+    explicit vehicle_world_t(const ground_t& ground) : scene_world_base_t(ground, 13)
     {
-        server = std::make_unique<physics_server_ode_t>();
-        scene = server->create_scene(1.0f);
-        scene->set_step_count(60);
-        scene->set_gravity(vec3(0.0f, -9.81f, 0.0f));
-        scene->set_material(1, physics_material_t{0.0f, 80.0f, 0.0f});
-        physics_shape_t* floor = scene->create_shape();
-        floor->set_triangles(nullptr, ground.vertices.data(), uint32_t(ground.vertices.size()),
-                             ground.indices.data(), uint32_t(ground.indices.size()), nullptr);
-        floor->set_material(1);
-        floor->set_group(13);
-        shapes.push_back(floor);
-
         sample_data_t& data = sample_data();
         truck.set(unit_system_t::get_default()->create_unit(physics_vehicle_4wheel_u::unit_descriptor));
         if (!truck || !truck->setup(scene, data.samples.make_owned(data.samples.truck())))
@@ -204,38 +186,13 @@ struct vehicle_world_t {
         truck->set_gear(1);
         truck->throttle = 1.0f;
 
-        for (int i = 0; i < LOOSE_BODIES; ++i) {
-            physics_actor_dynamic_t* loose = scene->create_dynamic_actor();
-            actors.push_back(loose);
-            physics_shape_t* shape = scene->create_shape();
-            shape->set_material(1);
-            shapes.push_back(shape);
-            if (i % 2) {
-                shape->make_box(loose, vec3(1.0f, 1.0f, 1.0f), nullptr);
-                loose->set_mass_box(100.0f, vec3(1.0f, 1.0f, 1.0f));
-            } else {
-                shape->make_sphere(loose, 0.5f, nullptr);
-                loose->body_set_mass_sphere(50.0f, 0.5f);
-            }
-            loose->set_position(loose_position(i));
-            loose->set_sleeping(false);
-        }
+        add_loose_bodies();
         actors[0]->set_listener(&counter);
     }
     ~vehicle_world_t()
     {
         truck.clear();
         unit_system_t::clean_garbage();
-        for (physics_shape_t* shape : shapes)
-            delete shape;
-        for (physics_actor_t* actor : actors)
-            delete actor;
-        delete scene;
-    }
-    void run()
-    {
-        for (int frame = 0; frame < FRAMES; ++frame)
-            scene->step(FRAME);
     }
 };
 
@@ -243,32 +200,13 @@ struct vehicle_world_t {
 // sphere wheels on suspension joints, the loose bodies, the same contacts; each step the
 // wheels take the body's orientation and the rear ones a drive force up to first gear's
 // top speed.
-struct bare_vehicle_world_t {
-    dWorldID world;
-    dSpaceID dynamic_space, static_space;
-    dJointGroupID contacts;
-    dTriMeshDataID mesh;
+struct bare_vehicle_world_t : bare_world_base_t {
     dBodyID body;
     dBodyID wheels[4];
     dGeomID wheel_geoms[4];
 
-    explicit bare_vehicle_world_t(const ground_t& ground)
+    explicit bare_vehicle_world_t(const ground_t& ground) : bare_world_base_t(ground)
     {
-        world = dWorldCreate();
-        dWorldSetAutoDisableFlag(world, 1);
-        dWorldSetAutoDisableLinearThreshold(world, 0.1);
-        dWorldSetAutoDisableAngularThreshold(world, 0.1);
-        dWorldSetAutoDisableSteps(world, 5);
-        dWorldSetAutoDisableTime(world, 0);
-        dWorldSetGravity(world, 0, -9.81, 0);
-        dynamic_space = dHashSpaceCreate(nullptr);
-        static_space = dHashSpaceCreate(nullptr);
-        contacts = dJointGroupCreate(0);
-        mesh = dGeomTriMeshDataCreate();
-        dGeomTriMeshDataBuildSingle(mesh, ground.vertices.data(), sizeof(vec3), int(ground.vertices.size()),
-                                    ground.indices.data(), int(ground.indices.size()), 3 * sizeof(uint32_t));
-        dCreateTriMesh(static_space, mesh, nullptr, nullptr, nullptr);
-
         // The body's centre 1 m above its reference point, its box 2.5 m above it.
         dMass mass;
         body = add_body(vec3(0.0f, 1.0f, 0.0f));
@@ -295,32 +233,7 @@ struct bare_vehicle_world_t {
             dJointSetHinge2Param(axle, dParamSuspensionERP, 0.4);
         }
         dBodySetAutoDisableFlag(body, 0);
-        for (int i = 0; i < LOOSE_BODIES; ++i) {
-            dBodyID loose = add_body(loose_position(i));
-            if (i % 2) {
-                dGeomSetBody(dCreateBox(dynamic_space, 1, 1, 1), loose);
-                dMassSetBoxTotal(&mass, 100.0, 1, 1, 1);
-            } else {
-                dGeomSetBody(dCreateSphere(dynamic_space, 0.5), loose);
-                dMassSetSphereTotal(&mass, 50.0, 0.5);
-            }
-            dBodySetMass(loose, &mass);
-        }
-    }
-    ~bare_vehicle_world_t()
-    {
-        dJointGroupDestroy(contacts);
-        dSpaceDestroy(static_space);
-        dSpaceDestroy(dynamic_space);
-        dGeomTriMeshDataDestroy(mesh);
-        dWorldDestroy(world);
-    }
-    dBodyID add_body(const vec3& at)
-    {
-        dBodyID made = dBodyCreate(world);
-        dBodySetAutoDisableDefaults(made);
-        dBodySetPosition(made, at.x, at.y, at.z);
-        return made;
+        add_loose_bodies();
     }
     bool is_wheel(dGeomID g) const
     {
@@ -331,7 +244,7 @@ struct bare_vehicle_world_t {
     }
     static void near(void* data, dGeomID a, dGeomID b)
     {
-        auto* self = static_cast<bare_vehicle_world_t*>(data);
+        auto* self = static_cast<bare_vehicle_world_t*>(static_cast<bare_world_base_t*>(data));
         dBodyID body_a = dGeomGetBody(a), body_b = dGeomGetBody(b);
         if (body_a == body_b || (body_a && body_b && dAreConnectedExcluding(body_a, body_b, dJointTypeContact)))
             return;
@@ -348,11 +261,7 @@ struct bare_vehicle_world_t {
     void run(int steps)
     {
         for (int step = 0; step < steps; ++step) {
-            dSpaceCollide(dynamic_space, this, near);
-            dSpaceCollide2(reinterpret_cast<dGeomID>(static_space), reinterpret_cast<dGeomID>(dynamic_space), this,
-                           near);
-            dWorldQuickStep(world, FRAME);
-            dJointGroupEmpty(contacts);
+            collide_and_step(near);
             const dReal* q = dBodyGetQuaternion(body);
             const dReal* v = dBodyGetLinearVel(body);
             const float speed = float(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
@@ -426,25 +335,7 @@ void vehicle_to_bare_ratio(benchmark::State& state)
         state.SkipWithError("no sample data");
         return;
     }
-    const int steps = vehicle_steps();
-    using clock = std::chrono::steady_clock;
-    double scene_seconds = 0.0, bare_seconds = 0.0;
-    for (auto _ : state) {
-        {
-            vehicle_world_t world(shared_ground());
-            const auto start = clock::now();
-            world.run();
-            scene_seconds += std::chrono::duration<double>(clock::now() - start).count();
-        }
-        {
-            bare_vehicle_world_t world(shared_ground());
-            const auto start = clock::now();
-            world.run(steps);
-            bare_seconds += std::chrono::duration<double>(clock::now() - start).count();
-        }
-    }
-    state.counters["ratio"] = bare_seconds > 0.0 ? scene_seconds / bare_seconds : 0.0;
-    state.counters["steps"] = steps;
+    time_scene_against_bare<vehicle_world_t, bare_vehicle_world_t>(state, vehicle_steps());
 }
 BENCHMARK(vehicle_to_bare_ratio)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/bench_grid_segment.h"
+#include "bench/bench_grid_world.h"
 #include "bench/bench_host.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/items.h"
@@ -36,27 +37,6 @@
 #include "tests/game/module/game_host_binding.h"
 #include "tests/game/scene/recording_context.h"
 #include "tests/mvshared/resource_test_host.h"
-
-namespace morva {
-
-// A map item that owns one segment and draws no extras.
-class bench_segment_item_u : public kdop_item_u {
-    MV_UNIT_CLASS_CORE(bench_segment_item_u, kdop_item_u)
-public:
-    uint32_t get_type() const override { return KIT_road; }
-    string get_type_name() const override { return "Bench"; }
-    uint32_t get_tree_index() const override { return 0; }
-    uint32_t get_node_count() const override { return 0; }
-    node_item_u* get_node(uint32_t) const override { return nullptr; }
-    segment_t* get_segment() const override { return segment; }
-    void release_segment() override { segment = nullptr; }
-
-    segment_t* segment = nullptr;
-};
-
-MV_UNIT_DEFINE_NAMED(bench_segment_item_u, "bench_segment_item_u")
-
-}  // namespace morva
 
 namespace segment_cache_bench {
 
@@ -87,18 +67,7 @@ public:
         }
         get_engine_ubank()->register_class(bench_segment_item_u::unit_descriptor);
 
-        write("effect/kivq/bench/b.rfx",
-              "effect \"b\" { render { class : \"kivq_untextured\" flags : 0 technique_count : 1\n"
-              " technique { predicate { path : arb2 } pass_count : 1\n"
-              "  pass { class : \"default\" state_setup : \"\" texture_setup : \"\" vertex_setup : \"\" "
-              "fragment_setup : \"\" } } } }\n");
-        r_effect_init(&context, 5);
-        context.recording = false;
-        for (unsigned p = 0; p < PIECES; ++p) {
-            const std::string path = "mat/m" + std::to_string(p) + ".mat";
-            write(path, "material : \"b\" { }\n");
-            m_materials.push_back(get_material(string(("/" + path).c_str())));
-        }
+        morva_bench::load_grid_materials(m_host, context, &m_materials);
 
         unit_system_t* system = unit_system_t::get_default();
         m_world.set(system->create_unit(base_ctrl_u::unit_descriptor));
@@ -193,8 +162,6 @@ public:
     morva_test::game_recording_context_t context;
 
 private:
-    void write(const std::string& path, const std::string& text) { m_host.write(path, text); }
-
     // The eight flat grids of a synthetic segment from the origin.
     void build(segment_t* segment, const vec3& origin) { morva_bench::build_grid_segment(segment, origin, m_materials); }
 

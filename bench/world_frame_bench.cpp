@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_grid_segment.h"
+#include "bench/bench_grid_world.h"
 #include "bench/bench_host.h"
 #include "game/control/game_ctrl.h"
 #include "game/economy/economy.h"
@@ -63,27 +64,6 @@
 #include "tests/game/scene/recording_context.h"
 #include "tests/mvshared/resource_test_host.h"
 
-namespace morva {
-
-// A static map item that owns one segment and draws no extras.
-class bench_frame_item_u : public kdop_item_u {
-    MV_UNIT_CLASS_CORE(bench_frame_item_u, kdop_item_u)
-public:
-    uint32_t get_type() const override { return KIT_road; }
-    string get_type_name() const override { return "Bench"; }
-    uint32_t get_tree_index() const override { return 0; }
-    uint32_t get_node_count() const override { return 0; }
-    node_item_u* get_node(uint32_t) const override { return nullptr; }
-    segment_t* get_segment() const override { return segment; }
-    void release_segment() override { segment = nullptr; }
-
-    segment_t* segment = nullptr;
-};
-
-MV_UNIT_DEFINE_NAMED(bench_frame_item_u, "bench_frame_item_u")
-
-}  // namespace morva
-
 namespace world_frame_bench {
 
 using namespace morva;
@@ -114,11 +94,7 @@ class host_t {
 public:
     host_t()
     {
-        std::string archive;
-        if (const char* given = std::getenv("MORVA_BASE_ARCHIVE"))
-            archive = given;
-        else
-            archive = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../run/base.qvz").string();
+        const std::string archive = morva_bench::base_archive_path();
         m_archive = ufs_mount(FS_DEVICE_ZIP, string(archive.c_str()), string::EMPTY, true, 50);
         if (!m_archive)
             std::fprintf(stderr, "the sample archive %s cannot be mounted: no sample map frame\n", archive.c_str());
@@ -139,19 +115,8 @@ public:
             register_vehicle_data_units(bindery);
             register_world_object_units(bindery);
         }
-        get_engine_ubank()->register_class(bench_frame_item_u::unit_descriptor);
-        write("effect/kivq/bench/b.rfx",
-              "effect \"b\" { render { class : \"kivq_untextured\" flags : 0 technique_count : 1\n"
-              " technique { predicate { path : arb2 } pass_count : 1\n"
-              "  pass { class : \"default\" state_setup : \"\" texture_setup : \"\" vertex_setup : \"\" "
-              "fragment_setup : \"\" } } } }\n");
-        r_effect_init(&context, 5);
-        context.recording = false;
-        for (unsigned p = 0; p < PIECES; ++p) {
-            const std::string path = "mat/m" + std::to_string(p) + ".mat";
-            write(path, "material : \"b\" { }\n");
-            materials.push_back(get_material(string(("/" + path).c_str())));
-        }
+        get_engine_ubank()->register_class(bench_segment_item_u::unit_descriptor);
+        morva_bench::load_grid_materials(m_host, context, &materials);
         process = std::make_unique<game_proc_t>();
         process->context = &context;
         process->last_delta = FRAME_SECONDS;
@@ -170,7 +135,7 @@ public:
         process.reset();
         materials.clear();
         unit_system_t::clean_garbage();
-        unit_system_t::get_default()->get_bank().unregister_class(bench_frame_item_u::unit_descriptor);
+        unit_system_t::get_default()->get_bank().unregister_class(bench_segment_item_u::unit_descriptor);
         {
             bindery_t bindery(BINDERY_UNREGISTER);
             register_world_object_units(bindery);
@@ -199,8 +164,6 @@ public:
     bool has_archive() const { return m_archive != nullptr; }
 
 private:
-    void write(const std::string& path, const std::string& text) { m_host.write(path, text); }
-
     fs_device_t* m_archive = nullptr;
 };
 
@@ -227,8 +190,8 @@ public:
             return;
         game->items.resize(SEGMENTS);
         for (unsigned s = 0; s < SEGMENTS; ++s) {
-            game->items[s].set(system->create_unit(bench_frame_item_u::unit_descriptor));
-            auto* item = static_cast<bench_frame_item_u*>(game->items.get(s));
+            game->items[s].set(system->create_unit(bench_segment_item_u::unit_descriptor));
+            auto* item = static_cast<bench_segment_item_u*>(game->items.get(s));
             item->set_item_index(s);
             segment_t* segment = game->alloc_segment();
             segment->owner = item;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/game_proc.h"
+#include "game/render/render_packets.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/math/frustum.h"
 #include "mvcore/messages.h"
@@ -44,17 +45,7 @@ uintptr_t* indices_of(uintptr_t* s, r_packet_t* p) { return word(s, owner_of(p)-
 uint32_t vertex_count(r_packet_t*) { return GLASS_DROP_VERTICES; }
 uint32_t index_count(r_packet_t*) { return GLASS_DROP_INDICES; }
 
-r_packet_layout_t make_layout()
-{
-    r_packet_layout_t layout = {};
-    layout.fibres[0] = {&packet_float3, positions_of};
-    layout.fibres[3] = {&packet_ubyte4, colours_of};
-    layout.fibres[8] = {&packet_float2, texcoords_of};
-    layout.count = vertex_count;
-    return layout;
-}
-
-const r_packet_layout_t vertex_layout = make_layout();
+const r_packet_layout_t vertex_layout = make_plain_packet_layout(positions_of, colours_of, texcoords_of, vertex_count);
 const r_index_layout_t index_layout = {&packet_ushort1, indices_of, index_count};
 
 }  // namespace
@@ -153,16 +144,8 @@ bool game_actor_glass_u::init(const vec3& position, float angle, float w, float 
 
     m_rain = get_material(string(RAIN_MATERIAL));
     m_snow = get_material(string(SNOW_MATERIAL));
-    r_packet_t* vertices = gfx_alloc_packet ? gfx_alloc_packet() : nullptr;
-    r_packet_t* indices = vertices && gfx_alloc_packet ? gfx_alloc_packet() : nullptr;
-    m_proto = indices && gfx_alloc_proto ? gfx_alloc_proto() : nullptr;
+    m_proto = make_packet_proto(&vertex_layout, &index_layout, reinterpret_cast<uintptr_t>(this));
     if (m_proto) {
-        vertices->vertex_layout = &vertex_layout;
-        vertices->producer[0] = reinterpret_cast<uintptr_t>(this);
-        indices->index_layout = &index_layout;
-        indices->producer[0] = reinterpret_cast<uintptr_t>(this);
-        m_proto->set_vpacket(0, vertices);
-        m_proto->set_ipacket(indices);
         m_proto->primitive = R_PRIM_TRIANGLES;
         m_proto->flags = 0;
         if (m_rain)
@@ -170,10 +153,6 @@ bool game_actor_glass_u::init(const vec3& position, float angle, float w, float 
     } else if (gfx_alloc_packet) {
         error("[glass] Out of render protos or packets: the drops of a pane are not drawn.");
     }
-    if (indices)
-        indices->release();
-    if (vertices)
-        vertices->release();
 
     m_model.set(scene_create_model_packet(get_system()));
     m_camera.set(scene_create_camera_packet(get_system()));

@@ -356,9 +356,9 @@ void game_hud_t::log_missing_notebook(const char* page)
         return;
     m_notebook_logged |= bit;
     if (page)
-        message("[hud] The notebook is not there yet: its page \"%s\" stays closed.", page);
+        message("[hud] The notebook window file did not load: its page \"%s\" stays closed.", page);
     else
-        message("[hud] The notebook is not there yet: its window stays closed.");
+        message("[hud] The notebook window file did not load: the notebook stays closed.");
 }
 
 }  // namespace morva

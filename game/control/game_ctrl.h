@@ -5,6 +5,7 @@
 #include "game/control/notebook_access.h"
 #include "game/economy/economy_world.h"
 #include "game/management/base_ctrl.h"
+#include "game/traffic/traffic_host.h"
 #include "mvcore/math/placement.h"
 #include "mvshared/ui/window.h"
 
@@ -55,10 +56,11 @@ constexpr float MAP_MARGIN = 100.0f;
 // The controller of a running career: the world container filled with the career's
 // units (the player's truck actor, the economy and the radio; AI traffic and the police
 // join at marked places), driven every frame, drawn from the active camera, with the
-// reflection cubes kept fresh. It is the economy's running world. The "map" and
+// reflection cubes kept fresh. It is the economy's running world and the host of its
+// traffic. The "map" and
 // "preview" commands create it and start a world into it; the menu controller derives
 // from it. Nothing of it is written to unit files.
-class game_ctrl_u : public base_ctrl_u, public economy_world_t {
+class game_ctrl_u : public base_ctrl_u, public economy_world_t, public traffic_host_t {
     MV_UNIT_CLASS_CORE(game_ctrl_u, base_ctrl_u)
 public:
     // A preview of an edited map: the career that drives on it finds its places only where
@@ -146,7 +148,7 @@ public:
 
     // --- services ---
     // The active camera's placement, or the origin without one.
-    placement_t get_camera_placement() const;
+    placement_t get_camera_placement() const override;
     // The notebook window shown or hidden.
     void show_notebook(bool visible);
     // The bank's game-over step: the notebook-forced flag set, the notebook shown on its
@@ -226,7 +228,13 @@ public:
     // Keeps the curve's tangent nearest to it in reference_direction; driving against the
     // lane inside the road's lanes adds dt to the police's wrong-way offence and sets the
     // actor's wrong-way flag.
-    float lane_position(kdop_item_u* item, const placement_t& placement, float dt);
+    float lane_position(kdop_item_u* item, const placement_t& placement, float dt) override;
+    // What traffic reads of the player: the actor's live truck and its indicators; a touch
+    // of an AI vehicle goes to the police, when the game has them.
+    physics_vehicle_4wheel_u* get_player_truck() const override;
+    bool get_player_indicators(bool* left, bool* right) const override;
+    void add_traffic_offence(uint32_t offence, float amount) override;
+    float get_lane_curve_divisor() const override { return lane_curve_divisor; }
 
     // --- AI traffic's hooks of the map items ---
     // The lanes per direction of the road's look; 0 without a look.

@@ -215,20 +215,9 @@ void game_ctrl_u::render()
     if (game_actor_u* held = actor.get())
         held->update_free_camera();
     camera->update(dt);
-    if (context) {
-        context->clear_color(vec4(0.0f, 0.0f, 0.0f, 1.0f));
-        context->clear(true, true, true);
-    }
     const placement_t view = camera->get_placement();
-    scene_apply_camera(view, context, false, false, false);
+    render_sky_first(context, view);
     environment_u* env = environment.get();
-    if (env) {
-        env->draw_skybox();
-        env->draw_sun();
-    }
-    flush_instance_batches(false);
-    if (context)
-        shaderlib_queue_render_and_flush(context);
 
     update_visibility();
     game_actor_u* held = actor.get();

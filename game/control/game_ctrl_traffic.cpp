@@ -67,6 +67,26 @@ bool game_ctrl_u::random_road_item(economy_road_pick_t* out) const
     return true;
 }
 
+physics_vehicle_4wheel_u* game_ctrl_u::get_player_truck() const
+{
+    const game_actor_u* held = actor.get();
+    return held ? held->live_truck() : nullptr;
+}
+
+bool game_ctrl_u::get_player_indicators(bool* left, bool* right) const
+{
+    const game_actor_u* held = actor.get();
+    *left = held && held->left_indicator;
+    *right = held && held->right_indicator;
+    return held != nullptr;
+}
+
+void game_ctrl_u::add_traffic_offence(uint32_t offence, float amount)
+{
+    if (police_ctrl_u* law = police.get())
+        law->add_offence(offence, amount);
+}
+
 float game_ctrl_u::lane_position(kdop_item_u* item, const placement_t& q, float dt)
 {
     road_item_u* road = as_road(item);

@@ -214,24 +214,12 @@ void edit_ctrl_u::render()
     if (!now)
         return;
     r_context_t* context = game_context();
-    if (context) {
-        context->clear_color(vec4(0.0f, 0.0f, 0.0f, 1.0f));
-        context->clear(true, true, true);
-    }
     // The sky goes first, flushed on its own, then the world over it.
     const placement_t view = now->get_placement();
-    scene_apply_camera(view, context, false, false, false);
-    environment_u* env = environment.get();
-    if (env) {
-        env->draw_skybox();
-        env->draw_sun();
-    }
-    flush_instance_batches(false);
-    if (context) {
-        shaderlib_queue_render_and_flush(context);
-        // The sky stays behind the world however high the camera is: its depth goes.
+    render_sky_first(context, view);
+    // The sky stays behind the world however high the camera is: its depth goes.
+    if (context)
         context->clear(false, true, false);
-    }
     update_visibility();
     flush_instance_batches(false);
     if (context)
@@ -256,7 +244,7 @@ void edit_ctrl_u::render()
         flush_facing_batches();
         flush_instance_batches(false);
     }
-    if (env)
+    if (environment_u* env = environment.get())
         env->draw_weather(false, false);
     if (context) {
         shaderlib_queue_render_and_flush(context);

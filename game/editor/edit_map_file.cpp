@@ -268,7 +268,7 @@ void edit_ctrl_u::new_map()
     clear_selection();
     clear_map();
     clear_undo_journal();
-    // The overlay buffers are emptied here once the editor draws its overlays.
+    // The overlays need no emptying: the pins and labels are made anew every frame.
     button_state = 0;
     map_path.copy(string::EMPTY);
     if (edit_camera_u* now = camera())

@@ -26,6 +26,7 @@ class physics_scene_t;
 class physics_server_t;
 class projected_texture;
 class registrable_item_u;
+class r_context_t;
 class r_proto_t;
 class road_item_u;
 class segment_cache_cube_u;
@@ -246,6 +247,9 @@ public:
     // camera-facing instances; both lists are emptied.
     void flush_instance_batches(bool flip);
     void flush_facing_batches();
+    // The start of a frame drawn sky first: the view cleared to black, the camera applied,
+    // the environment's sky box and sun drawn and flushed on their own.
+    void render_sky_first(r_context_t* context, const placement_t& view);
     // Empties the frame's instances without drawing them (what a view that draws no
     // flares filed meanwhile), so the list does not grow from frame to frame.
     void drop_instance_batches();

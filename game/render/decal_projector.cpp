@@ -3,6 +3,7 @@
 
 #include "game/management/item/kdop_bounds.h"
 #include "game/render/decal.h"
+#include "game/render/render_packets.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvcore/spatial/triangle_heap.h"
@@ -218,17 +219,10 @@ uint32_t index_count(r_packet_t* packet)
 }
 
 // Position, one constant colour and the texture coordinate, shared by every decal.
-r_packet_layout_t make_vertex_layout()
-{
-    r_packet_layout_t layout = {};
-    layout.fibres[0] = {&packet_float3, position_stream};
-    layout.fibres[3] = {&packet_ubyte4_const, colour_stream};
-    layout.fibres[8] = {&packet_float2, uv_stream};
-    layout.count = vertex_count;
-    return layout;
-}
-
-const r_packet_layout_t decal_vertex_layout = make_vertex_layout();
+const r_packet_layout_t decal_vertex_layout = make_packet_layout(
+    {.position = {&packet_float3, position_stream}, .colour = {&packet_ubyte4_const, colour_stream},
+     .texcoord = {&packet_float2, uv_stream}},
+    vertex_count);
 const r_index_layout_t decal_index_layout = {&packet_ushort1, index_stream, index_count};
 
 // Gives every piece its proto with the shared layouts; false, reported, when the host has
@@ -236,27 +230,12 @@ const r_index_layout_t decal_index_layout = {&packet_ushort1, index_stream, inde
 bool make_protos(decal_t& decal)
 {
     for (uint32_t i = 0; i < decal.pieces.count(); ++i) {
-        r_proto_t* proto = gfx_alloc_proto ? gfx_alloc_proto() : nullptr;
-        r_packet_t* vertices = proto && gfx_alloc_packet ? gfx_alloc_packet() : nullptr;
-        r_packet_t* indices = vertices ? gfx_alloc_packet() : nullptr;
-        if (!indices) {
+        r_proto_t* proto =
+            make_packet_proto(&decal_vertex_layout, &decal_index_layout, reinterpret_cast<uintptr_t>(&decal), i);
+        if (!proto) {
             error("[game] No render proto for a light pool.");
-            if (vertices)
-                vertices->release();
-            if (proto)
-                proto->release();
             return false;
         }
-        for (r_packet_t* packet : {vertices, indices}) {
-            packet->producer[0] = reinterpret_cast<uintptr_t>(&decal);
-            packet->producer[1] = i;
-        }
-        vertices->vertex_layout = &decal_vertex_layout;
-        indices->index_layout = &decal_index_layout;
-        proto->set_vpacket(0, vertices);
-        proto->set_ipacket(indices);
-        vertices->release();
-        indices->release();
         decal.pieces[i].proto = proto;
     }
     return true;

@@ -3,13 +3,13 @@
 
 #include <cmath>
 
-#include "game/actors/game_actor.h"
-#include "game/control/game_ctrl.h"
+#include "game/management/base_ctrl.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
 #include "game/models/model_object.h"
 #include "game/physics/physics_actor.h"
 #include "game/scene/environment.h"
+#include "game/traffic/traffic_host.h"
 #include "game/traffic/traffic_roads.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/trailer.h"
@@ -112,8 +112,7 @@ void traffic_u::update(float dt)
 
 void traffic_u::update_player_lanes(float dt)
 {
-    game_actor_u* held = controller ? controller->actor.get() : nullptr;
-    physics_vehicle_4wheel_u* truck = held ? held->live_truck() : nullptr;
+    physics_vehicle_4wheel_u* truck = controller ? controller->get_player_truck() : nullptr;
     player_present = truck != nullptr;
     if (!truck) {
         player_centre_lane = NO_LANE;
@@ -145,6 +144,14 @@ void traffic_u::update_player_lanes(float dt)
 vec3 traffic_u::camera_position() const
 {
     return controller ? controller->get_camera_placement().position : vec3(0.0f, 0.0f, 0.0f);
+}
+
+physics_scene_t* traffic_u::scene() const
+{
+    if (controller)
+        return controller->world_physics_scene();
+    const base_ctrl_u* world = base_ctrl_current();
+    return world ? world->physics_scene : nullptr;
 }
 
 uint32_t traffic_u::game_minutes() const

@@ -12,7 +12,8 @@
 namespace morva {
 
 class base_ctrl_u;
-class game_ctrl_u;
+class traffic_host_t;
+class physics_scene_t;
 class bindery_t;
 class prefab_item_u;
 class road_item_u;
@@ -163,6 +164,9 @@ public:
     vec3 camera_position() const;
     // The game time in minutes of the day, 720 (noon) without an environment.
     uint32_t game_minutes() const;
+    // The physics scene of the vehicles' bodies: the controller's, else the world's; null
+    // without one.
+    physics_scene_t* scene() const;
 
     // --- driving ---
     // The membership of x in a fuzzy set, and the following controller's acceleration for a
@@ -297,8 +301,9 @@ public:
     // Fixed steps run so far, and the render passes that asked for models.
     uint32_t steps = 0;
     uint32_t model_passes[2] = {0, 0};
-    // The game controller that owns the traffic (not owned); null in a bare world.
-    game_ctrl_u* controller = nullptr;
+    // The game that runs the traffic, through the traffic's seam (not owned); null in a bare
+    // world.
+    traffic_host_t* controller = nullptr;
     // The decal quads of the last render pass: vertices and indices written, the shared index
     // buffer and the two protos (null without a render host).
     traffic_decal_vertex_t shadow_vertices[4 * TRAFFIC_SHADOW_QUADS];

@@ -1,8 +1,6 @@
 // crashed traffic vehicles: the contact handler of the AI bodies, the crash, the crashed step with its physics wheels and their friction, and the recovery back onto the lane
 #include <cmath>
 
-#include "game/control/game_ctrl.h"
-#include "game/economy/police.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/kdop_item.h"
 #include "game/physics/physics_actor.h"
@@ -10,6 +8,7 @@
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_shape.h"
 #include "game/traffic/traffic.h"
+#include "game/traffic/traffic_host.h"
 #include "game/vehicle/trailer.h"
 #include "mvcore/messages.h"
 
@@ -44,12 +43,6 @@ constexpr float FRICTION_FACTOR = 400.0f * 0.15f;
 constexpr float RECOVERY_REACH_SQ = 64.0f;
 constexpr float RECOVERY_COSINE = 0.76604444f;
 constexpr float RECOVERY_SPEED = 10.0f;
-
-physics_scene_t* world_scene()
-{
-    base_ctrl_u* world = base_ctrl_current();
-    return world ? world->physics_scene : nullptr;
-}
 
 float clamp(float v, float limit)
 {
@@ -100,8 +93,8 @@ void traffic_u::on_contact(physics_shape_t* a, physics_shape_t* b)
         if (traffic_vehicle_t* owner = shape_owner(b))
             v = owner;
     if ((a->get_group() == PLAYER_GROUP || b->get_group() == PLAYER_GROUP) && v && v->state != TRAFFIC_CRASHED &&
-        controller && controller->police)
-        controller->police->add_offence(CRASH_OFFENCE, CRASH_OFFENCE_AMOUNT);
+        controller)
+        controller->add_traffic_offence(CRASH_OFFENCE, float(CRASH_OFFENCE_AMOUNT));
     for (physics_shape_t* shape : {a, b})
         if (shape->get_group() == CRASHED_GROUP)
             if (traffic_vehicle_t* owner = shape_owner(shape))
@@ -137,7 +130,7 @@ void traffic_u::crash(traffic_vehicle_t* r)
 
 void traffic_u::build_wheels(traffic_vehicle_t* r)
 {
-    physics_scene_t* scene = world_scene();
+    physics_scene_t* scene = this->scene();
     physics_actor_dynamic_t* body = r->body_actor;
     if (!scene || !body)
         return;
@@ -190,7 +183,7 @@ void traffic_u::crashed_step(traffic_vehicle_t* r, float h)
         r->build_wheels = false;
         build_wheels(r);
     }
-    physics_scene_t* scene = world_scene();
+    physics_scene_t* scene = this->scene();
     if (physics_actor_dynamic_t* body = r->body_actor) {
         const float scale = scene ? scene->get_scale() : 1.0f;
         const vec3 damped = body->body_get_linear_velocity() * scale * BODY_DAMPING;

@@ -1,14 +1,13 @@
 // traffic vehicle driving: sensing the nearest obstacle, the fuzzy following controller, speed control and body pitch, lane-change decisions, wheels, lights and the engine sound
 #include <cmath>
 
-#include "game/actors/game_actor.h"
-#include "game/control/game_ctrl.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/traffic_light_timer.h"
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_scene.h"
 #include "game/traffic/traffic.h"
+#include "game/traffic/traffic_host.h"
 #include "game/traffic/traffic_roads.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/trailer.h"
@@ -134,15 +133,13 @@ float traffic_u::fuzzy_output(float x, float y) const
 
 void traffic_u::read_player()
 {
-    game_actor_u* actor = controller ? controller->actor.get() : nullptr;
-    physics_vehicle_4wheel_u* truck = actor ? actor->live_truck() : nullptr;
+    physics_vehicle_4wheel_u* truck = controller ? controller->get_player_truck() : nullptr;
     player.present = truck != nullptr;
     if (!truck)
         return;
     player.truck = truck->get_placement();
     player.speed = truck->get_speed();
-    player.left_indicator = actor->left_indicator;
-    player.right_indicator = actor->right_indicator;
+    controller->get_player_indicators(&player.left_indicator, &player.right_indicator);
     placement_t body;
     player.has_trailer = controller->get_trailer_placement(false, &body);
 }
@@ -209,7 +206,7 @@ void traffic_u::sense(traffic_vehicle_t* r)
             player_point(r, player_points[3], player_lanes[3]);
             player_point(r, player_points[2], player_lanes[2]);
         }
-        const float w = controller ? controller->lane_curve_divisor : 0.0f;
+        const float w = controller ? controller->get_lane_curve_divisor() : 0.0f;
         const float s = player_centre_lane > 0.0f ? 1.0f : -1.0f;
         if (player.left_indicator)
             player_point(r, player_points[1] + player.truck.orientation.rotate(vec3(-w, 0.0f, 5.0f)),
@@ -271,8 +268,7 @@ void traffic_u::sense(traffic_vehicle_t* r)
     }
 
     if (r->state == TRAFFIC_RECOVERING) {
-        base_ctrl_u* world = base_ctrl_current();
-        physics_scene_t* scene = world ? world->physics_scene : nullptr;
+        physics_scene_t* scene = this->scene();
         physics_ray_hit_t hit;
         const vec3 start =
             r->placement.position + r->placement.orientation.rotate(vec3(0.0f, 0.0f, -r->wheel_offsets[0].x));
@@ -416,8 +412,8 @@ void traffic_u::wheels_and_lights(traffic_vehicle_t* r, float h)
 {
     float v = r->speed;
     if (r->state == TRAFFIC_CRASHED && r->body_actor) {
-        base_ctrl_u* world = base_ctrl_current();
-        const float scale = world && world->physics_scene ? world->physics_scene->get_scale() : 1.0f;
+        const physics_scene_t* scene = this->scene();
+        const float scale = scene ? scene->get_scale() : 1.0f;
         vec3 forward = r->body_actor->get_world_placement().orientation.rotate(vec3(0.0f, 0.0f, -1.0f));
         forward.normalize();
         v = forward.dot(r->body_actor->body_get_linear_velocity() * scale);

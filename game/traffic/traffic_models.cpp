@@ -7,6 +7,7 @@
 #include "game/models/model_object.h"
 #include "game/models/ptr_map.h"
 #include "game/physics/physics_actor.h"
+#include "game/render/render_packets.h"
 #include "game/scene/effect_packets.h"
 #include "game/scene/flare_hookups.h"
 #include "game/scene/scene.h"
@@ -113,18 +114,10 @@ uint32_t index_count(r_packet_t* packet)
     return packet->producer[1] == DECAL_SHADOW ? t->shadow_index_count : t->headlight_index_count;
 }
 
-r_packet_layout_t make_vertex_layout()
-{
-    r_packet_layout_t layout = {};
-    layout.fibres[0] = {&POSITION_24, position_stream};
-    layout.fibres[2] = {&packet_float3_const, normal_stream};
-    layout.fibres[3] = {&COLOUR_24, colour_stream};
-    layout.fibres[8] = {&TEXCOORD_24, texcoord_stream};
-    layout.count = vertex_count;
-    return layout;
-}
-
-const r_packet_layout_t decal_vertex_layout = make_vertex_layout();
+const r_packet_layout_t decal_vertex_layout =
+    make_packet_layout({.position = {&POSITION_24, position_stream}, .colour = {&COLOUR_24, colour_stream},
+                        .texcoord = {&TEXCOORD_24, texcoord_stream}, .normal = {&packet_float3_const, normal_stream}},
+                       vertex_count);
 const r_index_layout_t decal_index_layout = {&packet_ushort1, index_stream, index_count};
 
 model_desc_u* as_model_desc(unit_base_t* unit)
@@ -200,27 +193,12 @@ r_proto_t* traffic_u::make_decal_proto(uint32_t which, const char* material)
 {
     if (!gfx_alloc_proto || !gfx_alloc_packet)
         return nullptr;
-    r_proto_t* proto = gfx_alloc_proto();
-    r_packet_t* vertices = proto ? gfx_alloc_packet() : nullptr;
-    r_packet_t* indices = vertices ? gfx_alloc_packet() : nullptr;
-    if (!indices) {
+    r_proto_t* proto =
+        make_packet_proto(&decal_vertex_layout, &decal_index_layout, reinterpret_cast<uintptr_t>(this), which);
+    if (!proto) {
         error("[Traffic] Out of render protos or packets: the traffic's shadows and lights are not drawn.");
-        if (vertices)
-            vertices->release();
-        if (proto)
-            proto->release();
         return nullptr;
     }
-    for (r_packet_t* packet : {vertices, indices}) {
-        packet->producer[0] = reinterpret_cast<uintptr_t>(this);
-        packet->producer[1] = which;
-    }
-    vertices->vertex_layout = &decal_vertex_layout;
-    indices->index_layout = &decal_index_layout;
-    proto->set_vpacket(0, vertices);
-    proto->set_ipacket(indices);
-    vertices->release();
-    indices->release();
     resource_tie_t<material_u> m = get_material(string(material));
     if (m)
         proto->set_material(m.get());

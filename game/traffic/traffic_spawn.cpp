@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/management/base_ctrl.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
 #include "game/models/model_coll.h"
@@ -178,8 +177,7 @@ void traffic_u::place_on_item(traffic_vehicle_t* r, kdop_item_u* item, float t)
 
 void traffic_u::place_body(traffic_vehicle_t* r)
 {
-    const base_ctrl_u* world = base_ctrl_current();
-    if (r->body_actor && world && world->physics_scene)
+    if (r->body_actor && scene())
         r->body_actor->set_world_placement(r->render_placement);
 }
 
@@ -252,8 +250,7 @@ vec3 traffic_u::hitch_point(const traffic_vehicle_t& r)
 
 void traffic_u::make_trailer(traffic_vehicle_t* r, trailer_vehicle_data_u* d)
 {
-    base_ctrl_u* world = base_ctrl_current();
-    physics_scene_t* scene = world ? world->physics_scene : nullptr;
+    physics_scene_t* scene = this->scene();
     if (!d || !scene)
         return;
     if (d->skins.is_empty()) {
@@ -290,8 +287,7 @@ void traffic_u::place_trailer(traffic_vehicle_t* r)
 
 bool traffic_u::make_body(traffic_vehicle_t* r, traffic_vehicle_data_u* data)
 {
-    base_ctrl_u* world = base_ctrl_current();
-    physics_scene_t* scene = world ? world->physics_scene : nullptr;
+    physics_scene_t* scene = this->scene();
     unit_base_t* description = data->collision;
     model_coll_u* collision =
         description && description->is_alive() &&

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "game/actors/game_actor_glass.h"
+#include "game/render/render_packets.h"
 #include "game/scene/scene.h"
 #include "game/vehicle/cabin_glass.h"
 #include "host_api/host_api_binder.h"
@@ -42,18 +43,8 @@ uintptr_t* indices_of(uintptr_t* s, r_packet_t* p)
 uint32_t vertex_count(r_packet_t* p) { return glass_of(p)->vertex_data.count(); }
 uint32_t index_count(r_packet_t* p) { return glass_of(p)->index_data.count(); }
 
-r_packet_layout_t make_layout()
-{
-    r_packet_layout_t layout = {};
-    layout.fibres[0] = {&packet_float3, positions_of};
-    layout.fibres[2] = {&packet_float3, normals_of};
-    layout.fibres[3] = {&packet_ubyte4, colours_of};
-    layout.fibres[8] = {&packet_float2, texcoords_of};
-    layout.count = vertex_count;
-    return layout;
-}
-
-const r_packet_layout_t vertex_layout = make_layout();
+const r_packet_layout_t vertex_layout =
+    make_plain_packet_layout(positions_of, colours_of, texcoords_of, vertex_count, normals_of);
 const r_index_layout_t index_layout = {&packet_ushort1, indices_of, index_count};
 
 }  // namespace
@@ -101,24 +92,12 @@ bool interior_glass_u::setup_rendering()
         proto->release();
         proto = nullptr;
     }
-    r_packet_t* vertices = gfx_alloc_packet ? gfx_alloc_packet() : nullptr;
-    r_packet_t* indices = vertices && gfx_alloc_packet ? gfx_alloc_packet() : nullptr;
-    proto = indices && gfx_alloc_proto ? gfx_alloc_proto() : nullptr;
+    proto = make_packet_proto(&vertex_layout, &index_layout, reinterpret_cast<uintptr_t>(this));
     if (proto) {
-        vertices->vertex_layout = &vertex_layout;
-        vertices->producer[0] = reinterpret_cast<uintptr_t>(this);
-        indices->index_layout = &index_layout;
-        indices->producer[0] = reinterpret_cast<uintptr_t>(this);
         if (material)
             proto->set_material(material.get());
-        proto->set_vpacket(0, vertices);
-        proto->set_ipacket(indices);
         proto->primitive = R_PRIM_TRIANGLES;
     }
-    if (indices)
-        indices->release();
-    if (vertices)
-        vertices->release();
 
     if (!params)
         params = new (std::nothrow) scene_pp_array_t();

@@ -53,14 +53,6 @@ enum : uint32_t {
     VIEW_ORIGIN = 420,
     BUTTON_CHOOSE = 600,
     VIEW_MAP = 1100,
-    VIEW_ORIGIN_PIN = 1110,
-    VIEW_ORIGIN_MARKER = 1112,
-    VIEW_DESTINATION_PIN = 1120,
-    VIEW_DESTINATION_MARKER = 1122,
-    VIEW_SPOT_PIN = 1130,
-    VIEW_SPOT_MARKER = 1135,
-    VIEW_ORIGIN_LABEL = 1140,
-    VIEW_DESTINATION_LABEL = 1150,
     VIEW_NO_ROUTE = 1160,
 };
 
@@ -189,31 +181,11 @@ void driving_log_texts(const driving_log_u* day, uint32_t current_hour, bool clo
     totals->append(piece);
 }
 
-driver_hdl_u::driver_hdl_u(unit_system_t* system) : notebook_base_hdl_u(system)
-{
-    if (unit_system_t* own = system ? system : unit_system_t::get_default())
-        map_pins.set(own->create_unit(map_pins_u::unit_descriptor));
-}
-
-driver_hdl_u::~driver_hdl_u()
-{
-    map_pins.clear();
-}
-
-void driver_hdl_u::destroy()
-{
-    map_pins.clear();
-    _destroy_attributes(unit_descriptor);
-    notebook_base_hdl_u::destroy();
-}
+driver_hdl_u::driver_hdl_u(unit_system_t* system) : map_page_hdl_u(system, VIEW_MAP, true) {}
 
 void driver_hdl_u::on_wcreate()
 {
-    notebook_base_hdl_u::on_wcreate();
-    if (map_pins_u* pins = map_pins.get())
-        pins->setup(window_link.get(), VIEW_MAP, VIEW_ORIGIN_PIN, VIEW_DESTINATION_PIN, VIEW_ORIGIN_LABEL,
-                    VIEW_DESTINATION_LABEL, VIEW_ORIGIN_MARKER, VIEW_DESTINATION_MARKER, VIEW_SPOT_PIN,
-                    VIEW_SPOT_MARKER);
+    map_page_hdl_u::on_wcreate();
     for (uint32_t id = 200; id <= 203; ++id)
         show_view(id, false);
     layout = target_layout = 0;
@@ -222,7 +194,7 @@ void driver_hdl_u::on_wcreate()
 
 void driver_hdl_u::handler()
 {
-    notebook_base_hdl_u::handler();
+    map_page_hdl_u::handler();
     if (target_layout == layout)
         return;
     slide_time += sys_get_lastdelta ? sys_get_lastdelta() : 0.0f;
@@ -265,7 +237,7 @@ void driver_hdl_u::place_views(float p)
 
 void driver_hdl_u::on_wshow()
 {
-    notebook_base_hdl_u::on_wshow();
+    map_page_hdl_u::on_wshow();
     if (!get_economy())
         return;
     m_has_shown = false;
@@ -277,7 +249,7 @@ void driver_hdl_u::on_wshow()
 
 bool driver_hdl_u::handle(view_u* view, action_type_t code, act_param_t* param)
 {
-    if (notebook_base_hdl_u::handle(view, code, param))
+    if (map_page_hdl_u::handle(view, code, param))
         return true;
     if (!get_economy())
         return false;
@@ -392,18 +364,18 @@ void driver_hdl_u::show_driver(uint32_t data)
         return;
     m_shown = data;
     m_has_shown = true;
-    map_pins_u* pins = map_pins.get();
+    map_pins_u* map = pins.get();
     const contract_u* contract = driver ? economy->find_contract_by_driver(driver) : nullptr;
-    if (pins) {
-        pins->set_origin_text("");
-        pins->set_destination_text("");
+    if (map) {
+        map->set_origin_text("");
+        map->set_destination_text("");
     }
     const bool route = contract && driver->source_city && driver->target_city;
     show_view(VIEW_NO_ROUTE, !route);
-    if (pins && route)
-        pins->show_route(driver->source_city, driver->target_city, driver_route_fraction(*driver));
-    else if (pins)
-        pins->set_parked_text("");
+    if (map && route)
+        map->show_route(driver->source_city, driver->target_city, driver_route_fraction(*driver));
+    else if (map)
+        map->set_parked_text("");
 
     if (is_player) {
         for (uint32_t id : {VIEW_ID, VIEW_AGE, VIEW_HEIGHT, VIEW_WEIGHT, VIEW_ORIGIN, VIEW_INCOME, VIEW_EXPENCES,

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/ui/menus/notebook_base.h"
+#include "game/economy/pages/map_page.h"
 
 namespace morva {
 
@@ -10,8 +10,6 @@ class driver_u;
 class driving_log_u;
 
 namespace ui {
-
-class map_pins_u;
 
 // The panels' three layouts: views 200 to 213 with an x and a width (-1: the width stays).
 constexpr uint32_t DRIVER_LAYOUTS = 3;
@@ -34,13 +32,10 @@ void driving_log_texts(const driving_log_u* day, uint32_t current_hour, bool clo
 // money (300-310), quality (325-327), fire 320, choose 600, truck and trailer (110-140),
 // company 150, the route map 1100 with its pins, and the driving log (207-213) in panels
 // that slide between three layouts (202 left, 203 right).
-class driver_hdl_u : public notebook_base_hdl_u {
-    MV_UNIT_CLASS_CORE(driver_hdl_u, notebook_base_hdl_u)
+class driver_hdl_u : public map_page_hdl_u {
+    MV_UNIT_CLASS(driver_hdl_u, map_page_hdl_u)
 public:
     explicit driver_hdl_u(unit_system_t* system);
-    ~driver_hdl_u() override;
-    // Lets go of the map pins, then the base.
-    void destroy() override;
 
     void handler() override;
     bool handle(view_u* view, action_type_t code, act_param_t* param) override;
@@ -63,7 +58,6 @@ public:
     uint32_t layout = 1;
     uint32_t target_layout = 1;
     uint32_t log_day = 0;
-    owner_ptr_t<map_pins_u> map_pins;
 
 private:
     // The driver the list shows selected (null for the player or nothing), and whether

@@ -29,12 +29,6 @@ enum : uint32_t {
     BUTTON_ACCEPT = 150,
     VIEW_OVERWEIGHT = 1051,
     VIEW_MAP = 1000,
-    VIEW_ORIGIN_PIN = 1010,
-    VIEW_ORIGIN_MARKER = 1012,
-    VIEW_DESTINATION_PIN = 1020,
-    VIEW_DESTINATION_MARKER = 1022,
-    VIEW_ORIGIN_LABEL = 1040,
-    VIEW_DESTINATION_LABEL = 1050,
 };
 
 constexpr uint32_t SEED_HOUR_OFFSET = 13;
@@ -74,39 +68,14 @@ uint32_t offer_seed(uint32_t hour)
     return (hour + SEED_HOUR_OFFSET) * SEED_MULTIPLIER;
 }
 
-job_offer_hdl_u::job_offer_hdl_u(unit_system_t* system) : notebook_base_hdl_u(system)
-{
-    if (unit_system_t* own = system ? system : unit_system_t::get_default())
-        map_pins.set(own->create_unit(map_pins_u::unit_descriptor));
-}
-
-job_offer_hdl_u::~job_offer_hdl_u()
-{
-    map_pins.clear();
-}
-
-void job_offer_hdl_u::destroy()
-{
-    map_pins.clear();
-    _destroy_attributes(unit_descriptor);
-    notebook_base_hdl_u::destroy();
-}
-
-void job_offer_hdl_u::on_wcreate()
-{
-    notebook_base_hdl_u::on_wcreate();
-    if (map_pins_u* pins = map_pins.get())
-        pins->setup(window_link.get(), VIEW_MAP, VIEW_ORIGIN_PIN, VIEW_DESTINATION_PIN, VIEW_ORIGIN_LABEL,
-                    VIEW_DESTINATION_LABEL, VIEW_ORIGIN_MARKER, VIEW_DESTINATION_MARKER, map_pins_u::NONE,
-                    map_pins_u::NONE);
-}
+job_offer_hdl_u::job_offer_hdl_u(unit_system_t* system) : map_page_hdl_u(system, VIEW_MAP, false) {}
 
 void job_offer_hdl_u::on_wshow()
 {
-    notebook_base_hdl_u::on_wshow();
-    if (map_pins_u* pins = map_pins.get()) {
-        pins->set_origin_text("");
-        pins->set_destination_text("");
+    map_page_hdl_u::on_wshow();
+    if (map_pins_u* map = pins.get()) {
+        map->set_origin_text("");
+        map->set_destination_text("");
     }
     fill_cargo_list();
     fill_destination_list(-1);
@@ -127,14 +96,14 @@ bool job_offer_hdl_u::handle(view_u* view, action_type_t code, act_param_t* para
         if (view->id == VIEW_CARGOS) {
             fill_destination_list(item->value);
         } else if (view->id == VIEW_DESTINATIONS) {
-            if (map_pins_u* pins = map_pins.get())
-                pins->set_destination_text(item->text ? item->text : "");
+            if (map_pins_u* map = pins.get())
+                map->set_destination_text(item->text ? item->text : "");
             const int32_t index = item->extra;
             show_view(VIEW_OVERWEIGHT, index >= 0 && unsigned(index) < overweight.count() && overweight[index]);
         }
     }
     // Every action goes on to the base, also those acted on here.
-    return notebook_base_hdl_u::handle(view, code, param) || handled;
+    return map_page_hdl_u::handle(view, code, param) || handled;
 }
 
 bool job_offer_hdl_u::current_company(company_place_t* place, company_u** company)
@@ -157,9 +126,9 @@ void job_offer_hdl_u::fill_cargo_list()
         return;
     string_dyn_t<> city;
     token_to_string(&city, place.city);
-    if (map_pins_u* pins = map_pins.get()) {
-        pins->set_origin_text(city.c_str());
-        pins->set_destination_text("");
+    if (map_pins_u* map = pins.get()) {
+        map->set_origin_text(city.c_str());
+        map->set_destination_text("");
     }
     list_u* list = page_list(VIEW_CARGOS);
     if (list)
@@ -247,11 +216,11 @@ void job_offer_hdl_u::fill_destination_list(int32_t cargo_index)
             if (city)
                 item.zml.printf("<align vstyle=center hstyle=left>%s - %s</align><ret><align vstyle=center "
                                 "hstyle=right right=-10>%s</align>",
-                                notebook_base_hdl_u::company_display_name(target), city->city_name.c_str(), money.c_str());
+                                map_page_hdl_u::company_display_name(target), city->city_name.c_str(), money.c_str());
             else
                 item.zml.printf("<align vstyle=center hstyle=left>%s</align><ret><align vstyle=center hstyle=right "
                                 "right=-10>%s</align>",
-                                notebook_base_hdl_u::company_display_name(target), money.c_str());
+                                map_page_hdl_u::company_display_name(target), money.c_str());
             if (heavy)
                 item.zml.append(string(PICTOGRAM_OVERWEIGHT));
             item.text.copy(city_token);
@@ -268,12 +237,12 @@ void job_offer_hdl_u::accept()
 {
     list_item_t cargo_item, destination_item;
     if (!selected_item(page_list(VIEW_CARGOS), &cargo_item)) {
-        notebook_base_hdl_u::show_warning("@@ui_select_cargo@@");
+        map_page_hdl_u::show_warning("@@ui_select_cargo@@");
         return;
     }
     list_u* destinations = page_list(VIEW_DESTINATIONS);
     if (!selected_item(destinations, &destination_item)) {
-        notebook_base_hdl_u::show_warning("@@ui_select_destination@@");
+        map_page_hdl_u::show_warning("@@ui_select_destination@@");
         return;
     }
     company_place_t place;
@@ -352,8 +321,8 @@ void job_offer_hdl_u::accept()
 
     if (game_log_u* log = economy->game_log.get()) {
         string_dyn_t<> line;
-        line.printf("@@ui_new_job@@ %s(%s) -> %s(%s).", notebook_base_hdl_u::company_display_name(company), made->source_city.c_str(),
-                    notebook_base_hdl_u::company_display_name(target), made->target_city.c_str());
+        line.printf("@@ui_new_job@@ %s(%s) -> %s(%s).", map_page_hdl_u::company_display_name(company), made->source_city.c_str(),
+                    map_page_hdl_u::company_display_name(target), made->target_city.c_str());
         log->add_message(line.c_str(), LOG_GREY);
     }
     if (notebook_hdl_u* notebook = get_notebook_handler()) {

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/economy/pages/map_page.h"
 #include "game/economy/pages/page_places.h"
-#include "game/ui/menus/notebook_base.h"
 #include "mvcore/collections/arrays/arrays_dyn.h"
 
 namespace morva {
@@ -13,8 +13,6 @@ class company_u;
 class economy_u;
 
 namespace ui {
-
-class map_pins_u;
 
 // The chance an offer of a cargo that may be overweight is one: a draw at or above this.
 constexpr float OVERWEIGHT_DRAW = 0.8f;
@@ -31,16 +29,12 @@ uint32_t offer_seed(uint32_t hour);
 
 // The job offer page "/ui/notebook/job_offer.vkt": cargo list 100, destination list 110,
 // accept button 150, the overweight sign 1051 and the small map with its pins.
-class job_offer_hdl_u : public notebook_base_hdl_u {
-    MV_UNIT_CLASS_CORE(job_offer_hdl_u, notebook_base_hdl_u)
+class job_offer_hdl_u : public map_page_hdl_u {
+    MV_UNIT_CLASS(job_offer_hdl_u, map_page_hdl_u)
 public:
     explicit job_offer_hdl_u(unit_system_t* system);
-    ~job_offer_hdl_u() override;
-    // Lets go of the map pins, then the base.
-    void destroy() override;
 
     bool handle(view_u* view, action_type_t code, act_param_t* param) override;
-    void on_wcreate() override;
     void on_wshow() override;
 
     void fill_cargo_list();
@@ -48,7 +42,6 @@ public:
     void fill_destination_list(int32_t cargo);
     void accept();
 
-    owner_ptr_t<map_pins_u> map_pins;
     uint8_t company_trailer = 0;
     // Beside each item of the destination list: whether that offer is overweight.
     array_dyn_t<uint8_t> overweight;

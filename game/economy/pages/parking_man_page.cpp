@@ -36,12 +36,6 @@ enum : uint32_t {
     VIEW_PREVIEW = 500,
     VIEW_PREVIEW_TEXT = 501,
     VIEW_MAP = 1000,
-    VIEW_ORIGIN_PIN = 1010,
-    VIEW_ORIGIN_MARKER = 1012,
-    VIEW_DESTINATION_PIN = 1020,
-    VIEW_DESTINATION_MARKER = 1022,
-    VIEW_ORIGIN_LABEL = 1040,
-    VIEW_DESTINATION_LABEL = 1050,
 };
 constexpr uint32_t TRANSFER_SPEED = 60;
 constexpr uint32_t TICKS_PER_MINUTE = 30;
@@ -74,7 +68,7 @@ void update_parked(const vehicle_pound_u* storage)
 
 vehicle_pound_u* storage_of_vehicle(const vehicle_u* vehicle)
 {
-    economy_u* economy = notebook_base_hdl_u::get_economy();
+    economy_u* economy = map_page_hdl_u::get_economy();
     for (unsigned i = 0; vehicle && economy && i < economy->vehicle_pounds.count(); ++i) {
         vehicle_pound_u* storage = economy->vehicle_pounds.get(i);
         if (storage && storage->holds_vehicle(vehicle))
@@ -90,36 +84,11 @@ uint32_t transfer_price_of(uint32_t ticks)
     return price < 99 ? 99u : uint32_t(price);
 }
 
-parking_man_hdl_u::parking_man_hdl_u(unit_system_t* system) : notebook_base_hdl_u(system)
-{
-    if (unit_system_t* own = system ? system : unit_system_t::get_default())
-        pins.set(own->create_unit(map_pins_u::unit_descriptor));
-}
-
-parking_man_hdl_u::~parking_man_hdl_u()
-{
-    pins.clear();
-}
-
-void parking_man_hdl_u::destroy()
-{
-    pins.clear();
-    _destroy_attributes(unit_descriptor);
-    notebook_base_hdl_u::destroy();
-}
-
-void parking_man_hdl_u::on_wcreate()
-{
-    notebook_base_hdl_u::on_wcreate();
-    if (map_pins_u* map = pins.get())
-        map->setup(window_link.get(), VIEW_MAP, VIEW_ORIGIN_PIN, VIEW_DESTINATION_PIN, VIEW_ORIGIN_LABEL,
-                   VIEW_DESTINATION_LABEL, VIEW_ORIGIN_MARKER, VIEW_DESTINATION_MARKER, map_pins_u::NONE,
-                   map_pins_u::NONE);
-}
+parking_man_hdl_u::parking_man_hdl_u(unit_system_t* system) : map_page_hdl_u(system, VIEW_MAP, false) {}
 
 void parking_man_hdl_u::on_wshow()
 {
-    notebook_base_hdl_u::on_wshow();
+    map_page_hdl_u::on_wshow();
     fill_target_list(nullptr);
     fill_vehicle_list();
     update_transfer();
@@ -127,7 +96,7 @@ void parking_man_hdl_u::on_wshow()
 
 void parking_man_hdl_u::on_whide()
 {
-    notebook_base_hdl_u::on_whide();
+    map_page_hdl_u::on_whide();
     preview_vehicle(this, VIEW_PREVIEW, VIEW_PREVIEW_TEXT, nullptr);
 }
 
@@ -320,7 +289,7 @@ bool parking_man_hdl_u::handle(view_u* view, action_type_t code, act_param_t* pa
         move();
         return true;
     }
-    return notebook_base_hdl_u::handle(view, code, param);
+    return map_page_hdl_u::handle(view, code, param);
 }
 
 }  // namespace ui

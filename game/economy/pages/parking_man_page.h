@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/ui/menus/notebook_base.h"
+#include "game/economy/pages/map_page.h"
 #include "mvcore/units/unit_ptr.h"
 
 namespace morva {
@@ -11,23 +11,17 @@ class vehicle_pound_u;
 
 namespace ui {
 
-class map_pins_u;
-
 // The parking management page "/ui/notebook/parking_man.vkt": the stored vehicles 110 (item
 // text: "0" for a truck, "1" for a trailer, then the storage's city; item data: index in the
 // player's trucks or trailers), the target storages 120 (item data: index in the economy's
 // storages), move 150, duration and price 160, the preview 500 and its text 501, and the
 // map 1000 with origin 1010, 1012, 1040 and destination 1020, 1022, 1050.
-class parking_man_hdl_u : public notebook_base_hdl_u {
-    MV_UNIT_CLASS_CORE(parking_man_hdl_u, notebook_base_hdl_u)
+class parking_man_hdl_u : public map_page_hdl_u {
+    MV_UNIT_CLASS(parking_man_hdl_u, map_page_hdl_u)
 public:
     explicit parking_man_hdl_u(unit_system_t* system);
-    ~parking_man_hdl_u() override;
-    // Lets go of the map pins, then the base.
-    void destroy() override;
 
     bool handle(view_u* view, action_type_t code, act_param_t* param) override;
-    void on_wcreate() override;
     void on_wshow() override;
     void on_whide() override;
 
@@ -37,7 +31,6 @@ public:
     void update_transfer();
     void move();
 
-    owner_ptr_t<map_pins_u> pins;
     uint32_t transfer_ticks = 0;
     uint32_t transfer_price = 0;
 

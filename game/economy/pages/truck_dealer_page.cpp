@@ -31,10 +31,6 @@ enum : uint32_t {
     VIEW_MODELS = 110,
     VIEW_PRICE = 120,
     VIEW_MORE = 240,
-    VIEW_PAINTS = 250,
-    BUTTON_PAINT_BACK = 251,
-    BUTTON_PAINT_NEXT = 252,
-    VIEW_PICKER = 260,
     BUTTON_BUY = 300,
 };
 
@@ -46,7 +42,7 @@ int by_price(list_u* list, unsigned a, unsigned b)
 
 }  // namespace
 
-truck_dealer_hdl_u::truck_dealer_hdl_u(unit_system_t* system) : notebook_base_hdl_u(system) {}
+truck_dealer_hdl_u::truck_dealer_hdl_u(unit_system_t* system) : paint_shop_hdl_u(system) {}
 
 truck_dealer_hdl_u::~truck_dealer_hdl_u()
 {
@@ -57,22 +53,12 @@ void truck_dealer_hdl_u::destroy()
 {
     vehicle.clear();
     _destroy_attributes(unit_descriptor);
-    notebook_base_hdl_u::destroy();
-}
-
-ui_vehicle_u* truck_dealer_hdl_u::preview()
-{
-    return page_view_as<ui_vehicle_u>(this, VIEW_PREVIEW);
-}
-
-ui_color_picker_u* truck_dealer_hdl_u::picker()
-{
-    return page_view_as<ui_color_picker_u>(this, VIEW_PICKER);
+    paint_shop_hdl_u::destroy();
 }
 
 void truck_dealer_hdl_u::on_wcreate()
 {
-    notebook_base_hdl_u::on_wcreate();
+    paint_shop_hdl_u::on_wcreate();
     unit_system_t* system = get_system() ? get_system() : unit_system_t::get_default();
     vehicle.set(system ? system->create_unit(vehicle_u::unit_descriptor) : nullptr);
     // The custom paint starts as the trucks' usual colour rather than the picker's black.
@@ -82,7 +68,7 @@ void truck_dealer_hdl_u::on_wcreate()
 
 void truck_dealer_hdl_u::on_wshow()
 {
-    notebook_base_hdl_u::on_wshow();
+    paint_shop_hdl_u::on_wshow();
     list_u* models = page_list(VIEW_MODELS);
     if (!models)
         return;
@@ -106,7 +92,7 @@ void truck_dealer_hdl_u::on_wshow()
 
 void truck_dealer_hdl_u::on_whide()
 {
-    notebook_base_hdl_u::on_whide();
+    paint_shop_hdl_u::on_whide();
     preview_vehicle(this, VIEW_PREVIEW, VIEW_MODEL_NAME, nullptr);
 }
 
@@ -115,11 +101,6 @@ void truck_dealer_hdl_u::show_price()
     string_fixed_t<32> text;
     money_text(&text, price);
     set_view_text(VIEW_PRICE, text.c_str());
-}
-
-void truck_dealer_hdl_u::refresh_preview()
-{
-    preview_vehicle(this, VIEW_PREVIEW, VIEW_MODEL_NAME, vehicle.get());
 }
 
 void truck_dealer_hdl_u::choose_model(int32_t index)
@@ -146,11 +127,9 @@ void truck_dealer_hdl_u::choose_model(int32_t index)
     // The drop lists: every suitable template of the kind, cheapest first.
     const token_t token = definition->get_name_suffix();
     for (unsigned k = 0; k < PART_KINDS; ++k) {
-        droplist_u* drop = page_view_as<droplist_u>(this, part_kinds()[k].list_id);
-        list_u* inner = drop ? drop->inner_list.get() : nullptr;
+        list_u* inner = cleared_part_list(this, k);
         if (!inner)
             continue;
-        inner->clear();
         ref_array_t<vehicle_accessory_u> suitable;
         collect_suitable_accessories(&suitable, templates, token, *part_kinds()[k].type, false);
         for (unsigned i = 0; i < suitable.count(); ++i) {
@@ -245,24 +224,14 @@ void truck_dealer_hdl_u::buy()
     vehicle.set(system->create_unit(vehicle_u::unit_descriptor));
 }
 
-void truck_dealer_hdl_u::handler()
-{
-    notebook_base_hdl_u::handler();
-    follow_picker(picker(), page_list(VIEW_PAINTS), preview(), vehicle.get());
-}
-
 bool truck_dealer_hdl_u::handle(view_u* view, action_type_t code, act_param_t* param)
 {
     if (code == act_key_down && param && arrow_moves_list(this, int(param->value & 0xFFFF), VIEW_MODELS))
-        return notebook_base_hdl_u::handle(view, code, param) || true;
+        return paint_shop_hdl_u::handle(view, code, param) || true;
     if (!view)
-        return notebook_base_hdl_u::handle(view, code, param);
+        return paint_shop_hdl_u::handle(view, code, param);
     const uint32_t id = view->id;
     if (code == act_activated) {
-        if (id == BUTTON_PAINT_BACK || id == BUTTON_PAINT_NEXT) {
-            scroll_paint_list(page_list(VIEW_PAINTS), id == BUTTON_PAINT_NEXT);
-            return true;
-        }
         if (id == BUTTON_BUY) {
             buy();
             return true;
@@ -288,16 +257,12 @@ bool truck_dealer_hdl_u::handle(view_u* view, action_type_t code, act_param_t* p
             fit_accessory(item->text);
             return true;
         }
-        if (id == VIEW_PAINTS) {
-            choose_paint(preview(), vehicle.get(), picker(), uint32_t(item->value), item->text);
-            return true;
-        }
     }
     if (code == act_item_deselected && item && (kind || id == VIEW_MORE)) {
         remove_accessory(item->text);
         return true;
     }
-    return notebook_base_hdl_u::handle(view, code, param);
+    return paint_shop_hdl_u::handle(view, code, param);
 }
 
 }  // namespace ui

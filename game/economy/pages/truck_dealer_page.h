@@ -2,13 +2,11 @@
 #pragma once
 #include <cstdint>
 
-#include "game/ui/menus/notebook_base.h"
+#include "game/economy/pages/paint_shop_page.h"
 #include "mvcore/units/unit_ptr.h"
 
 namespace morva {
 
-class ui_color_picker_u;
-class ui_vehicle_u;
 class vehicle_u;
 
 namespace ui {
@@ -17,15 +15,14 @@ namespace ui {
 // model's name 101, the price 120, the part drop lists 200-230 with their descriptions from
 // 500, 600, 700 and 800, further accessories 240, paints 250 scrolled by 251 and 252, the
 // colour picker 260 and the buy button 300.
-class truck_dealer_hdl_u : public notebook_base_hdl_u {
-    MV_UNIT_CLASS_CORE(truck_dealer_hdl_u, notebook_base_hdl_u)
+class truck_dealer_hdl_u : public paint_shop_hdl_u {
+    MV_UNIT_CLASS_CORE(truck_dealer_hdl_u, paint_shop_hdl_u)
 public:
     explicit truck_dealer_hdl_u(unit_system_t* system);
     ~truck_dealer_hdl_u() override;
     // Lets go of the configured truck, then the base.
     void destroy() override;
 
-    void handler() override;
     bool handle(view_u* view, action_type_t code, act_param_t* param) override;
     void on_wcreate() override;
     void on_wshow() override;
@@ -43,12 +40,11 @@ public:
     owner_ptr_t<vehicle_u> vehicle;
     uint32_t price = 0;
 
+protected:
+    vehicle_u* painted_vehicle() const override { return vehicle.get(); }
+
 private:
-    ui_vehicle_u* preview();
-    ui_color_picker_u* picker();
     void show_price();
-    // The preview shows the truck again and view 101 takes its name.
-    void refresh_preview();
 };
 
 }  // namespace ui

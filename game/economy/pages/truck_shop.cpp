@@ -12,6 +12,7 @@
 #include "game/ui/menus/truck_picker.h"
 #include "game/ui/views/ui_color_picker.h"
 #include "game/ui/views/ui_vehicle.h"
+#include "game/ui/widgets/droplist.h"
 #include "game/ui/widgets/list.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_accessory.h"
@@ -173,6 +174,15 @@ void preview_vehicle(notebook_base_hdl_u* page, uint32_t preview_id, uint32_t na
     ui_vehicle_u* preview = page_view_as<ui_vehicle_u>(page, preview_id);
     const string name = preview ? preview->show_vehicle(vehicle) : string();
     page->set_view_text(name_id, name.c_str());
+}
+
+list_u* cleared_part_list(notebook_base_hdl_u* page, unsigned kind)
+{
+    droplist_u* drop = page_view_as<droplist_u>(page, part_kinds()[kind].list_id);
+    list_u* inner = drop ? drop->inner_list.get() : nullptr;
+    if (inner)
+        inner->clear();
+    return inner;
 }
 
 bool arrow_moves_list(notebook_base_hdl_u* page, int key, uint32_t list_id)

@@ -77,6 +77,8 @@ void follow_picker(ui_color_picker_u* picker, list_u* paints, ui_vehicle_u* prev
 
 // The preview shows the vehicle (none: empty) and the view of the id takes its name.
 void preview_vehicle(notebook_base_hdl_u* page, uint32_t preview_id, uint32_t name_id, vehicle_u* vehicle);
+// The list inside the page's drop list of the part kind, emptied; null when the page has none.
+list_u* cleared_part_list(notebook_base_hdl_u* page, unsigned kind);
 
 // The key step of the dealer and used trucks pages: Up or Down moves the list's selection at
 // most once per ARROW_REPEAT_SECONDS. False for other actions.

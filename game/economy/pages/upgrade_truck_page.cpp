@@ -39,10 +39,6 @@ enum : uint32_t {
     BUTTON_BUY_ADDON = 116,
     VIEW_PRICE_CHANGE = 120,
     VIEW_MORE = 240,
-    VIEW_PAINTS = 250,
-    BUTTON_PAINT_BACK = 251,
-    BUTTON_PAINT_NEXT = 252,
-    VIEW_PICKER = 260,
     BUTTON_REPAINT = 265,
     VIEW_REPAINT_PRICE = 267,
     BUTTON_BUY = 300,
@@ -101,22 +97,7 @@ void upgrade_truck_hdl_u::destroy()
     vehicle.clear();
     preview_addon.copy(string(""));
     _destroy_attributes(unit_descriptor);
-    notebook_base_hdl_u::destroy();
-}
-
-ui_vehicle_u* upgrade_truck_hdl_u::preview()
-{
-    return page_view_as<ui_vehicle_u>(this, VIEW_PREVIEW);
-}
-
-ui_color_picker_u* upgrade_truck_hdl_u::picker()
-{
-    return page_view_as<ui_color_picker_u>(this, VIEW_PICKER);
-}
-
-void upgrade_truck_hdl_u::refresh_preview()
-{
-    preview_vehicle(this, VIEW_PREVIEW, VIEW_MODEL_NAME, vehicle.get());
+    paint_shop_hdl_u::destroy();
 }
 
 void upgrade_truck_hdl_u::show_price_change()
@@ -128,7 +109,7 @@ void upgrade_truck_hdl_u::show_price_change()
 
 void upgrade_truck_hdl_u::on_wcreate()
 {
-    notebook_base_hdl_u::on_wcreate();
+    paint_shop_hdl_u::on_wcreate();
     string_fixed_t<32> money;
     string_dyn_t<> text;
     money_text(&money, REPAINT_PRICE);
@@ -138,7 +119,7 @@ void upgrade_truck_hdl_u::on_wcreate()
 
 void upgrade_truck_hdl_u::on_wshow()
 {
-    notebook_base_hdl_u::on_wshow();
+    paint_shop_hdl_u::on_wshow();
     preview_addon.copy(string(""));
     economy_u* economy = get_economy();
     if (!economy)
@@ -170,7 +151,7 @@ void upgrade_truck_hdl_u::on_whide()
         truck->color = paid_color;
         drop_preview_addon();
     }
-    notebook_base_hdl_u::on_whide();
+    paint_shop_hdl_u::on_whide();
     preview_vehicle(this, VIEW_PREVIEW, VIEW_MODEL_NAME, nullptr);
 }
 
@@ -196,11 +177,9 @@ void upgrade_truck_hdl_u::build()
 
     // The part lists: each template priced against the resale of the fitted part.
     for (unsigned k = 0; k < PART_KINDS; ++k) {
-        droplist_u* drop = page_view_as<droplist_u>(this, part_kinds()[k].list_id);
-        list_u* inner = drop ? drop->inner_list.get() : nullptr;
+        list_u* inner = cleared_part_list(this, k);
         if (!inner)
             continue;
-        inner->clear();
         const auto* fitted =
             static_cast<const vehicle_accessory_u*>(find_unit_of_type_after(truck, *part_kinds()[k].type, nullptr));
         const int64_t resale = accessory_sell_price(fitted);
@@ -439,23 +418,15 @@ void upgrade_truck_hdl_u::repaint()
     apply_change();
 }
 
-void upgrade_truck_hdl_u::handler()
-{
-    notebook_base_hdl_u::handler();
-    follow_picker(picker(), page_list(VIEW_PAINTS), preview(), vehicle.get());
-}
-
 bool upgrade_truck_hdl_u::handle(view_u* view, action_type_t code, act_param_t* param)
 {
     if (!view)
-        return notebook_base_hdl_u::handle(view, code, param);
+        return paint_shop_hdl_u::handle(view, code, param);
     const uint32_t id = view->id;
     if (code == act_activated) {
         switch (id) {
         case BUTTON_SELL_ADDON: sell_addon(); return true;
         case BUTTON_BUY_ADDON: buy_addon(); return true;
-        case BUTTON_PAINT_BACK:
-        case BUTTON_PAINT_NEXT: scroll_paint_list(page_list(VIEW_PAINTS), id == BUTTON_PAINT_NEXT); return true;
         case BUTTON_REPAINT: repaint(); return true;
         case BUTTON_BUY: buy_choices(); return true;
         default: break;
@@ -487,11 +458,7 @@ bool upgrade_truck_hdl_u::handle(view_u* view, action_type_t code, act_param_t* 
             drop_preview_addon();
         return true;
     }
-    if (code == act_item_selected && item && id == VIEW_PAINTS) {
-        choose_paint(preview(), vehicle.get(), picker(), uint32_t(item->value), item->text);
-        return true;
-    }
-    return notebook_base_hdl_u::handle(view, code, param);
+    return paint_shop_hdl_u::handle(view, code, param);
 }
 
 }  // namespace ui

@@ -2,14 +2,12 @@
 #pragma once
 #include <cstdint>
 
-#include "game/ui/menus/notebook_base.h"
+#include "game/economy/pages/paint_shop_page.h"
 #include "mvcore/strings/token.h"
 #include "mvcore/units/unit_ptr.h"
 
 namespace morva {
 
-class ui_color_picker_u;
-class ui_vehicle_u;
 class vehicle_u;
 
 namespace ui {
@@ -27,14 +25,13 @@ void signed_money_text(mstring_t* out, int64_t amount);
 // picker 260, the repaint 265 with its price 267, the fitted parts' descriptions from 500,
 // 600, 700 and 800 and the highlighted choices' from 1500, 1600, 1700 and 1800. It works on
 // the owned truck itself; what is not paid is undone when the page hides.
-class upgrade_truck_hdl_u : public notebook_base_hdl_u {
-    MV_UNIT_CLASS_CORE(upgrade_truck_hdl_u, notebook_base_hdl_u)
+class upgrade_truck_hdl_u : public paint_shop_hdl_u {
+    MV_UNIT_CLASS_CORE(upgrade_truck_hdl_u, paint_shop_hdl_u)
 public:
     ~upgrade_truck_hdl_u() override;
     // Lets go of the truck and the previewed add-on's name, then the base.
     void destroy() override;
 
-    void handler() override;
     bool handle(view_u* view, action_type_t code, act_param_t* param) override;
     void on_wcreate() override;
     void on_wshow() override;
@@ -58,11 +55,11 @@ public:
     bool workshop_time_added = false;
     string_dyn_t<> preview_addon;
 
+protected:
+    vehicle_u* painted_vehicle() const override { return vehicle.get(); }
+
 private:
-    ui_vehicle_u* preview();
-    ui_color_picker_u* picker();
     void show_price_change();
-    void refresh_preview();
     // After a paid change: the player's truck in the world takes it at once, another truck
     // goes to the workshop (once per showing).
     void apply_change();

@@ -1,5 +1,9 @@
 // road edge template: the "Road Edge Properties" dialog's controls (template 100)
 #include "game/editor/dialogs/road_edge_dialog.h"
+
+#include <array>
+#include <cstddef>
+
 #include "game/editor/dialogs/template_layout.h"
 
 namespace morva {
@@ -11,8 +15,7 @@ using namespace layout;
 // Radio groups: one per two-bit choice and one for the road kind.
 enum : int { NOISE_L = 1, NOISE_R, TRANSITION_L, TRANSITION_R, SIDEWALK_L, SIDEWALK_R, KIND };
 
-const plat::dialog_control_t controls[] = {
-    // The road.
+const plat::dialog_control_t road_controls[] = {
     label("Road type", 0, 0), field(1020, kind_t::combo, 0, 0),
     label("Road shader", 0, 1), field(1021, kind_t::combo, 0, 1),
     label("Center shader", 0, 2), field(1032, kind_t::combo, 0, 2),
@@ -32,69 +35,80 @@ const plat::dialog_control_t controls[] = {
     button(890, "Use as defaults", 0, 17),
     button(1, "OK", 0, 19, true),
     button(2, "Cancel", 0, 20),
-    // The left side.
-    heading("Left", 1, 0),
-    label("Road height offset", 1, 1), field(1004, kind_t::edit, 1, 1),
-    label("Model dist", 1, 2), field(1011, kind_t::edit, 1, 2),
-    label("Model offset", 1, 3), field(1008, kind_t::edit, 1, 3),
-    label("Railing offset", 1, 4), field(1006, kind_t::edit, 1, 4),
-    label("Model", 1, 5), field(1023, kind_t::combo, 1, 5),
-    label("Railing", 1, 6), field(1022, kind_t::combo, 1, 6),
-    label("Terrain Shader", 1, 7), field(1024, kind_t::combo, 1, 7),
-    label("Quad Count", 1, 8), field(1000, kind_t::edit, 1, 8),
-    label("Profile coef.", 1, 9), field(1001, kind_t::edit, 1, 9),
-    label("Terrain profile", 1, 10), field(1028, kind_t::combo, 1, 10),
-    label("Vegetation", 1, 11), field(1030, kind_t::combo, 1, 11),
-    label("Sidewalk", 1, 12), field(1033, kind_t::combo, 1, 12),
-    item(1130, kind_t::check, "Invert railing", 1, 13),
-    item(1132, kind_t::check, "Shift models", 1, 14),
-    heading("Noise power", 1, 15),
-    item(1092, kind_t::radio, "100%", 1, 16, NOISE_L),
-    item(1091, kind_t::radio, "50%", 1, 17, NOISE_L),
-    item(1090, kind_t::radio, "0%", 1, 18, NOISE_L),
-    heading("Transition", 1, 19),
-    item(1098, kind_t::radio, "16", 1, 20, TRANSITION_L),
-    item(1097, kind_t::radio, "8", 1, 21, TRANSITION_L),
-    item(1096, kind_t::radio, "4", 1, 22, TRANSITION_L),
-    heading("Sidewalk size", 1, 23),
-    item(1105, kind_t::radio, "2 m", 1, 24, SIDEWALK_L),
-    item(1106, kind_t::radio, "8 m", 1, 25, SIDEWALK_L),
-    item(1107, kind_t::radio, "12 m", 1, 26, SIDEWALK_L),
-    item(1112, kind_t::radio, "0 m", 1, 27, SIDEWALK_L),
-    // The right side.
-    heading("Right", 2, 0),
-    label("Road height offset", 2, 1), field(1005, kind_t::edit, 2, 1),
-    label("Model dist", 2, 2), field(1010, kind_t::edit, 2, 2),
-    label("Model offset", 2, 3), field(1009, kind_t::edit, 2, 3),
-    label("Railing offset", 2, 4), field(1007, kind_t::edit, 2, 4),
-    label("Model", 2, 5), field(1027, kind_t::combo, 2, 5),
-    label("Railing", 2, 6), field(1026, kind_t::combo, 2, 6),
-    label("Terrain Shader", 2, 7), field(1025, kind_t::combo, 2, 7),
-    label("Quad Count", 2, 8), field(1002, kind_t::edit, 2, 8),
-    label("Profile coef.", 2, 9), field(1003, kind_t::edit, 2, 9),
-    label("Terrain profile", 2, 10), field(1029, kind_t::combo, 2, 10),
-    label("Vegetation", 2, 11), field(1031, kind_t::combo, 2, 11),
-    label("Sidewalk", 2, 12), field(1034, kind_t::combo, 2, 12),
-    item(1131, kind_t::check, "Invert railing", 2, 13),
-    item(1133, kind_t::check, "Shift models", 2, 14),
-    heading("Noise power", 2, 15),
-    item(1095, kind_t::radio, "100%", 2, 16, NOISE_R),
-    item(1094, kind_t::radio, "50%", 2, 17, NOISE_R),
-    item(1093, kind_t::radio, "0%", 2, 18, NOISE_R),
-    heading("Transition", 2, 19),
-    item(1101, kind_t::radio, "16", 2, 20, TRANSITION_R),
-    item(1100, kind_t::radio, "8", 2, 21, TRANSITION_R),
-    item(1099, kind_t::radio, "4", 2, 22, TRANSITION_R),
-    item(900, kind_t::static_text, "Sidewalk size", 2, 23),
-    item(1108, kind_t::radio, "2m", 2, 24, SIDEWALK_R),
-    item(1109, kind_t::radio, "8m", 2, 25, SIDEWALK_R),
-    item(1110, kind_t::radio, "12m", 2, 26, SIDEWALK_R),
-    item(1111, kind_t::radio, "0 m", 2, 27, SIDEWALK_R),
 };
+
+// The labelled fields of a side, rows 1 to 12.
+struct side_field_t {
+    const char* label;
+    kind_t kind;
+};
+constexpr side_field_t SIDE_FIELDS[] = {
+    {"Road height offset", kind_t::edit}, {"Model dist", kind_t::edit},     {"Model offset", kind_t::edit},
+    {"Railing offset", kind_t::edit},     {"Model", kind_t::combo},         {"Railing", kind_t::combo},
+    {"Terrain Shader", kind_t::combo},    {"Quad Count", kind_t::edit},     {"Profile coef.", kind_t::edit},
+    {"Terrain profile", kind_t::combo},   {"Vegetation", kind_t::combo},    {"Sidewalk", kind_t::combo},
+};
+constexpr int SIDE_FIELD_COUNT = sizeof SIDE_FIELDS / sizeof SIDE_FIELDS[0];
+
+// One side's column: its heading, the ids of its fields, checks and radios, its radio groups,
+// the id of its sidewalk size heading and the texts of the sizes.
+struct side_t {
+    int column;
+    const char* heading;
+    int fields[SIDE_FIELD_COUNT];
+    int invert_railing, shift_models;
+    int noise[3], noise_group;
+    int transition[3], transition_group;
+    int sidewalk_heading;
+    int sidewalk[4], sidewalk_group;
+    const char* sidewalk_texts[4];
+};
+constexpr side_t LEFT_SIDE = {1, "Left", {1004, 1011, 1008, 1006, 1023, 1022, 1024, 1000, 1001, 1028, 1030, 1033},
+                              1130, 1132, {1092, 1091, 1090}, NOISE_L, {1098, 1097, 1096}, TRANSITION_L,
+                              label_id(1, 23), {1105, 1106, 1107, 1112}, SIDEWALK_L, {"2 m", "8 m", "12 m", "0 m"}};
+constexpr side_t RIGHT_SIDE = {2, "Right", {1005, 1010, 1009, 1007, 1027, 1026, 1025, 1002, 1003, 1029, 1031, 1034},
+                               1131, 1133, {1095, 1094, 1093}, NOISE_R, {1101, 1100, 1099}, TRANSITION_R,
+                               900, {1108, 1109, 1110, 1111}, SIDEWALK_R, {"2m", "8m", "12m", "0 m"}};
+
+constexpr size_t ROAD_COUNT = sizeof road_controls / sizeof road_controls[0];
+constexpr size_t SIDE_COUNT = 1 + 2 * SIDE_FIELD_COUNT + 2 + 4 + 4 + 5;
+using controls_t = std::array<plat::dialog_control_t, ROAD_COUNT + 2 * SIDE_COUNT>;
+
+// The road's column, then the left and the right side's, top to bottom.
+constexpr controls_t make_controls()
+{
+    controls_t out{};
+    size_t n = 0;
+    for (const plat::dialog_control_t& c : road_controls)
+        out[n++] = c;
+    for (const side_t& s : {LEFT_SIDE, RIGHT_SIDE}) {
+        const int c = s.column;
+        out[n++] = heading(s.heading, c, 0);
+        for (int i = 0; i < SIDE_FIELD_COUNT; ++i) {
+            out[n++] = label(SIDE_FIELDS[i].label, c, i + 1);
+            out[n++] = field(s.fields[i], SIDE_FIELDS[i].kind, c, i + 1);
+        }
+        out[n++] = item(s.invert_railing, kind_t::check, "Invert railing", c, 13);
+        out[n++] = item(s.shift_models, kind_t::check, "Shift models", c, 14);
+        out[n++] = heading("Noise power", c, 15);
+        const char* const noise[] = {"100%", "50%", "0%"};
+        for (int i = 0; i < 3; ++i)
+            out[n++] = item(s.noise[i], kind_t::radio, noise[i], c, 16 + i, s.noise_group);
+        out[n++] = heading("Transition", c, 19);
+        const char* const transition[] = {"16", "8", "4"};
+        for (int i = 0; i < 3; ++i)
+            out[n++] = item(s.transition[i], kind_t::radio, transition[i], c, 20 + i, s.transition_group);
+        out[n++] = item(s.sidewalk_heading, kind_t::static_text, "Sidewalk size", c, 23);
+        for (int i = 0; i < 4; ++i)
+            out[n++] = item(s.sidewalk[i], kind_t::radio, s.sidewalk_texts[i], c, 24 + i, s.sidewalk_group);
+    }
+    return out;
+}
+constexpr controls_t controls = make_controls();
 
 }  // namespace
 
 const plat::dialog_template_t road_edge_template = {ROAD_EDGE_TEMPLATE, "Road Edge Properties", width(3), height(28),
-                                                    controls, sizeof controls / sizeof controls[0]};
+                                                    controls.data(), int(controls.size())};
 
 }  // namespace morva

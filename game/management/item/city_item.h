@@ -40,7 +40,8 @@ public:
     node_item_u* get_node(uint32_t index) const override;
     void set_node(uint32_t index, node_item_u* node) override;
     void link_nodes(node_item_u* a, node_item_u* b) override;
-    // The "City Item Properties" dialog joins here with the map editor; 0 until then.
+    // -1 with a non-zero mode; else the editor's "City Item Properties" dialog and its answer
+    // (0 where no item dialogs are offered).
     int32_t edit_properties(uint32_t mode) override;
     // The box of width x 200 m x height around the node, the diagonal axes from its corners.
     void update_bounds() override;

@@ -49,8 +49,8 @@ public:
     uint32_t get_type() const override { return KIT_company; }
     string get_type_name() const override { return "Company"; }
     uint32_t get_tree_index() const override { return 1; }
-    // -1 with a non-zero mode; the "Company Properties" dialog joins here with the map
-    // editor, 0 until then.
+    // -1 with a non-zero mode; else the editor's "Company Properties" dialog and its answer
+    // (0 where no item dialogs are offered).
     int32_t edit_properties(uint32_t mode) override;
     // The k-DOP of the nodes widened by 5 m; outside a single delivery the marker, made
     // when missing, stands at node 0.

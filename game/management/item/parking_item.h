@@ -46,8 +46,8 @@ public:
     // The editor's new parking at a: the anchor, then ten places 10 m apart starting 35 m
     // to the anchor's -x side and 10 m to its -z side.
     void link_nodes(node_item_u* a, node_item_u* b) override;
-    // -1 with a non-zero low byte; the "Parking Place Properties" dialog joins here with the
-    // map editor, 0 until then.
+    // -1 with a non-zero low byte; else the editor's "Parking Place Properties" dialog and its
+    // answer (0 where no item dialogs are offered).
     int32_t edit_properties(uint32_t mode) override;
     // The k-DOP of the nodes widened by 5 m; the marker, made when missing, stands at the
     // anchor.

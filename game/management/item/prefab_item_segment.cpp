@@ -124,7 +124,8 @@ void prefab_item_u::build_locators()
         return;
     prefab_locator_factory_t* factory = prefab_locator_factory();
     if (!factory) {
-        // Signs and traffic lights come with their classes; until then prefabs show none.
+        // Signs and traffic lights are made by the world objects' factory; a world without
+        // it (its classes not registered) shows none.
         if (!locators_reported) {
             locators_reported = true;
             message("[game] Prefab signs and traffic lights are not built yet.");

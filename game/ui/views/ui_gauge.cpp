@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/render/render_packets.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/matrix_c/matrix_kernels.h"
 #include "mvcore/messages.h"
@@ -56,17 +57,7 @@ uint32_t six(r_packet_t*)
     return 6;
 }
 
-r_packet_layout_t make_vertex_layout()
-{
-    r_packet_layout_t layout = {};
-    layout.fibres[0] = {&packet_float3, positions_of};
-    layout.fibres[3] = {&packet_ubyte4, colours_of};
-    layout.fibres[8] = {&packet_float2, texcoords_of};
-    layout.count = four;
-    return layout;
-}
-
-const r_packet_layout_t vertex_layout = make_vertex_layout();
+const r_packet_layout_t vertex_layout = make_plain_packet_layout(positions_of, colours_of, texcoords_of, four);
 const r_index_layout_t index_layout = {&packet_ushort1, indices_of, six};
 
 }  // namespace
@@ -107,26 +98,13 @@ void ui_gauge_u::release_proto()
 void ui_gauge_u::setup()
 {
     release_proto();
-    r_packet_t* vertices = gfx_alloc_packet ? gfx_alloc_packet() : nullptr;
-    r_packet_t* indices = vertices && gfx_alloc_packet ? gfx_alloc_packet() : nullptr;
-    m_proto = indices && gfx_alloc_proto ? gfx_alloc_proto() : nullptr;
+    m_proto = make_packet_proto(&vertex_layout, &index_layout, reinterpret_cast<uintptr_t>(this));
     if (m_proto) {
-        vertices->vertex_layout = &vertex_layout;
-        vertices->producer[0] = reinterpret_cast<uintptr_t>(this);
-        indices->index_layout = &index_layout;
-        indices->producer[0] = reinterpret_cast<uintptr_t>(this);
-        m_proto->set_vpacket(0, vertices);
-        m_proto->set_ipacket(indices);
         m_proto->flags = 0;
         m_proto->primitive = R_PRIM_TRIANGLES;
     } else if (gfx_alloc_proto) {
         error("<ui_gauge> '%s': out of render protos or packets, the needle is not drawn.", name.c_str());
     }
-    // The proto holds the packets now.
-    if (vertices)
-        vertices->release();
-    if (indices)
-        indices->release();
     changed(CHANGED_MATERIAL);
     view_u::setup();
 }

@@ -104,8 +104,8 @@ bool has(const std::string& log, const char* line)
     return log.find(line) != std::string::npos;
 }
 
-const char* const NOTEBOOK_WINDOW = "[hud] The notebook is not there yet: its window stays closed.";
-const char* const JOB_OFFER_PAGE = "[hud] The notebook is not there yet: its page \"job_offer\" stays closed.";
+const char* const NOTEBOOK_WINDOW = "[hud] The notebook window file did not load: the notebook stays closed.";
+const char* const JOB_OFFER_PAGE = "[hud] The notebook window file did not load: its page \"job_offer\" stays closed.";
 const char* const MISSING_VIEW = "[hud] The window file /ui/ghud.vkt has no view";
 
 TEST(hud_run, beside_acme_the_services_panel_shows_and_its_keys_ask_the_notebook_for_the_job_offers)
@@ -126,7 +126,7 @@ TEST(hud_run, beside_acme_the_services_panel_shows_and_its_keys_ask_the_notebook
     // The notebook holds the world once shown, so the activate key after it asks for no page
     // of an absent notebook either.
     EXPECT_FALSE(has(near.log, JOB_OFFER_PAGE)) << near.log;
-    EXPECT_FALSE(has(far.log, "[hud] The notebook is not there yet: its page")) << far.log;
+    EXPECT_FALSE(has(far.log, "[hud] The notebook window file did not load: its page")) << far.log;
 
     ASSERT_EQ(near.shot.width, 640u);
     ASSERT_EQ(far.shot.width, 640u);

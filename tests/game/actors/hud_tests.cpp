@@ -320,7 +320,7 @@ TEST_F(hud_test_t, the_notebook_key_asks_the_game_controllers_notebook_only)
     hud_frames(1, 0.02f);
     press(HUD_IMPULSE_NOTEBOOK);
     hud_frames(1, 0.02f);
-    EXPECT_EQ(messages.count_of("The notebook is not there yet: its window"), 1u) << messages.all();
+    EXPECT_EQ(messages.count_of("The notebook window file did not load: the notebook"), 1u) << messages.all();
     EXPECT_FALSE(notebook_shown());
 
     // A display of no owner under a plain world container reaches no notebook.

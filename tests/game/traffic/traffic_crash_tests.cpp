@@ -1,9 +1,8 @@
-// traffic crash tests: AI vehicles crashing on contact in the game controller's physics scene, the offence, their physics wheels and friction, and the recovery back to the lane
+// traffic crash tests: AI vehicles crashing on contact in the game controller's physics scene, the offence told to the traffic's host, their physics wheels and friction, and the recovery back to the lane
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "game/economy/police.h"
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_scene.h"
 #include "game/physics/physics_shape.h"
@@ -12,6 +11,7 @@
 #include "game/vehicle/vehicle.h"
 #include "tests/game/actors/actor_fixture.h"
 #include "tests/game/traffic/traffic_samples.h"
+#include "tests/game/traffic/traffic_test_host.h"
 #include "tests/game/vehicle/trailer_samples.h"
 
 using namespace morva;
@@ -28,8 +28,9 @@ quat_t yaw(float degrees)
     return q;
 }
 
-// The player's actor in the game controller on flat ground, a traffic of that controller with
-// the sample truck as its AI vehicle, and a police controller.
+// The player's actor in the game controller on flat ground, and a traffic in that world with the
+// sample truck as its AI vehicle, hosted by a stand-in that sees the actor's truck and keeps the
+// offences.
 class traffic_crash_test_t : public actor_fixture_t {
 protected:
     void SetUp() override
@@ -50,17 +51,15 @@ protected:
             traffic = game_world()->traffic.get();
         }
         ASSERT_TRUE(traffic);
-        traffic->controller = game_world();
+        host.world = game_world();
+        host.truck = truck();
+        traffic->controller = &host;
         morva_test::free_traffic_slots(traffic, definition.get());
-        game_world()->police.set(usystem->create_unit(police_ctrl_u::unit_descriptor));
-        ASSERT_TRUE(game_world()->police);
     }
     void TearDown() override
     {
-        if (game_world()) {
-            game_world()->police.clear();
+        if (game_world())
             game_world()->traffic.clear();
-        }
         delete box;
         delete box_actor;
         definition.clear();
@@ -120,12 +119,13 @@ protected:
         traffic->place_trailer(r);
         ASSERT_TRUE(r->trailer->is_attached());
     }
-    float offence() const { return game_world()->police->get_meter(0); }
+    float offence() const { return host.offence_total(0); }
 
     bool registered = false;
     owner_ptr_t<vehicle_storage_u> trailers;
     trailer_vehicle_data_u* trailer_definition = nullptr;
     owner_ptr_t<traffic_vehicle_data_u> definition;
+    morva_test::traffic_test_host_t host;
     traffic_u* traffic = nullptr;
     physics_actor_dynamic_t* box_actor = nullptr;
     physics_shape_t* box = nullptr;
@@ -169,6 +169,34 @@ TEST_F(traffic_crash_test_t, a_box_of_the_players_group_crashes_a_driving_car_on
     EXPECT_EQ(offence(), 20.0f);
     EXPECT_GE(r->recovery_timer, 0.0f);
     EXPECT_LT(r->recovery_timer, 5.0f);
+}
+
+TEST_F(traffic_crash_test_t, the_player_is_what_the_host_shows_its_truck_indicators_trailer_and_lanes)
+{
+    host.left = true;
+    host.lane = 1.5f;
+    host.has_trailer = true;
+    host.trailer_body = placement_t(vec3(3.0f, 0.0f, 10.0f), IDENTITY);
+    host.trailer_centre = placement_t(vec3(3.0f, 0.0f, 12.0f), IDENTITY);
+    traffic->update(traffic->step_length * 1.01f);
+    EXPECT_TRUE(traffic->player.present);
+    morva_test::expect_near_vec(traffic->player.truck.position, truck()->get_placement().position, 1e-4f);
+    EXPECT_TRUE(traffic->player.left_indicator);
+    EXPECT_FALSE(traffic->player.right_indicator);
+    EXPECT_TRUE(traffic->player.has_trailer);
+    EXPECT_EQ(traffic->player_centre_lane, 1.5f);
+    for (float lane : traffic->player_lanes)
+        EXPECT_EQ(lane, 1.5f);
+    morva_test::expect_near_vec(traffic->player_points[2], vec3(3.0f, 0.0f, 10.0f), 0.0f);
+    morva_test::expect_near_vec(traffic->player_points[3], vec3(3.0f, 0.0f, 12.0f), 0.0f);
+
+    // Without a truck there is no player, and its lanes are out of reach.
+    host.truck = nullptr;
+    traffic->update(traffic->step_length * 1.01f);
+    EXPECT_FALSE(traffic->player.present);
+    EXPECT_EQ(traffic->player_centre_lane, -10.0f);
+    for (float lane : traffic->player_lanes)
+        EXPECT_EQ(lane, -10.0f);
 }
 
 TEST_F(traffic_crash_test_t, two_ai_cars_touching_both_crash_without_offence_also_after_they_slept)

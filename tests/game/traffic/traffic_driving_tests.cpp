@@ -1,4 +1,4 @@
-// traffic driving tests: the fuzzy following controller, sensing and its ahead test, speed control and pitch, lights, lane-change decisions and the recovery ray, in the game controller over its road items
+// traffic driving tests: the fuzzy following controller, sensing and its ahead test, speed control and pitch, lights, lane-change decisions and the recovery ray, over the game controller's road items, hosted by a stand-in
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "game/management/item/prefab_item.h"
 #include "tests/game/control/control_fixture.h"
 #include "tests/game/segments/prefab_source.h"
+#include "tests/game/traffic/traffic_test_host.h"
 #include "game/management/item/road_item.h"
 
 using namespace morva;
@@ -41,7 +42,8 @@ protected:
         game->traffic.set(unit_system_t::get_default()->create_unit(traffic_u::unit_descriptor));
         traffic = game->traffic.get();
         ASSERT_TRUE(traffic);
-        traffic->controller = game;
+        host.world = game;
+        traffic->controller = &host;
         traffic->load_definitions();
         for (uint32_t i = 0; i < TRAFFIC_SLOTS; ++i)
             traffic->free_ids[i] = i;
@@ -112,6 +114,7 @@ protected:
     }
 
     game_ctrl_u* game = nullptr;
+    morva_test::traffic_test_host_t host;
     traffic_u* traffic = nullptr;
     owner_ptr_t<traffic_vehicle_data_u> definitions[3];
 };

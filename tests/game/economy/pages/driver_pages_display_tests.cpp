@@ -3,21 +3,11 @@
 
 #include <memory>
 
-#include "game/control/game_ctrl.h"
 #include "game/economy/driver.h"
-#include "game/economy/economy.h"
 #include "game/economy/pages/company_page.h"
-#include "game/game_proc.h"
-#include "game/management/item/item_data.h"
-#include "game/ui/menus/menu_registration.h"
-#include "game/ui/menus/notebook.h"
-#include "game/ui/views/msgbox.h"
 #include "game/ui/widgets/list.h"
-#include "game/vehicle/vehicle_storage.h"
-#include "mvcore/units/unit_system.h"
-#include "mvshared/bindery/bindery.h"
 #include "mvshared/ui/ui_manager.h"
-#include "tests/game/ui/widgets/widget_display_fixture.h"
+#include "tests/game/economy/pages/career_display_fixture.h"
 
 using namespace morva;
 using display_test::rgb_t;
@@ -31,60 +21,18 @@ const rgb_t GREEN{0x30, 0xc0, 0x40};
 // The sample driver page's log grid at layout 0: its left edge and top.
 constexpr int GRID_LEFT = 188, GRID_TOP = 346;
 
-class display_game_ctrl_u : public game_ctrl_u {
-    MV_UNIT_CLASS(display_game_ctrl_u, game_ctrl_u)
-};
-MV_UNIT_DEFINE(display_game_ctrl_u)
-
-token_t token(const char* text)
-{
-    token_t t = 0;
-    string_to_token(&t, string(text));
-    return t;
-}
-
-// The display host with the menu and career classes and a game controller whose career
-// has acme in testville and riverton, and Ann hired with a log of today: off duty, driving
-// from 6 to 14, off duty after.
-class driver_pages_display_test_t : public display_test::display_fixture_t {
+// A career with acme in testville and riverton, and Ann hired with a log of today: off duty,
+// driving from 6 to 14, off duty after.
+class driver_pages_display_test_t : public morva_test::career_display_fixture_t {
 protected:
-    void SetUp() override
+    void fill_career() override
     {
-        display_fixture_t::SetUp();
-        if (HasFatalFailure())
-            return;
-        bindery_t bindery(BINDERY_REGISTER);
-        register_menu_units(bindery);
-        register_vehicle_data_units(bindery);
-        register_economy_units(bindery);
         unit_system_t* system = unit_system_t::get_default();
-        system->get_bank().register_class(city_data_u::unit_descriptor);
-        proc = std::make_unique<game_proc_t>();
-        proc->last_delta = 0.05;
-        proc->message_box_window.set(ui::winsert(string("dialog"), string("msgbox"), 0, string(ui::MSGBOX_WINDOW_FILE)));
-
-        game.set(system->create_unit(display_game_ctrl_u::unit_descriptor));
-        ASSERT_TRUE(game);
-        game->economy.set(system->create_unit(economy_u::unit_descriptor));
-        economy = game->economy.get();
-        economy->bank.set(system->create_unit(bank_u::unit_descriptor));
-        economy->player.set(system->create_unit(player_u::unit_descriptor));
-        economy->game_log.set(system->create_unit(game_log_u::unit_descriptor));
-        economy->restore_links();
-        economy->set_world(game.get());
-        economy->world_state_pending = false;
         economy->game_time = 20 * 60;
 
         add_city("testville", "Testville", 600, 700);
         add_city("riverton", "Riverton", 1400, 700);
-        definition.set(system->create_unit(company_permanent_u::unit_descriptor));
-        definition->name = "Acme";
-        auto* acme = static_cast<company_u*>(system->create_unit(company_u::unit_descriptor));
-        acme->permanent_data.set(definition.get());
-        acme->city_names.append(token("testville"));
-        acme->city_names.append(token("riverton"));
-        economy->companies.resize(1);
-        economy->companies.last().set(acme);
+        add_company("Acme", {"testville", "riverton"});
 
         auto* ann = static_cast<driver_u*>(system->create_unit(driver_u::unit_descriptor));
         ann->name = "Ann";
@@ -97,45 +45,6 @@ protected:
         ann->driving_log.last().set(day);
         ann->current_log_idx = 0;
         ASSERT_TRUE(economy->player->hire_driver(ann));
-
-        game->notebook_window.set(ui::winsert(string("menu"), string("notebook"), 64, string("/ui/notebook.vkt")));
-        ASSERT_TRUE(game->notebook_window) << m_messages.all();
-        game->show_notebook(true);
-        notebook = static_cast<ui::notebook_hdl_u*>(game->notebook_window->get_handler());
-        ASSERT_NE(notebook, nullptr);
-    }
-    void TearDown() override
-    {
-        if (game) {
-            game->notebook_window.clear();
-            if (economy_u* e = game->economy.get())
-                e->set_world(nullptr);
-        }
-        game.clear();
-        definition.clear();
-        cities.clear();
-        if (proc)
-            proc->message_box_window.clear();
-        proc.reset();
-        unit_system_t::clean_garbage();
-        unit_system_t::get_default()->get_bank().unregister_class(city_data_u::unit_descriptor);
-        {
-            bindery_t bindery(BINDERY_UNREGISTER);
-            register_economy_units(bindery);
-            register_vehicle_data_units(bindery);
-            register_menu_units(bindery);
-        }
-        display_fixture_t::TearDown();
-    }
-    void add_city(const char* name, const char* display, float ui_x, float ui_y)
-    {
-        cities.emplace_back();
-        cities.back().set(unit_system_t::get_default()->create_unit(city_data_u::unit_descriptor));
-        auto* city = static_cast<city_data_u*>(cities.back().get());
-        ASSERT_TRUE(city->set_name((std::string("city.") + name).c_str()));
-        city->city_name = display;
-        city->ui_x = ui_x;
-        city->ui_y = ui_y;
     }
     // Pixels of the duty line in a band of the grid: x from and to (grid units), around a state's row.
     int line_in_row(int from, int to, uint32_t state) const
@@ -143,13 +52,6 @@ protected:
         const int y = GRID_TOP - int(state) * 30 - 16;
         return count_near(GRID_LEFT + from, GRID_LEFT + to, y + 6, y - 14, LINE, 40);
     }
-
-    std::unique_ptr<game_proc_t> proc;
-    owner_ptr_t<display_game_ctrl_u> game;
-    economy_u* economy = nullptr;
-    ui::notebook_hdl_u* notebook = nullptr;
-    owner_ptr_t<company_permanent_u> definition;
-    std::vector<owner_ptr_t<>> cities;
 };
 
 }  // namespace

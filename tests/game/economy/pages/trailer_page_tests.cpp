@@ -12,76 +12,26 @@
 #include "game/ui/widgets/widget_common.h"
 #include "game/vehicle/vehicle_storage.h"
 #include "mvshared/lcl/localize.h"
-#include "tests/game/economy/pages/contract_pages_fixture.h"
+#include "tests/game/economy/pages/owned_vehicle_page_fixture.h"
 
 using namespace morva;
 
-namespace {
+using morva_test::has;
 
-// The page's own keys with their placeholders, so that the tests see what was put in.
-const char* translate(const char* tag)
-{
-    static const std::pair<const char*, const char*> keys[] = {
-        {"ui_trl_moving", "moving $TIME$"},
-        {"ui_hauled_by", "hauled by $NAME$"},
-        {"ui_you", "you"},
-        {"ui_trl_parked_garage", "garage in $CITY$"},
-        {"ui_trl_parked_parking", "lot in $CITY$"},
-        {"ui_trl_contract", "contract with $COMPANY$"},
-        {"ui_err_trailer_assigned", "works for $NAME$"},
-        {"ui_sell_trailer_msg", "sell $TRAILER$ for $PRICE$"},
-        {"ui_trl_no_contract", "no contract"},
-        {"ui_trl_not_in_use", "not in use"},
-    };
-    for (const auto& key : keys)
-        if (std::string(tag) == key.first)
-            return key.second;
-    return nullptr;
-}
-
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-}  // namespace
-
-class trailer_page_test_t : public contract_pages_test_t {
+class trailer_page_test_t : public owned_vehicle_page_test_t {
 protected:
-    void SetUp() override
-    {
-        contract_pages_test_t::SetUp();
-        lcl_api_request();
-        lcl_set_callback(translate);
-    }
+    trailer_page_test_t() : owned_vehicle_page_test_t("trailer") {}
     void TearDown() override
     {
         if (game) {
             game->show_notebook(false);
             game->vehicle_storages[1].clear();
         }
-        lcl_set_callback(nullptr);
-        lcl_api_release();
-        contract_pages_test_t::TearDown();
+        owned_vehicle_page_test_t::TearDown();
     }
-    ui::window_u* trailers() const { return page("trailer"); }
+    ui::window_u* trailers() const { return owned_page(); }
     ui::trailer_hdl_u* handler() const { return page_handler<ui::trailer_hdl_u>("trailer"); }
     vehicle_u* trailer(const char* name, const char* suitable = "food") { return give_vehicle(name, true, suitable); }
-    void park(vehicle_u* t) { EXPECT_TRUE(economy->base_hq_pound->store_vehicle(t)); }
-    void show_item(unsigned i)
-    {
-        if (!visible(trailers()))
-            open("trailer");
-        ASSERT_NE(trailers(), nullptr) << messages.all();
-        ASSERT_TRUE(list(trailers(), 200)->select(i, true));
-    }
-    std::string box_text()
-    {
-        box_frame();
-        const std::string text = box_window() ? text_of(box_window(), ui::MSGBOX_TEXT) : "<no box>";
-        box_action(ui::MSGBOX_BUTTON_CLOSE, ui::act_activated, 1);
-        return text;
-    }
     // The zml texts of the list's items in order.
     std::vector<std::string> items(ui::window_u* w, unsigned id) const
     {
@@ -169,21 +119,8 @@ TEST_F(trailer_page_test_t, picking_refuses_in_order_and_takes_a_stored_trailer_
     notebook()->open_page("trailer", "");
     ASSERT_TRUE(visible(trailers()));
     EXPECT_TRUE(shown(trailers(), 600));
-    const struct {
-        unsigned item;
-        const char* warning;
-    } refusals[] = {{0, "@@ui_err_trl_transported@@"}, {1, "@@ui_err_assigned_to_you@@"}, {2, "Riverworks"}};
-    for (const auto& r : refusals) {
-        show_item(r.item);
-        ASSERT_TRUE(click(trailers(), 600));
-        EXPECT_TRUE(has(box_text(), r.warning)) << r.item;
-        ASSERT_TRUE(notebook()->has_context());
-        EXPECT_EQ(notebook()->top_context().first.get(), nullptr) << r.item;
-        EXPECT_TRUE(visible(trailers()));
-    }
-    show_item(3);
-    ASSERT_TRUE(click(trailers(), 600));
-    EXPECT_FALSE(visible(trailers())) << "the page closes for the caller";
+    ASSERT_NO_FATAL_FAILURE(
+        expect_picks({{0, "@@ui_err_trl_transported@@"}, {1, "@@ui_err_assigned_to_you@@"}, {2, "Riverworks"}}, 3));
     EXPECT_EQ(economy->find_storage_by_vehicle(stored), nullptr);
 }
 

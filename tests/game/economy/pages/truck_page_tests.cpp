@@ -12,56 +12,16 @@
 #include "game/ui/widgets/widget_common.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "mvshared/lcl/localize.h"
-#include "tests/game/economy/pages/contract_pages_fixture.h"
+#include "tests/game/economy/pages/owned_vehicle_page_fixture.h"
 
 using namespace morva;
 
-namespace {
+using morva_test::has;
 
-// The page's own keys with their placeholders, so that the tests see what was put in.
-const char* translate(const char* tag)
-{
-    static const std::pair<const char*, const char*> keys[] = {
-        {"ui_trk_moving", "moving $TIME$"},
-        {"ui_driven_by", "driven by $NAME$"},
-        {"ui_you", "you"},
-        {"ui_trk_parked_garage", "garage in $CITY$"},
-        {"ui_trk_parked_parking", "lot in $CITY$"},
-        {"ui_trk_not_oper", "out of order"},
-        {"ui_trk_contract", "contract with $COMPANY$"},
-        {"ui_job", "$CARGO$ from $SRC_CITY$ to $TARGET_CITY$ for $COMPANY$"},
-        {"ui_cross_over", "cross-over from $SRC_CITY$ to $TARGET_CITY$ for $COMPANY$"},
-        {"ui_err_truck_assigned", "works for $NAME$"},
-        {"ui_sell_truck_msg", "sell $TRUCK$ for $PRICE$"},
-    };
-    for (const auto& key : keys)
-        if (std::string(tag) == key.first)
-            return key.second;
-    return nullptr;
-}
-
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-}  // namespace
-
-class truck_page_test_t : public contract_pages_test_t {
+class truck_page_test_t : public owned_vehicle_page_test_t {
 protected:
-    void SetUp() override
-    {
-        contract_pages_test_t::SetUp();
-        lcl_api_request();
-        lcl_set_callback(translate);
-    }
-    void TearDown() override
-    {
-        lcl_set_callback(nullptr);
-        lcl_api_release();
-        contract_pages_test_t::TearDown();
-    }
-    ui::window_u* trucks() const { return page("truck"); }
+    truck_page_test_t() : owned_vehicle_page_test_t("truck") {}
+    ui::window_u* trucks() const { return owned_page(); }
     ui::truck_hdl_u* handler() const { return page_handler<ui::truck_hdl_u>("truck"); }
     // A truck of the player's whose engine has the wear.
     vehicle_u* truck(const char* name, float engine_wear = 0.0f)
@@ -74,21 +34,6 @@ protected:
         engine->wear = engine_wear;
         EXPECT_TRUE(t->add_accessory(engine));
         return t;
-    }
-    void park(vehicle_u* t) { EXPECT_TRUE(economy->base_hq_pound->store_vehicle(t)); }
-    void show_item(unsigned i)
-    {
-        if (!visible(trucks()))
-            open("truck");
-        ASSERT_NE(trucks(), nullptr) << messages.all();
-        ASSERT_TRUE(list(trucks(), 200)->select(i, true));
-    }
-    std::string box_text()
-    {
-        box_frame();
-        const std::string text = box_window() ? text_of(box_window(), ui::MSGBOX_TEXT) : "<no box>";
-        box_action(ui::MSGBOX_BUTTON_CLOSE, ui::act_activated, 1);
-        return text;
     }
     // A company page's pick request for a truck, as the company page pushes it.
     void ask_for_truck()
@@ -228,21 +173,8 @@ TEST_F(truck_page_test_t, picking_refuses_in_order_and_takes_a_stored_truck_out)
     park(stored);
     ask_for_truck();
     EXPECT_TRUE(shown(trucks(), 600));
-    const struct {
-        unsigned item;
-        const char* warning;
-    } refusals[] = {{0, "@@ui_err_trk_transported@@"}, {1, "@@ui_err_assigned_to_you@@"}, {2, "Riverworks"}};
-    for (const auto& r : refusals) {
-        show_item(r.item);
-        ASSERT_TRUE(click(trucks(), 600));
-        EXPECT_TRUE(has(box_text(), r.warning)) << r.item;
-        ASSERT_TRUE(notebook()->has_context());
-        EXPECT_EQ(notebook()->top_context().first.get(), nullptr) << r.item;
-        EXPECT_TRUE(visible(trucks()));
-    }
-    show_item(3);
-    ASSERT_TRUE(click(trucks(), 600));
-    EXPECT_FALSE(visible(trucks())) << "the page closes for the caller";
+    ASSERT_NO_FATAL_FAILURE(
+        expect_picks({{0, "@@ui_err_trk_transported@@"}, {1, "@@ui_err_assigned_to_you@@"}, {2, "Riverworks"}}, 3));
     EXPECT_EQ(economy->find_storage_by_vehicle(stored), nullptr);
 }
 
