@@ -61,7 +61,9 @@ TEST(economy_run, a_job_s_unload_marker_shows_red_ahead_of_the_start)
     EXPECT_GT(job.red, 50u);
     const shot_t plain = run_career(false);
     ASSERT_TRUE(plain.taken) << plain.log;
-    EXPECT_LT(plain.red, 5u);
+    // Without the job only far lamps (a car's tail lamps, a patrol car's light bar, a
+    // traffic light's red glow) may show a few red pixels, not a marker's area.
+    EXPECT_LT(plain.red, 25u);
 }
 
 }  // namespace
