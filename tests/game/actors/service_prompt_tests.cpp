@@ -102,7 +102,7 @@ TEST_F(service_prompt_test_t, activate_opens_the_notebook_on_the_page_of_the_sto
     }
     EXPECT_EQ(messages.count_of("its page \"job_offer\" stays closed"), 1u) << messages.all();
     EXPECT_EQ(messages.count_of("its page \"advance_time\" stays closed"), 1u) << messages.all();
-    EXPECT_EQ(messages.count_of("its window stays closed"), 1u) << messages.all();
+    EXPECT_EQ(messages.count_of("the notebook stays closed"), 1u) << messages.all();
     EXPECT_FALSE(notebook_shown());
 }
 
