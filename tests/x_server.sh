@@ -5,10 +5,12 @@
 # x_server_start <folder>: starts Xvfb with the screen the tests expect on the first free
 # display number. <folder>/xauthority holds the cookie, valid for any display number, so
 # one file serves every server started with the same folder; Xvfb's messages go to
-# <folder>/xvfb.log. Sets x_server_display (":N") and x_server_pid; false when no server
-# is ready within 20 s.
+# <folder>/xvfb.log. Sets x_server_display (":N") and x_server_pid; false when the server
+# ends without a display number, or when it has given none within [seconds]. Without a
+# limit it waits for the server's answer however busy the machine is (a display test's own
+# time limit ends a server that never answers).
 x_server_start() {
-  local folder=$1 number=""
+  local folder=$1 limit=${2:-} number=""
   local auth="$folder/xauthority" ready="$folder/ready.$BASHPID"
   if [ ! -s "$auth" ]; then
     : >"$auth"
@@ -21,7 +23,12 @@ x_server_start() {
   # -displayfd: Xvfb takes the first display number nobody holds and writes it once ready.
   Xvfb -displayfd 3 -auth "$auth" -nolisten tcp -screen 0 1280x1024x24 3>"$ready" >>"$folder/xvfb.log" 2>&1 &
   x_server_pid=$!
-  read -r -t 20 number <"$ready" || true
+  # The number once the server listens, or end of file when it exits first.
+  if [ -n "$limit" ]; then
+    read -r -t "$limit" number <"$ready" || true
+  else
+    read -r number <"$ready" || true
+  fi
   rm -f "$ready"
   if [ -z "$number" ]; then
     x_server_stop "$x_server_pid"

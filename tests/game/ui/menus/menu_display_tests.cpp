@@ -137,6 +137,8 @@ protected:
     }
     static bool reddish(const rgb_t& c) { return c.r > c.g + 12 && c.r > c.b + 12; }
     static bool whitish(const rgb_t& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+    // Light grey or brighter: the white trailer's mirror image under the floor's dark glaze.
+    static bool lit(const rgb_t& c) { return c.r > 56 && c.g > 56 && c.b > 56; }
     // The rows of the plate in the columns from left to right: most of a row neither the
     // background nor the vehicle's colour (paint by default). False without a plate.
     bool plate_rows(int left, int right, int* top, int* bottom, bool (*vehicle)(const rgb_t&) = reddish) const
@@ -168,6 +170,19 @@ protected:
     int count_red(int left, int right, int top, int bottom) const
     {
         return count_of(reddish, left, right, top, bottom);
+    }
+    // The mean red of the reddish pixels of the rectangle (reference units); 0 without any.
+    double mean_red(int left, int right, int top, int bottom) const
+    {
+        double sum = 0;
+        int n = 0;
+        for (int y = bottom; y < top; ++y)
+            for (int x = left; x < right; ++x)
+                if (reddish(at(x, y))) {
+                    sum += at(x, y).r;
+                    ++n;
+                }
+        return n ? sum / n : 0.0;
     }
 
     std::unique_ptr<game_proc_t> proc;
@@ -249,6 +264,13 @@ TEST_F(menu_display_test_t, a_truck_preview_shows_its_paint_above_the_plate_and_
     EXPECT_GT(count_red(0, 512, 768, plate_top + 1), 2000) << "the truck's paint above the plate";
     EXPECT_GT(count_red(0, 512, plate_top + 1, plate_bottom), 50) << "its mirror image on the plate";
     EXPECT_EQ(count_red(0, 512, plate_bottom, 0), 0) << "and none below the plate";
+    // The plate's near half holds only the image: under the floor's glaze it is darker than
+    // the truck, a reflection rather than a second truck upside down.
+    const int plate_middle = (plate_top + plate_bottom) / 2;
+    const double truck_red = mean_red(0, 512, 768, plate_top + 1);
+    const double image_red = mean_red(0, 512, plate_middle, plate_bottom);
+    EXPECT_GT(image_red, 0.0) << "the image shows in the plate's near half";
+    EXPECT_LT(image_red, 0.7 * truck_red) << "and is darker than the truck";
     EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
     EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
 }
@@ -274,8 +296,11 @@ TEST_F(menu_display_test_t, a_trailer_preview_shows_the_trailer_above_its_plate_
     ASSERT_TRUE(plate_rows(0, 512, &plate_top, &plate_bottom, whitish)) << "the trailer plate is drawn";
     ASSERT_LT(plate_top, 384) << "below the horizon";
     EXPECT_GT(count_of(whitish, 0, 512, 768, plate_top + 1), 2000) << "the trailer above the plate";
-    EXPECT_GT(count_of(whitish, 0, 512, plate_top + 1, plate_bottom), 50) << "its mirror image on the plate";
-    EXPECT_EQ(count_of(whitish, 0, 512, plate_bottom, 0), 0) << "and none below the plate";
+    // Its mirror image lies under the floor's dark glaze: light grey, not white.
+    const int plate_middle = (plate_top + plate_bottom) / 2;
+    EXPECT_GT(count_of(lit, 0, 512, plate_middle, plate_bottom), 50) << "its mirror image on the plate";
+    EXPECT_EQ(count_of(whitish, 0, 512, plate_middle, plate_bottom), 0) << "darker than the trailer";
+    EXPECT_EQ(count_of(lit, 0, 512, plate_bottom, 0), 0) << "and none below the plate";
     EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
     EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
 }
