@@ -18,11 +18,7 @@ void load_grid_materials(const bench_host_t& host, morva_test::game_recording_co
                          std::vector<morva::resource_tie_t<morva::material_u>>* out)
 {
     using namespace morva;
-    host.write("effect/kivq/bench/b.rfx",
-               "effect \"b\" { render { class : \"kivq_untextured\" flags : 0 technique_count : 1\n"
-               " technique { predicate { path : arb2 } pass_count : 1\n"
-               "  pass { class : \"default\" state_setup : \"\" texture_setup : \"\" vertex_setup : \"\" "
-               "fragment_setup : \"\" } } } }\n");
+    host.write_untextured_effect("effect/kivq/bench/b.rfx", "b");
     r_effect_init(&context, 5);
     context.recording = false;
     for (unsigned p = 0; p < GRID_PIECES; ++p) {

@@ -136,6 +136,16 @@ public:
         std::ofstream(native, std::ios::binary) << text;
     }
 
+    // An untextured one-pass effect called name written at path: the benchmarks time the
+    // work around drawing, not the drawing itself.
+    void write_untextured_effect(const std::string& path, const std::string& name) const
+    {
+        write(path, "effect \"" + name + "\" { render { class : \"kivq_untextured\" flags : 0 technique_count : 1\n"
+                        " technique { predicate { path : arb2 } pass_count : 1\n"
+                        "  pass { class : \"default\" state_setup : \"\" texture_setup : \"\" vertex_setup : \"\" "
+                        "fragment_setup : \"\" } } } }\n");
+    }
+
     const std::string& dir() const { return m_dir; }
     morva::mm_manager_t* manager() const { return m_manager; }
 

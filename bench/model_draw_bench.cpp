@@ -116,11 +116,7 @@ public:
         model_register_loaders();
         scene_setup();
 
-        write("effect/kivq/bench/b.rfx",
-              "effect \"b\" { render { class : \"kivq_untextured\" flags : 0 technique_count : 1\n"
-              " technique { predicate { path : arb2 } pass_count : 1\n"
-              "  pass { class : \"default\" state_setup : \"\" texture_setup : \"\" vertex_setup : \"\" "
-              "fragment_setup : \"\" } } } }\n");
+        m_host.write_untextured_effect("effect/kivq/bench/b.rfx", "b");
         r_effect_init(&context, 5);
         context.recording = false;
         const model_t truck = truck_model(), marker = marker_model();

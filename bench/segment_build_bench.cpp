@@ -123,12 +123,7 @@ public:
         }
 
         for (const char* name : {"kiv.dif_spec", "kiv.dif_spec.mask.dif_spec"})
-            write(std::string("effect/kivq/dif_spec/") + name + ".rfx",
-                  std::string("effect \"") + name +
-                      "\" { render { class : \"kivq_untextured\" flags : 0 technique_count : 1\n"
-                      " technique { predicate { path : arb2 } pass_count : 1\n"
-                      "  pass { class : \"default\" state_setup : \"\" texture_setup : \"\" vertex_setup : \"\" "
-                      "fragment_setup : \"\" } } } }\n");
+            m_host.write_untextured_effect(std::string("effect/kivq/dif_spec/") + name + ".rfx", name);
         r_effect_init(&context, 5);
         context.recording = false;
         for (const char* name : {"asphalt", "asphalt2", "kerb", "sidewalk", "grass"}) {

@@ -183,11 +183,7 @@ private:
     void setup_models()
     {
         using namespace morva::modelc;
-        m_host.write("effect/kivq/bench/b.rfx",
-                     "effect \"b\" { render { class : \"kivq_untextured\" flags : 0 technique_count : 1\n"
-                     " technique { predicate { path : arb2 } pass_count : 1\n"
-                     "  pass { class : \"default\" state_setup : \"\" texture_setup : \"\" vertex_setup : \"\" "
-                     "fragment_setup : \"\" } } } }\n");
+        m_host.write_untextured_effect("effect/kivq/bench/b.rfx", "b");
         r_effect_init(&m_context, 5);
         m_context.recording = false;
         model_t model;

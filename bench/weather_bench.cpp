@@ -60,11 +60,7 @@ public:
     {
         m_host.start(64 << 20);
         scene_setup();
-        write("effect/kivq/dif_add/kiv.dif.add.rfx",
-              "effect \"kiv.dif.add\" { render { class : \"kivq_untextured\" flags : 0 technique_count : 1\n"
-              " technique { predicate { path : arb2 } pass_count : 1\n"
-              "  pass { class : \"default\" state_setup : \"\" texture_setup : \"\" vertex_setup : \"\" "
-              "fragment_setup : \"\" } } } }\n");
+        m_host.write_untextured_effect("effect/kivq/dif_add/kiv.dif.add.rfx", "kiv.dif.add");
         r_effect_init(&context, 5);
         context.recording = false;
         for (const char* name : {"rain", "snow"})
