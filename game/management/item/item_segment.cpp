@@ -92,9 +92,12 @@ void item_drop_segment(kdop_item_u& item, segment_t* own)
 {
     if (!own)
         return;
-    item.release_segment();
+    // Freed while the item still owns it, the segment leaves the segment caches as the
+    // item's own, and its end hands it back through the item's release_segment.
     if (base_ctrl_u* world = base_ctrl_current())
         world->free_segment(own);
+    if (item.get_segment() == own)
+        item.release_segment();
 }
 
 }  // namespace morva

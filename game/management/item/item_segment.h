@@ -36,8 +36,9 @@ void item_create_segment(kdop_item_u& item, segment_t*& slot, const item_segment
 // built and followed up; else (or when that fails) the world's preview segment, or a
 // local one, built bounds-only.
 void item_rebuild_bounds(kdop_item_u& item, segment_t*& slot, const item_segment_kind_t& kind);
-// The item's segment released through the item (release_segment) and given back to the
-// pool; nothing without one.
+// The item's segment given back to the pool while the item still owns it (so the caches
+// take its pieces out as the item's own), then released through the item
+// (release_segment) if the pool's freeing did not; nothing without one.
 void item_drop_segment(kdop_item_u& item, segment_t* own);
 
 }  // namespace morva

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "game/management/item/item_segment.h"
 #include "game/segments/segment_cache_fill.h"
 #include "mvshared/render/r_buffer.h"
 #include "mvshared/render/r_packet.h"
@@ -224,6 +225,34 @@ TEST_F(segment_cache_test_t, a_piece_removed_after_its_segment_died_lowers_the_e
     EXPECT_EQ(entry->index_bytes, 3u * sizeof(uint16_t));
     EXPECT_EQ(entry->vertex_buffer->size, 50u * sizeof(segment_vertex_t));
     gone->segment = first;
+}
+
+TEST_F(segment_cache_test_t, a_segment_its_item_gives_back_leaves_both_caches_without_a_report)
+{
+    test_segment_item_u* item = add_item();
+    segment_t* segment = pool_segment(item, {{"a"}, {"b"}});
+    segment_t* other = pool_segment(add_item(), {{"a"}});
+    cache->add_item(item);
+    cache->add_item(other->owner.get());
+    frame();
+    cube->add_segment(segment);
+    cube->add_segment(other);
+    ASSERT_TRUE(segment->flags & SEG_CACHED);
+    // As an item that is edited or deleted does.
+    item_drop_segment(*item, segment);
+    EXPECT_EQ(item->segment, nullptr);
+    EXPECT_EQ(item->releases, 1u);
+    for (segment_cache_base_u* held : {static_cast<segment_cache_base_u*>(cache), static_cast<segment_cache_base_u*>(cube)}) {
+        segment_cache_entry_t* shared = held->find_entry(other->protos[0]);
+        ASSERT_NE(shared, nullptr);
+        ASSERT_EQ(shared->pieces.count(), 1u);
+        EXPECT_EQ(shared->pieces[0].item.raw(), other->owner.raw());
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        cube->add_segment(other);
+        cube->age_entries();
+    }
+    EXPECT_EQ(messages.count_of("[segment_cache] Removing deleted segment."), 0u) << messages.all();
 }
 
 TEST_F(segment_cache_test_t, merged_buffers_hold_the_pieces_vertices_and_indices_moved_by_their_vertex_base)
