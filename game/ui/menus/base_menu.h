@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "game/ui/menus/handler_views.h"
+#include "mvcore/collections/arrays/arrays_dyn.h"
+#include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/strings/string.h"
 #include "mvshared/ui/handler.h"
 
@@ -69,6 +71,19 @@ public:
 
 protected:
     handler_views_t m_views;
+
+private:
+    // A save whose "info.vkt" could not be read, as its file stood then: the list leaves it
+    // out without reading and reporting it again until the file changes.
+    struct damaged_save_t {
+        string_dyn_t<> info_path;
+        uint64_t time = 0;
+        uint64_t size = 0;
+    };
+    bool known_damaged(const string& info_path, const fs_stat_t& stat) const;
+    // Keeps the file's time and size, one record per save.
+    void remember_damaged(const string& info_path, const fs_stat_t& stat);
+    array_dyn_t<damaged_save_t> m_damaged_saves;
 };
 
 // The ordering key of a save: whether its "game.vkt" could be stat'ed, that file's last

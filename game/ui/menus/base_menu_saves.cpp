@@ -186,6 +186,27 @@ void save_item_name_text(mstring_t* out, const string& name)
     zml_escape(out, plain);
 }
 
+bool base_menu_hdl_u::known_damaged(const string& info_path, const fs_stat_t& stat) const
+{
+    for (const damaged_save_t& damaged : m_damaged_saves)
+        if (damaged.info_path == info_path && damaged.time == stat.time && damaged.size == stat.size)
+            return true;
+    return false;
+}
+
+void base_menu_hdl_u::remember_damaged(const string& info_path, const fs_stat_t& stat)
+{
+    unsigned at = 0;
+    while (at < m_damaged_saves.count() && !(m_damaged_saves[at].info_path == info_path))
+        ++at;
+    if (at == m_damaged_saves.count() && !m_damaged_saves.resize(at + 1))
+        return;
+    damaged_save_t& damaged = m_damaged_saves[at];
+    damaged.info_path.copy(info_path);
+    damaged.time = stat.time;
+    damaged.size = stat.size;
+}
+
 void base_menu_hdl_u::fill_save_list(uint32_t list_id, bool with_new_entry)
 {
     view_u* view = m_views.find(this, list_id);
@@ -204,9 +225,16 @@ void base_menu_hdl_u::fill_save_list(uint32_t list_id, bool with_new_entry)
                 continue;
             string_dyn_t<> info_path;
             info_path.printf("%s/info.vkt", entry.name.c_str());
-            save_info_t info;
-            if (!read_save_info(info_path, &info))
+            fs_stat_t stat = {};
+            const bool stated = fs_stat(info_path, &stat, FS_REALM_UFS) && stat.type == FS_TYPE_FILE;
+            if (stated && known_damaged(info_path, stat))
                 continue;
+            save_info_t info;
+            if (!read_save_info(info_path, &info)) {
+                if (stated)
+                    remember_damaged(info_path, stat);
+                continue;
+            }
             string_dyn_t<> saved_at, progress, name;
             format_file_time(&saved_at, info.file_time);
             // A save without a time shows a blank there: a value ending in "|" has no last

@@ -118,6 +118,26 @@ TEST_F(menu_test_t, the_list_selection_moves_by_one_and_stops_at_the_ends)
     EXPECT_EQ(messages.count_of("[ui] The window 'menu/menu' has no view 77."), 1u);
 }
 
+TEST_F(menu_test_t, a_damaged_save_is_reported_once_until_its_file_changes)
+{
+    write_save("5", "broken", "", 0);
+    write_save("6", "fine", "5", 0);
+    probe_menu_hdl_u* menu = open_menu();
+    ASSERT_NE(menu, nullptr);
+    auto* list = static_cast<ui::list_u*>(menu_window->get(50, false));
+    const char* const failed = "load_unit_tree() - Failed to load unit tree from file (/home/save/5/info.vkt)";
+    for (int opening = 0; opening < 3; ++opening)
+        menu->fill_save_list(50, false);
+    EXPECT_EQ(messages.count_of(failed), 1u) << messages.all();
+    EXPECT_EQ(list_texts(list, false), std::vector<std::string>{"/home/save/6"});
+
+    // Mended, the save is read and listed again.
+    write_save("5", "mended", "5", 0);
+    menu->fill_save_list(50, false);
+    EXPECT_EQ(list_texts(list, false), (std::vector<std::string>{"/home/save/6", "/home/save/5"}));
+    EXPECT_EQ(messages.count_of(failed), 1u);
+}
+
 TEST_F(menu_test_t, the_save_list_puts_saves_with_a_game_newest_first_then_the_others_by_slot)
 {
     game_vars::g_clock_24.set("1");
