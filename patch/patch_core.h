@@ -16,14 +16,20 @@ constexpr const char* PATCH_TEXT_FAILED = "Queslan patch failed.";
 constexpr const char* PATCH_TEXT_DONE = "Queslan was successfuly upgraded to version 1.02.";
 constexpr const char* PATCH_TEXT_VERSION = "Version 1.02. Only for retail version.";
 constexpr const char* PATCH_TEXT_WRONG_BUILD = "Queslan patch failed.\nIncorrect game executables.";
+constexpr const char* PATCH_TEXT_RUNNING = "Queslan patch is already running.";
 
 // The carried files, in the order they are written, by their names in the installation.
 constexpr int PATCH_FILE_COUNT = 13;
 extern const char* const patch_targets[PATCH_FILE_COUNT];
 
+// The largest host program the build check reads; a real one is a few megabytes.
+constexpr size_t PATCH_HOST_MAX = size_t(64) << 20;
+
 // CRC-16/XMODEM (polynomial 0x1021, initial 0, no reflection, no final exclusive-or).
 uint16_t patch_crc16(const uint8_t* data, size_t size);
-// The CRC of a whole file; false when it cannot be read.
+// The CRC of a whole regular file (a link to one is followed) of at most PATCH_HOST_MAX
+// bytes; false (reported) when something else stands there, it is larger, or it cannot be
+// read. A FIFO is never waited on.
 bool patch_file_crc16(const char* path, uint16_t* crc);
 
 // The installation folder from a "TargetPath" value: it must be absolute; the part up to
@@ -51,9 +57,10 @@ using patch_progress_t = void (*)(void* user, int staged);
 // permission bits and, as root, its owner; then writes the update's journal, keeps the
 // configuration file as "config.cfg.old" (an older one of that name waits aside and goes
 // only when the update has ended) and puts the staged files in place. On any failure the
-// installation and the configuration are left as they were and nothing staged stays. An
-// update interrupted on the way is finished or undone by patch_resume on the next start;
-// while its journal is there no other update starts.
+// journal first records that the update is undone, then the installation and the
+// configuration are put back as they were and nothing staged stays. An update interrupted
+// on the way is finished or undone by patch_resume on the next start; while its journal is
+// there no other update starts.
 bool patch_install(const std::string& folder, const std::string& config_folder, const patch_file_t* files,
                    size_t count, patch_progress_t progress, void* user);
 
@@ -65,12 +72,14 @@ void patch_set_rename(patch_rename_fn_t rename);
 // What the look for an interrupted update found and did.
 enum class patch_resume_t { none, completed, rolled_back, failed };
 
-// Run on start before anything else. An update interrupted after its journal was written is
-// finished, or undone when it cannot be finished; its host program may then already be the
-// one this patch carries as well as an expected build. The files left by an update that
-// stopped before its journal are removed. none: there was no journal. failed (reported):
-// the journal is damaged or another user's, the host is neither build, or the undoing
-// failed; the installation is then left as it is.
+// Run on start before anything else, while holding the installation's lock. An update
+// interrupted after its journal was written goes on the way the journal says: one going
+// forward is finished, or undone when it cannot be finished; one that was being undone is
+// undone. Its host program may then already be the one this patch carries as well as an
+// expected build. The files left by an update that stopped before its journal are removed.
+// none: there was no journal. failed (reported): the journal is damaged or another user's,
+// the host is neither build, or the undoing failed or could not be recorded; the
+// installation is then left as it is.
 patch_resume_t patch_resume(const std::string& folder, const std::string& config_folder, const patch_file_t* files,
                             size_t count, const uint16_t* expected, size_t expected_count);
 

@@ -153,7 +153,7 @@ bool patch_install(const std::string& folder, const std::string& config_folder, 
         return false;
     }
     if (!patch_complete(journal)) {
-        if (!patch_roll_back(journal)) {
+        if (!patch_turn_back(&journal) || !patch_roll_back(journal)) {
             std::fprintf(stderr, "patch: the update could not be undone; the next start of the patch ends it\n");
             return false;
         }
@@ -184,17 +184,27 @@ patch_resume_t patch_resume(const std::string& folder, const std::string& config
                      folder.c_str());
         return patch_resume_t::failed;
     }
-    std::fprintf(stderr, "patch: finishing the update that was interrupted in %s\n", folder.c_str());
-    patch_resume_t result = patch_resume_t::completed;
-    if (!patch_complete(journal)) {
+    // The update goes on the way its journal says: an undoing that was interrupted is never
+    // taken forward again, as the files it already put back would pass for new ones.
+    if (journal.undoing) {
+        std::fprintf(stderr, "patch: undoing the update that was interrupted in %s while it was undone\n",
+                     folder.c_str());
+    } else {
+        std::fprintf(stderr, "patch: finishing the update that was interrupted in %s\n", folder.c_str());
+        if (patch_complete(journal)) {
+            patch_finish(journal);
+            patch_sweep_strays(folder, config_folder, files, count);
+            return patch_resume_t::completed;
+        }
         std::fprintf(stderr, "patch: the interrupted update cannot be finished; it is undone\n");
-        if (!patch_roll_back(journal))
+        if (!patch_turn_back(&journal))
             return patch_resume_t::failed;
-        result = patch_resume_t::rolled_back;
     }
+    if (!patch_roll_back(journal))
+        return patch_resume_t::failed;
     patch_finish(journal);
     patch_sweep_strays(folder, config_folder, files, count);
-    return result;
+    return patch_resume_t::rolled_back;
 }
 
 }  // namespace morva

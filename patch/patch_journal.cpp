@@ -165,6 +165,7 @@ bool patch_write_journal(const patch_journal_t& journal)
     text += "config=" + journal.config_folder + "\n";
     text += "older=" + journal.older_suffix + "\n";
     text += std::string("backup=") + (journal.config_backed_up ? "1" : "0") + "\n";
+    text += std::string("direction=") + (journal.undoing ? "undo" : "install") + "\n";
     for (const patch_entry_t& file : journal.files)
         text += "file=" + file.suffix + " " + (file.had_old ? "1" : "0") + " " + file.name + "\n";
     text += "end\n";
@@ -205,6 +206,7 @@ patch_journal_read_t patch_read_journal(const std::string& folder, const std::st
     journal.folder = folder;
     bool ended = false;
     bool config_seen = false;
+    bool direction_seen = false;
     std::set<std::string> names;
     size_t start = 0;
     for (size_t line_number = 0; start < text.size() && !ended; ++line_number) {
@@ -225,6 +227,9 @@ patch_journal_read_t patch_read_journal(const std::string& folder, const std::st
                 return damaged("names a backup it cannot have made");
         } else if (line == "backup=0" || line == "backup=1") {
             journal.config_backed_up = line == "backup=1";
+        } else if (line == "direction=install" || line == "direction=undo") {
+            journal.undoing = line == "direction=undo";
+            direction_seen = true;
         } else if (line.rfind("file=", 0) == 0) {
             patch_entry_t file;
             const std::string rest = line.substr(5);
@@ -247,7 +252,7 @@ patch_journal_read_t patch_read_journal(const std::string& folder, const std::st
             return damaged("has a line it does not know");
         }
     }
-    if (!ended || !config_seen)
+    if (!ended || !config_seen || !direction_seen)
         return damaged("is cut short");
     if (journal.config_folder != config_folder)
         return damaged("belongs to another configuration folder (another user)");
@@ -285,6 +290,18 @@ bool patch_complete(const patch_journal_t& journal)
     return true;
 }
 
+bool patch_turn_back(patch_journal_t* journal)
+{
+    patch_journal_t back = *journal;
+    back.undoing = true;
+    if (!patch_write_journal(back)) {
+        std::fprintf(stderr, "patch: the update cannot be recorded as undone; it is not undone\n");
+        return false;
+    }
+    *journal = std::move(back);
+    return true;
+}
+
 bool patch_roll_back(const patch_journal_t& journal)
 {
     bool ok = true;
@@ -293,25 +310,31 @@ bool patch_roll_back(const patch_journal_t& journal)
         const std::string target = journal.target(file);
         const std::string staged = journal.staged(file);
         const std::string aside = journal.aside(file);
-        if (patch_exists(staged)) {
-            // Not in place yet: the old file may only have been set aside.
-            if (file.had_old && patch_exists(aside) && !patch_exists(target))
-                ok = patch_rename(aside, target) && ok;
-            ok = remove_file(staged) && ok;
-        } else if (file.had_old) {
+        if (file.had_old) {
+            // The old file goes back first, over the new one or into the empty place; only
+            // then may the staged one go.
             if (patch_exists(aside)) {
-                ok = patch_rename(aside, target) && ok;
-            } else {
+                if (!patch_rename(aside, target)) {
+                    ok = false;
+                    continue;
+                }
+            } else if (!patch_exists(target)) {
                 std::fprintf(stderr, "patch: the old %s is gone; it cannot be put back\n", target.c_str());
                 ok = false;
+                continue;
             }
+            ok = remove_file(staged) && ok;
+        } else if (patch_exists(staged)) {
+            ok = remove_file(staged) && ok;  // not in place yet
         } else {
             ok = remove_file(target) && ok;
         }
     }
     if (!journal.config_folder.empty()) {
-        if (journal.config_backed_up && !patch_exists(journal.config()) && patch_exists(journal.config_old()))
-            ok = patch_rename(journal.config_old(), journal.config()) && ok;
+        // The older backup may take its name back only once the configuration has left it.
+        if (journal.config_backed_up && !patch_exists(journal.config()) && patch_exists(journal.config_old()) &&
+            !patch_rename(journal.config_old(), journal.config()))
+            return false;
         if (!journal.older_suffix.empty() && patch_exists(journal.kept_older()))
             ok = patch_rename(journal.kept_older(), journal.config_old()) && ok;
     }

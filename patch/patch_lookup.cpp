@@ -1,10 +1,13 @@
 // patch installer core: the installation found through the settings files, the configuration folder and the host check
 #include "patch/patch_core.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <cstring>
 
 #include "platform/settings/settings.h"
 #include "platform/shell/shell_folders.h"
@@ -33,33 +36,63 @@ void make_crc_table()
     crc_table_made = true;
 }
 
-}  // namespace
-
-uint16_t patch_crc16(const uint8_t* data, size_t size)
+uint16_t crc16_add(uint16_t crc, const uint8_t* data, size_t size)
 {
     if (!crc_table_made)
         make_crc_table();
-    uint16_t crc = 0;
     for (size_t i = 0; i < size; ++i)
         crc = static_cast<uint16_t>((crc << 8) ^ crc_table[data[i] ^ (crc >> 8)]);
     return crc;
 }
 
+}  // namespace
+
+uint16_t patch_crc16(const uint8_t* data, size_t size)
+{
+    return crc16_add(0, data, size);
+}
+
 bool patch_file_crc16(const char* path, uint16_t* crc)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
+    // Without blocking, so that a FIFO with no writer cannot hold the open; read only when
+    // it is a regular file (a link to one is followed) no larger than any real host.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        std::fprintf(stderr, "patch: cannot open %s: %s\n", path, std::strerror(errno));
         return false;
-    std::vector<uint8_t> bytes;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fprintf(stderr, "patch: %s is not a regular file; it is not read\n", path);
+        close(fd);
+        return false;
+    }
+    bool ok = static_cast<uint64_t>(info.st_size) <= PATCH_HOST_MAX;
+    uint16_t value = 0;
+    size_t total = 0;
     uint8_t block[65536];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-        bytes.insert(bytes.end(), block, block + got);
-    const bool read = !std::ferror(file);
-    std::fclose(file);
-    if (!read)
+    while (ok) {
+        const ssize_t got = read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            std::fprintf(stderr, "patch: cannot read %s: %s\n", path, std::strerror(errno));
+            close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        // The file may grow while it is read.
+        total += static_cast<size_t>(got);
+        ok = total <= PATCH_HOST_MAX;
+        value = crc16_add(value, block, static_cast<size_t>(got));
+    }
+    close(fd);
+    if (!ok) {
+        std::fprintf(stderr, "patch: %s is larger than %zu bytes; it is not read\n", path, PATCH_HOST_MAX);
         return false;
-    *crc = patch_crc16(bytes.data(), bytes.size());
+    }
+    *crc = value;
     return true;
 }
 

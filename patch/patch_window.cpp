@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "patch/patch_lock.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/dialog_image.h"
 
@@ -54,17 +55,30 @@ public:
         }
         if (!patch_config_folder(m_setup.game_name, &m_config))
             m_config.clear();
-        // Before anything else: an update that was interrupted is finished or undone.
+        // One installer at a time, from here until the window is gone: a second one started
+        // meanwhile touches nothing.
+        switch (m_lock.take(m_folder)) {
+        case patch_lock_result_t::held:
+            break;
+        case patch_lock_result_t::busy:
+            finish(dialog, patch_outcome_t::running, PATCH_TEXT_RUNNING, plat::dialog_icon_t::information);
+            return;
+        case patch_lock_result_t::failed:
+            finish(dialog, patch_outcome_t::failed, PATCH_TEXT_FAILED, plat::dialog_icon_t::information);
+            return;
+        }
+        // Before anything else: an update that was interrupted is finished or undone, and
+        // the window says which.
         switch (patch_resume(m_folder, m_config, m_setup.files, PATCH_FILE_COUNT, m_setup.expected,
                              m_setup.expected_count)) {
         case patch_resume_t::completed:
             done(dialog);
             return;
+        case patch_resume_t::rolled_back:
         case patch_resume_t::failed:
             finish(dialog, patch_outcome_t::failed, PATCH_TEXT_FAILED, plat::dialog_icon_t::information);
             return;
         case patch_resume_t::none:
-        case patch_resume_t::rolled_back:
             break;
         }
         dialog.model.caption = PATCH_TITLE;
@@ -92,6 +106,7 @@ private:
     const patch_setup_t& m_setup;
     std::string m_folder;
     std::string m_config;
+    patch_lock_t m_lock;
     plat::dialog_t* m_dialog = nullptr;
     bool m_busy = false;
 

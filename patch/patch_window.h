@@ -27,11 +27,14 @@ struct patch_setup_t {
     void* progress_user = nullptr;
 };
 
-// How a run ended: the message it ended with (its text's number), or Exit.
-enum class patch_outcome_t { exit, not_found = 504, failed = 505, done = 506, wrong_build = 508 };
+// How a run ended: the message it ended with (its text's number; running: another
+// installer holds the installation), or Exit.
+enum class patch_outcome_t { exit, not_found = 504, failed = 505, done = 506, wrong_build = 508, running = 509 };
 
-// Shows the patch window until it is closed. An update interrupted before is finished (or
-// undone) first, when the window opens; finished, the run ends with its message.
+// Shows the patch window until it is closed, holding the installation's lock from its
+// lookup on; while another installer holds it, the run says so and ends. An update
+// interrupted before is finished (or undone) first, when the window opens; the run then
+// ends with the message of how it ended.
 patch_outcome_t patch_run(const patch_setup_t& setup);
 
 }  // namespace morva

@@ -191,23 +191,23 @@ TEST_F(patch_fixture, a_failed_patch_ends_as_failed_with_its_message_and_changes
 
 namespace {
 
-// The lookup in a child process whose standard error goes to a file: whether it found the
-// installation, and what it said. A child that hangs (a FIFO read) is ended by an alarm
-// well past any lookup and counts as neither.
+// A check in a child process whose standard error goes to a file: its answer, and what it
+// said. A child that hangs (a FIFO read) or reads on without end is ended by an alarm well
+// past any check, early enough that a runaway read cannot take the machine's memory, and
+// counts as neither answer.
 struct lookup_run_t {
     int found = -1;
     std::string said;
 };
 
-lookup_run_t lookup_in_child(const std::string& said_file)
+lookup_run_t check_in_child(const std::string& said_file, const std::function<bool()>& check)
 {
     const pid_t child = fork();
     if (child == 0) {
-        alarm(60);
+        alarm(2);
         if (!freopen(said_file.c_str(), "w", stderr))
             _exit(3);
-        std::string folder;
-        const bool found = patch_find_installation(&folder);
+        const bool found = check();
         std::fflush(stderr);
         _exit(found ? 1 : 0);
     }
@@ -224,6 +224,14 @@ lookup_run_t lookup_in_child(const std::string& said_file)
         std::fclose(file);
     }
     return run;
+}
+
+lookup_run_t lookup_in_child(const std::string& said_file)
+{
+    return check_in_child(said_file, [] {
+        std::string folder;
+        return patch_find_installation(&folder);
+    });
 }
 
 }  // namespace
@@ -265,4 +273,39 @@ TEST_F(patch_fixture, a_settings_file_that_is_no_regular_file_or_has_an_over_lon
     write_file(root + "/real.ini", "Other=" + std::string(4090, 'y') + "\nTargetPath=" + install + "\n");
     ASSERT_EQ(symlink((root + "/real.ini").c_str(), user_file.c_str()), 0);
     EXPECT_EQ(lookup_in_child(said).found, 1);
+}
+
+TEST_F(patch_fixture, a_host_program_that_is_no_regular_file_or_past_any_real_size_is_refused_at_once)
+{
+    const std::string host = install + "morvane";
+    const std::string said = root + "/said.txt";
+    const uint16_t expected[] = {crc_of(host_bytes)};
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(host.c_str(), 0755), 0); }, "is not a regular file"},
+        {"a link to /dev/zero", [&] { ASSERT_EQ(symlink("/dev/zero", host.c_str()), 0); }, "is not a regular file"},
+        {"a file past the bound",
+         [&] {
+             write_file(host, host_bytes);
+             ASSERT_EQ(truncate(host.c_str(), off_t(PATCH_HOST_MAX) + 1), 0);  // sparse: no space taken
+         },
+         "is larger than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_installation();
+        unlink(host.c_str());
+        c.make();
+        const lookup_run_t run = check_in_child(said, [&] { return patch_check_host(install, expected, 1); });
+        EXPECT_EQ(run.found, 0) << "refused, not hanging or reading on";
+        EXPECT_NE(run.said.find("patch: " + host + " " + c.message), std::string::npos) << run.said;
+        unlink(host.c_str());
+    }
+    // A link to the real host is followed.
+    write_file(root + "/morvane", host_bytes);
+    ASSERT_EQ(symlink((root + "/morvane").c_str(), host.c_str()), 0);
+    EXPECT_TRUE(patch_check_host(install, expected, 1));
 }

@@ -20,19 +20,21 @@ using namespace morva;
 namespace {
 
 int g_renames = 0;
+int g_fail_at = 0;
 int g_stop_at = 0;
 bool g_fail = false;
 
-// Counts the update's renames; at the chosen one the process ends there (as a kill would
-// end it) or the rename fails.
+// Counts the update's renames; the one at g_fail_at fails, and at g_stop_at the process
+// ends there (as a kill would end it) or the rename fails.
 int counting_rename(const char* from, const char* to)
 {
-    if (++g_renames == g_stop_at) {
-        if (!g_fail)
-            _exit(0);
+    ++g_renames;
+    if (g_renames == g_fail_at || (g_renames == g_stop_at && g_fail)) {
         errno = EIO;
         return -1;
     }
+    if (g_renames == g_stop_at)
+        _exit(0);
     return std::rename(from, to);
 }
 
@@ -97,7 +99,8 @@ protected:
                 continue;
             while (dirent* entry = readdir(dir)) {
                 const std::string name = entry->d_name;
-                if (name.find(".patch-") != std::string::npos || name.find("patch.journal") != std::string::npos)
+                if (name.find(".patch-") != std::string::npos || name.find("patch.journal") != std::string::npos ||
+                    name == "patch.lock")
                     found.push_back(folder + name);
             }
             closedir(dir);
@@ -108,21 +111,36 @@ protected:
     {
         return patch_crc16(reinterpret_cast<const uint8_t*>(host_bytes.data()), host_bytes.size());
     }
-    // The update in a child process, stopped at rename k; the child's status.
-    int install_stopped_at(int k)
+    // The update in a child process, its rename fail_at failing and at rename stop_at ended
+    // (or that rename failing too when fail is set); the child's status: 0 when it was
+    // ended, 1 when it ran to its end past stop_at, 2 when it ended before reaching it.
+    int install_disturbed(int fail_at, int stop_at, bool fail)
     {
         const pid_t child = fork();
         if (child == 0) {
             g_renames = 0;
-            g_stop_at = k;
-            g_fail = false;
+            g_fail_at = fail_at;
+            g_stop_at = stop_at;
+            g_fail = fail;
             patch_set_rename(counting_rename);
             patch_install(install, config, files.data(), files.size(), nullptr, nullptr);
-            _exit(1);  // it ran to its end: k was past the last rename
+            _exit(g_renames >= stop_at ? 1 : 2);
         }
         int status = 0;
         waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The update in a child process, ended at rename k; the child's status.
+    int install_stopped_at(int k) { return install_disturbed(0, k, false); }
+    // The window's setup for this installation, its host the expected build.
+    patch_setup_t window_setup(const uint16_t* expected) const
+    {
+        patch_setup_t setup;
+        setup.files = files.data();
+        setup.expected = expected;
+        setup.expected_count = 1;
+        setup.game_name = "Morva";
+        return setup;
     }
     // The number of renames of a whole update.
     int renames_of_an_update()
@@ -192,6 +210,40 @@ TEST_F(patch_update_t, failing_at_any_rename_it_undoes_itself_and_keeps_the_olde
     }
 }
 
+// A rename fails, and the undoing that follows is ended (or fails) at the next rename or the
+// one after it: the next start ends the update all new or all old, never mixed, and says
+// which. The renames of an update: 1 the journal, 2 the older backup set aside, 3 the
+// configuration kept, then for the i-th file 2 + 2i its old one set aside and 3 + 2i its new
+// one put in. Failing here: the first file's old one (its undoing puts the configuration
+// back), the seventh file's new one and the last rename.
+TEST_F(patch_update_t, an_undoing_that_is_interrupted_is_ended_by_the_next_start_all_new_or_all_old)
+{
+    const int count = renames_of_an_update();
+    write_user_settings(install);
+    const uint16_t expected[] = {host_crc()};
+    const patch_setup_t setup = window_setup(expected);
+    for (int failing : {4, 17, count})
+        for (int after : {1, 2})
+            for (bool killed : {true, false}) {
+                SCOPED_TRACE("rename " + std::to_string(failing) + " fails, then rename " +
+                             std::to_string(failing + after) + (killed ? " is killed" : " fails"));
+                fresh();
+                EXPECT_EQ(install_disturbed(failing, failing + after, !killed), killed ? 0 : 1);
+                plat::dialog_script_t script;
+                plat::dialog_set_script(&script);
+                const patch_outcome_t outcome = patch_run(setup);
+                plat::dialog_set_script(nullptr);
+                const std::string now = state();
+                EXPECT_NE(now, "mixed");
+                expect_configuration_of(now);
+                EXPECT_EQ(strays(), std::vector<std::string>{});
+                const char* told = now == "new" ? "ask Queslan was successfuly upgraded to version 1.02."
+                                                : "ask Queslan patch failed.";
+                EXPECT_EQ(script.calls, (std::vector<std::string>{"modal 100", told}));
+                EXPECT_EQ(outcome, now == "new" ? patch_outcome_t::done : patch_outcome_t::failed);
+            }
+}
+
 // The window on a second run: the host program is already the new one, accepted only to
 // finish the journaled update; a patched installation without a journal is refused.
 TEST_F(patch_update_t, the_window_finishes_an_interrupted_update_when_it_opens)
@@ -228,8 +280,10 @@ TEST_F(patch_update_t, a_journal_it_cannot_trust_leaves_the_installation_as_it_i
         std::string journal;
     } cases[] = {
         {"a file it does not carry", "morva patch journal 1\nconfig=" + config +
-                                         "\nolder=\nbackup=0\nfile=abcdef 1 ../../outside\nend\n"},
-        {"another configuration folder", "morva patch journal 1\nconfig=/elsewhere/\nolder=\nbackup=1\nend\n"},
+                                         "\nolder=\nbackup=0\ndirection=install\nfile=abcdef 1 ../../outside\nend\n"},
+        {"another configuration folder",
+         "morva patch journal 1\nconfig=/elsewhere/\nolder=\nbackup=1\ndirection=install\nend\n"},
+        {"no direction", "morva patch journal 1\nconfig=" + config + "\nolder=\nbackup=0\nend\n"},
         {"a cut journal", "morva patch journal 1\nconfig=" + config + "\nolder=\nbackup=0\nfile=abc"},
         {"no journal", "some other file\n"},
     };
@@ -317,6 +371,70 @@ TEST_F(patch_update_t, while_it_installs_the_buttons_are_inactive_and_clicks_sta
     EXPECT_EQ(seen.calls, PATCH_FILE_COUNT) << "one install, not one inside another";
     EXPECT_EQ(seen.inactive, PATCH_FILE_COUNT);
     EXPECT_EQ(state(), "new");
+}
+
+// The first installer pauses once every file is staged, before its journal: the second is
+// started then.
+struct paused_t {
+    int calls = 0;
+    int staged_fd = -1;  // told when the first has staged every file
+    int go_fd = -1;      // read before it goes on
+};
+
+void pause_when_staged(void* user, plat::dialog_t&)
+{
+    paused_t* paused = static_cast<paused_t*>(user);
+    if (++paused->calls != PATCH_FILE_COUNT)
+        return;
+    char byte = 's';
+    if (write(paused->staged_fd, &byte, 1) != 1 || read(paused->go_fd, &byte, 1) != 1)
+        _exit(3);
+}
+
+TEST_F(patch_update_t, a_second_installer_started_while_one_installs_refuses_and_changes_nothing)
+{
+    fresh();
+    write_user_settings(install);
+    const uint16_t expected[] = {host_crc()};
+    int staged[2], go[2];
+    ASSERT_EQ(pipe(staged), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t first = fork();
+    if (first == 0) {
+        paused_t paused;
+        paused.staged_fd = staged[1];
+        paused.go_fd = go[0];
+        patch_setup_t setup = window_setup(expected);
+        setup.progress_shown = pause_when_staged;
+        setup.progress_user = &paused;
+        plat::dialog_script_t script;
+        script.steps = {{plat::dialog_step_kind_t::click, 1200, "", 0}};
+        plat::dialog_set_script(&script);
+        _exit(patch_run(setup) == patch_outcome_t::done ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(staged[0], &byte, 1), 1) << "the first installer staged its files";
+    const std::vector<std::string> staged_by_first = strays();
+    EXPECT_EQ(staged_by_first.size(), size_t(PATCH_FILE_COUNT) + 1) << "its staged files and its lock";
+
+    plat::dialog_script_t script;
+    plat::dialog_set_script(&script);
+    const patch_outcome_t second = patch_run(window_setup(expected));
+    plat::dialog_set_script(nullptr);
+    EXPECT_EQ(second, patch_outcome_t::running);
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"modal 100", "ask Queslan patch is already running."}));
+    EXPECT_EQ(strays(), staged_by_first) << "the first installer's files are left to it";
+    EXPECT_EQ(state(), "old");
+
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    int status = 0;
+    waitpid(first, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first installer succeeded";
+    EXPECT_EQ(state(), "new");
+    expect_configuration_of("new");
+    EXPECT_EQ(strays(), std::vector<std::string>{});
+    for (int fd : {staged[0], staged[1], go[0], go[1]})
+        close(fd);
 }
 
 }  // namespace
