@@ -10,6 +10,7 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvshared/lcl/localize.h"
 #include "platform/dialog/message_box.h"
+#include "platform/sys/sys_lock.h"
 
 namespace morva {
 
@@ -37,6 +38,7 @@ game_proc_t::~game_proc_t()
     release_substance_groups();
     unmount_mods();
     unmount_editor_maps();
+    plat::sys_lock_release(home_lock);
     if (the_game_process == this)
         the_game_process = nullptr;
 }

@@ -15,6 +15,10 @@
 #include "mvshared/render/r_view.h"
 #include "mvshared/ui/window.h"
 
+namespace plat {
+struct sys_lock_t;
+}
+
 namespace morva {
 
 class fs_device_t;
@@ -28,6 +32,10 @@ constexpr const char* GAME_REVISION = "19323";
 constexpr uint64_t GAME_DATA_CHECK_LIMIT = 1024 * 1024;
 // The first mod archive's priority; each further one gets one more.
 constexpr int GAME_MOD_PRIORITY = 100;
+// The lock file in the home folder that one running game holds: a second copy started on
+// the same home folder would take the first's foreground (a full-screen game then lets its
+// window and graphics go) and write the same configuration and saves.
+constexpr const char* HOME_LOCK_NAME = "game.lock";
 
 // Which world the controller shows.
 enum controller_mode_t : uint32_t {
@@ -52,8 +60,9 @@ public:
     static game_proc_t* get();
 
     // The start-up, once, right after the process was added. A stop on the way (no
-    // graphics, game data not the game's own) tells every process to terminate and ends
-    // the start-up there; the program then ends through the game shutdown.
+    // graphics, game data not the game's own, the game already running on the same home
+    // folder) tells every process to terminate and ends the start-up there; the program
+    // then ends through the game shutdown.
     void init();
     // One frame.
     void handler() override;
@@ -182,10 +191,19 @@ public:
     uint8_t message_box_pending = 0;
     int32_t message_box_callback = -1;
     unit_owner_array_t world_units;
+    // The lock on the home folder's HOME_LOCK_NAME, held from the start-up until the game
+    // shutdown has written the configuration; second_copy is set when another program held
+    // it, so that this one ends without a window and writes nothing of the player's.
+    plat::sys_lock_t* home_lock = nullptr;
+    bool second_copy = false;
 
 private:
     // Start-up pieces.
     void start_home();
+    // Takes the home folder's lock; false, reported and second_copy set, when another
+    // program holds it. Without a home folder, or when the lock cannot be made, the game
+    // goes on without it (warned).
+    bool lock_home();
     void mount_mods();
     void queue_first_command();
     // Frame pieces.

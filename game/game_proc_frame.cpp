@@ -9,6 +9,7 @@
 #include "mvcore/timers/profiler.h"
 #include "mvshared/render/r_context.h"
 #include "mvshared/ui/ui_manager.h"
+#include "platform/sys/sys_lock.h"
 
 namespace morva {
 
@@ -132,7 +133,9 @@ void game_proc_t::game_shutdown()
     cmd_unregister_queue(&command_queue);
     controller.clear();
     world_units.clear();
-    process_store_cfg(string("/home/config.cfg"));
+    // A second copy leaves the running game's configuration to it.
+    if (!second_copy)
+        process_store_cfg(string("/home/config.cfg"));
     shutdown_gfx2();
     snd_device_shutdown();
     gfx_shutdown_devices();
@@ -144,6 +147,9 @@ void game_proc_t::game_shutdown()
     unmount_mods();
     unmount_editor_maps();
     mounts.unmount_directories();
+    // Held until the configuration is written and the window is gone.
+    plat::sys_lock_release(home_lock);
+    home_lock = nullptr;
 }
 
 }  // namespace morva

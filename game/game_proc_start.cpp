@@ -21,6 +21,7 @@
 #include "mvshared/def/def_obj.h"
 #include "mvshared/lcl/localize.h"
 #include "mvshared/ui/ui_manager.h"
+#include "platform/sys/sys_lock.h"
 
 namespace morva {
 
@@ -51,6 +52,8 @@ void game_proc_t::init()
     title.copy(string(name));
     message("%s init ver.%s\t(rev. %s)", title.c_str(), GAME_VERSION, GAME_REVISION);
     start_home();
+    if (!lock_home())
+        return;
     if (!check_game_data())
         return;
     run_autoexec();
@@ -122,6 +125,31 @@ void game_proc_t::start_home()
     mounts.mount_home(title);
     for (const char* folder : HOME_FOLDERS)
         fs_mkdir(string(folder), FS_REALM_UFS);
+}
+
+bool game_proc_t::lock_home()
+{
+    string_dyn_t<> path;
+    if (!is_plain_path_component(title.c_str()) || !std_mount_t::get_home_directory(&path, title) ||
+        !path.append("/") || !path.append(HOME_LOCK_NAME)) {
+        warning("There is no home folder to lock: a second copy of the game would not be kept out.");
+        return true;
+    }
+    switch (plat::sys_lock_take(path.c_str(), &home_lock)) {
+    case plat::sys_lock_result_t::held:
+        return true;
+    case plat::sys_lock_result_t::busy:
+        // No message box: its window would take the running game's foreground too.
+        error("%s is already running ('%s' is held): this copy ends without opening a window.", title.c_str(),
+              path.c_str());
+        second_copy = true;
+        process_terminate_all();
+        return false;
+    case plat::sys_lock_result_t::failed:
+        break;
+    }
+    warning("The lock '%s' cannot be made: a second copy of the game would not be kept out.", path.c_str());
+    return true;
 }
 
 void game_proc_t::mount_mods()

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "tests/game/host_run/game_run.h"
@@ -80,6 +83,58 @@ TEST(game_run, without_a_display_the_game_reports_it_shows_no_dialog_and_ends_by
     EXPECT_NE(log.find("[game] No display for the message box 'Morva'"), std::string::npos) << log;
     // The game shutdown ran: the configuration was written.
     EXPECT_NE(run.home_file("config.cfg").find("uset r_mode \"640x480x32x0\""), std::string::npos) << log;
+}
+
+// A player who starts the game a second time while it runs in full screen: the second copy
+// must not take the first's foreground (without a window manager nobody would give it
+// back, and a full-screen game that lost it lets its window and graphics go until then), nor
+// write the same configuration and saves. Both copies share the player's documents.
+TEST(game_run, a_second_copy_started_on_the_same_home_ends_at_once_and_the_first_draws_on)
+{
+    game_run_t first("game_run_first"), second("game_run_second");
+    ASSERT_FALSE(first.folder.empty());
+    ASSERT_FALSE(second.folder.empty());
+    first.full_screen = second.full_screen = true;
+    second.documents = first.documents;
+    const std::string second_ended = first.folder + "/second_ended";
+    // The first waits at the main menu until the second has ended, then takes a screenshot
+    // of its next frame, which only a game that still draws takes.
+    first.script({"1 t_wait menu main main_menu_hdl", "2 t_wait_file " + second_ended, "5 screenshot", "15 quit"});
+    second.script({"1 t_wait menu main main_menu_hdl", "2 quit"});
+    std::atomic<bool> first_done{false};
+    int first_status = -1;
+    std::thread first_thread([&] {
+        first_status = first.run(true);
+        first_done = true;
+    });
+    const std::string at_menu = "t_wait: window 'main' of class 'menu' is visible";
+    while (!first_done && first.log_text().find(at_menu) == std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int second_status = -1;
+    if (!first_done)
+        second_status = second.run(true);
+    std::ofstream(second_ended) << "\n";
+    first_thread.join();
+    const std::string first_log = first.log_text(), second_log = second.log_text();
+    ASSERT_NE(first_log.find(at_menu), std::string::npos) << first_log;
+
+    EXPECT_TRUE(host_run_clean(second_status)) << second_status << "\n" << second_log;
+    EXPECT_NE(second_log.find("[game] Morva is already running"), std::string::npos) << second_log;
+    EXPECT_EQ(second_log.find(at_menu), std::string::npos) << second_log;
+
+    EXPECT_TRUE(host_run_clean(first_status)) << first_status << "\n" << first_log;
+    EXPECT_NE(first_log.find("t_wait_file: '" + second_ended + "' found"), std::string::npos) << first_log;
+    EXPECT_NE(first_log.find("Screenshot written: '/home/screenshot/kivr_00000.png'."), std::string::npos)
+        << "the first copy drew no frame after the second\n" << first_log;
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(first.documents + "/Morva/screenshot/kivr_00000.png", &image)) << first_log;
+    EXPECT_GT(run_picture::count(image, [](const unsigned char* p) { return p[0] + p[1] + p[2] > 30; }, 0,
+                                 image.height),
+              image.width * image.height / 2)
+        << "the menu's frame is not black";
+    // The first wrote its configuration as it ended, and let its lock go.
+    EXPECT_NE(first.home_file("config.cfg").find("uset r_fullscreen \"1\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(first.documents + "/Morva/game.lock"));
 }
 
 // The interface's test window opened through the game, a panel over it drawn with the

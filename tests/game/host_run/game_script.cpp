@@ -197,12 +197,44 @@ int32_t cmd_wait(const cmd_fn_param_t& param)
 
 cmd_t wait_command("t_wait", cmd_wait);
 
+// "t_wait_file <native path>": the script's frames stop counting until something stands at
+// the path (asked every frame), so that a test lets a run go on once it has done something
+// outside the program; then "t_wait_file: '<path>' found" is logged.
+char awaited_file[256];
+
+bool file_hold()
+{
+    fs_stat_t stat = {};
+    if (!fs_stat(string(awaited_file), &stat, FS_REALM_SYSTEM))
+        return true;
+    message("t_wait_file: '%s' found", awaited_file);
+    testmod::remove_frame_hold(file_hold);
+    return false;
+}
+
+int32_t cmd_wait_file(const cmd_fn_param_t& param)
+{
+    if (param.args.count() != 2 || param.args[1].is_empty() || strlen(param.args[1].c_str()) >= sizeof awaited_file) {
+        error("t_wait_file: usage t_wait_file <native path>, shorter than %zu", sizeof awaited_file);
+        return CMD_FAILED;
+    }
+    snprintf(awaited_file, sizeof awaited_file, "%s", param.args[1].c_str());
+    if (!testmod::add_frame_hold(file_hold)) {
+        error("t_wait_file: cannot hold the script");
+        return CMD_FAILED;
+    }
+    return CMD_DONE;
+}
+
+cmd_t wait_file_command("t_wait_file", cmd_wait_file);
+
 // The test commands the scripts use, registered to run at once. A later run that needs
 // one adds its record here.
 cmd_t* const test_commands[] = {&shot_command,
                                  &panel_command,
                                  &await_gone_command,
                                  &wait_command,
+                                 &wait_file_command,
                                  &game_script::wait_log_command,
                                  &game_script::frame_times_command,
                                  &game_script::joy_axis_command,
@@ -242,6 +274,7 @@ public:
         for (cmd_t* const* command = testmod::script_input_commands(); *command; ++command)
             cmd_unregister_command(*command);
         end_await();
+        testmod::remove_frame_hold(file_hold);
         testmod::set_script_line_hook(nullptr);
         game_script::stop_log_waits();
         game_script::detach_virtual_joystick();
