@@ -1,4 +1,4 @@
-// reflection cubes on a display: the water cube's faces drawn with the sample sky by the game controller and read back from the texture, and a host run where the truck's paint mirrors the world with "g_reflection" 1 and the still reflection with 0
+// reflection cubes on a display: the water cube's faces drawn with the sample sky by the game controller and read back from the texture, and a host run where the vehicle cube holds the sky above and the ground below and the truck's paint mirrors the world with "g_reflection" 1 and the still reflection with 0
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -210,9 +210,19 @@ colour_t mean_at(const host_run_image_t& image, const std::vector<bool>& mask)
     return n ? colour_t{int(sum[0] / n), int(sum[1] / n), int(sum[2] / n)} : colour_t{};
 }
 
+// The faces of the vehicle cube a run reads back: +x, -x, +y (up), -y (down), +z, -z.
+constexpr int CUBE_FACES = 6;
+constexpr int UP_FACE = 2, DOWN_FACE = 3;
+
+std::string cube_face_path(const game_run_t& run, int face)
+{
+    return run.documents + "/vehicle_face_" + std::to_string(face) + ".png";
+}
+
 // The easy career at Testville's garage with the reflections on or off, seen from behind
-// the truck: the screenshot, false (reported) when the run failed.
-bool shot_of_the_truck(bool reflections, host_run_image_t* image)
+// the truck: the screenshot and, when faces is given, the six faces of the vehicle cube
+// read back from the graphics card after it; false (reported) when the run failed.
+bool shot_of_the_truck(bool reflections, host_run_image_t* image, host_run_image_t* faces = nullptr)
 {
     game_run_t run(reflections ? "reflection_on" : "reflection_off");
     if (run.folder.empty())
@@ -220,25 +230,82 @@ bool shot_of_the_truck(bool reflections, host_run_image_t* image)
     run.time_limit = 300;
     std::filesystem::create_directories(run.documents + "/Morva");
     std::ofstream(run.documents + "/Morva/config.cfg") << "uset g_reflection \"" << (reflections ? 1 : 0) << "\"\n";
-    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+0.1s t_key " + run_script::BEHIND_VIEW_KEY,
-                "+1s screenshot", "+0.5s quit"});
+    std::vector<std::string> lines = {"1 t_wait splash loading", "2 t_await_gone loading",
+                                      "+0.1s t_key " + run_script::BEHIND_VIEW_KEY, "+1s screenshot"};
+    if (faces)
+        for (int face = 0; face < CUBE_FACES; ++face)
+            lines.push_back("+0.1s t_cube_face " + std::string(VEHICLE_CUBE) + " " + std::to_string(face) + " " +
+                            cube_face_path(run, face));
+    lines.push_back("+0.5s quit");
+    run.script(lines);
     const int status = run.run(true, {"-map", "/def/economy/initial_saves/easy"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
-    for (const char* fault : {"[r_effect", "sampler binding"})
+    for (const char* fault : {"[r_effect", "sampler binding", "t_cube_face:"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
-    const bool read = host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", image);
+    bool read = host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", image);
     EXPECT_TRUE(read) << log;
+    for (int face = 0; faces && face < CUBE_FACES; ++face) {
+        const bool face_read = host_run_read_png(cube_face_path(run, face), &faces[face]);
+        EXPECT_TRUE(face_read) << "face " << face << "\n" << log;
+        read = read && face_read;
+    }
     return read;
+}
+
+// The sky as the vehicle cube holds it: its pass lights the sky as a flash does, so besides
+// the blue sky of the screenshots its brightened sky and clouds, near white. Neither the
+// ground's asphalt or grass nor an empty (black) face is that.
+bool cube_sky(const unsigned char* pixel)
+{
+    return run_picture::sky(pixel) || (pixel[0] >= 170 && pixel[1] >= 170 && pixel[2] >= 170);
+}
+
+// The share of a face's pixels of the kind in its rows top to bottom (bottom excluded).
+double face_share(const host_run_image_t& face, bool (*kind)(const unsigned char*), unsigned top, unsigned bottom)
+{
+    return run_picture::share(face, kind, top, bottom);
+}
+
+colour_t colour_of(const unsigned char* pixel)
+{
+    return colour_t{pixel[0], pixel[1], pixel[2]};
 }
 
 TEST(reflection_cube_run, the_truck_paint_mirrors_the_world_with_g_reflection_1_and_the_still_sky_with_0)
 {
     host_run_image_t live, still;
-    ASSERT_TRUE(shot_of_the_truck(true, &live));
+    host_run_image_t faces[CUBE_FACES];
+    ASSERT_TRUE(shot_of_the_truck(true, &live, faces));
     ASSERT_TRUE(shot_of_the_truck(false, &still));
     ASSERT_EQ(live.width, still.width);
     ASSERT_EQ(live.height, still.height);
+
+    // What the paint mirrors: the vehicle cube around the truck, drawn from the truck's
+    // centre, holds the sky in the upper part of each side face and the ground or the road
+    // in its lower part; the face looking up is sky and the face looking down ground. An
+    // empty (black) cube, or one drawn upside down, holds neither.
+    for (int face = 0; face < CUBE_FACES; ++face) {
+        SCOPED_TRACE(face);
+        const host_run_image_t& f = faces[face];
+        ASSERT_EQ(f.width, VEHICLE_CUBE_SIDE);
+        ASSERT_EQ(f.height, VEHICLE_CUBE_SIDE);
+        const unsigned quarter = f.height / 4;
+        const double sky_above = face_share(f, cube_sky, 0, quarter);
+        const double ground_below = face_share(f, run_picture::ground, f.height - quarter, f.height);
+        RecordProperty("face_" + std::to_string(face) + "_sky_above", std::to_string(sky_above));
+        RecordProperty("face_" + std::to_string(face) + "_ground_below", std::to_string(ground_below));
+        if (face == UP_FACE) {
+            EXPECT_GE(face_share(f, cube_sky, 0, f.height), 0.9);
+        } else if (face == DOWN_FACE) {
+            EXPECT_GE(face_share(f, run_picture::ground, 0, f.height), 0.9);
+        } else {
+            EXPECT_GE(sky_above, 0.75) << "the middle of the top row " << text(colour_of(f.at(f.width / 2, 0)));
+            EXPECT_GE(ground_below, 0.5) << "the middle of the bottom row "
+                                         << text(colour_of(f.at(f.width / 2, f.height - 1)));
+        }
+    }
+
     // Where the truck's paint is in the picture with the world mirrored in it.
     std::vector<bool> paint(size_t(live.width) * live.height, false);
     unsigned count = 0;

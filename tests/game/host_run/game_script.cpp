@@ -13,6 +13,7 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/cmd/cmd.h"
+#include "tests/game/host_run/cube_face.h"
 #include "tests/game/host_run/frame_times.h"
 #include "tests/game/host_run/log_wait.h"
 #include "tests/game/host_run/virtual_joystick.h"
@@ -238,6 +239,7 @@ cmd_t* const test_commands[] = {&shot_command,
                                  &game_script::wait_log_command,
                                  &game_script::frame_times_command,
                                  &game_script::joy_axis_command,
+                                 &game_script::cube_face_command,
                                  nullptr};
 
 class game_script_ops_t : public dl_ops_t {
@@ -247,6 +249,7 @@ public:
         host_api_bind_cmd(host);
         host_api_bind_gfx(host);
         host_api_bind_inp(host);
+        host_api_bind_mm(host);
         host_api_bind_oswindow(host);
         host_api_bind_process(host);
         host_api_bind_sys(host);
