@@ -33,6 +33,9 @@ cvar_t r_anisotropy_factor = {"r_anisotropy_factor", "0.25", CVAR_FLOAT, texture
 cvar_t r_quirks = {"r_quirks", "0", CVAR_INT, nullptr};
 
 r_display_mode_t desktop_mode = {};
+// Whether the display answered: the graphics start-up may come before the window system's,
+// and then the first look after it asks again.
+bool desktop_mode_known = false;
 bool rendering_active = false;
 
 gfx_capture_callback_t captures[CAPTURES_MAX];
@@ -41,8 +44,10 @@ uint32_t capture_count = 0;
 void read_desktop_mode()
 {
     plat::display_mode_t mode;
+    desktop_mode_known = false;
     if (plat::display_mode_current(&mode)) {
         desktop_mode = {mode.width, mode.height, mode.bits, mode.refresh, 0};
+        desktop_mode_known = true;
     } else {
         // No display to ask.
         desktop_mode = {1600, 1200, 32, 75, 0};
@@ -120,7 +125,15 @@ float gfx_get_anisotropy_factor()
 
 bool gfx_quirks_enabled() { return r_quirks.get_int() != 0; }
 
-r_display_mode_t const* gfx_get_desktop_mode() { return &desktop_mode; }
+r_display_mode_t const* gfx_get_desktop_mode()
+{
+    plat::display_mode_t mode;
+    if (!desktop_mode_known && plat::display_mode_desktop(&mode)) {
+        desktop_mode = {mode.width, mode.height, mode.bits, mode.refresh, 0};
+        desktop_mode_known = true;
+    }
+    return &desktop_mode;
+}
 
 bool gfx_is_active() { return rendering_active; }
 

@@ -108,7 +108,7 @@ void game_hud_t::init(game_actor_u* owner)
     update_speed_units();
     set_map_visible(0);
     set_view_visible(HUD_CARGO_PANEL, false);
-    set_view_visible(HUD_INFO_BACKGROUND, true);
+    set_view_visible(HUD_INFO_BACKGROUND, m_info_visible);
     show_message("", 0.0f);
     show_trailer_hint(true, false);
     set_view_visible(HUD_SERVICE_PANEL, false);
@@ -202,7 +202,12 @@ void game_hud_t::set_money_visible(bool on)
 
 void game_hud_t::set_info_visible(bool on)
 {
+    // Hidden, the strip takes its background with it (the editor's display shows neither);
+    // shown, the background comes back where no cargo panel stands.
+    m_info_visible = on;
     set_view_visible(HUD_INFO_STRIP, on);
+    const ui::view_u* cargo = view(HUD_CARGO_PANEL);
+    set_view_visible(HUD_INFO_BACKGROUND, on && !(cargo && cargo->is_shown()));
 }
 
 void game_hud_t::show_message(const char* text, float seconds)

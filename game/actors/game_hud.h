@@ -243,6 +243,8 @@ private:
     ref_ptr_t<unit_base_t> m_prompt_owner;
     uint32_t m_shown_clock = 0;
     bool m_enabled = false;
+    // The info strip and its background beside it: the editor hides both.
+    bool m_info_visible = true;
     uint32_t m_map_mode = 0;
     bool m_at_gas_station = false;
     float m_fuel_price = 1.0f;

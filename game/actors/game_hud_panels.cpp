@@ -34,7 +34,8 @@ void game_hud_t::show_cargo_info(bool show, const char* cargo, const char* compa
         write_text(view(HUD_CARGO_TEXT), text.c_str());
     }
     set_view_visible(HUD_CARGO_PANEL, show);
-    set_view_visible(HUD_INFO_BACKGROUND, !show);
+    // The background stands in for the cargo panel only while the info strip shows.
+    set_view_visible(HUD_INFO_BACKGROUND, !show && m_info_visible);
 }
 
 void game_hud_t::show_trailer_hint(bool attach, bool show)

@@ -256,7 +256,10 @@ bool edit_ctrl_u::save_editor_map(const char* name, bool build)
     }
     map_path.copy(path);
     modified = 0;
-    set_info_text("Saved .");
+    // The status line names the map that was written.
+    char saved[NAME_SIZE + 16];
+    std::snprintf(saved, sizeof saved, "Saved %s.", chosen);
+    set_info_text(saved);
     // The map is saved; a build that could not write every segment file fails the step.
     return !build || build_map();
 }

@@ -50,6 +50,17 @@ enum : uint32_t {
 
 enum : uint32_t { MIN_LINES = 480, MODE_BITS = 32 };
 
+// The usual window sizes: a window can take any of them, whatever modes the display offers
+// for full screen (a virtual or remote display may offer its own size alone).
+const struct {
+    uint32_t width, height;
+} WINDOW_SIZES[] = {{640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},  {1280, 960},
+                    {1280, 1024}, {1600, 900},  {1600, 1200}, {1920, 1080}, {1920, 1200}, {2560, 1440}};
+
+struct resolution_t {
+    uint32_t width, height;
+};
+
 // The device the game renders on. Without a running game's, the one the variables name;
 // the game itself falls back to the driver's first device when r_device names none.
 r_device_t* current_device()
@@ -128,10 +139,12 @@ void display_hdl_u::fill_mode_lists()
     for (uint32_t i = 0; i < count; ++i)
         if (gfx_mode_get && gfx_mode_get(device, i, &modes[n]))
             ++n;
-    fill_mode_lists(n ? &modes[0] : nullptr, n);
+    // In a window the usual window sizes that fit the desktop are offered too.
+    const r_display_mode_t* desktop = !chosen_fullscreen && gfx_get_desktop_mode ? gfx_get_desktop_mode() : nullptr;
+    fill_mode_lists(n ? &modes[0] : nullptr, n, desktop);
 }
 
-void display_hdl_u::fill_mode_lists(const r_display_mode_t* modes, uint32_t count)
+void display_hdl_u::fill_mode_lists(const r_display_mode_t* modes, uint32_t count, const r_display_mode_t* desktop)
 {
     int32_t chosen[4];
     parse_mode_text(chosen_mode, chosen);
@@ -139,20 +152,46 @@ void display_hdl_u::fill_mode_lists(const r_display_mode_t* modes, uint32_t coun
     clear_drop(DISPLAY_REFRESH);
     droplist_u* drop = drop_list(DISPLAY_RESOLUTION);
     list_u* resolutions = drop ? drop->inner_list.get() : nullptr;
+
+    // The resolutions offered, smallest first: the modes of 480 lines or more at 32 bits,
+    // and with a desktop the window sizes that fit it, the size in use among them.
+    array_dyn_t<resolution_t> offered;
+    auto offer = [&offered](uint32_t width, uint32_t height) {
+        if (height < MIN_LINES)
+            return;
+        unsigned at = 0;
+        while (at < offered.count() &&
+               (offered[at].width < width || (offered[at].width == width && offered[at].height < height)))
+            ++at;
+        if (at < offered.count() && offered[at].width == width && offered[at].height == height)
+            return;
+        if (offered.resize(offered.count() + 1)) {
+            for (unsigned k = offered.count() - 1; k > at; --k)
+                offered[k] = offered[k - 1];
+            offered[at] = {width, height};
+        }
+    };
+    for (uint32_t i = 0; i < count; ++i)
+        if (modes[i].bits_per_pixel == MODE_BITS)
+            offer(modes[i].width, modes[i].height);
+    if (desktop) {
+        auto fits = [desktop](uint32_t width, uint32_t height) {
+            return width <= desktop->width && height <= desktop->height;
+        };
+        for (const auto& size : WINDOW_SIZES)
+            if (fits(size.width, size.height))
+                offer(size.width, size.height);
+        if (chosen[0] > 0 && chosen[1] > 0 && fits(uint32_t(chosen[0]), uint32_t(chosen[1])))
+            offer(uint32_t(chosen[0]), uint32_t(chosen[1]));
+    }
+
     int32_t selected = -1;
-    for (uint32_t i = 0; i < count && resolutions; ++i) {
-        const r_display_mode_t& m = modes[i];
-        if (m.height < MIN_LINES || m.bits_per_pixel != MODE_BITS)
-            continue;
+    for (unsigned i = 0; i < offered.count() && resolutions; ++i) {
+        const resolution_t& r = offered[i];
         char text[MODE_TEXT_SIZE], zml[MODE_TEXT_SIZE + 4];
-        snprintf(text, sizeof text, "%ux%u", m.width, m.height);
-        bool listed = false;
-        for (unsigned k = 0; k < resolutions->count() && !listed; ++k)
-            listed = strcmp(resolutions->item_text[k].c_str(), text) == 0;
-        if (listed)
-            continue;
-        snprintf(zml, sizeof zml, "%u x %u", m.width, m.height);
-        if (int32_t(m.width) == chosen[0] && int32_t(m.height) == chosen[1])
+        snprintf(text, sizeof text, "%ux%u", r.width, r.height);
+        snprintf(zml, sizeof zml, "%u x %u", r.width, r.height);
+        if (int32_t(r.width) == chosen[0] && int32_t(r.height) == chosen[1])
             selected = int32_t(resolutions->count());
         add_drop_item(DISPLAY_RESOLUTION, zml, text, resolutions->count());
     }

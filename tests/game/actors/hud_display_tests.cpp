@@ -4,10 +4,12 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "game/actors/game_actor_vo.h"
 #include "game/management/voice_overs.h"
 #include "game/actors/game_hud.h"
+#include "game/editor/editor_hud.h"
 #include "game/commands/game_cvars.h"
 #include "game/game_proc.h"
 #include "game/management/world_object_units.h"
@@ -99,6 +101,56 @@ TEST_F(hud_display_test_t, the_services_panel_shows_only_while_a_hint_is_up)
     frame();
     frame();
     EXPECT_TRUE(display_test::near(at(370, 310), display_test::BACKGROUND)) << text(at(370, 310));
+}
+
+TEST_F(hud_display_test_t, with_the_info_strip_hidden_as_the_editor_has_it_no_empty_panel_stays)
+{
+    // The editor's display: no truck, so neither the strip nor a cargo panel; the
+    // background beside the strip (where the cargo panel stands in a game) goes with it.
+    hud->set_info_visible(false);
+    hud->show_cargo_info(false, "", "", "", "", false);
+    frame();
+    frame();
+    for (const auto& [x, y] : {std::pair{200, 730}, std::pair{700, 740}})
+        EXPECT_TRUE(display_test::near(at(x, y), display_test::BACKGROUND)) << x << " " << y << ": " << text(at(x, y));
+    // Shown again, as in a game without a job, the background is back.
+    hud->set_info_visible(true);
+    frame();
+    frame();
+    EXPECT_FALSE(display_test::near(at(200, 730), display_test::BACKGROUND)) << text(at(200, 730));
+}
+
+TEST_F(hud_display_test_t, the_navigation_map_hides_what_lies_behind_it)
+{
+    // The map at its first scale over an empty world: its frame and the view inside it
+    // show the face's own dark grey, nothing of the picture behind (the clear colour).
+    hud->set_map_visible(1);
+    frame();
+    frame();
+    const rgb_t face = {24, 24, 24};
+    for (const auto& [x, y] : {std::pair{819, 640}, std::pair{830, 676}, std::pair{1000, 604}})
+        EXPECT_TRUE(display_test::near(at(x, y), face, 1)) << x << " " << y << ": " << text(at(x, y));
+}
+
+TEST_F(hud_display_test_t, the_editor_help_hides_what_lies_behind_it)
+{
+    // The editor's help window (F1) as the editor inserts it, over the display.
+    auto& bank = unit_system_t::get_default()->get_bank();
+    bank.register_class(ui::editor_help_hdl_u::unit_descriptor);
+    owner_ptr_t<ui::window_u> help;
+    help.set(ui::winsert(string("editorui_help"), string("help"), 9, string("/ui/editor/editorhelp.vkt")));
+    ASSERT_TRUE(help) << m_messages.all();
+    ui::wshow(help.get(), 0);
+    frame();
+    frame();
+    // Its margins beside the text and the close button show the backdrop's own colour,
+    // nothing of the picture behind (the clear colour).
+    const rgb_t backdrop = {16, 24, 32};
+    for (const auto& [x, y] : {std::pair{220, 400}, std::pair{804, 400}, std::pair{300, 110}})
+        EXPECT_TRUE(display_test::near(at(x, y), backdrop, 1)) << x << " " << y << ": " << text(at(x, y));
+    help.clear();
+    unit_system_t::clean_garbage();
+    bank.unregister_class(ui::editor_help_hdl_u::unit_descriptor);
 }
 
 TEST_F(hud_display_test_t, the_low_beam_lamp_lights_where_the_dark_one_was)

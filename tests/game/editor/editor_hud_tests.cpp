@@ -178,6 +178,35 @@ TEST_F(editor_hud_test_t, the_status_and_cursor_lines_show_their_texts)
     EXPECT_EQ(shown(HUD_TEXT_CURSOR), escaped("[ 1.00, 2.00 ] "));
 }
 
+TEST_F(editor_hud_test_t, the_save_button_names_the_saved_map_on_the_status_line)
+{
+    // Two nodes joined by a cut plane: a map the save's checks keep as it is.
+    edit_ctrl_u* e = ctrl();
+    ASSERT_TRUE(e->nodes.resize(2));
+    for (unsigned i = 0; i < 2; ++i) {
+        e->nodes[i].set(create_node_item());
+        ASSERT_NE(e->nodes.get(i), nullptr);
+        e->nodes.get(i)->position = vec3(float(i) * 40.0f, 0.0f, 0.0f);
+    }
+    ASSERT_TRUE(e->items.resize(1));
+    e->items[0].set(create_item_by_type(7));
+    kdop_item_u* plane = e->items.get(0);
+    ASSERT_NE(plane, nullptr);
+    plane->set_node(0, e->nodes.get(0));
+    plane->set_node(1, e->nodes.get(1));
+    e->nodes.get(0)->forward_item.set(plane);
+    e->nodes.get(0)->flags |= NF_ITEM_START;
+    e->nodes.get(1)->backward_item.set(plane);
+    e->map_path.copy(string("/map/status_line.mbd"));
+    plat::dialog_script_t script;
+    plat::dialog_set_script(&script);
+    EXPECT_FALSE(act(hud_window(), view(HUD_BUTTON_SAVE), ui::action_type_t(2), 1));
+    plat::dialog_set_script(nullptr);
+    EXPECT_TRUE(script.calls.empty()) << testing::PrintToString(script.calls);
+    EXPECT_EQ(shown(HUD_TEXT_INFO), escaped("Saved status_line.mbd.")) << messages.all();
+    EXPECT_EQ(e->modified, 0);
+}
+
 TEST_F(editor_hud_test_t, buttons_act_only_under_the_top_camera_and_are_not_consumed)
 {
     edit_ctrl_u* e = ctrl();

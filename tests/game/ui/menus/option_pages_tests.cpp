@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -421,6 +423,35 @@ TEST_F(display_page_test_t, the_lists_offer_each_resolution_of_480_lines_and_32_
     EXPECT_EQ(drop_items(page, 110, true),
               (std::vector<std::string>{"@@ui_default_refresh@@", "60 @@ui_hz@@", "75 @@ui_hz@@"}));
     EXPECT_EQ(drop_selected_data(page, 110), 60);
+}
+
+TEST_F(display_page_test_t, in_a_window_the_usual_sizes_that_fit_the_desktop_are_offered_with_the_one_in_use)
+{
+    // A display that offers its own size alone, as a virtual one does.
+    const r_display_mode_t modes[] = {{1280, 1024, 32, 60, 0}};
+    const r_display_mode_t desktop = {1280, 1024, 32, 60, 0};
+    const struct {
+        const char* mode;
+        std::vector<std::string> offered;
+    } cases[] = {
+        {"640x480x32x0", {"640x480", "800x600", "1024x768", "1152x864", "1280x720", "1280x960", "1280x1024"}},
+        {"1000x700x32x0",
+         {"640x480", "800x600", "1000x700", "1024x768", "1152x864", "1280x720", "1280x960", "1280x1024"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        snprintf(handler->chosen_mode, sizeof handler->chosen_mode, "%s", c.mode);
+        handler->fill_mode_lists(modes, 1, &desktop);
+        EXPECT_EQ(drop_items(page, 100), c.offered);
+        // The box shows the size in use.
+        const ui::droplist_u* box = view<ui::droplist_u>(page, 100);
+        const std::string in_use(c.mode, std::strstr(c.mode, "x32"));
+        EXPECT_TRUE(box->has_choice);
+        EXPECT_EQ(std::string(box->chosen.text.c_str()), in_use);
+    }
+    // In full screen (no desktop given) only the display's own modes.
+    handler->fill_mode_lists(modes, 1);
+    EXPECT_EQ(drop_items(page, 100), (std::vector<std::string>{"1280x1024"}));
 }
 
 TEST(mode_texts, missing_fields_read_as_zero)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "game/game_proc.h"
 #include "game/ui/menus/menu_registration.h"
 #include "game/ui/menus/pause_menu.h"
+#include "game/ui/menus/display_page.h"
 #include "game/ui/widgets/droplist.h"
+#include "game/ui/widgets/list.h"
 #include "game/ui/widgets/slider.h"
 #include "host_api/host_api_exports.h"
 #include "mvshared/bindery/bindery.h"
@@ -121,6 +124,84 @@ TEST_F(options_display_test_t, the_display_page_and_its_picture_show_and_the_aud
     options.clear();
     if (stand_in)
         cvar_unregister_variable(&volume);
+}
+
+// A stand-in for a variable the game registers, when this host lacks it; gone at the end.
+class stand_in_t {
+public:
+    stand_in_t(const char* name, const char* value)
+    {
+        snprintf(variable.name, sizeof variable.name, "%s", name);
+        if (!cvar_get(name)) {
+            _cvar_register_variable(&variable, false);
+            registered = true;
+        }
+        cvar_get(name)->set(value);
+    }
+    ~stand_in_t()
+    {
+        if (registered)
+            cvar_unregister_variable(&variable);
+    }
+
+private:
+    cvar_t variable = {"", "", CVAR_TEXT, nullptr, 1, 0};
+    bool registered = false;
+};
+
+// The display page's resolution box (view 100) and its list's rows of 24 hanging below it.
+constexpr int BOX_LEFT = 540, BOX_RIGHT = 760, BOX_TOP = 650, BOX_BOTTOM = 626, ROW = 24;
+
+TEST_F(options_display_test_t, in_a_640_by_480_window_the_resolution_box_shows_the_size_and_its_list_the_window_sizes)
+{
+    stand_in_t mode("r_mode", "640x480x32x0"), fullscreen("r_fullscreen", "0");
+    options.set(ui::winsert(string("menu"), string("options"), 0, string("/ui/options.vkt")));
+    ASSERT_TRUE(options) << m_messages.all();
+    ui::wshow(options.get(), 0);
+    frames_until_drawn(600, 300);
+    settle();
+    ui::options_menu_hdl_u* menu = static_cast<ui::options_menu_hdl_u*>(options->get_handler());
+    ASSERT_TRUE(menu->display_window && menu->display_window->is_visible());
+    ui::droplist_u* box = static_cast<ui::droplist_u*>(menu->display_window->get(100, false));
+    ui::list_u* resolutions = box->inner_list.get();
+    ASSERT_NE(resolutions, nullptr);
+
+    // The window sizes up to the screen's own, smallest first, the screen's among them.
+    plat::display_mode_t screen;
+    ASSERT_TRUE(plat::display_mode_desktop(&screen));
+    std::vector<std::string> listed;
+    for (unsigned i = 0; i < resolutions->count(); ++i)
+        listed.push_back(resolutions->item_text[i].c_str());
+    ASSERT_GE(listed.size(), 3u) << testing::PrintToString(listed);
+    EXPECT_EQ(listed[0], "640x480");
+    EXPECT_EQ(listed[1], "800x600");
+    EXPECT_EQ(listed.back(), std::to_string(screen.width) + "x" + std::to_string(screen.height))
+        << testing::PrintToString(listed);
+    for (unsigned i = 0; i < resolutions->count(); ++i) {
+        int32_t f[4];
+        ui::parse_mode_text(resolutions->item_text[i].c_str(), f);
+        EXPECT_LE(uint32_t(f[0]), screen.width) << listed[i];
+        EXPECT_LE(uint32_t(f[1]), screen.height) << listed[i];
+    }
+
+    // The closed box shows "640 x 480": light letters on it.
+    EXPECT_TRUE(box->has_choice);
+    EXPECT_GT(count_near(BOX_LEFT, BOX_RIGHT, BOX_TOP, BOX_BOTTOM, {255, 255, 255}, 60), 20)
+        << "the box is blank";
+
+    // Opened, the list hangs under the box.
+    move_to((BOX_LEFT + BOX_RIGHT) / 2, (BOX_TOP + BOX_BOTTOM) / 2);
+    settle();
+    move_to((BOX_LEFT + BOX_RIGHT) / 2 + 1, (BOX_TOP + BOX_BOTTOM) / 2);
+    settle();
+    button(true);
+    settle();
+    button(false);
+    settle();
+    ASSERT_TRUE(box->open);
+    // Its second row names the next window size, "800 x 600".
+    const int second_top = BOX_BOTTOM - ROW;
+    EXPECT_GT(count_near(BOX_LEFT, BOX_RIGHT, second_top, second_top - ROW, {255, 255, 255}, 60), 20);
 }
 
 }  // namespace
