@@ -264,14 +264,14 @@ TEST_F(main_menu_display_test_t, the_new_game_page_marks_the_chosen_mode_and_dif
     click_at(94, 586);
 
     // The description of the difficulty under its buttons (20..180 across, 370..496 up):
-    // its glyphs are the light pixels there.
+    // its glyphs are the pixels unlike the backdrop beside the area's left edge.
     auto description_pixels = [&] {
         int n = 0;
-        for (int y = 372; y < 494; ++y)
-            for (int x = 22; x < 178; ++x) {
-                const rgb_t c = at(x, y);
-                n += c.r + c.g + c.b > 450 ? 1 : 0;
-            }
+        for (int y = 372; y < 494; ++y) {
+            const rgb_t ground = at(12, y);
+            for (int x = 22; x < 178; ++x)
+                n += display_test::near(at(x, y), ground, 40) ? 0 : 1;
+        }
         return n;
     };
     EXPECT_GT(description_pixels(), 100) << "a career describes its difficulty";
