@@ -182,17 +182,25 @@ TEST_F(notebook_display_test_t, the_menu_marks_the_page_shown_and_no_page_once_i
     ui::window_u* frame_window = game->notebook_window.get();
     frames_until_drawn(MENU_LEFT + 4, BANK_TOP - 4);
     frame();
-    // What a button shows at its panel's lower left corner, clear of its label: the mark.
+    // What a button shows at its panel's lower left corner, clear of its label: the mark,
+    // read with the pointer away from the menu (under it a button shows lit).
     const auto corner = [&](int top) { return at(MENU_LEFT + 3, top - 25); };
+    const auto away = [&] {
+        move_to(600, 30);
+        settle();
+    };
+    away();
     const rgb_t unmarked = corner(BANK_TOP);
 
     click((MENU_LEFT + MENU_RIGHT) / 2, BANK_TOP - 14);
+    away();
     ASSERT_NE(ui::wget("notebook", "bank", true), nullptr);
     EXPECT_TRUE(button_state(frame_window, 109)) << m_messages.all();
     EXPECT_FALSE(display_test::near(corner(BANK_TOP), unmarked, 8)) << display_test::text(corner(BANK_TOP));
 
     // Back to the start panel: no page is shown and no button is marked.
     click(BACK_X, BACK_Y);
+    away();
     EXPECT_EQ(ui::wget("notebook", "bank", true), nullptr);
     for (unsigned id = 100; id <= 109; ++id)
         EXPECT_FALSE(button_state(frame_window, id)) << id;
@@ -203,7 +211,7 @@ TEST_F(notebook_display_test_t, the_menu_marks_the_page_shown_and_no_page_once_i
     click((MENU_LEFT + MENU_RIGHT) / 2, BANK_TOP - 14);
     ui::notebook_hdl_u* notebook = static_cast<ui::notebook_hdl_u*>(frame_window->get_handler());
     notebook->open_page("service", "");
-    settle();
+    away();
     for (unsigned id = 100; id <= 109; ++id)
         EXPECT_FALSE(button_state(frame_window, id)) << id;
     EXPECT_TRUE(display_test::near(corner(BANK_TOP), unmarked, 8)) << display_test::text(corner(BANK_TOP));
