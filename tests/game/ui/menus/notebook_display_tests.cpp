@@ -252,6 +252,9 @@ TEST_F(notebook_display_test_t, every_colour_of_the_event_log_stands_out_on_its_
     const uint32_t colours[] = {LOG_GREY, LOG_DRIVER, LOG_ALERT, LOG_MONEY};
     for (uint32_t colour : colours)
         game->economy->game_log->add_message("Bank deposit: $1,000. Balance: $3,000", colour);
+    // Without their times (whose texts this host leaves untranslated and long): the rows
+    // hold the messages alone.
+    game->economy->game_log->event_time.clear();
     game->show_notebook(true);
     ui::notebook_hdl_u* notebook = static_cast<ui::notebook_hdl_u*>(game->notebook_window->get_handler());
     notebook->open_page("event_log", "");
