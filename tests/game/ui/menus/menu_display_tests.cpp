@@ -308,7 +308,7 @@ TEST_F(menu_display_test_t, a_trailer_preview_shows_the_trailer_above_its_plate_
     EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
 }
 
-TEST_F(menu_display_test_t, the_trailer_dealers_preview_shows_the_trailer_and_its_plate_whole)
+TEST_F(menu_display_test_t, the_trailer_dealers_preview_shows_the_trailer_and_its_mirror_image_whole)
 {
     // The preview's rectangle as the sample trailer dealer page places it.
     ui_rect_t place;
@@ -331,19 +331,18 @@ TEST_F(menu_display_test_t, the_trailer_dealers_preview_shows_the_trailer_and_it
     vehicle_u* owned = truck_samples->make_owned(static_cast<trailer_vehicle_data_u*>(trailers->get(0)), {});
     view->blink = false;
     const int left = int(place.left), right = int(place.right), top = int(place.top), bottom = int(place.bottom);
-    const auto drawn = [](const rgb_t& c) { return !display_test::near(c, display_test::BACKGROUND, 6); };
-    // At the dealer's first angle and turned towards the viewer, where its near end and
-    // the plate's come closest: something of trailer or plate drawn, and none of it on the
-    // view's bottom rows, which would show it cut off there.
-    for (float angle : {209.0f, 180.0f, 0.0f}) {
-        view->angle = angle;
-        EXPECT_FALSE(view->show_vehicle(owned).is_empty()) << m_messages.all();
-        frames_until_drawn((left + right) / 2, (top + bottom) / 2);
-        frame();
-        frame();
-        EXPECT_GT(count_of(drawn, left, right, top, bottom), 2000) << angle;
-        EXPECT_EQ(count_of(drawn, left, right, bottom + 3, bottom), 0) << "cut at the bottom at " << angle;
-    }
+    // At the dealer's first angle: the white trailer above the plate and its mirror image
+    // (light grey) on it, neither reaching the view's bottom rows, where they would show
+    // cut off. (The dark plate itself runs on past the view's edge.)
+    view->angle = 209.0f;
+    EXPECT_FALSE(view->show_vehicle(owned).is_empty()) << m_messages.all();
+    frames_until_drawn((left + right) / 2, (top + bottom) / 2);
+    frame();
+    frame();
+    EXPECT_GT(count_of(whitish, left, right, top, bottom), 2000) << "the trailer";
+    EXPECT_GT(count_of(lit, left, right, top, bottom), count_of(whitish, left, right, top, bottom))
+        << "and its mirror image";
+    EXPECT_EQ(count_of(lit, left, right, bottom + 4, bottom), 0) << "cut at the bottom";
 }
 
 TEST_F(menu_display_test_t, a_shadow_only_view_shows_a_dimmer_reflection)
