@@ -56,33 +56,41 @@ enum : uint32_t {
     VIEW_NO_ROUTE = 1160,
 };
 
-// x and width per layout; a width of -1 stays as it is.
+// x and width per layout; a width of -1 stays as it is. The page lies right of the
+// notebook's menu (232..984): the list and details above, the log below across the page,
+// the map at the right; the four day buttons side by side under the log.
 struct slide_place_t {
     float x[DRIVER_LAYOUTS];
     float width[DRIVER_LAYOUTS];
 };
 const slide_place_t SLIDE_PLACES[DRIVER_ANIMATED_VIEWS] = {
-    {{35, 35, 35}, {0, 314, 314}},          {{35, 369, 703}, {-1, -1, -1}},    {{124, 458, 792}, {-1, -1, -1}},
-    {{142, 476, 810}, {-1, -1, -1}},        {{35, 35, 35}, {133, 467, 801}},   {{188, 522, 856}, {801, 467, 133}},
-    {{605, 605, 605}, {384, 384, 0}},       {{188, 522, 856}, {801, 467, 133}}, {{188, 522, 856}, {801, 467, 133}},
-    {{188, 522, 856}, {801, 467, 133}},     {{198, 532, 866}, {-1, -1, -1}},   {{216, 550, 884}, {-1, -1, -1}},
-    {{234, 568, 902}, {-1, -1, -1}},        {{252, 586, 920}, {-1, -1, -1}},
+    {{232, 232, 232}, {0, 263, 263}},       {{232, 495, 758}, {-1, -1, -1}},   {{320, 583, 846}, {-1, -1, -1}},
+    {{338, 601, 864}, {-1, -1, -1}},        {{232, 232, 232}, {124, 387, 650}}, {{232, 616, 879}, {752, 368, 105}},
+    {{732, 732, 732}, {252, 252, 0}},       {{232, 616, 879}, {752, 368, 105}}, {{232, 616, 879}, {752, 368, 105}},
+    {{232, 616, 879}, {752, 368, 105}},     {{242, 505, 768}, {-1, -1, -1}},   {{276, 539, 802}, {-1, -1, -1}},
+    {{310, 573, 836}, {-1, -1, -1}},        {{344, 607, 870}, {-1, -1, -1}},
 };
 
-// The hour labels under the grid: 12-hour and 24-hour clocks, with their x offsets.
+// The hour labels over the grid, each centred on its hour's line: 0 to 23, or for the
+// 12-hour clock midnight, 1 to 11, noon, 1 to 11. Midnight, the longest, ends at its line
+// instead, in the room left of the grid.
 const char* const MIDNIGHT_LABEL = "<font @@__fnt_norm@@ scale xscale=0.75 yscale=0.75>@@ui_mid_night@@</font>";
 const char* const NOON_LABEL = "<font @@__fnt_norm@@ scale xscale=0.75 yscale=0.75>@@ui_noon@@</font>";
-const uint32_t OFFSETS_12[24] = {96,  134, 158, 182, 206, 230, 254, 278, 302, 326, 346, 366,
-                                 385, 422, 442, 466, 490, 514, 538, 562, 586, 610, 634, 658};
-const uint32_t OFFSETS_24[24] = {110, 134, 158, 182, 206, 230, 254, 278, 302, 326, 346, 370,
-                                 394, 418, 442, 466, 490, 514, 538, 562, 586, 610, 634, 658};
+// Half the room a centred label is given: two hours, so that only its neighbours' halves
+// are shared.
+constexpr uint32_t LABEL_HALF_ROOM = 24;
+// How far past its line the midnight label may reach.
+constexpr uint32_t MIDNIGHT_OVERHANG = 6;
 
 constexpr uint32_t LOG_STATES = 4;
 constexpr uint32_t HOUR_WIDTH = 24;
-constexpr uint32_t GRID_LEFT = 112;
+constexpr uint32_t GRID_LEFT = 120;
 constexpr uint32_t ROW_HEIGHT = 30;
 constexpr uint32_t ROW_TOP = 16;
 constexpr uint32_t LINE_WIDTH = 4;
+// The right edge of the totals column and the left of its heading, past the grid's end.
+constexpr uint32_t TOTALS_RIGHT = 745;
+constexpr uint32_t TOTALS_HEADING = GRID_LEFT + 24 * HOUR_WIDTH + 10;
 // The bottom edge of the log panel's area once the panels are placed.
 constexpr float LOG_PANEL_AREA_BOTTOM = 989.0f;
 
@@ -112,10 +120,16 @@ void driving_log_texts(const driving_log_u* day, uint32_t current_hour, bool clo
         string_fixed_t<16> number;
         number.printf("%u", clock_24 || h == 0 || h == 12 ? h : h % 12);
         const char* label = clock_24 ? number.c_str() : h == 0 ? MIDNIGHT_LABEL : h == 12 ? NOON_LABEL : number.c_str();
-        piece.printf("<offset hshift=%u vshift=2>%s<ret>", clock_24 ? OFFSETS_24[h] : OFFSETS_12[h], label);
+        const uint32_t line = GRID_LEFT + h * HOUR_WIDTH;
+        if (!clock_24 && h == 0)
+            piece.printf("<offset vshift=2><align hstyle=right right=%u>%s</align><ret>", line + MIDNIGHT_OVERHANG, label);
+        else
+            piece.printf("<offset hshift=%u vshift=2><align hstyle=center right=%u>%s</align><ret>", line - LABEL_HALF_ROOM,
+                         line + LABEL_HALF_ROOM, label);
         header->append(piece);
     }
-    header->append(string("<offset hshift=693 vshift=2>@@ui_total_hours@@</font></nowrap>"));
+    piece.printf("<offset hshift=%u vshift=2>@@ui_total_hours@@</font></nowrap>", TOTALS_HEADING);
+    header->append(piece);
 
     grid->printf("<offset hshift=%u><img src=/material/ui/notebook/log_grid.mat>", GRID_LEFT);
     for (int i = 0; i < 23; ++i)
@@ -172,12 +186,12 @@ void driving_log_texts(const driving_log_u* day, uint32_t current_hour, bool clo
     totals->copy(string("<font @@__fnt_norm@@><color value=FF727272>"));
     double sum = 0.0;
     for (uint32_t s = 0; s < LOG_STATES; ++s) {
-        piece.printf("<ret><offset vshift=%u><align hstyle=right right=759>%.02f</align>", ROW_TOP + ROW_HEIGHT * s,
-                     hours[s]);
+        piece.printf("<ret><offset vshift=%u><align hstyle=right right=%u>%.02f</align>", ROW_TOP + ROW_HEIGHT * s,
+                     TOTALS_RIGHT, hours[s]);
         totals->append(piece);
         sum += hours[s];
     }
-    piece.printf("</font><ret><align hstyle=right right=759>%.02f</align></font></nowrap>", sum);
+    piece.printf("</font><ret><align hstyle=right right=%u>%.02f</align></font></nowrap>", TOTALS_RIGHT, sum);
     totals->append(piece);
 }
 

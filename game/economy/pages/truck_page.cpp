@@ -37,6 +37,8 @@ enum : uint32_t {
     VIEW_CONTRACT = 520,
 };
 constexpr uint32_t CONTEXT_SHOW = 1;
+// The name of the part rows' last row, the whole truck's wear.
+const char* const OVERALL_WEAR_NAME = "@@ui_all_parts@@";
 
 const owned_vehicle_kind_t TRUCKS = {
     true,
@@ -174,10 +176,14 @@ void truck_hdl_u::show_details(int32_t index)
         const float shown = wears[r] * 100.0f + 0.5f;
         wear.printf("%u %%", !truck ? 0u : shown >= 100.0f ? 100u : uint32_t(shown));
         set_view_text(FIRST_WEAR + ROW_STEP * r, wear.c_str());
-        // The overall row has no name.
+        // The last row is the truck's overall wear, named as the service page names it.
         string_dyn_t<> name;
-        if (r + 1 < SERVICE_ROWS && names[r].length())
+        if (r + 1 == SERVICE_ROWS) {
+            if (truck)
+                name.copy(string(OVERALL_WEAR_NAME));
+        } else if (names[r].length()) {
             zml_escape(&name, names[r]);
+        }
         set_view_text(FIRST_PART_NAME + ROW_STEP * r, name.c_str());
     }
     if (!truck) {

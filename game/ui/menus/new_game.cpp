@@ -320,6 +320,10 @@ void new_game_hdl_u::set_single_delivery(bool on)
         career->show(!on);
     if (view_u* single = find_view(VIEW_SINGLE_PART))
         single->show(on);
+    // A single delivery always starts on the easy save: the description of the career's
+    // difficulty shows in a career only.
+    if (view_u* difficulty = find_view(VIEW_DIFFICULTY))
+        difficulty->show(!on);
 }
 
 void new_game_hdl_u::set_difficulty(uint32_t button)

@@ -144,6 +144,7 @@ void notebook_hdl_u::on_wshow()
     set_close_label("@@ui_close@@");
     page_stack.clear();
     refresh_title_path();
+    mark_page_button();
 
     economy_u* economy = get_economy();
     if (economy) {
@@ -231,6 +232,21 @@ string notebook_hdl_u::title_text()
     return string("");
 }
 
+void notebook_hdl_u::mark_page_button()
+{
+    const uint32_t top = page_stack.count() ? page_stack.last().page : NOTEBOOK_PAGE_COUNT;
+    const uint32_t chosen = top < NOTEBOOK_PAGE_COUNT ? NOTEBOOK_PAGES[top].button : NOTEBOOK_NO_BUTTON;
+    for (uint32_t i = 0; i < NOTEBOOK_PAGE_COUNT; ++i) {
+        const uint32_t id = NOTEBOOK_PAGES[i].button;
+        view_u* view = id != NOTEBOOK_NO_BUTTON ? page_view(id) : nullptr;
+        if (!view || !unit_system_t::inherits_from(view->get_descriptor(), &button_u::unit_descriptor))
+            continue;
+        button_u* button = static_cast<button_u*>(view);
+        if (button->button_type == button_u::RADIO)
+            button->set_state(id == chosen);
+    }
+}
+
 void notebook_hdl_u::refresh_title_path()
 {
     string_dyn_t<> path;
@@ -284,6 +300,7 @@ void notebook_hdl_u::open_page_at(uint32_t page, const char* title)
         return;
     }
     refresh_title_path();
+    mark_page_button();
     if (page < page_windows.count())
         if (window_u* window = page_windows[page].get())
             wshow(window, 0);
@@ -311,6 +328,7 @@ void notebook_hdl_u::close_page()
             whide(window);
     page_stack.remove(page_stack.count() - 1);
     refresh_title_path();
+    mark_page_button();
     if (economy->difficulty_level != 0)
         show_view(NOTEBOOK_ADVANCE_TIME_BUTTON, true);
     if (opened_from_world(page) && strcmp(close_label().c_str(), "@@ui_close@@") == 0) {

@@ -88,6 +88,9 @@ public:
 
 private:
     void refresh_title_path();
+    // The page buttons show the page on top of the stack as chosen: its button checked and
+    // every other cleared; with no page open, or one without a button, all are clear.
+    void mark_page_button();
     // The four suspend counters, the sound tag.
     void hold_world(bool hold);
     bool single_delivery();

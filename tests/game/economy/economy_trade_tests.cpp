@@ -538,7 +538,13 @@ TEST_F(economy_sample_data_test_t, the_sample_storages_initial_careers_and_polic
             c->validate(*economy.get());
             ref_array_t<company_u> receivers;
             collect_receivers(*economy.get(), &receivers, c, acme);
-            EXPECT_EQ(receivers.count(), 1u) << c->name.c_str();
+            // The job offer page offers only receivers in another city than the depot's:
+            // every cargo acme ships has one there, so its offers name a destination.
+            unsigned elsewhere = 0;
+            for (unsigned r = 0; r < receivers.count(); ++r)
+                for (unsigned k = 0; receivers.get(r) && k < receivers.get(r)->city_names.count(); ++k)
+                    elsewhere += receivers.get(r)->city_names[k] != acme->city_names[0] ? 1u : 0u;
+            EXPECT_GT(elsewhere, 0u) << c->name.c_str() << " in " << path;
         }
         EXPECT_TRUE(acme->start_job(*economy.get(), static_cast<cargo_permanent_u*>(cargos[0].get()),
                                     IDENTITY_PLACEMENT, true));

@@ -262,6 +262,44 @@ TEST_F(career_pages_test_t, the_event_log_lists_newest_first_and_marks_the_log_r
     EXPECT_EQ(economy->game_log->unread_msg_count, 0u);
 }
 
+TEST(event_log_colours, dark_line_colours_are_lifted_for_the_page_and_the_log_keeps_its_own)
+{
+    const auto brightness = [](uint32_t c) {
+        return (299u * (c & 0xFFu) + 587u * ((c >> 8) & 0xFFu) + 114u * ((c >> 16) & 0xFFu)) / 1000u;
+    };
+    for (uint32_t colour : {LOG_MONEY, LOG_DRIVER, LOG_ALERT, LOG_GREY}) {
+        const uint32_t shown = ui::readable_log_colour(colour);
+        EXPECT_GE(brightness(shown), 149u) << std::hex << colour;
+        EXPECT_EQ(shown >> 24, colour >> 24) << "the alpha stays";
+    }
+    // Blue stays the bluest channel; a bright colour is left alone.
+    const uint32_t blue = ui::readable_log_colour(LOG_MONEY);
+    EXPECT_GT((blue >> 16) & 0xFFu, blue & 0xFFu);
+    EXPECT_EQ(ui::readable_log_colour(0xFFFFFFFFu), 0xFFFFFFFFu);
+
+    string_dyn_t<> line;
+    ui::readable_log_line(&line, "<color value=ffff2020>Bank");
+    string_fixed_t<64> expected;
+    expected.printf("<color value=%08X>Bank", unsigned(blue));
+    EXPECT_STREQ(line.c_str(), expected.c_str());
+    for (const char* plain : {"untimed", "<color value=zz>x", "<color value=ffff2020 x"}) {
+        ui::readable_log_line(&line, plain);
+        EXPECT_STREQ(line.c_str(), plain);
+    }
+}
+
+TEST_F(career_pages_test_t, the_event_log_shows_a_blue_line_lifted_and_stores_it_as_written)
+{
+    economy->game_log->add_message("deposit", LOG_MONEY);
+    open("event_log");
+    ui::list_u* lines = list(page("event_log"), 100);
+    ASSERT_EQ(lines->count(), 1u);
+    string_fixed_t<64> shown;
+    shown.printf("<color value=%08X>deposit", unsigned(ui::readable_log_colour(LOG_MONEY)));
+    EXPECT_TRUE(has(lines->item_zml[0].c_str(), shown.c_str())) << lines->item_zml[0].c_str();
+    EXPECT_STREQ(economy->game_log->messages[0].c_str(), "<color value=ffff2020>deposit");
+}
+
 TEST_F(career_pages_test_t, an_empty_event_log_keeps_its_unread_count)
 {
     economy->game_log->unread_msg_count = 4;

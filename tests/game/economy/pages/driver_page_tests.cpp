@@ -134,18 +134,21 @@ TEST_F(driver_page_test_t, the_hour_labels_follow_the_clock_setting)
     game_vars::g_clock_24.set("0");
     show_item(0);
     const std::string twelve = zml(207);
-    EXPECT_TRUE(has(twelve, "<offset hshift=96 vshift=2><font @@__fnt_norm@@ scale xscale=0.75 yscale=0.75>"
-                            "@@ui_mid_night@@</font><ret>"));
-    EXPECT_TRUE(has(twelve, "<offset hshift=385 vshift=2><font @@__fnt_norm@@ scale xscale=0.75 yscale=0.75>"
-                            "@@ui_noon@@</font><ret>"));
-    EXPECT_TRUE(has(twelve, "<offset hshift=422 vshift=2>1<ret>"));
+    // Each label centred on its hour's line (the grid's 120 and 24 an hour) in the two
+    // hours around it; midnight, the longest, ends 6 past its line.
+    EXPECT_TRUE(has(twelve, "<offset vshift=2><align hstyle=right right=126><font @@__fnt_norm@@ scale xscale=0.75 "
+                            "yscale=0.75>@@ui_mid_night@@</font></align><ret>"));
+    EXPECT_TRUE(has(twelve, "<offset hshift=384 vshift=2><align hstyle=center right=432><font @@__fnt_norm@@ scale "
+                            "xscale=0.75 yscale=0.75>@@ui_noon@@</font></align><ret>"));
+    EXPECT_TRUE(has(twelve, "<offset hshift=408 vshift=2><align hstyle=center right=456>1</align><ret>"));
     game_vars::g_clock_24.set("1");
     show_item(0);
     const std::string full = zml(207);
     EXPECT_TRUE(has(full, "<nowrap><font @@__fnt_norm@@><color value=FF727272><offset vshift=2> Day : 1<ret>"
-                          "<offset hshift=110 vshift=2>0<ret>"));
-    EXPECT_TRUE(has(full, "<offset hshift=394 vshift=2>12<ret>"));
-    EXPECT_TRUE(has(full, "<offset hshift=658 vshift=2>23<ret><offset hshift=693 vshift=2>@@ui_total_hours@@</font></nowrap>"));
+                          "<offset hshift=96 vshift=2><align hstyle=center right=144>0</align><ret>"));
+    EXPECT_TRUE(has(full, "<offset hshift=384 vshift=2><align hstyle=center right=432>12</align><ret>"));
+    EXPECT_TRUE(has(full, "<offset hshift=648 vshift=2><align hstyle=center right=696>23</align><ret>"
+                          "<offset hshift=706 vshift=2>@@ui_total_hours@@</font></nowrap>"));
     game_vars::g_clock_24.set(before.c_str());
 }
 
@@ -157,7 +160,7 @@ TEST_F(driver_page_test_t, an_open_day_is_drawn_to_the_current_hour_and_a_closed
         add_day(ann, 1, {{LOG_STATE_OFF_DUTY, 0}, {LOG_STATE_DRIVING, 6}});
     economy->game_time = 1440 + 14 * 60;
     show_item(1);
-    // The grid: its first picture at 112 and 23 more, each 8 to the left of where the one
+    // The grid: its first picture at 120 and 23 more, each 8 to the left of where the one
     // before ends; then the line in blue, from the grid's origin again (a new line). Today
     // is closed at the hour of the clock (14) in its last state for the drawing: off duty
     // (row 0) from 0 to 6, a connector down to the driving row (2) at 6, driving from 6 to
@@ -168,28 +171,28 @@ TEST_F(driver_page_test_t, an_open_day_is_drawn_to_the_current_hour_and_a_closed
             pieces += "<img src=/material/ui/white.mat height=4 width=24>";
         return pieces;
     };
-    std::string grid = "<offset hshift=112><img src=/material/ui/notebook/log_grid.mat>";
+    std::string grid = "<offset hshift=120><img src=/material/ui/notebook/log_grid.mat>";
     for (int i = 0; i < 23; ++i)
         grid += "<offset hshift=-8><img src=/material/ui/notebook/log_grid.mat>";
     grid += "<color value=FFFF0000><ret>"
-            "<offset hshift=112 vshift=16>" + hours(6) + "<ret>"
-            "<offset hshift=255 vshift=16><img src=/material/ui/white.mat width=4 height=64><ret>"
-            "<offset hshift=256 vshift=76>" + hours(8) + "<ret>";
+            "<offset hshift=120 vshift=16>" + hours(6) + "<ret>"
+            "<offset hshift=263 vshift=16><img src=/material/ui/white.mat width=4 height=64><ret>"
+            "<offset hshift=264 vshift=76>" + hours(8) + "<ret>";
     EXPECT_EQ(zml(209), grid);
     EXPECT_EQ(today->events.count(), 2u) << "the stored day stays open";
     EXPECT_EQ(zml(208), "<font @@__fnt_norm@@><color value=FF727272>"
-                        "<ret><offset vshift=16><align hstyle=right right=759>6.00</align>"
-                        "<ret><offset vshift=46><align hstyle=right right=759>0.00</align>"
-                        "<ret><offset vshift=76><align hstyle=right right=759>8.00</align>"
-                        "<ret><offset vshift=106><align hstyle=right right=759>0.00</align>"
-                        "</font><ret><align hstyle=right right=759>14.00</align></font></nowrap>");
+                        "<ret><offset vshift=16><align hstyle=right right=745>6.00</align>"
+                        "<ret><offset vshift=46><align hstyle=right right=745>0.00</align>"
+                        "<ret><offset vshift=76><align hstyle=right right=745>8.00</align>"
+                        "<ret><offset vshift=106><align hstyle=right right=745>0.00</align>"
+                        "</font><ret><align hstyle=right right=745>14.00</align></font></nowrap>");
     EXPECT_TRUE(has(zml(207), " Day : 2<ret>"));
 
     // The day before, closed at 24, through the log's buttons.
     ASSERT_TRUE(click(drivers(), 211));
     EXPECT_EQ(handler()->log_day, 0u);
     EXPECT_TRUE(has(zml(207), " Day : 1<ret>"));
-    EXPECT_TRUE(has(zml(208), "<align hstyle=right right=759>24.00</align></font></nowrap>"));
+    EXPECT_TRUE(has(zml(208), "<align hstyle=right right=745>24.00</align></font></nowrap>"));
     ASSERT_TRUE(click(drivers(), 211));
     EXPECT_EQ(handler()->log_day, 0u);
     ASSERT_TRUE(click(drivers(), 213));
@@ -211,9 +214,9 @@ TEST_F(driver_page_test_t, an_hour_past_the_day_is_drawn_at_its_last_hour)
     std::string hours;
     for (int i = 0; i < 24; ++i)
         hours += "<img src=/material/ui/white.mat height=4 width=24>";
-    EXPECT_TRUE(has(grid, "<offset hshift=112 vshift=106>" + hours + "<ret>")) << grid;
+    EXPECT_TRUE(has(grid, "<offset hshift=120 vshift=106>" + hours + "<ret>")) << grid;
     EXPECT_LT(grid.size(), 4096u);
-    EXPECT_TRUE(has(zml(208), "<ret><offset vshift=106><align hstyle=right right=759>24.00</align>")) << zml(208);
+    EXPECT_TRUE(has(zml(208), "<ret><offset vshift=106><align hstyle=right right=745>24.00</align>")) << zml(208);
 }
 
 TEST_F(driver_page_test_t, names_enter_the_event_log_as_written)
@@ -314,7 +317,7 @@ TEST_F(driver_page_test_t, the_panels_slide_one_step_per_press_over_0_35_seconds
     show_item(0);
     ui::driver_hdl_u* h = handler();
     EXPECT_EQ(h->layout, 0u);
-    EXPECT_EQ(width(205), 801.0f);
+    EXPECT_EQ(width(205), 752.0f);
     ui::act_param_t param;
     param.value = 1;
     // The slide buttons are hidden on the page: their actions are given to the handler.
@@ -326,17 +329,17 @@ TEST_F(driver_page_test_t, the_panels_slide_one_step_per_press_over_0_35_seconds
     h->handler();
     frame(0.0875f);
     h->handler();
-    EXPECT_NEAR(width(205), 634.0f, 1.0f);
-    EXPECT_NEAR(drivers()->get(205, false)->coords_l, 355.0f, 1.0f);
+    EXPECT_NEAR(width(205), 560.0f, 1.0f);
+    EXPECT_NEAR(drivers()->get(205, false)->coords_l, 424.0f, 1.0f);
     for (int i = 0; i < 3; ++i) {
         frame(0.1f);
         h->handler();
     }
     EXPECT_EQ(h->layout, 1u);
-    EXPECT_EQ(width(205), 467.0f);
-    EXPECT_EQ(drivers()->get(205, false)->coords_l, 522.0f);
+    EXPECT_EQ(width(205), 368.0f);
+    EXPECT_EQ(drivers()->get(205, false)->coords_l, 616.0f);
     EXPECT_EQ(drivers()->get(205, false)->get_area().bottom, 989.0f) << "the log panel's area, once placed";
-    EXPECT_EQ(width(200), 314.0f);
+    EXPECT_EQ(width(200), 263.0f);
     ASSERT_TRUE(h->handle(drivers()->get(202, false), ui::act_activated, &param));
     EXPECT_EQ(h->target_layout, 0u);
     frame(0.01f);

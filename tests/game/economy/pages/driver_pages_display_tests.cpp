@@ -1,8 +1,12 @@
-// driver pages on a display: the driver page's log grid with its duty line, and the company page's green city labels on its map
+// driver pages on a display: the driver page's log grid with its duty line and hour labels apart, and the company page's green city labels on its map
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "game/commands/game_cvars.h"
 #include "game/economy/driver.h"
 #include "game/economy/pages/company_page.h"
 #include "game/ui/widgets/list.h"
@@ -18,8 +22,9 @@ namespace {
 const rgb_t LINE{0, 0, 255};
 const rgb_t GREEN{0x30, 0xc0, 0x40};
 
-// The sample driver page's log grid at layout 0: its left edge and top.
-constexpr int GRID_LEFT = 188, GRID_TOP = 346;
+// The sample driver page's log grid at layout 0: its left edge and top, and where in it
+// the hours begin (24 units an hour) and the hour labels' band lies.
+constexpr int GRID_LEFT = 232, GRID_TOP = 346, HOURS_LEFT = 120, LABELS_TOP = 372, LABELS_BOTTOM = 350;
 
 // A career with acme in testville and riverton, and Ann hired with a log of today: off duty,
 // driving from 6 to 14, off duty after.
@@ -65,14 +70,59 @@ TEST_F(driver_pages_display_test_t, the_log_grid_draws_the_driving_hours_on_the_
     ASSERT_TRUE(list->select(1, true));
     frames_until_drawn(GRID_LEFT + 300, GRID_TOP - 100);
     frame();
-    // Driving from 6 (x 256) to 14 (x 448), inside the hour lines that end it.
-    EXPECT_GT(line_in_row(262, 442, LOG_STATE_DRIVING), 180 * 3) << m_messages.all();
-    EXPECT_EQ(line_in_row(262, 442, LOG_STATE_OFF_DUTY), 0);
-    EXPECT_EQ(line_in_row(456, 650, LOG_STATE_DRIVING), 0) << "nothing past 14 on the driving row";
+    // Driving from 6 (x 264) to 14 (x 456), inside the hour lines that end it.
+    EXPECT_GT(line_in_row(270, 450, LOG_STATE_DRIVING), 180 * 3) << m_messages.all();
+    EXPECT_EQ(line_in_row(270, 450, LOG_STATE_OFF_DUTY), 0);
+    EXPECT_EQ(line_in_row(464, 658, LOG_STATE_DRIVING), 0) << "nothing past 14 on the driving row";
     // Off duty before 6 and after 14, from the grid's start.
-    EXPECT_GT(line_in_row(116, 250, LOG_STATE_OFF_DUTY), 100);
-    EXPECT_GT(line_in_row(456, 680, LOG_STATE_OFF_DUTY), 100);
-    EXPECT_EQ(line_in_row(116, 250, LOG_STATE_DRIVING), 0);
+    EXPECT_GT(line_in_row(124, 258, LOG_STATE_OFF_DUTY), 100);
+    EXPECT_GT(line_in_row(464, 688, LOG_STATE_OFF_DUTY), 100);
+    EXPECT_EQ(line_in_row(124, 258, LOG_STATE_DRIVING), 0);
+}
+
+// On the 24-hour clock, whose labels are the widest run of numbers. (The 12-hour clock's
+// words come from the texts, which this host leaves untranslated; where its labels stand
+// is told by the driver page tests.)
+TEST_F(driver_pages_display_test_t, the_hour_labels_stand_apart_each_over_its_line)
+{
+    const std::string before = game_vars::g_clock_24.get_text();
+    for (const char* clock : {"1"}) {
+        game_vars::g_clock_24.set(clock);
+        notebook->open_page("driver", "");
+        ui::window_u* page = ui::wget("notebook", "driver", true);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(static_cast<ui::list_u*>(page->get(100, false))->select(1, true));
+        frames_until_drawn(GRID_LEFT + 300, GRID_TOP - 100);
+        frame();
+        // The columns of the labels' band that hold glyphs: any pixel there unlike the
+        // band's colour at its right end, past the totals' heading.
+        const rgb_t ground = at(GRID_LEFT + 750, (LABELS_TOP + LABELS_BOTTOM) / 2);
+        std::vector<bool> inked(display_test::WIDTH, false);
+        for (int x = GRID_LEFT; x < GRID_LEFT + 752; ++x)
+            for (int y = LABELS_BOTTOM; y < LABELS_TOP && !inked[x]; ++y)
+                inked[x] = !display_test::near(at(x, y), ground, 40);
+        // Between the lines of two neighbouring hours a label ends and the next begins:
+        // at least four clear columns there, so that they stay apart at 640 x 480 too.
+        for (int h = 0; h < 23; ++h) {
+            const int from = GRID_LEFT + HOURS_LEFT + 24 * h, to = from + 24;
+            int clear = 0, longest = 0;
+            for (int x = from; x <= to; ++x) {
+                clear = inked[x] ? 0 : clear + 1;
+                longest = std::max(longest, clear);
+            }
+            EXPECT_GE(longest, 4) << "hours " << h << " and " << h + 1 << " with g_clock_24 " << clock;
+        }
+        // Every hour has its label: glyphs within 8 units of each hour's line.
+        for (int h = 1; h < 24; ++h) {
+            const int line = GRID_LEFT + HOURS_LEFT + 24 * h;
+            bool any = false;
+            for (int x = line - 8; x <= line + 8; ++x)
+                any = any || inked[x];
+            EXPECT_TRUE(any) << "hour " << h << " with g_clock_24 " << clock;
+        }
+        notebook->close_page();
+    }
+    game_vars::g_clock_24.set(before.c_str());
 }
 
 TEST_F(driver_pages_display_test_t, the_company_map_shows_a_green_label_at_each_of_its_cities)
@@ -105,3 +155,4 @@ TEST_F(driver_pages_display_test_t, the_company_map_shows_a_green_label_at_each_
     const int all = count_near(int(map->coords_l), int(map->coords_r), int(map->coords_t), int(map->coords_b), GREEN, 40);
     EXPECT_EQ(all, greens);
 }
+

@@ -15,13 +15,13 @@ using run_script::pixel_y;
 // Places of the sample window files, in reference units: the notebook's company page
 // button, the company page's first row (add contract, choose driver, the driver's name
 // 292..470 across, 372..346 high), the driver page's second list item (24-unit rows from
-// 640) and its choose button.
+// 630) and its choose button.
 constexpr float COMPANY_BUTTON_X = 125, COMPANY_BUTTON_Y = 666;
 constexpr float ADD_X = 600, ADD_Y = 342;
 constexpr float CHOOSE_DRIVER_X = 356, CHOOSE_DRIVER_Y = 355;
 constexpr float NAME_LEFT = 292, NAME_RIGHT = 470, NAME_TOP = 372, NAME_BOTTOM = 346;
-constexpr float SECOND_DRIVER_X = 100, SECOND_DRIVER_Y = 640 - 24 - 12;
-constexpr float CHOOSE_X = 542, CHOOSE_Y = 532;
+constexpr float SECOND_DRIVER_X = 294, SECOND_DRIVER_Y = 630 - 24 - 12;
+constexpr float CHOOSE_X = 676, CHOOSE_Y = 522;
 
 bool differ(const unsigned char* p, const unsigned char* q)
 {

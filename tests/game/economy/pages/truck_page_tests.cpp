@@ -85,6 +85,8 @@ TEST_F(truck_page_test_t, wear_rows_round_and_cap_and_no_trucks_shows_zeros)
         EXPECT_EQ(text_of(trucks(), 310), c.shown) << c.wear;
         EXPECT_EQ(plain(text_of(trucks(), 312)), "V8");
         EXPECT_EQ(text_of(trucks(), 317), "") << "no brakes fitted";
+        // The sixth row, the whole truck's wear, is named as the service page names it.
+        EXPECT_EQ(text_of(trucks(), 337), "@@ui_all_parts@@");
         game->show_notebook(false);
         t->remove_from_economy(*economy);
         economy->player->remove_truck(t);

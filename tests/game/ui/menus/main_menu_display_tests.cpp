@@ -263,12 +263,36 @@ TEST_F(main_menu_display_test_t, the_new_game_page_marks_the_chosen_mode_and_dif
     EXPECT_EQ(std::string(hdl->initial_save.c_str()), "/def/economy/initial_saves/hard");
     click_at(94, 586);
 
-    // The single delivery chosen: the mode's mark moves, the difficulty's stays.
+    // The description of the difficulty under its buttons (20..180 across, 370..496 up):
+    // its glyphs are the pixels unlike the backdrop beside the area's left edge.
+    auto description_pixels = [&] {
+        int n = 0;
+        for (int y = 372; y < 494; ++y) {
+            const rgb_t ground = at(12, y);
+            for (int x = 22; x < 178; ++x)
+                n += display_test::near(at(x, y), ground, 40) ? 0 : 1;
+        }
+        return n;
+    };
+    EXPECT_GT(description_pixels(), 100) << "a career describes its difficulty";
+
+    // The single delivery chosen: the mode's mark moves, the difficulty's stays, and the
+    // career's description leaves: a single delivery starts on the easy save whatever is
+    // marked.
     click_at(94, 642);
     move_to(800, 300);
     frame();
     frame();
     expect_marked({152, 160});
+    EXPECT_EQ(description_pixels(), 0) << "no career difficulty text in a single delivery";
+
+    // Back to the career: the description returns.
+    click_at(94, 676);
+    move_to(800, 300);
+    frame();
+    frame();
+    expect_marked({150, 160});
+    EXPECT_GT(description_pixels(), 100);
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ protected:
 
     // A world holding the sample trucks and a window with a preview view over the left
     // part of the screen (id 300) and, when asked, one more view of the kind given.
-    ui_vehicle_u* open_preview(const std::string& attrs, const std::string& second = "")
+    ui_vehicle_u* open_preview(const std::string& attrs, const std::string& second = "",
+                               const ui_rect_t& place = {0, 512, 768, 0})
     {
         bindery_t bindery(BINDERY_REGISTER);
         register_vehicle_data_units(bindery);
@@ -95,8 +96,10 @@ protected:
         std::string text = "VktNunit\n{\nui::window : pw {\n window_handler: null\n my_children: " +
                            std::string(second.empty() ? "1" : "2") + "\n my_children[0]: pw.v\n" +
                            std::string(second.empty() ? "" : " my_children[1]: pw.w\n") + " coords_l: 0\n coords_r: 1024\n coords_t: 768\n coords_b: 0\n}\n"
-                           "ui_vehicle : pw.v {\n id: 300\n coords_l: 0\n coords_r: 512\n coords_t: 768\n"
-                           " coords_b: 0\n layer: 1\n" + attrs + " my_parent: pw\n}\n";
+                           "ui_vehicle : pw.v {\n id: 300\n coords_l: " + std::to_string(int(place.left)) +
+                           "\n coords_r: " + std::to_string(int(place.right)) + "\n coords_t: " +
+                           std::to_string(int(place.top)) + "\n coords_b: " + std::to_string(int(place.bottom)) +
+                           "\n layer: 1\n" + attrs + " my_parent: pw\n}\n";
         if (!second.empty())
             text += "ui_vehicle : pw.w {\n id: 301\n coords_l: 512\n coords_r: 1024\n coords_t: 768\n"
                     " coords_b: 0\n layer: 1\n" + second + " my_parent: pw\n}\n";
@@ -303,6 +306,43 @@ TEST_F(menu_display_test_t, a_trailer_preview_shows_the_trailer_above_its_plate_
     EXPECT_EQ(count_of(lit, 0, 512, plate_bottom, 0), 0) << "and none below the plate";
     EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
     EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
+}
+
+TEST_F(menu_display_test_t, the_trailer_dealers_preview_shows_the_trailer_and_its_mirror_image_whole)
+{
+    // The preview's rectangle as the sample trailer dealer page places it.
+    ui_rect_t place;
+    {
+        owner_ptr_t<ui::window_u> dealer;
+        dealer.set(ui::winsert(string("notebook"), string("trailer_dealer"), 0, string("/ui/notebook/trailer_dealer.vkt")));
+        ASSERT_TRUE(dealer) << m_messages.all();
+        ui::view_u* preview = dealer->get(100, false);
+        ASSERT_NE(preview, nullptr);
+        place = preview->get_coords();
+        ui::wremove(dealer.get());
+    }
+    ui_vehicle_u* view = open_preview("", "", place);
+    ASSERT_NE(view, nullptr) << m_messages.all();
+    trailers.set(unit_system_t::get_default()->create_unit(vehicle_storage_u::unit_descriptor));
+    ASSERT_EQ(unit_array_append_setup(trailers.get(), &trailer_vehicle_data_u::unit_descriptor,
+                                      "/vehicle/trailer/trailer_storage.vkt"),
+              3u)
+        << m_messages.all();
+    vehicle_u* owned = truck_samples->make_owned(static_cast<trailer_vehicle_data_u*>(trailers->get(0)), {});
+    view->blink = false;
+    const int left = int(place.left), right = int(place.right), top = int(place.top), bottom = int(place.bottom);
+    // At the dealer's first angle: the white trailer above the plate and its mirror image
+    // (light grey) on it, neither reaching the view's bottom rows, where they would show
+    // cut off. (The dark plate itself runs on past the view's edge.)
+    view->angle = 209.0f;
+    EXPECT_FALSE(view->show_vehicle(owned).is_empty()) << m_messages.all();
+    frames_until_drawn((left + right) / 2, (top + bottom) / 2);
+    frame();
+    frame();
+    EXPECT_GT(count_of(whitish, left, right, top, bottom), 2000) << "the trailer";
+    EXPECT_GT(count_of(lit, left, right, top, bottom), count_of(whitish, left, right, top, bottom))
+        << "and its mirror image";
+    EXPECT_EQ(count_of(lit, left, right, bottom + 4, bottom), 0) << "cut at the bottom";
 }
 
 TEST_F(menu_display_test_t, a_shadow_only_view_shows_a_dimmer_reflection)
