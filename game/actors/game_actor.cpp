@@ -163,6 +163,8 @@ void game_actor_u::set_vehicle(vehicle_u* vehicle, const placement_t& placement)
 
     init_sound_sets();
     safe_truck_placement = truck->get_placement();
+    // The new truck has not stood anywhere yet: until it does, a rescue looks for a road.
+    stood_safely = false;
     create_driver_model();
 
     const driveable_vehicle_data_u* data = truck->definition.get();

@@ -246,6 +246,8 @@ public:
     void handle_driving_keys();
     // Inputs of this frame to the truck: throttle, brake, automatic clutch, steering.
     void apply_controls(float dt);
+    // The parking brake on or off: the truck's brake, the display's and the cabin's lamps.
+    void apply_parking_brake(bool on);
     void update_automatic_transmission();
     void update_direction_latch();
     // The gear whose engine speed at the present wheel speed lies strictly nearest to
@@ -309,9 +311,23 @@ public:
     // While the truck stands upright on road or ground with every wheel down, its
     // placement (and the trailer's) become the safe ones.
     void record_safe_placement();
-    // The paid recovery: the fee logged and withdrawn, truck and trailers at their safe
-    // placements at rest, the truck repaired and refuelled to at least 0.6.
+    // The paid recovery: the fee logged and withdrawn, the trailers at their safe
+    // placements at rest, the truck where rescue_placement finds room, repaired, refuelled
+    // to at least 0.6 and held there (set_down_held).
     void call_emergency_service(uint32_t fee);
+    // Where the rescue sets the truck down: its safe placement when it stood safely and
+    // that place is free of every other body (its unhitched trailer too); else the nearest
+    // free place in a lane of the roads around it (around the truck itself when it never
+    // stood safely), facing the lane's way nearer its own heading. ground tells whether the
+    // place is a road's and the truck still has to be put down onto the ground there. The
+    // safe placement when no road offers room.
+    placement_t rescue_placement(bool* ground) const;
+    // Whether the truck set at the placement keeps clear of every other body of the
+    // physics world (by a small margin): not its own wheels, nor a hitched trailer.
+    bool truck_spot_free(const placement_t& spot) const;
+    // The truck stands where it is: at rest, no throttle, neutral gear, the parking brake
+    // on and the hold of the truck until the player drives (then the rescue's brake goes).
+    void set_down_held();
     // The developer's teleport: truck and trailer to the free camera at rest (camera mode
     // 0 only).
     void move_vehicle_to_camera();
@@ -372,6 +388,10 @@ public:
     placement_t safe_truck_placement;
     placement_t safe_trailer_placement;
     placement_t safe_second_trailer_placement;
+    // Whether the present truck ever stood safely (record_safe_placement took its place).
+    bool stood_safely = false;
+    // The parking brake the rescue set, let go when the player drives off.
+    bool rescue_brake = false;
     // Control state.
     int32_t control_mode = ACTOR_CONTROL_KEYBOARD;
     int32_t joystick = -1;

@@ -27,6 +27,8 @@ constexpr float STOPPED_KMH = 1.0f;
 constexpr float CLUTCH_SLOW_KMH = 10.0f;
 // Cruise control lets go when the throttle is given this long after switching it.
 constexpr float CRUISE_GRACE = 2.0f;
+// The parking brake's force while it is on.
+constexpr float PARKING_BRAKE = 0.4f;
 
 // The axis setting of a cvar as an axis index; -1 for none (7) or a value past the axes.
 int32_t axis_of(int32_t setting)
@@ -212,12 +214,9 @@ void game_actor_u::handle_driving_keys()
             t->set_engine_brake(engine_brake_on ? 1.0f : 0.0f);
     }
     if (actor::impulse_pressed(IMPULSE_PARKING_BRAKE)) {
-        parking_brake_on = !parking_brake_on;
-        if (hud)
-            hud->set_parking_brake_lamp(parking_brake_on);
-        set_interior_lamp(9, parking_brake_on);
-        if (t)
-            t->set_parking_brake(parking_brake_on ? 0.4f : 0.0f);
+        // The player's own brake: the rescue's, if it was on, is the player's from now.
+        rescue_brake = false;
+        apply_parking_brake(!parking_brake_on);
     }
     if (actor::impulse_pressed(IMPULSE_TELEPORT)) {
         // A developer's jump of the truck (and trailer) to the free camera.
@@ -232,6 +231,16 @@ void game_actor_u::handle_driving_keys()
         else if (!engine_running && ignition_on)
             switch_engine(true);
     }
+}
+
+void game_actor_u::apply_parking_brake(bool on)
+{
+    parking_brake_on = on;
+    if (hud)
+        hud->set_parking_brake_lamp(on);
+    set_interior_lamp(9, on);
+    if (physics_vehicle_4wheel_u* t = live_truck())
+        t->set_parking_brake(on ? PARKING_BRAKE : 0.0f);
 }
 
 void game_actor_u::apply_controls(float dt)
@@ -334,11 +343,21 @@ void game_actor_u::update_direction_latch()
     physics_vehicle_4wheel_u* t = live_truck();
     if (!t)
         return;
+    const int32_t g = t->get_gear();
+    if (g == 0) {
+        // Neutral (a rescued truck stands in it): the first key that drives chooses the
+        // way, backwards only from a stop.
+        if (throttle_input > 0.1f)
+            t->set_gear(1);
+        else if (brake_input > 0.1f && t->get_speed_kmh() < STOPPED_KMH)
+            t->set_gear(-1);
+        reverse_armed = false;
+        return;
+    }
     if (t->get_speed_kmh() >= STOPPED_KMH) {
         reverse_armed = false;
         return;
     }
-    const int32_t g = t->get_gear();
     if (reverse_armed) {
         if (g == 1 && brake_input > 0.1f) {
             t->set_gear(-1);

@@ -1,4 +1,4 @@
-// player truck actor, trailer side: creating, restoring, hitching and watching the player's trailer, safe placements, the emergency service and the teleport
+// player truck actor, trailer side: creating, restoring, hitching and watching the player's trailer, safe placements and the teleport
 #include "game/actors/game_actor.h"
 #include "game/actors/game_hud.h"
 
@@ -21,9 +21,6 @@ namespace morva {
 namespace {
 
 const placement_t DEFAULT_PLACEMENT(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
-// The service's log line colour and the least fuel it leaves.
-constexpr uint32_t SERVICE_LOG_COLOUR = 0xff727272u;
-constexpr float SERVICE_FUEL = 0.6f;
 // The surfaces a safe placement is taken on: roads and the ground beside them.
 constexpr uint32_t FIRST_SAFE_SURFACE = 13;
 constexpr uint32_t LAST_SAFE_SURFACE = 15;
@@ -178,37 +175,8 @@ void game_actor_u::record_safe_placement()
         !t->all_wheels_on_ground)
         return;
     safe_truck_placement = t->get_placement();
+    stood_safely = true;
     store_trailer_placement();
-}
-
-void game_actor_u::call_emergency_service(uint32_t fee)
-{
-    economy_u* economy = actor::current_economy();
-    string_dyn_t<> money, line;
-    format_money(&money, "$", fee);
-    line.printf("@@ui_call_911@@ %s.", money.c_str());
-    if (economy && economy->game_log)
-        economy->game_log->add_message(line.c_str(), SERVICE_LOG_COLOUR);
-    if (economy && economy->bank)
-        economy->bank->withdraw(fee);
-    if (physics_vehicle_4wheel_u* t = live_truck()) {
-        t->set_placement(safe_truck_placement);
-        if (vehicle_u* owned = t->vehicle.get()) {
-            owned->set_accessories_wear(0.0f);
-            if (owned->fuel < SERVICE_FUEL)
-                owned->fuel = SERVICE_FUEL;
-        }
-    }
-    if (trailer_actor_u* held = trailer.get(); held && held->is_set_up()) {
-        held->set_world_placement(safe_trailer_placement);
-        if (has_double(economy_player()) && held->double_flag) {
-            auto* combination = static_cast<trailer_double_actor_u*>(held);
-            if (combination->second_trailer)
-                combination->second_trailer->set_world_placement(safe_second_trailer_placement);
-        }
-    }
-    if (game_ctrl_u* ctrl = running_game_ctrl())
-        ctrl->deactivate_traffic();
 }
 
 void game_actor_u::move_vehicle_to_camera()

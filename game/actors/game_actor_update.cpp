@@ -114,8 +114,13 @@ void game_actor_u::update()
     check_city_and_speed(dt);
     if (hold_truck) {
         t->hold_still();
-        if (t->throttle > 0.1f)
+        if (t->throttle > 0.1f) {
+            // The player drives: the hold ends, and the parking brake a rescue set goes.
             hold_truck = false;
+            if (rescue_brake)
+                apply_parking_brake(false);
+            rescue_brake = false;
+        }
     }
 }
 

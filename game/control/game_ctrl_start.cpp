@@ -16,6 +16,7 @@
 #include "game/management/item/kdop_link.h"
 #include "game/management/item/node_item.h"
 #include "game/management/resource_server.h"
+#include "game/management/road_spots.h"
 #include "game/physics/ode_values.h"
 #include "game/scene/environment.h"
 #include "game/traffic/traffic.h"
@@ -349,6 +350,11 @@ bool game_ctrl_u::restore_game(const string& map_override, const string& folder,
     }
     if (!link) {
         warning("The map has no garage: the career starts at the map's start position.");
+        // The truck stands only where there is ground, and the ground lies along the roads:
+        // it starts in the lane of the road nearest the start position, facing along it.
+        road_spot_t spot;
+        if (nearest_road_spot(*this, start_position, start.orientation.get_cartes(), &spot))
+            start = spot.placement;
     } else {
         vec3 position, direction;
         if (kdop_item_u* item = link->item.get(); item && item->get_placement(0, &position, &direction)) {

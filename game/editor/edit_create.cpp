@@ -1,8 +1,11 @@
 // editor item creation: a new item between nodes (create_edge) and the New Item tool's clicks that place roads, buildings, prefabs and single-node items
+#include <cmath>
+
 #include "game/editor/edit_ctrl.h"
 #include "game/management/item/items.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/road_item.h"
 #include "mvcore/messages.h"
 
 namespace morva {
@@ -73,9 +76,30 @@ int32_t edit_ctrl_u::create_edge(node_item_u* start, node_item_u* end, uint32_t 
     rebuild_around_node(start);
     item->update_bounds();
     rebuild_item_trees();
+    if (type == KIT_road)
+        start_on_first_road(item);
     clear_selection();
     select_node(start);
     return int32_t(index);
+}
+
+void edit_ctrl_u::start_on_first_road(const kdop_item_u* road)
+{
+    if (start_chosen || !alive(road) || road->get_type() != KIT_road || (road->flags & ROAD_TERRAIN))
+        return;
+    for (unsigned i = 0; i < items.count(); ++i) {
+        const kdop_item_u* other = items.get(i);
+        if (other != road && alive(other) && other->get_type() == KIT_road && !(other->flags & ROAD_TERRAIN))
+            return;
+    }
+    vec3 middle, direction;
+    static_cast<const road_item_u*>(road)->get_middle_point(&middle, &direction);
+    if (!std::isfinite(middle.length_squared()))
+        return;
+    start_position = middle;
+    place_start_marker();
+    message("[editor] The map's start is on its first road, at (%g, %g, %g).", double(middle.x), double(middle.y),
+            double(middle.z));
 }
 
 void edit_ctrl_u::place_new_item()

@@ -210,6 +210,9 @@ public:
     void disarm_paste();
     // The map's start marker follows the start position.
     void place_start_marker() { update_start_marker(); }
+    // A map whose start nobody placed gets it on its first road: the start moves to the
+    // middle of the new road (the game sets a truck down there), the marker with it.
+    void start_on_first_road(const kdop_item_u* road);
     // The per-frame display update the heads-up handler asks for before drawing: the
     // overlay texts.
     void update_hud() { render_overlay_texts(); }
@@ -367,6 +370,9 @@ public:
     uint32_t bug_position = 0;
     string_dyn_t<> bug_file{EDITOR_BUG_FILE};
     uint8_t modified = 0;
+    // Whether the start of this map was placed (the Place Start tool); a new or opened map
+    // starts without.
+    bool start_chosen = false;
     // Changes the dialogs made at once (while open), counted so that the property press
     // tells an item its dialog changed, whatever the dialog's result, from one left alone.
     uint32_t dialog_changes = 0;

@@ -80,6 +80,7 @@ void edit_ctrl_u::open_map(const char* name)
 
 void edit_ctrl_u::load_editor_map(const string& path)
 {
+    start_chosen = false;
     clear_selection();
     clear_map();
     run_now(string("mm_flush"));
@@ -277,6 +278,8 @@ void edit_ctrl_u::new_map()
     if (edit_camera_u* now = camera())
         now->set_position(vec3(0.0f, 0.0f, 0.0f));
     start_position = vec3(0.0f, 0.0f, 0.0f);
+    start_chosen = false;
+    place_start_marker();
 }
 
 void edit_ctrl_u::quit_step()

@@ -69,6 +69,7 @@ void edit_ctrl_u::on_pointer_press(uint32_t button, uint8_t modifiers)
         case TOOL_NODE_PROPERTIES: press_properties(modifiers, 1); break;
         case TOOL_PLACE_START:
             start_position = cursor;
+            start_chosen = true;
             place_start_marker();
             modified = 1;
             break;
@@ -134,6 +135,7 @@ void edit_ctrl_u::on_pointer_release(uint32_t button)
         if (button == BUTTON_LEFT) {
             clear_selection();
             start_position = cursor;
+            start_chosen = true;
             place_start_marker();
             modified = 1;
         }

@@ -14,6 +14,7 @@
 #include "game/management/item/company_item.h"
 #include "game/management/item/kdop_link.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/road_item.h"
 #include "game/physics/physics_actor.h"
 #include "game/physics/physics_shape.h"
 #include "game/scene/actor_cameras.h"
@@ -325,6 +326,110 @@ TEST_F(trailer_coupling_test_t, the_emergency_service_and_the_teleport_leave_tru
     expect_near_vec(trailer->get_placement().position, vec3(200.0f, 30.0f, 15.0f), 1e-4f);
     actor->record_safe_placement();
     expect_near_vec(actor->safe_truck_placement.position, vec3(100.0f, 0.0f, 0.0f), 1e-4f);
+}
+
+// A road of the world along x from x0 to x1 at height 0, without a look: its lane is its
+// curve.
+road_item_u* add_road(base_ctrl_u* world, float x0, float x1)
+{
+    node_item_u* from = world->find_or_create_node(vec3(x0, 0.0f, 0.0f)).get();
+    node_item_u* to = world->find_or_create_node(vec3(x1, 0.0f, 0.0f)).get();
+    if (!from || !to)
+        return nullptr;
+    from->direction = to->direction = vec3(x1 > x0 ? 1.0f : -1.0f, 0.0f, 0.0f);
+    auto* road = static_cast<road_item_u*>(unit_system_t::get_default()->create_unit(road_item_u::unit_descriptor));
+    const unsigned index = world->items.count();
+    if (!road || !world->items.resize(index + 1))
+        return nullptr;
+    world->items.last().set(road);
+    road->set_item_index(index);
+    road->link_nodes(from, to);
+    return road;
+}
+
+// Wedged against its own unhitched trailer, the truck stood on the road there: that place
+// counts as safe, yet the rescue sets the truck down along the road, clear of the trailer,
+// which stays where it stood.
+TEST_F(trailer_coupling_test_t, a_rescue_beside_the_unhitched_trailer_sets_the_truck_down_free_of_it)
+{
+    make_economy();
+    ASSERT_NE(add_road(game_world(), -150.0f, 150.0f), nullptr) << messages.all();
+    const placement_t wedged(vec3(0.0f, 0.0f, 0.0f), turn_about(vec3(0.0f, 1.0f, 0.0f), -90.0f));
+    actor->truck->set_placement(wedged);
+    // The trailer turned across the truck where it stands.
+    trailer_actor_u* trailer = trailer_at(placement_t(vec3(0.0f, 0.0f, 0.0f), NO_TURN));
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    ASSERT_FALSE(trailer->is_attached());
+    ASSERT_FALSE(actor->truck_spot_free(wedged)) << "the fixture's truck and trailer do not touch";
+    truck()->surface_group = 13;
+    truck()->all_wheels_on_ground = true;
+    actor->record_safe_placement();
+    const placement_t trailer_safe = trailer->get_placement();
+
+    actor->call_emergency_service(100);
+    const placement_t set = truck()->get_placement();
+    EXPECT_TRUE(actor->truck_spot_free(set)) << set.position.x << " " << set.position.z;
+    EXPECT_NEAR(set.position.z, 0.0f, 0.5f) << "on the road";
+    EXPECT_LT(std::fabs(set.position.x), 40.0f) << "near where it stood";
+    EXPECT_GT(set.orientation.rotate(vec3(0.0f, 1.0f, 0.0f)).y, 0.99f) << "upright";
+    EXPECT_GT(std::fabs(set.orientation.rotate(vec3(0.0f, 0.0f, -1.0f)).x), 0.99f) << "along the road";
+    expect_near_vec(trailer->get_placement().position, trailer_safe.position, 1e-3f);
+}
+
+// A truck that never stood safely (it fell from a start off every road) is rescued onto
+// the road nearest to it; with no road in the world its start placement is all there is.
+TEST_F(trailer_coupling_test_t, a_truck_that_never_stood_safely_is_rescued_onto_the_nearest_road)
+{
+    make_economy();
+    ASSERT_TRUE(restart_actor(placement_t(vec3(30.0f, 0.0f, 60.0f), NO_TURN)));
+    truck()->set_placement(placement_t(vec3(30.0f, -80.0f, 60.0f), turn_about(vec3(1.0f, 0.0f, 0.0f), 40.0f)));
+    actor->call_emergency_service(100);
+    expect_near_vec(truck()->get_placement().position, vec3(30.0f, 0.0f, 60.0f), 1e-3f);
+
+    ASSERT_NE(add_road(game_world(), -100.0f, 100.0f), nullptr) << messages.all();
+    truck()->set_placement(placement_t(vec3(30.0f, -80.0f, 60.0f), turn_about(vec3(1.0f, 0.0f, 0.0f), 40.0f)));
+    actor->call_emergency_service(100);
+    const placement_t set = truck()->get_placement();
+    EXPECT_NEAR(set.position.x, 30.0f, 2.0f);
+    EXPECT_NEAR(set.position.z, 0.0f, 0.5f);
+    EXPECT_GT(set.position.y, -1.5f) << "on the ground, not below it";
+    EXPECT_LT(set.position.y, 1.5f);
+    EXPECT_GT(set.orientation.rotate(vec3(0.0f, 1.0f, 0.0f)).y, 0.99f) << "upright";
+}
+
+// The rescued truck stands held where it is set: the parking brake on, no gear, no
+// throttle, on a slope too (gravity tilted by 8 degrees, a climb of 14 %). The player's
+// first throttle lets go of the hold and of the brake the rescue set, and chooses first gear.
+TEST_F(trailer_coupling_test_t, a_rescued_truck_stands_held_in_neutral_with_the_parking_brake_until_the_player_drives)
+{
+    make_economy();
+    run_engine();
+    truck()->set_gear(-1);
+    actor->parking_brake_on = false;
+    actor->hold_truck = false;
+    actor->safe_truck_placement = placement_t(vec3(10.0f, 0.0f, 0.0f), NO_TURN);
+    actor->call_emergency_service(100);
+    EXPECT_EQ(truck()->get_gear(), 0);
+    EXPECT_TRUE(actor->parking_brake_on);
+    EXPECT_GT(truck()->parking_brake, 0.1f);
+    EXPECT_TRUE(actor->hold_truck);
+    truck()->put_on_ground();
+    const vec3 set = truck()->get_placement().position;
+
+    const float slope = 8.0f * 0.017453292f;
+    scene()->set_gravity(vec3(0.0f, -9.81f * std::cos(slope), 9.81f * std::sin(slope)));
+    frames(600, 1.0f / 60.0f, true);
+    EXPECT_LT((truck()->get_placement().position - set).length(), 1.0f) << "held for 10 s on the slope";
+    EXPECT_EQ(truck()->get_gear(), 0);
+    EXPECT_TRUE(actor->parking_brake_on);
+
+    hold(IMPULSE_FORWARD, true);
+    frames(3, 1.0f / 60.0f, true);
+    hold(IMPULSE_FORWARD, false);
+    EXPECT_FALSE(actor->hold_truck);
+    EXPECT_FALSE(actor->parking_brake_on) << "the rescue's brake goes when the player drives";
+    EXPECT_EQ(truck()->get_gear(), 1);
+    scene()->set_gravity(vec3(0.0f, -9.81f, 0.0f));
 }
 
 TEST_F(trailer_coupling_test_t, safe_placements_wait_for_every_wheel_and_the_teleport_wants_the_free_camera)

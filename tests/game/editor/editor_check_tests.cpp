@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/editor/edit_overlays.h"
 #include "game/editor/editor_names.h"
 #include "game/management/item/items.h"
 #include "game/management/item/kdop_item.h"
@@ -254,6 +255,48 @@ item prefab_item junction nodes=p definition=0
     editor->undo();
     ASSERT_EQ(editor->items.count(), 3u);
     EXPECT_EQ(node("e")->backward_item.get(), editor->items.get(2)) << "the road is back between q and e";
+}
+
+// A map without roads keeps its start at the origin, off everything a truck can stand on;
+// its first road carries the start to its middle. Later roads leave it, and so does the
+// first road of a map whose start was placed with the tool.
+TEST_F(editor_check_test_t, the_first_road_of_a_map_carries_its_start_unless_the_start_was_placed)
+{
+    edit_ctrl_u* editor = build_map("");
+    ASSERT_NE(editor, nullptr);
+    auto click = [&](const vec3& at) {
+        editor->hovered_node.clear();
+        editor->cursor = at;
+        editor->on_pointer_press(1, 0);
+        editor->on_pointer_release(1);
+    };
+    auto road = [&](const vec3& a, const vec3& b) {
+        editor->set_tool(TOOL_NEW_ITEM);
+        editor->set_new_item_type(KIT_road);
+        click(a);
+        click(b);
+        editor->set_tool(TOOL_NONE);
+    };
+    editor->modified = 0;
+    editor->new_map();
+    EXPECT_EQ(editor->start_position, vec3(0.0f, 0.0f, 0.0f));
+    road(vec3(-50.0f, 0.0f, 60.0f), vec3(70.0f, 0.0f, 60.0f));
+    ASSERT_EQ(editor->items.count(), 1u);
+    EXPECT_NEAR(editor->start_position.x, 10.0f, 0.01f);
+    EXPECT_NEAR(editor->start_position.z, 60.0f, 0.01f);
+    if (editor->overlays) {
+        EXPECT_GT(editor->overlays->marker[0].z, 50.0f) << "the marker follows the start";
+    }
+    road(vec3(200.0f, 0.0f, 0.0f), vec3(300.0f, 0.0f, 0.0f));
+    ASSERT_EQ(editor->items.count(), 2u);
+    EXPECT_NEAR(editor->start_position.x, 10.0f, 0.01f) << "a second road leaves the start";
+
+    editor->modified = 0;
+    editor->new_map();
+    editor->set_tool(TOOL_PLACE_START);
+    click(vec3(-20.0f, 0.0f, -30.0f));
+    road(vec3(-50.0f, 0.0f, 60.0f), vec3(70.0f, 0.0f, 60.0f));
+    EXPECT_EQ(editor->start_position, vec3(-20.0f, 0.0f, -30.0f)) << "a placed start stays";
 }
 
 TEST_F(editor_check_test_t, new_item_clicks_chain_roads_and_put_other_items_on_new_nodes)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,8 +25,9 @@ constexpr char TAG[] = "3d1t0rh34d3r";
 // The reference point of the Save button (view 30) and the zoom a new editor starts with.
 constexpr float SAVE_X = 594.0f, SAVE_Y = 50.0f;
 constexpr float START_ZOOM = 0.05f;
-// The Quit button's reference point (view 70).
+// The Quit button's reference point (view 70) and the Drive it button's (view 50).
 constexpr float QUIT_X = 594.0f, QUIT_Y = 18.0f;
+constexpr float PREVIEW_X = 428.0f, PREVIEW_Y = 18.0f;
 
 // Where a ground point of the sample map lies in the 640 x 480 picture of a new editor: its
 // top camera over the origin at the start zoom (262.5 m up, 57 degrees of view across the
@@ -260,6 +262,52 @@ TEST(editor_run, the_editor_and_a_preview_of_a_map_without_companies_log_no_fals
     for (const char* line : {"did not provided vertex attribute", "Unable to find the kdop_link",
                              "Failed to clone the the attribute", "No view to project"})
         EXPECT_EQ(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// "Drive it" on a map that had no road: its first road, drawn with New Item, carries the
+// start (the default start at the origin lies off it, where a truck would fall for ever),
+// and the preview's truck stands on that road, at rest.
+TEST(editor_run, drive_it_on_a_map_with_one_new_road_starts_the_truck_on_that_road)
+{
+    game_run_t run("editor_drive_run");
+    ASSERT_FALSE(run.folder.empty());
+    run.time_limit = 400;
+    write_bytes(run.documents + "/Morva/map/flat.mbd", two_node_map());
+    // The road from (-50, 0, 60) to (70, 0, 60), east along z 60, well away from the origin.
+    const unsigned y = picture_y(60.0f), x0 = picture_x(-50.0f), x1 = picture_x(70.0f);
+    const std::string from = std::to_string(x0) + " " + std::to_string(y), to = std::to_string(x1) + " " + std::to_string(y);
+    // Set-1 codes: e the New Item tool (held for a frame or more), Esc no tool.
+    run.script({"1 t_wait_log " + run_script::MAP_LOADED, "2 t_wait editorui_hud hud", "+0.2s t_key_down 0x12",
+                "+0.3s t_key_up 0x12", "+0.2s t_move " + from, "+0.3s t_click " + from, "+0.3s t_move " + to,
+                "+0.3s t_click " + to, "+0.3s t_key 0x01", run_script::click("+0.5s", SAVE_X, SAVE_Y),
+                run_script::click("+1s", PREVIEW_X, PREVIEW_Y), "+0s t_wait_log Trying to restore game state",
+                "+1s t_await_gone loading", "+3s save 2", "+2s save 3", "+0.5s quit"});
+    const int status = run.run(true, {"-edit", "flat"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Map successfuly saved ...."), std::string::npos) << log;
+
+    // The saved map's start position (just before the editor block) is the road's middle.
+    const std::string saved = run.home_file("map/flat.mbd");
+    const size_t tag = saved.rfind(std::string(TAG, 12));
+    ASSERT_NE(tag, std::string::npos) << log;
+    ASSERT_GE(tag, 12u);
+    float start[3];
+    std::memcpy(start, saved.data() + tag - 12, sizeof start);
+    EXPECT_NEAR(start[0], 10.0f, 3.0f);
+    EXPECT_NEAR(start[2], 60.0f, 1.0f);
+
+    // The truck stands in the road's lane, and stays there.
+    morva::placement_t at, later;
+    ASSERT_TRUE(run_script::saved_placement(run.home_file("save/2/game.vkt"), "truck_placement", &at)) << log;
+    ASSERT_TRUE(run_script::saved_placement(run.home_file("save/3/game.vkt"), "truck_placement", &later)) << log;
+    EXPECT_NEAR(at.position.z, 60.0f, 4.0f) << at.position.x << " " << at.position.y;
+    EXPECT_GT(at.position.x, -50.0f);
+    EXPECT_LT(at.position.x, 70.0f);
+    EXPECT_GT(at.position.y, -1.0f) << "fallen below the road";
+    EXPECT_LT(at.position.y, 2.0f);
+    EXPECT_GT(std::fabs(at.orientation.rotate(morva::vec3(0.0f, 0.0f, -1.0f)).x), 0.9f) << "facing along the road";
+    EXPECT_LT((later.position - at.position).length(), 0.5f) << "at rest";
 }
 
 // A person at the X display while a run goes on: once a top-level window of the title is
