@@ -39,8 +39,10 @@ constexpr uint32_t BOUNDARY_GROUP = 9;
 // The garden wall rows of /def/world/building.def, which close the map where no terrain
 // wall stands (dead ends, the joints of roads of different widths).
 constexpr uint32_t WALL_SCHEME = 1;
-// How far a ray looks for a boundary, and the steps of the ground under it.
-constexpr float REACH = 150.0f;
+// How far a ray looks for a boundary, and the steps of the ground under it. The fields
+// beside the roads are wide (from Riverworks' yard the avenue's field runs some 170 m east
+// to its wall); the ground is walked all the way to the boundary however far it stands.
+constexpr float REACH = 200.0f;
 constexpr float GROUND_STEP = 0.5f;
 // The body ray runs this high above the road it starts from.
 constexpr float BODY_HEIGHT = 1.5f;
@@ -124,8 +126,9 @@ protected:
     // The distance along the flat direction from the point to the first boundary, passing
     // through everything else (railings, houses, signs, trees, the ground's slopes); REACH
     // when there is none that near. `terrain_wall` tells whether it is a terrain's wall,
-    // which stops only trucks.
-    float boundary_distance(const vec3& from, const vec3& direction, bool* terrain_wall = nullptr) const
+    // which stops only trucks; `owner` the map item the boundary belongs to.
+    float boundary_distance(const vec3& from, const vec3& direction, bool* terrain_wall = nullptr,
+                            const void** owner = nullptr) const
     {
         float gone = 0.0f;
         while (gone < REACH) {
@@ -137,6 +140,8 @@ protected:
             if (is_boundary(hit.shape)) {
                 if (terrain_wall)
                     *terrain_wall = hit.shape->get_group() == BOUNDARY_GROUP;
+                if (owner)
+                    *owner = hit.shape->get_owner();
                 return at;
             }
             gone = at + 0.05f;
@@ -244,7 +249,11 @@ TEST_F(sample_map_test_t, every_road_and_prefab_side_has_ground_up_to_a_boundary
     }
     // Where two items meet and the walls beside them do not line up, the step between the
     // walls is closed: from the wider item, between the two walls, the way back along the
-    // narrower item runs into a boundary at once.
+    // narrower item runs into a boundary at once, or the step opens onto the verge of a third
+    // item that crosses there (a road meeting the junction's side, whose verge is wider than
+    // the junction's arms): the way back then runs over ground up to that third item's own
+    // boundary. A boundary of either item at the joint does not count: beyond the narrower
+    // item's wall lies only the strip of ground left for the trailer.
     unsigned joints = 0;
     for (unsigned i = 0; i < game->nodes.count(); ++i) {
         const node_item_u* node = game->nodes.get(i);
@@ -265,7 +274,13 @@ TEST_F(sample_map_test_t, every_road_and_prefab_side_has_ground_up_to_a_boundary
             const vec3 back_along = wider_ahead ? d * -1.0f : d;
             for (float lateral = low + 1.0f; lateral < high - 0.75f; lateral += 1.0f) {
                 const vec3 from = node->position - back_along * 1.5f + side * lateral + lift;
-                if (boundary_distance(from, back_along) > 2.5f)
+                if (boundary_distance(from, back_along) <= 2.5f)
+                    continue;
+                const void* owner = nullptr;
+                const bool crossing = boundary_distance(from, back_along, nullptr, &owner) < REACH &&
+                                      owner != back && owner != ahead &&
+                                      walk_out(from - lift, back_along, "").empty();
+                if (!crossing)
                     faults += "node " + std::to_string(i) + ": the walls beside it end " + std::to_string(low) +
                               " and " + std::to_string(high) + " m out with an opening " + std::to_string(lateral) +
                               " m out\n";
@@ -283,6 +298,52 @@ TEST_F(sample_map_test_t, every_road_and_prefab_side_has_ground_up_to_a_boundary
     EXPECT_EQ(ends, 6u);
     EXPECT_EQ(faults, "");
     EXPECT_EQ(messages.count_of("[phys"), 0u) << messages.all();
+}
+
+// The ground seen from above is closed where the strips of neighbouring items meet: round
+// Testville's junction (no slivers between the junction's asphalt and ground and the roads'
+// ground at its corners) and south of Testville's main road up to the field beside it (the
+// road's ground once ended short of the field's, and the sky showed between them). The
+// surfaces are those drawn: the collision of roads, prefabs and terrain uses their vertices.
+TEST_F(sample_map_test_t, the_ground_round_testvilles_junction_and_up_to_the_field_south_of_it_has_no_hole)
+{
+    ASSERT_TRUE(begin("testville")) << messages.all();
+    for (unsigned i = 0; i < game->items.count(); ++i)
+        if (kdop_item_u* item = game->items.get(i))
+            item->create_segment();
+
+    // A ray straight down finds a surface at the point, or 2 cm beside it (a ray that meets
+    // an edge between two triangles exactly may pass between them).
+    auto surface_under = [&](float x, float z) {
+        for (const vec3& o : {vec3(0.0f, 0.0f, 0.0f), vec3(0.02f, 0.0f, 0.013f), vec3(-0.017f, 0.0f, -0.02f)}) {
+            physics_ray_hit_t hit;
+            if (scene()->ray_cast(SURFACE_RAY_GROUP, vec3(x, 20.0f, z) + o, vec3(0.0f, -1.0f, 0.0f), 60.0f, &hit) &&
+                hit.shape)
+                return true;
+        }
+        return false;
+    };
+    struct area_t {
+        const char* what;
+        float x0, x1, z0, z1;
+    } const areas[] = {
+        // The junction (x 108 to 132, z -5.5 to 12 and its stem) with the roads' ends and
+        // its corners' ground.
+        {"the junction", 98.0f, 142.0f, -11.0f, 20.0f},
+        // From the main road's left edge (z -5.5) south to the field's ground, along the
+        // field's length.
+        {"south of the main road", 30.0f, 75.0f, -38.0f, -6.0f},
+    };
+    constexpr float STEP = 0.25f;
+    for (const area_t& area : areas) {
+        unsigned holes = 0;
+        std::string first;
+        for (float x = area.x0; x <= area.x1; x += STEP)
+            for (float z = area.z0; z <= area.z1; z += STEP)
+                if (!surface_under(x, z) && holes++ < 10)
+                    first += " " + where(vec3(x, 0.0f, z));
+        EXPECT_EQ(holes, 0u) << area.what << ": no ground at" << first;
+    }
 }
 
 // A career begun at a city's garage starts with its truck level on the carriageway of the

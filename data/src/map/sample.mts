@@ -9,10 +9,11 @@
 # both of one lane each way, as roads joined straight to each other must be;
 # material 0 the asphalt, material 1 the lighter city asphalt.
 # Ground beside every road and prefab closes the map: terrain strips of eight quads on both
-# sides (/def/world/terrain.def: profile 0 flat, 2 m a step; the first piece to Riverton's
-# right side on the hilly profile 1), their boundary walls 6 m beyond the road's edge (9 m on
-# the hilly profile) keep a truck that leaves the road on the ground, and the ground goes on
-# 10 m past the walls, which stop only trucks, for the trailer behind. The junction and the
+# sides (/def/world/terrain.def: profile 0 flat; the first piece to Riverton's right side on
+# the hilly profile 1), their boundary walls 20 m beyond the road's edge keep a truck that
+# leaves the road on the ground (and leave it room to steer back onto the road before them:
+# the walls close the map, they are no kerb), and the ground goes on 10 m past the walls,
+# which stop only trucks, for the trailer behind. The junction and the
 # depot yard carry strips of eight quads round their sides. A road's walls meet those of
 # the road or prefab that continues it where both are as wide; Riverton's avenue is wider
 # than the country road at both its ends, so garden walls close the steps between their
@@ -88,7 +89,7 @@ item road_item depot_spur        nodes=junction_stem,depot_gate       flags=0x40
 # where it meets the country asphalt the surface blends from one to the other. Its right
 # side, towards Riverworks' yard, is a flat field on the wide profile 2 whose boundary wall
 # stands 90 m from the avenue's middle, beyond the yard's far end (noise 0, 0x8; the field
-# grows from the country road's 6 m within 4 steps, 0x80).
+# grows from the country road's 20 m within 4 steps, 0x80).
 item road_item riverton_avenue   nodes=riverton_gate,riverton_bridge  flags=0x0080088 look=1 material=1 centre_material=0 right_sidewalk=0 left_sidewalk=0 right_quad_count=4 left_quad_count=8 right_terrain_profile=2
 # From the bridge the country road curves back to the east, runs straight for 900 m, then
 # curves to the foot of the climb.
@@ -213,25 +214,26 @@ item buildings_item garden_wall  nodes=wall_start,wall_corner scheme=1
 item buildings_item garden_wall2 nodes=wall_corner,wall_end scheme=1
 
 # Garden walls (scheme 1) where no terrain wall closes the map: across the dead ends, 0.5 m
-# short of the road's end and 12.5 m to either side (the road's own walls stand 11.5 m out):
+# short of the road's end and 26.5 m to either side (the road's own walls stand 25.5 m out):
 # Testville's main road at its west end, the road north of the depot at both ends and the
-# climb at Hillcrest's top (Riverworks' yard ends on the avenue's field). At Riverton's gate and bridge the avenue's walls stand farther out than the
-# country road's (24 m and 90 m against 11.5 m and 77.5 m from the middle): a wall along
-# each joint closes the step between them.
-node end_west_a       0.5  0    -12.5 dir=0,0,1
-node end_west_b       0.5  0    12.5  dir=0,0,1
-node end_north_west_a -369.5 0  287.5 dir=0,0,1
-node end_north_west_b -369.5 0  312.5 dir=0,0,1
-node end_north_east_a 609.5 0   287.5 dir=0,0,1
-node end_north_east_b 609.5 0   312.5 dir=0,0,1
-node end_top_a        4302.1 40 -329.7 dir=0.6,0,0.8
-node end_top_b        4317.1 40 -309.7 dir=0.6,0,0.8
-node gate_right_a     2477.02 0 70.59 dir=-0.27109,0,0.962554
-node gate_right_b     2472.95 0 85.02 dir=-0.27109,0,0.962554
-node gate_left_a      2482.98 0 49.41 dir=0.27109,0,-0.962554
-node gate_left_b      2486.78 0 35.94 dir=0.27109,0,-0.962554
-node bridge_left_a    2635.79 2.5 49.84 dir=-0.382626,0,-0.923903
-node bridge_left_b    2630.43 2.5 36.90 dir=-0.382626,0,-0.923903
+# climb at Hillcrest's top (Riverworks' yard ends on the avenue's field). At Riverton's gate
+# and bridge the avenue's walls stand farther out than the country road's (38 m and 90 m
+# against 25.5 m and 77.5 m from the middle): a wall along each joint closes the step between
+# them.
+node end_west_a       0.5  0    -26.5 dir=0,0,1
+node end_west_b       0.5  0    26.5  dir=0,0,1
+node end_north_west_a -369.5 0  273.5 dir=0,0,1
+node end_north_west_b -369.5 0  326.5 dir=0,0,1
+node end_north_east_a 609.5 0   273.5 dir=0,0,1
+node end_north_east_b 609.5 0   326.5 dir=0,0,1
+node end_top_a        4293.7 40 -340.9 dir=0.6,0,0.8
+node end_top_b        4325.5 40 -298.5 dir=0.6,0,0.8
+node gate_right_a     2473.22 0 84.06 dir=-0.27109,0,0.962554
+node gate_right_b     2469.43 0 97.54 dir=-0.27109,0,0.962554
+node gate_left_a      2486.78 0 35.94 dir=0.27109,0,-0.962554
+node gate_left_b      2490.57 0 22.46 dir=0.27109,0,-0.962554
+node bridge_left_a    2630.43 2.5 36.90 dir=-0.382626,0,-0.923903
+node bridge_left_b    2625.08 2.5 23.97 dir=-0.382626,0,-0.923903
 node bridge_right_a   2669.08 2.5 130.22 dir=0.382626,0,0.923903
 node bridge_right_b   2674.82 2.5 144.08 dir=0.382626,0,0.923903
 item buildings_item end_west       nodes=end_west_a,end_west_b             scheme=1
