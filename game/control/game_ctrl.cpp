@@ -290,7 +290,11 @@ void game_ctrl_u::apply_actor_state(const economy_actor_state_t& state)
     game_actor_u* held = actor.get();
     if (!held)
         return;
-    held->camera_mode = int32_t(state.camera_mode);
+    // The saved view is taken up as a key would take it: its camera becomes the active one,
+    // set behind the truck and looking ahead. The world state comes in once play has begun,
+    // after the start has made the cab view's camera the active one; a mode that is no view
+    // is reported and the current view kept.
+    held->set_camera_mode(int32_t(state.camera_mode));
     held->wipers_on = state.wipers;
     held->low_beam = state.low_beam;
     held->lights_on = state.lights;

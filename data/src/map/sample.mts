@@ -142,12 +142,13 @@ item city_item hillcrest_area   nodes=hillcrest_centre city=hillcrest width=300 
 # the unload point right of the shed; node 2 the trailer spot in the gate, facing into the
 # yard, where a job's trailer stands ready in line behind a truck stopped at the shed, 4.6 m
 # from acme's node 0. The garage in Testville starts the truck on the spur 20 m before the
-# gate, facing into the yard, so that its driver sees the yard and the shed ahead (a
-# trailer behind it on the spur); driving on 30 m brings it to the shed.
+# gate, in the spur's northbound lane (half the 4.5 m lane right of the middle), facing into
+# the yard, so that its driver sees the yard and the shed ahead (a trailer behind it on the
+# spur); driving on 30 m brings it to the shed.
 node acme_report       117  0    66    dir=0,0,1
 node acme_unload       126  0    76    dir=0,0,1
 node acme_spot         120  0    55.4  dir=0,0,1
-node testville_garage  120  0    40    dir=0,0,1
+node testville_garage  117.75 0  40    dir=0,0,1
 item company_item acme_testville     nodes=acme_report,acme_unload,acme_spot company=acme city=testville
 item hq_item      hq_testville       nodes=testville_garage city=testville
 # Townstore takes its furniture beside Testville's main road.
@@ -162,13 +163,14 @@ item company_item townstore_testville nodes=townstore_report,townstore_unload co
 # straight drive past its node 0. Each city has a garage for the player; a career begun
 # there starts in the garage's lane along its road: Riverton's on the avenue 60 m before the
 # bridge, in the eastbound lane 4.25 m right of the middle (the median's 2 m and half the
-# 4.5 m lane), facing along the avenue.
+# 4.5 m lane), facing along the avenue; Hillcrest's near the top of the climb, in the uphill
+# lane 2.25 m right of the middle, facing up the climb.
 node riverworks_report 2540 1    100   dir=0,0,1
 node riverworks_unload 2540 1    95    dir=0,0,1
 node riverton_garage   2600.6 1.8 75.1 dir=0.98863,0,-0.14928
 node hillmart_report   4271.2 33 -288.4 dir=0.8,0,-0.6
 node hillmart_unload   4287.2 36.5 -303.4 dir=0.8,0,-0.6
-node hillcrest_garage  4300 38.5 -314  dir=0.8,0,-0.6
+node hillcrest_garage  4302.07 38.5 -311.24 dir=0.8,0,-0.6
 item company_item riverworks_riverton nodes=riverworks_report,riverworks_unload company=riverworks city=riverton
 item company_item hillmart_hillcrest  nodes=hillmart_report,hillmart_unload company=hillmart city=hillcrest
 item hq_item      hq_riverton         nodes=riverton_garage city=riverton

@@ -306,6 +306,11 @@ TEST_F(game_controller_test_t, the_economy_captures_and_applies_the_actor_switch
     EXPECT_EQ(game->actor->camera_mode, 2);
     EXPECT_FALSE(game->actor->wipers_on);
     EXPECT_FALSE(game->actor->lights_on);
+    // A saved mode that is no view is reported and the view kept.
+    economy->stored_camera_mode = 9;
+    economy->apply_world_state();
+    EXPECT_EQ(game->actor->camera_mode, 2);
+    EXPECT_TRUE(m_messages.has("[Actor] View mode 9 does not exist (0 to 5)."));
 
     economy->end_career();
     EXPECT_TRUE(game->is_career_ended());

@@ -1,7 +1,10 @@
-// game start host runs: the plain start to the main menu, "-map" restoring a save folder into a world at a garage, careers begun on the new game page driven on their keys, and damaged saves refused
+// game start host runs: the plain start to the main menu, "-map" restoring a save folder into a world at a garage, careers begun on the new game page driven on their keys, damaged saves refused, careers left standing at every garage without a fine, and the view from behind kept across a save and a load
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,9 +75,9 @@ TEST(game_start_run, map_restores_a_save_folder_of_the_home_and_hides_the_loadin
         << "the loading window is gone\n" << log;
 }
 
-// Testville's garage node on the sample map, where a career's truck starts (x, z), facing
-// along +z into the depot yard.
-constexpr float GARAGE_X = 120.0f, GARAGE_Z = 40.0f;
+// Testville's garage node on the sample map, where a career's truck starts (x, z): in the
+// depot spur's northbound lane, facing along +z into the depot yard.
+constexpr float GARAGE_X = 117.75f, GARAGE_Z = 40.0f;
 
 // The truck's placement saved in the save slot of the run's home; the test fails without it.
 morva::placement_t saved_truck(const game_run_t& run, int slot)
@@ -238,6 +241,125 @@ TEST(game_start_run, saved_placements_off_the_map_or_without_numbers_start_the_t
             << log.substr(said, 200);
         expect_at_the_garage(at);
     }
+}
+
+// A real of the save file's attribute line "name: value" from `from` on, the number written
+// plain or as "&" and its bits in hex; false when the line is not there or holds no number.
+bool saved_real(const std::string& file, const std::string& name, float* out, size_t from = 0)
+{
+    const size_t at = file.find(" " + name + ": ", from);
+    if (at == std::string::npos)
+        return false;
+    const char* p = file.c_str() + at + name.size() + 3;
+    char* end = nullptr;
+    if (*p == '&') {
+        const uint32_t bits = uint32_t(std::strtoul(p + 1, &end, 16));
+        std::memcpy(out, &bits, sizeof *out);
+    } else {
+        *out = std::strtof(p, &end);
+    }
+    return end != p;
+}
+
+// The police meters a save holds, every offence's and the general one, are all 0.
+void expect_police_meters_at_zero(const std::string& saved)
+{
+    float general = -1.0f;
+    EXPECT_TRUE(saved_real(saved, "police_offence_meter", &general)) << saved;
+    EXPECT_EQ(general, 0.0f) << "the general meter";
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "police_offences_meter[" + std::to_string(i) + "]";
+        float meter = -1.0f;
+        EXPECT_TRUE(saved_real(saved, name, &meter)) << name << "\n" << saved;
+        EXPECT_EQ(meter, 0.0f) << name;
+    }
+}
+
+// Careers begun at each garage of a difficulty (and a single delivery from Testville's
+// depot), each in a run of its own (a run is stopped after ten minutes, and a loaded machine
+// draws a few frames a second), left untouched for 60 s of the game's frame times after the
+// start countdown, then saved: the truck stands in its lane facing along it, so no meter of
+// the police has risen. A truck started across the middle of its road counted as driving
+// against its lane and was fined for standing still.
+class untouched_start_run_t : public testing::TestWithParam<const char*> {};
+
+TEST_P(untouched_start_run_t, a_career_left_standing_60_s_at_each_garage_keeps_every_police_meter_at_0)
+{
+    const std::string kind = GetParam();
+    const bool single = kind == "single_delivery";
+    struct start_t {
+        std::string what, command;
+    };
+    std::vector<start_t> starts;
+    if (single)
+        starts.push_back({"Testville to Riverton",
+                          "map /def/economy/initial_saves/easy boxtruck 0x8b0b0b default testville riverton machinery"});
+    else
+        for (const char* city : {"testville", "riverton", "hillcrest"})
+            starts.push_back({city, "map /def/economy/initial_saves/" + kind + " " + city + " Ann"});
+    for (const start_t& start : starts) {
+        SCOPED_TRACE(start.what);
+        game_run_t run("game_start_untouched");
+        ASSERT_FALSE(run.folder.empty());
+        run.script({"1 t_wait menu main main_menu_hdl", "+0.1s " + start.command, "+0s t_wait splash loading",
+                    "+0s t_await_gone loading", "+60s save 1", "+0.5s quit"});
+        const int status = run.run(true);
+        const std::string log = run.log_text();
+        EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+        if (single) {
+            EXPECT_NE(log.find("Trying to create the single delivery game..."), std::string::npos) << log;
+        }
+        for (const char* fault : {"[Actor]", "[phys", "Unable to restore game state", "Unable to find",
+                                  "The company could not start", "single delivery needs"})
+            EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+        const std::string saved = run.home_file("save/1/game.vkt");
+        ASSERT_FALSE(saved.empty()) << log;
+        expect_police_meters_at_zero(saved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(game_start_run, untouched_start_run_t,
+                         testing::Values("easy", "medium", "hard", "single_delivery"));
+
+// A career saved in the view from behind the truck and loaded again shows that view: the
+// camera behind the truck looking forward along it, the truck's paint in the middle of the
+// picture and sky above, as before the save (the view had come back as the cab's camera
+// turned round, looking back inside the cab). The view is saved and comes back as mode 1.
+TEST(game_start_run, a_career_saved_in_the_behind_view_loads_in_the_behind_view_looking_forward)
+{
+    game_run_t run("game_start_view");
+    ASSERT_FALSE(run.folder.empty());
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+0.5s t_key " + run_script::BEHIND_VIEW_KEY,
+                "+1s screenshot", "+0.5s save 3", "+0.1s map /home/save/3", "+0s t_wait splash loading",
+                "+0s t_await_gone loading", "+1s screenshot", "+0.5s save 4", "+0.5s quit"});
+    const int status = run.run(true, {"-map", "/def/economy/initial_saves/easy"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Trying to restore game state from (/home/save/3)..."), std::string::npos) << log;
+    for (const char* fault : {"[Actor]", "Unable to restore game state"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+    EXPECT_NE(run.home_file("save/3/game.vkt").find(" stored_camera_mode: 1\r\n"), std::string::npos)
+        << run.home_file("save/3/game.vkt");
+    EXPECT_NE(run.home_file("save/4/game.vkt").find(" stored_camera_mode: 1\r\n"), std::string::npos)
+        << run.home_file("save/4/game.vkt");
+
+    unsigned paint[2] = {};
+    for (int shot = 0; shot < 2; ++shot) {
+        SCOPED_TRACE(shot == 0 ? "before the save" : "after the load");
+        host_run_image_t image;
+        ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_0000" + std::to_string(shot) + ".png",
+                                      &image))
+            << log;
+        ASSERT_EQ(image.width, 640u);
+        paint[shot] = run_picture::count(image, run_picture::truck_paint, 0, image.height, 213, 427);
+        RecordProperty(shot == 0 ? "paint_before" : "paint_after", int(paint[shot]));
+        EXPECT_GT(paint[shot], 1500u);
+        EXPECT_GT(run_picture::share(image, run_picture::sky, 0, 120), 0.9);
+        EXPECT_GT(run_picture::share(image, run_picture::ground, 360, 480), 0.75);
+    }
+    // The same view of the same truck: about as much paint after the load as before.
+    EXPECT_GT(paint[1] * 4, paint[0] * 3) << paint[0] << " " << paint[1];
+    EXPECT_LT(paint[1] * 3, paint[0] * 4) << paint[0] << " " << paint[1];
 }
 
 }  // namespace

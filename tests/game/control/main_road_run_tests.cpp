@@ -30,9 +30,10 @@ constexpr float ACCEPT_X = 895, ACCEPT_Y = 98;
 constexpr float BOX_CLOSE_X = 512, BOX_CLOSE_Y = 317;
 
 // Places of the sample map (x, z): Testville's garage node, where the career's truck starts
-// on the depot spur facing into the yard, and acme's node 0, where the truck reports. Each
-// has a 6 m circle; the yard's shed stops a truck driven in 30 m past the garage node.
-constexpr float GARAGE_X = 120.0f, GARAGE_Z = 40.0f;
+// in the depot spur's northbound lane facing into the yard, and acme's node 0, where the
+// truck reports. Each has a 6 m circle; the yard's shed stops a truck driven in 30 m past
+// the garage node.
+constexpr float GARAGE_X = 117.75f, GARAGE_Z = 40.0f;
 constexpr float ACME_X = 117.0f, ACME_Z = 66.0f;
 constexpr float CIRCLE = 6.0f;
 
