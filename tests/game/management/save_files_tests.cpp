@@ -230,7 +230,8 @@ TEST_F(save_files_test_t, links_at_a_screenshot_name_are_replaced_and_their_targ
     screenshot_writer_t writer;
     // The first name holds a file (through its link), so it is skipped; the dangling one is free.
     ASSERT_TRUE(writer.write(&image)) << messages.all();
-    EXPECT_TRUE(messages.has("Screenshot written: '/home/screenshot/kivr_00001.png'.")) << messages.all();
+    EXPECT_TRUE(messages.has("Screenshot written: '/home/screenshot/kivr_00001.png'.", message_t::MESSAGE))
+        << messages.all();
     EXPECT_FALSE(std::filesystem::is_symlink(native("/home/screenshot/kivr_00001.png")));
     EXPECT_EQ(native_file(native("/home/screenshot/kivr_00001.png")).substr(1, 3), "PNG");
     EXPECT_FALSE(std::filesystem::exists(outside + "/nothing"));
