@@ -229,7 +229,8 @@ TEST_F(item_dialog_test_t, a_direction_without_length_is_not_taken_by_the_node_d
     EXPECT_EQ(node->edit_properties(), EDITOR_RESULT_OK);
     EXPECT_FLOAT_EQ(node->position.x, 7.0f);
     EXPECT_EQ(node->direction, vec3(0.0f, 0.0f, 1.0f));
-    EXPECT_TRUE(m_messages.has("The direction (0, 0, 0) has no length: the node keeps its direction.")) << m_messages.all();
+    EXPECT_TRUE(m_messages.has("The direction (0, 0, 0) has no length: the node keeps its direction.", message_t::WARNING))
+        << m_messages.all();
 
     type(1003, "1e-30");
     type(1005, "0");
