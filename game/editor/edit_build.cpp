@@ -1,4 +1,4 @@
-// editor map build: every item's geometry written as a numbered segment file in a folder named after the map, then the files of an earlier build cleared
+// editor map build: every item's geometry written as a numbered segment file in a folder named after the map (never through a link), then the files of an earlier build cleared
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +115,16 @@ bool edit_ctrl_u::build_map()
     }
     if (!editor_mount_map_folder()) {
         editor_progress_close();
+        return false;
+    }
+    // The build folder is the map's own: one that is a link would take the segment files
+    // to wherever it points, so the build stops before it writes anything.
+    if (is_linked_folder(EDITOR_MAP_FOLDER, name.c_str())) {
+        string_dyn_t<> text;
+        text.printf("The build folder '%s/%s' is a link: the map is not built.", EDITOR_MAP_FOLDER, name.c_str());
+        error("[editor] %s", text.c_str());
+        editor_progress_close();
+        editor_warning(text.c_str());
         return false;
     }
 

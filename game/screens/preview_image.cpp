@@ -1,13 +1,13 @@
-// preview image: the texture-object header and map name, the Targa image and the material text of a save's preview
+// preview image: the texture-object header and map name, the Targa image and the material text of a save's preview, each written whole
 #include "game/screens/preview_image.h"
 
 #include <cstring>
 
-#include "mvcore/auto_ptr.h"
 #include "mvcore/image/tga.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvshared/render/r_texobj.h"
 
 namespace morva {
@@ -29,49 +29,44 @@ void make_header(uint8_t* header)
     header[33] = 1;
 }
 
-auto_ptr_t<file_t> create_in(const string& folder, const char* name, mstring_t* path)
-{
-    path->printf("%s/%s", folder.c_str(), name);
-    return auto_ptr_t<file_t>(fs_create(*path, FS_REALM_UFS));
-}
-
 void report(const string& path)
 {
     error("The preview file '%s' cannot be written.", path.c_str());
 }
 
-bool write_texture_object(const string& folder)
+// Writes the named file of the folder whole through the one writer: a link standing there
+// (a save folder copied from elsewhere may hold one) is replaced, never written through.
+template <class Writer>
+bool write_in(const string& folder, const char* name, Writer&& write)
 {
     string_dyn_t<> path;
-    string_dyn_t<> map_name;
-    auto_ptr_t<file_t> file = create_in(folder, "preview.tobj", &path);
-    uint8_t header[TOBJ_HEADER_SIZE];
-    make_header(header);
-    const bool written = file && map_name.printf("%s/preview.tga", folder.c_str()) &&
-                         file->write(header, TOBJ_HEADER_SIZE) && map_name.write(*file);
+    const bool written = path.printf("%s/%s", folder.c_str(), name) && fs_write_whole(path, FS_REALM_UFS, write);
     if (!written)
         report(path);
     return written;
+}
+
+bool write_texture_object(const string& folder)
+{
+    uint8_t header[TOBJ_HEADER_SIZE];
+    make_header(header);
+    return write_in(folder, "preview.tobj", [&](file_t& file) {
+        string_dyn_t<> map_name;
+        return map_name.printf("%s/preview.tga", folder.c_str()) && file.write(header, TOBJ_HEADER_SIZE) &&
+               map_name.write(file);
+    });
 }
 
 bool write_image(const string& folder, void* pixels)
 {
-    string_dyn_t<> path;
-    auto_ptr_t<file_t> file = create_in(folder, "preview.tga", &path);
-    const bool written = file && tga_write(*file, pixels, PREVIEW_SIDE, PREVIEW_SIDE, hbmp_rgb);
-    if (!written)
-        report(path);
-    return written;
+    return write_in(folder, "preview.tga",
+                    [&](file_t& file) { return tga_write(file, pixels, PREVIEW_SIDE, PREVIEW_SIDE, hbmp_rgb); });
 }
 
 bool write_material(const string& folder)
 {
-    string_dyn_t<> path;
-    auto_ptr_t<file_t> file = create_in(folder, "preview.mat", &path);
-    const bool written = file && file->write(MATERIAL_TEXT, uint32_t(strlen(MATERIAL_TEXT)));
-    if (!written)
-        report(path);
-    return written;
+    return write_in(folder, "preview.mat",
+                    [&](file_t& file) { return file.write(MATERIAL_TEXT, uint32_t(strlen(MATERIAL_TEXT))); });
 }
 
 }  // namespace

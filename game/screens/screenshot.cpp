@@ -1,11 +1,11 @@
-// screenshots: the numbering that skips existing files, the PNG file and the messages of each failure
+// screenshots: the numbering that skips existing files, the PNG file written whole and the messages of each failure
 #include "game/screens/screenshot.h"
 
-#include "mvcore/auto_ptr.h"
 #include "mvcore/image/hbmp.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvshared/render/r_lines.h"
 
 namespace morva {
@@ -27,12 +27,14 @@ bool screenshot_writer_t::write(const hbmp_t* image)
     string_fixed_t<64> name;
     if (!image || !next_name(&name))
         return false;
-    auto_ptr_t<file_t> file(fs_create(name, FS_REALM_UFS));
-    if (!file) {
+    // Written whole through the one writer: a link standing at the name is replaced, never
+    // written through.
+    fs_whole_file_t whole;
+    if (!whole.open(name, FS_REALM_UFS)) {
         error("Unable to open file for writing screenshot!");
         return false;
     }
-    if (!png_save(file.get(), image)) {
+    if (!png_save(whole.file(), image) || !whole.finish() || !whole.commit()) {
         error("Error writing screenshot image '%s'.", name.c_str());
         return false;
     }

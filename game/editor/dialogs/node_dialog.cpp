@@ -7,6 +7,7 @@
 #include "game/editor/edit_ctrl.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
+#include "mvcore/messages.h"
 
 namespace morva {
 
@@ -68,11 +69,18 @@ void node_dialog_t::store()
         return;
     node_item_u& node = *m_node;
     float* position[3] = {&node.position.x, &node.position.y, &node.position.z};
-    float* direction[3] = {&node.direction.x, &node.direction.y, &node.direction.z};
+    vec3 typed = node.direction;
+    float* direction[3] = {&typed.x, &typed.y, &typed.z};
     for (int axis = 0; axis < 3; ++axis) {
         get_float(ID_POSITION + axis, position[axis]);
         get_float(ID_DIRECTION + axis, direction[axis]);
     }
+    // A map whose node has no direction is refused when read: such a value is not kept.
+    if (is_node_direction(typed))
+        node.direction = typed;
+    else
+        warning("[editor] The direction (%g, %g, %g) has no length: the node keeps its direction.", double(typed.x),
+                double(typed.y), double(typed.z));
     combo_get(ID_ROAD_NAME, &node.road_name_index);
     node.flags = get_check(ID_NO_CITY_ARROW) ? node.flags | NO_CITY_ARROW : node.flags & ~NO_CITY_ARROW;
     node.flags = get_check(ID_SHOW_ROAD_NAME) ? node.flags | SHOW_ROAD_NAME : node.flags & ~SHOW_ROAD_NAME;

@@ -15,7 +15,7 @@ using namespace layout;
 // Radio groups: one per two-bit choice and one for the road kind.
 enum : int { NOISE_L = 1, NOISE_R, TRANSITION_L, TRANSITION_R, SIDEWALK_L, SIDEWALK_R, KIND };
 
-const plat::dialog_control_t road_controls[] = {
+constexpr plat::dialog_control_t road_controls[] = {
     label("Road type", 0, 0), field(1020, kind_t::combo, 0, 0),
     label("Road shader", 0, 1), field(1021, kind_t::combo, 0, 1),
     label("Center shader", 0, 2), field(1032, kind_t::combo, 0, 2),

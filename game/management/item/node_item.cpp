@@ -43,6 +43,11 @@ void resolve_item(ref_ptr_t<kdop_item_u>* reference, uint32_t index, uint32_t it
 
 }  // namespace
 
+bool is_node_direction(const vec3& d)
+{
+    return std::isnormal(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
 uint32_t node_item_u::next_serial()
 {
     return node_counter++;
@@ -95,6 +100,11 @@ bool node_item_u::load(file_t& file, uint32_t item_base)
     if (ok && !(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))) {
         error("[game] A node of the map file '%s' lies at (%g, %g, %g), which is no place.", file.get_path().c_str(),
               double(position.x), double(position.y), double(position.z));
+        return false;
+    }
+    if (ok && !is_node_direction(direction)) {
+        error("[game] A node of the map file '%s' points along (%g, %g, %g), which is no direction.",
+              file.get_path().c_str(), double(direction.x), double(direction.y), double(direction.z));
         return false;
     }
     return ok;

@@ -40,7 +40,8 @@ public:
     virtual bool save(file_t& file);
     // Reads the node record; item indices are offset by item_base, the item count before
     // this file. An index past the controller's items is reported and leaves its item as
-    // it was; the answer is the AND of the reads only.
+    // it was; the answer is the AND of the reads, and false (reported with the file's name)
+    // for a node at no place or without a direction (is_node_direction).
     virtual bool load(file_t& file, uint32_t item_base);
     // The editor's node dialog; without the map editor nothing is edited and 0 answered.
     virtual int32_t edit_properties();
@@ -70,5 +71,9 @@ private:
     // The process-wide node counter: each new node takes its value, then it grows.
     static uint32_t next_serial();
 };
+
+// Whether a node can point along d: curves leave a node along its direction, so it has a
+// length, neither none nor one past what a float holds (a NaN or infinite part has none).
+bool is_node_direction(const vec3& d);
 
 }  // namespace morva

@@ -1,6 +1,7 @@
 // editor export and build tests: the selection written centred as a map, pasted back at the cursor, exported maps kept safe, and the segment files of a build
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -353,18 +354,30 @@ item road_item bc nodes=b,c
     EXPECT_TRUE(logged("The map 'planes' was built: 3 segment files")) << m_messages.all();
 }
 
-TEST_F(editor_build_test_t, a_build_folder_that_is_a_link_is_not_cleared)
+// The build folder beside the map may be a link a copied map folder brought along: the
+// build writes nothing through it and clears nothing behind it, and says so; the map
+// itself is saved.
+TEST_F(editor_build_test_t, a_build_folder_that_is_a_link_is_refused)
 {
     edit_ctrl_u* editor = three_roads();
     ASSERT_NE(editor, nullptr);
     const std::string elsewhere = native_map_folder() + "/elsewhere";
     std::filesystem::create_directories(elsewhere);
+    write_text(elsewhere + "/0.sbd", "the player's");
     write_text(elsewhere + "/9.sbd", "not the build's");
     std::filesystem::remove(native_map_folder() + "/linked_town");
     std::filesystem::create_directory_symlink(elsewhere, native_map_folder() + "/linked_town");
-    EXPECT_TRUE(editor->save_editor_map("linked_town.mbd", true)) << m_messages.all();
+    EXPECT_FALSE(editor->save_editor_map("linked_town.mbd", true));
+    EXPECT_TRUE(logged("The build folder '/map/linked_town' is a link: the map is not built.")) << m_messages.all();
+    EXPECT_TRUE(fs_file_exists(string("/map/linked_town.mbd"), FS_REALM_UFS)) << "the map itself is saved";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0.sbd", "9.sbd"}));
+    EXPECT_EQ(file_text(elsewhere + "/0.sbd"), "the player's");
     EXPECT_EQ(file_text(elsewhere + "/9.sbd"), "not the build's");
-    EXPECT_TRUE(logged("is a link: the files of an earlier build are not removed"));
+    EXPECT_TRUE(std::filesystem::is_symlink(native_map_folder() + "/linked_town"));
 }
 
 TEST_F(editor_build_test_t, a_segment_file_that_cannot_be_written_is_counted_and_fails_the_build)

@@ -215,6 +215,37 @@ TEST_F(item_dialog_test_t, ok_writes_what_each_dialog_shows)
     EXPECT_EQ(node->flags & 0x2000000u, 0x2000000u);
 }
 
+// A map whose node has no direction is refused when read, so the node dialog keeps the
+// node's direction when the typed one has no length; the position typed with it is taken.
+TEST_F(item_dialog_test_t, a_direction_without_length_is_not_taken_by_the_node_dialog)
+{
+    node_item_u* node = add_node(editor, vec3(1.0f, 2.0f, 3.0f));
+    ASSERT_NE(node, nullptr);
+    node->direction = vec3(0.0f, 0.0f, 1.0f);
+    type(1000, "7");
+    for (int id : {1003, 1004, 1005})
+        type(id, "0");
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(node->edit_properties(), EDITOR_RESULT_OK);
+    EXPECT_FLOAT_EQ(node->position.x, 7.0f);
+    EXPECT_EQ(node->direction, vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(m_messages.has("The direction (0, 0, 0) has no length: the node keeps its direction.", message_t::WARNING))
+        << m_messages.all();
+
+    type(1003, "1e-30");
+    type(1005, "0");
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(node->edit_properties(), EDITOR_RESULT_OK);
+    EXPECT_EQ(node->direction, vec3(0.0f, 0.0f, 1.0f)) << "a length too small for a float is none";
+
+    type(1003, "3");
+    type(1005, "4");
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(node->edit_properties(), EDITOR_RESULT_OK);
+    EXPECT_EQ(node->direction, vec3(3.0f, 0.0f, 4.0f));
+    EXPECT_TRUE(script.steps.empty());
+}
+
 TEST_F(item_dialog_test_t, append_node_acts_at_once_and_cancel_keeps_it)
 {
     kdop_item_u* item = add_item(KIT_company);

@@ -326,6 +326,14 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
     far_node[3].nodes[1] = 1;
     std::vector<map_node_t> nowhere = one;
     nowhere[0].position = vec3(0.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f);
+    // Directions that give a curve no tangent: a NaN or infinite part, none at all, and
+    // lengths a float cannot square.
+    const auto pointing = [&](const vec3& direction) {
+        std::vector<map_node_t> nodes = one;
+        nodes[0].direction = direction;
+        return map_bytes(five, nodes, {});
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
 
     struct case_t {
         const char* name;
@@ -341,6 +349,16 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
          "names node 1, past the 1 nodes of its map file"},
         {"a node at no place", map_bytes(five, nowhere, {}), at(12 + 5 * record, "node record 0"),
          "A node of the map file '/map/broken.mbd' lies at (0, nan, 0), which is no place."},
+        {"a node pointing along NaN", pointing({nan, 0, 1}), at(12 + 5 * record, "node record 0"),
+         "A node of the map file '/map/broken.mbd' points along (nan, 0, 1), which is no direction."},
+        {"a node pointing along infinity", pointing({0, -inf, 0}), at(12 + 5 * record, "node record 0"),
+         "A node of the map file '/map/broken.mbd' points along (0, -inf, 0), which is no direction."},
+        {"a node pointing nowhere", pointing({0, 0, 0}), at(12 + 5 * record, "node record 0"),
+         "A node of the map file '/map/broken.mbd' points along (0, 0, 0), which is no direction."},
+        {"a node pointing along a length below a float's", pointing({1e-30f, 0, 0}), at(12 + 5 * record, "node record 0"),
+         "which is no direction."},
+        {"a node pointing along a length past a float's", pointing({3e38f, 3e38f, 0}), at(12 + 5 * record, "node record 0"),
+         "which is no direction."},
     };
     ASSERT_TRUE(load(world.get(), map_bytes(three_items(), four_nodes(), {1, 2, 3})));
     kdop_node_t* const roots[] = {world->item_trees[0].root, world->item_trees[1].root, world->item_trees[2].root};

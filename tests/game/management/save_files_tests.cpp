@@ -1,4 +1,4 @@
-// save folder tests: the first free number, the save word, writing both files safely and keeping the old save on every failure
+// save folder tests: the first free number, the save word, writing both files safely and keeping the old save on every failure; preview files and screenshots never written through links
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,9 @@
 #include "game/management/driver_data.h"
 #include "game/management/save_files.h"
 #include "game/management/world_object_units.h"
+#include "game/screens/preview_image.h"
+#include "game/screens/screenshot.h"
+#include "mvcore/image/hbmp.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/units/unit_load.h"
@@ -185,6 +188,56 @@ TEST_F(save_files_test_t, a_failing_device_never_costs_the_old_save)
 
     ufs_unmount_device(&device);
     std::filesystem::remove_all(root);
+}
+
+// A save folder copied from elsewhere may hold links where the preview files go: each is
+// replaced by the preview's own file, and the file it pointed to keeps its bytes.
+TEST_F(save_files_test_t, links_at_the_preview_files_are_replaced_and_their_targets_untouched)
+{
+    const std::string outside = m_dir + "-outside";
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(native("/home/save/4"));
+    const char* const names[] = {"preview.tobj", "preview.tga", "preview.mat"};
+    for (const char* name : names) {
+        std::ofstream(outside + "/" + name, std::ios::binary) << "the player's " << name;
+        std::filesystem::create_symlink(outside + "/" + name, native(std::string("/home/save/4/") + name));
+    }
+    std::vector<uint8_t> pixels(PREVIEW_BYTES, 0x40);
+    EXPECT_TRUE(write_preview_files(string("/home/save/4"), pixels.data())) << messages.all();
+    for (const char* name : names) {
+        const std::string written = native(std::string("/home/save/4/") + name);
+        EXPECT_FALSE(std::filesystem::is_symlink(written)) << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(written)) << name;
+        EXPECT_EQ(native_file(outside + "/" + name), std::string("the player's ") + name);
+    }
+    EXPECT_EQ(native_file(native("/home/save/4/preview.tga")).size(), 18u + PREVIEW_BYTES);
+    EXPECT_EQ(names_in("/home/save/4"), (std::vector<std::string>{"preview.mat", "preview.tga", "preview.tobj"}));
+    std::filesystem::remove_all(outside);
+}
+
+// A link standing at the next screenshot's name, to a file or to nowhere, is replaced by the
+// screenshot; neither a file it points to nor the place a dangling one names is written.
+TEST_F(save_files_test_t, links_at_a_screenshot_name_are_replaced_and_their_targets_untouched)
+{
+    const std::string outside = m_dir + "-outside";
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(native("/home/screenshot"));
+    std::ofstream(outside + "/photo", std::ios::binary) << "the player's photo";
+    std::filesystem::create_symlink(outside + "/photo", native("/home/screenshot/kivr_00000.png"));
+    std::filesystem::create_symlink(outside + "/nothing", native("/home/screenshot/kivr_00001.png"));
+    std::vector<uint8_t> pixels(4 * 4 * 3, 0x80);
+    hbmp_t image = {4, 4, 0, 1, hbmp_rgb, pixels.data()};
+    screenshot_writer_t writer;
+    // The first name holds a file (through its link), so it is skipped; the dangling one is free.
+    ASSERT_TRUE(writer.write(&image)) << messages.all();
+    EXPECT_TRUE(messages.has("Screenshot written: '/home/screenshot/kivr_00001.png'.", message_t::MESSAGE))
+        << messages.all();
+    EXPECT_FALSE(std::filesystem::is_symlink(native("/home/screenshot/kivr_00001.png")));
+    EXPECT_EQ(native_file(native("/home/screenshot/kivr_00001.png")).substr(1, 3), "PNG");
+    EXPECT_FALSE(std::filesystem::exists(outside + "/nothing"));
+    EXPECT_EQ(native_file(outside + "/photo"), "the player's photo");
+    EXPECT_TRUE(std::filesystem::is_symlink(native("/home/screenshot/kivr_00000.png")));
+    std::filesystem::remove_all(outside);
 }
 
 // The shipped driver names read as the world container reads them, checked against the
