@@ -119,6 +119,10 @@ private:
     string_dyn_t<> m_fine_text;
 };
 
+// Which lane of the picked road (0 left, 1 right) a patrol car starts in: the one heading
+// towards the truck; when both or neither do, the right one when chance (0 to 1) is above 0.5.
+uint32_t police_spawn_lane(const economy_road_pick_t& pick, const vec3& truck, float chance);
+
 // Registers (or unregisters) police_ctrl and police_vehicle.
 bool register_police_units(bindery_t& bindery);
 

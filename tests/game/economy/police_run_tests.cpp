@@ -1,7 +1,9 @@
-// police host run: a career whose police meters are high drives at full speed along Testville's city road and stops; a patrol car comes, passes, turns round, chases and fines, and the bank takes the fine once its box is closed
+// police host runs: a career whose police meters are high drives at full speed along Testville's city road and stops; the first patrol car comes, passes, turns round, chases and fines, and the bank takes the fine once its box is closed; patrol cars near Hillcrest's climb come within reach and stay on the ground
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -30,26 +32,49 @@ const char* const START = "(140, 0.5, 6) (0.7071068; 0, -0.7071068, 0)";
 // by 0.2 a second; a patrol car takes notice from 30. The sample truck tops out at 82 km/h
 // against the city limit of 80.5, so one pass through a sample city at full throttle adds
 // some 18 at most: the career was saved after the player had been speeding, as a save
-// keeps the police's meters (general and speeding at 90), and the truck drives the city
-// road at full throttle again.
-std::string hot_career(std::string economy)
+// keeps the police's meters (general and speeding at the meter), and the truck drives the
+// city road at full throttle again. The truck stands alone: the trailer stays at the
+// garage.
+std::string career_with_meters(std::string economy, int meter)
 {
     const std::string opening = "economy : _nameless.0000.0001 {\n";
     const size_t at = economy.find(opening);
     if (at == std::string::npos)
         return std::string();
+    const std::string value = std::to_string(meter);
     std::string meters = " police_offences_meter: 8\n";
     for (int i = 0; i < 8; ++i)
-        meters += " police_offences_meter[" + std::to_string(i) + "]: " + (i == 3 ? "90" : "0") + "\n";
-    meters += " police_offence_meter: 90\n";
+        meters += " police_offences_meter[" + std::to_string(i) + "]: " + (i == 3 ? value : "0") + "\n";
+    meters += " police_offence_meter: " + value + "\n";
     economy.insert(at + opening.size(), meters);
-    // The truck alone: the trailer stays at the garage.
     const std::string trailer = " assigned_trailer: _nameless.0000.0008\n assigned_trailer_connected: true\n";
     const size_t hitched = economy.find(trailer);
     if (hitched == std::string::npos)
         return std::string();
     economy.erase(hitched, trailer.size());
     return economy;
+}
+
+// Every "(x, y, z)" that follows the text in the log's lines, in order.
+std::vector<std::vector<float>> positions_after(const std::string& log, const std::string& text)
+{
+    std::vector<std::vector<float>> found;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        const size_t open = log.find('(', at), end = log.find('\n', at);
+        float x, y, z;
+        if (open < end && std::sscanf(log.c_str() + open, "(%f, %f, %f)", &x, &y, &z) == 3)
+            found.push_back({x, y, z});
+    }
+    return found;
+}
+
+// How often the text occurs in the log.
+size_t occurrences(const std::string& text, const std::string& log)
+{
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
 }
 
 // The whole dollars of "$1,600" at the offset, or -1.
@@ -71,7 +96,7 @@ TEST(police_run, a_patrol_car_chases_a_speeding_truck_and_fines_it_and_the_bank_
     ASSERT_FALSE(run.folder.empty());
     ASSERT_TRUE(run.write_easy_career(1, START));
     const std::string saved = run.documents + "/Morva/save/1/game.vkt";
-    const std::string economy = hot_career(host_run_read_file(saved));
+    const std::string economy = career_with_meters(host_run_read_file(saved), 90);
     ASSERT_FALSE(economy.empty()) << "the easy career is not the one this expects";
     std::ofstream(saved, std::ios::binary) << economy;
 
@@ -92,6 +117,11 @@ TEST(police_run, a_patrol_car_chases_a_speeding_truck_and_fines_it_and_the_bank_
 
     // The police's story in order: a car patrols, sees the truck, chases it, fines it; the
     // fine's box shows; once it is closed the bank takes the fine.
+    // The first patrol car is the one that fines: it came on a road joined to the truck's,
+    // within reach, heading its way, and reached the truck within 25 m.
+    const size_t stopped = log.find("[police] The police stopped the truck");
+    ASSERT_NE(stopped, std::string::npos) << log;
+    EXPECT_EQ(occurrences("[police] A police car patrols from", log.substr(0, stopped)), 1u) << log;
     size_t at = 0;
     for (const char* step : {"[police] A police car patrols from", "[police] The police car saw the truck drive away.",
                              "[police] The police car chases the truck.", "[police] The police stopped the truck",
@@ -122,6 +152,59 @@ TEST(police_run, a_patrol_car_chases_a_speeding_truck_and_fines_it_and_the_bank_
     EXPECT_EQ(dollars_at(after, after.find('$', withdrawn)), fine);
     const std::string money = " money_account: ";
     EXPECT_EQ(std::atol(after.c_str() + after.find(money) + money.size()), 100000 - fine) << after;
+}
+
+// The truck stands beside the top of Hillcrest's climb, on the ground 9 m right of the
+// road's middle (out of its lanes, so it drives against none), facing up the climb. The
+// roads within reach curve: a patrol car driving straight on along its lane leaves the road
+// in the curve below the climb, where the boundary walls stand 6 m beyond the road's edge
+// and the ground ends 10 m beyond them.
+const char* const HILLCREST_SIDE = "(4305.4, 40.5, -306.8) (0.8944272; 0, -0.4472136, 0)";
+constexpr float TRUCK_X = 4305.4f, TRUCK_Z = -306.8f;
+// The sample map's lowest ground lies at 0 m (Testville, the roads to Riverton); a car
+// below it fell off the map.
+constexpr float LOWEST_GROUND = 0.0f;
+
+TEST(police_run, patrol_cars_come_within_reach_on_the_truck_s_roads_and_stay_on_the_ground)
+{
+    game_run_t run("police_ground_run");
+    ASSERT_FALSE(run.folder.empty());
+    ASSERT_TRUE(run.write_easy_career(1, HILLCREST_SIDE));
+    const std::string saved = run.documents + "/Morva/save/1/game.vkt";
+    const std::string economy = career_with_meters(host_run_read_file(saved), 0);
+    ASSERT_FALSE(economy.empty()) << "the easy career is not the one this expects";
+    std::ofstream(saved, std::ios::binary) << economy;
+
+    // The truck stands untouched while four patrol cars come, of which three go.
+    run.time_limit = 900;
+    std::vector<std::string> lines = {"1 t_await_gone loading"};
+    for (int car = 0; car < 4; ++car)
+        lines.push_back("+0s t_wait_log [police] A police car patrols from");
+    lines.push_back("+1s quit");
+    run.script(lines);
+    const int status = run.run(true, {"-map", "/home/save/1"});
+    const std::string log = run.log_text();
+    ASSERT_TRUE(host_run_clean(status)) << status << "\n" << log;
+
+    const auto spawned = positions_after(log, "[police] A police car patrols from");
+    ASSERT_GE(spawned.size(), 4u) << log;
+    for (const auto& p : spawned) {
+        const float distance = std::hypot(p[0] - TRUCK_X, p[2] - TRUCK_Z);
+        EXPECT_LE(distance, 900.0f) << "a car came from (" << p[0] << ", " << p[2]
+                                    << "), too far away to be kept for long";
+        EXPECT_GE(p[1], LOWEST_GROUND - 1.0f) << "a car came below the ground";
+    }
+    // Wherever a car went, it left from the ground (a car that fell off the map leaves
+    // 1,000 m below it).
+    size_t left = 0;
+    for (const char* leaving : {"[police] The police car turned over at", "[police] The police car at"})
+        for (const auto& p : positions_after(log, leaving)) {
+            ++left;
+            EXPECT_GE(p[1], LOWEST_GROUND - 1.0f) << "a car fell off the map, leaving from (" << p[0] << ", " << p[1]
+                                                  << ", " << p[2] << ")";
+        }
+    EXPECT_EQ(left + occurrences("[police] The police car stood still for 5 s and leaves.", log), spawned.size() - 1)
+        << "every car but the last one left\n" << log;
 }
 
 }  // namespace
