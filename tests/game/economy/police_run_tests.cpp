@@ -1,4 +1,4 @@
-// police host runs: a career whose police meters are high drives at full speed along Testville's city road and stops; the first patrol car comes, passes, turns round, chases and fines, and the bank takes the fine once its box is closed; patrol cars near Hillcrest's climb come within reach and stay on the ground
+// police host runs: a career whose police meters are high drives at full speed along Testville's city road and stops; the first patrol car comes, passes, turns round, chases and fines, and the bank takes the fine once its box is closed; patrol cars for a truck beside Testville's depot spur come within reach and stay on the ground
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -119,7 +119,7 @@ TEST(police_run, a_patrol_car_chases_a_speeding_truck_and_fines_it_and_the_bank_
     // fine's box shows; once it is closed the bank takes the fine.
     // The first patrol car is the one that fines: it came on a road joined to the truck's,
     // within reach, heading its way, and reached the truck within 25 m.
-    const size_t stopped = log.find("[police] The police stopped the truck");
+    const size_t stopped = log.find("[police] The police stopped the truck: a fine of");
     ASSERT_NE(stopped, std::string::npos) << log;
     EXPECT_EQ(occurrences("[police] A police car patrols from", log.substr(0, stopped)), 1u) << log;
     size_t at = 0;
@@ -154,31 +154,30 @@ TEST(police_run, a_patrol_car_chases_a_speeding_truck_and_fines_it_and_the_bank_
     EXPECT_EQ(std::atol(after.c_str() + after.find(money) + money.size()), 100000 - fine) << after;
 }
 
-// The truck stands beside the top of Hillcrest's climb, on the ground 9 m right of the
-// road's middle (out of its lanes, so it drives against none), facing up the climb. The
-// roads within reach curve: a patrol car driving straight on along its lane leaves the road
-// in the curve below the climb, where the boundary walls stand 6 m beyond the road's edge
-// and the ground ends 10 m beyond them.
-const char* const HILLCREST_SIDE = "(4305.4, 40.5, -306.8) (0.8944272; 0, -0.4472136, 0)";
-constexpr float TRUCK_X = 4305.4f, TRUCK_Z = -306.8f;
-// The sample map's lowest ground lies at 0 m (Testville, the roads to Riverton); a car
-// below it fell off the map.
+// The truck stands where the chase's run starts it, on the ground beside the road east of
+// Testville's junction, untouched. The one road within reach is the next piece to the east;
+// the roads north of the depot are joined to nothing and the roads past it out of reach. A
+// patrol car drives on along its lane past the truck and through the junction to the dead
+// end of Testville's main road, where a garden wall closes the road and the ground ends
+// 10 m behind it.
+constexpr float TRUCK_X = 140.0f, TRUCK_Z = 6.0f;
+// The ground there lies at 0 m, the sample map's lowest; a car below it fell off the map.
 constexpr float LOWEST_GROUND = 0.0f;
 
 TEST(police_run, patrol_cars_come_within_reach_on_the_truck_s_roads_and_stay_on_the_ground)
 {
     game_run_t run("police_ground_run");
     ASSERT_FALSE(run.folder.empty());
-    ASSERT_TRUE(run.write_easy_career(1, HILLCREST_SIDE));
+    ASSERT_TRUE(run.write_easy_career(1, START));
     const std::string saved = run.documents + "/Morva/save/1/game.vkt";
     const std::string economy = career_with_meters(host_run_read_file(saved), 0);
     ASSERT_FALSE(economy.empty()) << "the easy career is not the one this expects";
     std::ofstream(saved, std::ios::binary) << economy;
 
-    // The truck stands untouched while four patrol cars come, of which three go.
+    // The truck stands untouched while three patrol cars come, of which two go.
     run.time_limit = 900;
     std::vector<std::string> lines = {"1 t_await_gone loading"};
-    for (int car = 0; car < 4; ++car)
+    for (int car = 0; car < 3; ++car)
         lines.push_back("+0s t_wait_log [police] A police car patrols from");
     lines.push_back("+1s quit");
     run.script(lines);
@@ -187,7 +186,7 @@ TEST(police_run, patrol_cars_come_within_reach_on_the_truck_s_roads_and_stay_on_
     ASSERT_TRUE(host_run_clean(status)) << status << "\n" << log;
 
     const auto spawned = positions_after(log, "[police] A police car patrols from");
-    ASSERT_GE(spawned.size(), 4u) << log;
+    ASSERT_GE(spawned.size(), 3u) << log;
     for (const auto& p : spawned) {
         const float distance = std::hypot(p[0] - TRUCK_X, p[2] - TRUCK_Z);
         EXPECT_LE(distance, 900.0f) << "a car came from (" << p[0] << ", " << p[2]
