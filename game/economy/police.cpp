@@ -455,41 +455,16 @@ void police_ctrl_u::chase(float dt)
         }
     }
 
-    // The signed angle about the up axis from the forward direction to the truck, in
-    // degrees, positive with the truck on the left, as a positive steering input turns left.
-    economy_world_t* w = world();
-    placement_t truck;
-    const bool truck_known = w && w->get_truck_placement(&truck);
-    float degrees = 0.0f;
-    if (truck_known) {
-        const vec3 forward = normal_rotate(vec3(0.0f, 0.0f, -1.0f), at.orientation);
-        const vec3 to_truck = truck.position - at.position;
-        const float cross_y = forward.z * to_truck.x - forward.x * to_truck.z;
-        const float along = forward.x * to_truck.x + forward.z * to_truck.z;
-        degrees = std::atan2(cross_y, along) * 57.29578f;
-    }
-    const float a = (degrees < -STEER_LIMIT_DEG  ? -STEER_LIMIT_DEG
-                     : degrees > STEER_LIMIT_DEG ? STEER_LIMIT_DEG
-                                                 : degrees) /
-                    STEER_LIMIT_DEG;
-    const float steer = a < 0.0f ? -std::pow(-a, STEER_POWER) : std::pow(a, STEER_POWER);
-
     if (car->get_gear() < 0) {
         vehicle->reverse_time = drained(vehicle->reverse_time, dt);
-        // Backing up with the wheels turned the other way swings the nose towards the
-        // truck, so that the car does not drive into what held it again.
-        car->set_steering(-steer);
+        car->set_steering(0.0f);
         car->brake = 1.0f;
         car->throttle = 0.0f;
         if (vehicle->reverse_time <= 0.0f)
             car->set_gear(1);
         return;
     }
-    // Held: standing, or turned away from the truck beyond the steering's reach and getting
-    // no nearer, as a car that slides along a wall or a rail on full lock does.
-    const bool standing = car->get_speed_kmh() < STUCK_SPEED_KMH;
-    const bool turned_away = std::fabs(degrees) >= STEER_LIMIT_DEG && vehicle->distance >= vehicle->previous_distance;
-    if (!standing && !turned_away)
+    if (car->get_speed_kmh() >= STUCK_SPEED_KMH)
         vehicle->stuck_time = drained(vehicle->stuck_time, dt);
     else
         vehicle->stuck_time += dt;
@@ -499,8 +474,21 @@ void police_ctrl_u::chase(float dt)
         car->set_gear(-1);
         return;
     }
-    if (truck_known)
-        car->set_steering(steer);
+    economy_world_t* w = world();
+    placement_t truck;
+    if (w && w->get_truck_placement(&truck)) {
+        const vec3 forward = normal_rotate(vec3(0.0f, 0.0f, -1.0f), at.orientation);
+        const vec3 to_truck = truck.position - at.position;
+        // The signed angle about the up axis from the forward direction to the truck,
+        // positive with the truck on the left, as a positive steering input turns left.
+        const float cross_y = forward.z * to_truck.x - forward.x * to_truck.z;
+        const float along = forward.x * to_truck.x + forward.z * to_truck.z;
+        float degrees = std::atan2(cross_y, along) * 57.29578f;
+        degrees = degrees < -STEER_LIMIT_DEG ? -STEER_LIMIT_DEG : degrees > STEER_LIMIT_DEG ? STEER_LIMIT_DEG : degrees;
+        const float a = degrees / STEER_LIMIT_DEG;
+        const float steer = std::pow(std::fabs(a), STEER_POWER);
+        car->set_steering(a < 0.0f ? -steer : steer);
+    }
     car->throttle = 1.0f;
     car->brake = 0.0f;
     if (vehicle->distance < CAUGHT_DISTANCE_SQ) {

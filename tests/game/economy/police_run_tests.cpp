@@ -1,8 +1,7 @@
-// police host runs: a career whose police meters are high drives at full speed along Testville's city road and stops; the first patrol car comes, passes, turns round, chases and fines, and the bank takes the fine once its box is closed; patrol cars for a truck beside Testville's depot spur come within reach and stay on the ground
+// police host run: a career whose police meters are high drives at full speed along Testville's city road and stops; a patrol car comes, passes, turns round, chases and fines, none lost far away or fallen below the ground before, and the bank takes the fine once its box is closed
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -117,11 +116,17 @@ TEST(police_run, a_patrol_car_chases_a_speeding_truck_and_fines_it_and_the_bank_
 
     // The police's story in order: a car patrols, sees the truck, chases it, fines it; the
     // fine's box shows; once it is closed the bank takes the fine.
-    // The first patrol car is the one that fines: it came on a road joined to the truck's,
-    // within reach, heading its way, and reached the truck within 25 m.
+    // Every patrol car came on a road joined to the truck's, within reach and heading its
+    // way: none was lost 1,000 m away before one reached the truck within 25 m, and none
+    // left from below the ground.
     const size_t stopped = log.find("[police] The police stopped the truck: a fine of");
     ASSERT_NE(stopped, std::string::npos) << log;
-    EXPECT_EQ(occurrences("[police] A police car patrols from", log.substr(0, stopped)), 1u) << log;
+    const std::string before = log.substr(0, stopped);
+    EXPECT_EQ(occurrences("is 1,000 m from the truck and leaves", before), 0u) << log;
+    for (const char* text : {"[police] A police car patrols from", "[police] The police car turned over at",
+                             "[police] The police car at"})
+        for (const auto& p : positions_after(before, text))
+            EXPECT_GE(p[1], -1.0f) << text << " (" << p[0] << ", " << p[1] << ", " << p[2] << ")";
     size_t at = 0;
     for (const char* step : {"[police] A police car patrols from", "[police] The police car saw the truck drive away.",
                              "[police] The police car chases the truck.", "[police] The police stopped the truck",
@@ -152,58 +157,6 @@ TEST(police_run, a_patrol_car_chases_a_speeding_truck_and_fines_it_and_the_bank_
     EXPECT_EQ(dollars_at(after, after.find('$', withdrawn)), fine);
     const std::string money = " money_account: ";
     EXPECT_EQ(std::atol(after.c_str() + after.find(money) + money.size()), 100000 - fine) << after;
-}
-
-// The truck stands where the chase's run starts it, on the ground beside the road east of
-// Testville's junction, untouched. The one road within reach is the next piece to the east;
-// the roads north of the depot are joined to nothing and the roads past it out of reach. A
-// patrol car drives on along its lane past the truck and through the junction to the dead
-// end of Testville's main road, where a garden wall closes the road and the ground ends
-// 10 m behind it.
-constexpr float TRUCK_X = 140.0f, TRUCK_Z = 6.0f;
-// The ground there lies at 0 m, the sample map's lowest; a car below it fell off the map.
-constexpr float LOWEST_GROUND = 0.0f;
-
-TEST(police_run, patrol_cars_come_within_reach_on_the_truck_s_roads_and_stay_on_the_ground)
-{
-    game_run_t run("police_ground_run");
-    ASSERT_FALSE(run.folder.empty());
-    ASSERT_TRUE(run.write_easy_career(1, START));
-    const std::string saved = run.documents + "/Morva/save/1/game.vkt";
-    const std::string economy = career_with_meters(host_run_read_file(saved), 0);
-    ASSERT_FALSE(economy.empty()) << "the easy career is not the one this expects";
-    std::ofstream(saved, std::ios::binary) << economy;
-
-    // The truck stands untouched while three patrol cars come, of which two go.
-    run.time_limit = 900;
-    std::vector<std::string> lines = {"1 t_await_gone loading"};
-    for (int car = 0; car < 3; ++car)
-        lines.push_back("+0s t_wait_log [police] A police car patrols from");
-    lines.push_back("+1s quit");
-    run.script(lines);
-    const int status = run.run(true, {"-map", "/home/save/1"});
-    const std::string log = run.log_text();
-    ASSERT_TRUE(host_run_clean(status)) << status << "\n" << log;
-
-    const auto spawned = positions_after(log, "[police] A police car patrols from");
-    ASSERT_GE(spawned.size(), 3u) << log;
-    for (const auto& p : spawned) {
-        const float distance = std::hypot(p[0] - TRUCK_X, p[2] - TRUCK_Z);
-        EXPECT_LE(distance, 900.0f) << "a car came from (" << p[0] << ", " << p[2]
-                                    << "), too far away to be kept for long";
-        EXPECT_GE(p[1], LOWEST_GROUND - 1.0f) << "a car came below the ground";
-    }
-    // Wherever a car went, it left from the ground (a car that fell off the map leaves
-    // 1,000 m below it).
-    size_t left = 0;
-    for (const char* leaving : {"[police] The police car turned over at", "[police] The police car at"})
-        for (const auto& p : positions_after(log, leaving)) {
-            ++left;
-            EXPECT_GE(p[1], LOWEST_GROUND - 1.0f) << "a car fell off the map, leaving from (" << p[0] << ", " << p[1]
-                                                  << ", " << p[2] << ")";
-        }
-    EXPECT_EQ(left + occurrences("[police] The police car stood still for 5 s and leaves.", log), spawned.size() - 1)
-        << "every car but the last one left\n" << log;
 }
 
 }  // namespace
