@@ -457,9 +457,12 @@ void police_ctrl_u::chase(float dt)
 
     if (car->get_gear() < 0) {
         vehicle->reverse_time = drained(vehicle->reverse_time, dt);
+        // Reverse drive: in reverse gear the car's throttle drives it backwards, as the
+        // truck's brake pedal does once its automatic gearbox is in reverse; its brake would
+        // only hold it against what stopped it.
         car->set_steering(0.0f);
-        car->brake = 1.0f;
-        car->throttle = 0.0f;
+        car->brake = 0.0f;
+        car->throttle = 1.0f;
         if (vehicle->reverse_time <= 0.0f)
             car->set_gear(1);
         return;
