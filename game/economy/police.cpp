@@ -44,6 +44,7 @@ constexpr uint32_t LIGHTS_B = 0x20;
 constexpr float STUCK_SPEED_KMH = 1.0f;
 constexpr float STUCK_LIMIT = 5.0f;
 constexpr float REVERSE_TIME = 2.0f;
+constexpr float HELD_SAME_SPOT_SQ = 4.0f;  // 2 m
 constexpr float STEER_LIMIT_DEG = 30.0f;
 constexpr float STEER_POWER = 2.5f;
 constexpr uint32_t MESSAGE_BOX_CLOSE_ONLY = 2;
@@ -472,6 +473,16 @@ void police_ctrl_u::chase(float dt)
     else
         vehicle->stuck_time += dt;
     if (vehicle->stuck_time > STUCK_LIMIT) {
+        // Held again where backing up did not free it (wedged on a traffic car or in a
+        // wall): it leaves, so that another police car can come, as a patrol car does.
+        if (vehicle->held_before && (at.position - vehicle->held_at).length_squared() < HELD_SAME_SPOT_SQ) {
+            message("[police] The police car at (%.0f, %.0f, %.0f) cannot get free and leaves.", at.position.x,
+                    at.position.y, at.position.z);
+            remove_police_car();
+            return;
+        }
+        vehicle->held_before = true;
+        vehicle->held_at = at.position;
         vehicle->reverse_time = REVERSE_TIME;
         vehicle->stuck_time = 0.0f;
         car->set_gear(-1);

@@ -50,6 +50,8 @@ public:
     bool alerted = false;  // the player was seen driving away
     float stuck_time = 0.0f;
     float reverse_time = 0.0f;
+    bool held_before = false;  // the chase backed up once, from held_at
+    vec3 held_at;
 };
 
 // The police controller: offences reported by the game fill meters that drain with time;
