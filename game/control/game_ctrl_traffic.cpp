@@ -7,9 +7,11 @@
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
+#include "game/management/item/road_network.h"
 #include "game/management/world_defs.h"
 #include "game/traffic/traffic.h"
 #include "game/traffic/traffic_roads.h"
+#include "game/vehicle/physics_vehicle_4wheel.h"
 #include "mvcore/math/curves.h"
 
 namespace morva {
@@ -51,6 +53,14 @@ bool game_ctrl_u::random_road_item(economy_road_pick_t* out) const
     if (!road)
         return true;
     out->look = road->look;
+    // The truck reaches the road only along the network of the road or prefab it stands on,
+    // or, off the network, of the one at the nearest node.
+    if (const physics_vehicle_4wheel_u* truck = get_player_truck()) {
+        kdop_item_u* under = truck->get_current_item();
+        if (!under || !(as_road(under) || as_prefab(under)))
+            under = nearest_network_item(*this, truck->get_placement().position);
+        out->joined = road_network_joins(item, under);
+    }
     const road_look_t* record = road_record_of(road);
     out->record_flags = record ? record->flags : 0;
     // The middle of the first lane of each side: half a lane width beyond the centre offset, facing

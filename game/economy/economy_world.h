@@ -54,6 +54,7 @@ struct economy_road_pick_t {
     bool is_road = false;
     uint32_t look = 0;          // the road's look
     uint32_t record_flags = 0;  // flags of the road-type record; bit 0 set: not two-way
+    bool joined = false;        // roads and prefabs join it to the one under the player's truck
     placement_t lanes[2] = {{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)},
                             {vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)}};  // left, right
 };
@@ -197,8 +198,9 @@ public:
     virtual void execute_command(const char* line) { (void)line; }
 
     // A random map item of traffic, as the police sees it: whether it is a road, its look,
-    // the flags of its road-type record and the points at parameter 0.5 on its left and
-    // right lanes. False without traffic or without an item.
+    // the flags of its road-type record, whether the road network joins it to the truck's
+    // road and the points at parameter 0.5 on its left and right lanes. False without
+    // traffic or without an item.
     virtual bool random_road_item(economy_road_pick_t* out) const
     {
         (void)out;

@@ -26,6 +26,9 @@ constexpr float GENERAL_DRAIN = 0.2f;  // per second
 constexpr float FINED_ABOVE = 30.0f;
 constexpr float CALL_POLICE_AT = 30.0f;
 constexpr float SPAWN_DISTANCE_SQ = 90000.0f;     // 300 m
+// A patrol car comes no farther than 900 m away, within the 1,000 m at which it is kept, so
+// that it is not lost the moment it appears or after its first metres away from the truck.
+constexpr float SPAWN_FARTHEST_SQ = 810000.0f;    // 900 m
 constexpr float LOST_DISTANCE_SQ = 1000000.0f;    // 1,000 m
 constexpr float WATCH_DISTANCE_SQ = 10000.0f;     // 100 m
 constexpr float FLEE_DISTANCE_SQ = 900.0f;        // 30 m
@@ -41,6 +44,7 @@ constexpr uint32_t LIGHTS_B = 0x20;
 constexpr float STUCK_SPEED_KMH = 1.0f;
 constexpr float STUCK_LIMIT = 5.0f;
 constexpr float REVERSE_TIME = 2.0f;
+constexpr float HELD_SAME_SPOT_SQ = 4.0f;  // 2 m
 constexpr float STEER_LIMIT_DEG = 30.0f;
 constexpr float STEER_POWER = 2.5f;
 constexpr uint32_t MESSAGE_BOX_CLOSE_ONLY = 2;
@@ -80,6 +84,21 @@ float capped(float meter, float amount)
 }
 
 }  // namespace
+
+uint32_t police_spawn_lane(const economy_road_pick_t& pick, const vec3& truck, float chance)
+{
+    // A patrol car drives on along its lane: the lane that heads towards the truck brings
+    // it there; when both or neither do, chance decides.
+    bool towards[2];
+    for (uint32_t side = 0; side < 2; ++side) {
+        const placement_t& lane = pick.lanes[side];
+        const vec3 forward = normal_rotate(vec3(0.0f, 0.0f, -1.0f), lane.orientation);
+        towards[side] = forward.dot(truck - lane.position) > 0.0f;
+    }
+    if (towards[0] != towards[1])
+        return towards[1] ? 1 : 0;
+    return chance > 0.5f ? 1 : 0;
+}
 
 MV_UNIT_DEFINE(police_vehicle_u)
 
@@ -282,14 +301,15 @@ void police_ctrl_u::try_spawn()
     economy_road_pick_t pick;
     if (!w || !w->random_road_item(&pick))
         return;
-    // Only two-way roads of the plain look carry a police car.
-    if (!pick.is_road || pick.look != 0 || (pick.record_flags & 1u) != 0)
+    // Only two-way roads of the plain look that the truck's roads lead to carry a police car.
+    if (!pick.is_road || pick.look != 0 || (pick.record_flags & 1u) != 0 || !pick.joined)
         return;
-    const placement_t& spot = pick.lanes[v_rand() > 0.5f ? 1 : 0];
     placement_t truck;
     if (!w->has_truck_actor() || !w->get_truck_placement(&truck))
         return;
-    if ((spot.position - truck.position).length_squared() < SPAWN_DISTANCE_SQ)
+    const placement_t& spot = pick.lanes[police_spawn_lane(pick, truck.position, v_rand())];
+    const float distance = (spot.position - truck.position).length_squared();
+    if (distance < SPAWN_DISTANCE_SQ || distance > SPAWN_FARTHEST_SQ)
         return;
     spawn_police_car(spot, POLICE_PATROL);
 }
@@ -323,6 +343,9 @@ bool police_ctrl_u::spawn_police_car(const placement_t& placement, uint32_t stat
         }
     }
     car->set_placement(placement);
+    // The placement is a point of the road's surface: the car goes down onto the ground
+    // there (its ground built first), its wheels on it rather than inside it.
+    car->put_on_ground();
     vehicle->state = state;
     m_vehicle.set(made.release());
     message("[police] A police car %s from (%.0f, %.0f, %.0f).", state == POLICE_CHASE ? "chases" : "patrols",
@@ -435,9 +458,12 @@ void police_ctrl_u::chase(float dt)
 
     if (car->get_gear() < 0) {
         vehicle->reverse_time = drained(vehicle->reverse_time, dt);
+        // Reverse drive: in reverse gear the car's throttle drives it backwards, as the
+        // truck's brake pedal does once its automatic gearbox is in reverse; its brake would
+        // only hold it against what stopped it.
         car->set_steering(0.0f);
-        car->brake = 1.0f;
-        car->throttle = 0.0f;
+        car->brake = 0.0f;
+        car->throttle = 1.0f;
         if (vehicle->reverse_time <= 0.0f)
             car->set_gear(1);
         return;
@@ -447,6 +473,16 @@ void police_ctrl_u::chase(float dt)
     else
         vehicle->stuck_time += dt;
     if (vehicle->stuck_time > STUCK_LIMIT) {
+        // Held again where backing up did not free it (wedged on a traffic car or in a
+        // wall): it leaves, so that another police car can come, as a patrol car does.
+        if (vehicle->held_before && (at.position - vehicle->held_at).length_squared() < HELD_SAME_SPOT_SQ) {
+            message("[police] The police car at (%.0f, %.0f, %.0f) cannot get free and leaves.", at.position.x,
+                    at.position.y, at.position.z);
+            remove_police_car();
+            return;
+        }
+        vehicle->held_before = true;
+        vehicle->held_at = at.position;
         vehicle->reverse_time = REVERSE_TIME;
         vehicle->stuck_time = 0.0f;
         car->set_gear(-1);

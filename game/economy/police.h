@@ -50,6 +50,8 @@ public:
     bool alerted = false;  // the player was seen driving away
     float stuck_time = 0.0f;
     float reverse_time = 0.0f;
+    bool held_before = false;  // the chase backed up once, from held_at
+    vec3 held_at;
 };
 
 // The police controller: offences reported by the game fill meters that drain with time;
@@ -118,6 +120,10 @@ private:
     uint32_t m_fine_amount = 0;
     string_dyn_t<> m_fine_text;
 };
+
+// Which lane of the picked road (0 left, 1 right) a patrol car starts in: the one heading
+// towards the truck; when both or neither do, the right one when chance (0 to 1) is above 0.5.
+uint32_t police_spawn_lane(const economy_road_pick_t& pick, const vec3& truck, float chance);
 
 // Registers (or unregisters) police_ctrl and police_vehicle.
 bool register_police_units(bindery_t& bindery);

@@ -80,9 +80,12 @@ void set_collision_groups(physics_scene_t& scene)
     scene.set_group_collision(11, 4, false);
     scene.set_group_collision(3, 6, false);
     scene.set_group_collision(3, 7, false);
-    // Group 9 meets only group 1.
+    // Group 9, the terrain's boundary walls, meets only the vehicles driven on the roads:
+    // the player's truck (group 1) and the police car (group 2), which they keep on the
+    // ground beside the road as they keep the truck.
     scene.set_group_collision_all(9, false);
     scene.set_group_collision(1, 9, true);
+    scene.set_group_collision(2, 9, true);
     // Group 21 meets only groups 12 to 19.
     scene.set_group_collision_all(21, false);
     for (uint32_t g = 12; g <= 19; ++g)

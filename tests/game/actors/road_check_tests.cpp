@@ -10,6 +10,7 @@
 #include "game/management/item/items.h"
 #include "game/management/item/prefab_desc.h"
 #include "game/management/item/prefab_item.h"
+#include "game/management/item/road_network.h"
 #include "game/management/light_timer_state.h"
 #include "game/management/traffic_light_timer.h"
 #include "game/management/resource_server.h"
@@ -398,6 +399,28 @@ TEST_F(road_check_test_t, on_the_sample_junction_a_road_in_its_red_phase_gives_t
         on("tj");
         EXPECT_FLOAT_EQ(police.meters[5], c.reported ? 100.0f : 0.0f) << c.from << " at step " << three->step;
     }
+}
+
+TEST_F(road_check_test_t, the_road_network_joins_roads_through_the_sample_junction)
+{
+    // The sample T junction placed from its west node, a road ending on its west and one
+    // starting on its south node, and a road apart.
+    resource_server_u* server = world->resource_server.get();
+    ASSERT_TRUE(server->prefabs.resize(4));
+    write_file("prefab/t_junction.zdd",
+               morva_test::compile_prefab_source(sample_file("MORVA_DATA_SRC", "prefab/t_junction.zds")));
+    server->prefabs[3].prefab = obtain_prefab_desc(string("/prefab/t_junction.zdd"));
+    ASSERT_TRUE(server->prefabs[3].prefab) << messages.all();
+    build(true, "node tj_w 700 0 0\nnode tj_e 724 0 0\nnode tj_s 712 0 12 dir=0,0,1\n"
+                "node tj_wo 640 0 0\nnode tj_so 712 0 60 dir=0,0,1\nnode apart_a 0 0 900\nnode apart_b 100 0 900\n"
+                "item road_item tj_west nodes=tj_wo,tj_w\nitem road_item tj_south nodes=tj_s,tj_so\n"
+                "item road_item apart nodes=apart_a,apart_b\n"
+                "item prefab_item tj flags=0x80000 nodes=tj_w definition=3\n");
+    ASSERT_EQ(named.at("tj")->get_node_count(), 3u);
+    EXPECT_TRUE(road_network_joins(named.at("tj_south"), named.at("tj_west")));
+    EXPECT_TRUE(road_network_joins(named.at("tj_west"), named.at("tj_south")));
+    EXPECT_TRUE(road_network_joins(named.at("tj"), named.at("tj_south")));
+    EXPECT_FALSE(road_network_joins(named.at("tj_south"), named.at("apart")));
 }
 
 TEST_F(road_check_test_t, a_crossing_is_checked_once_per_entry_and_only_from_a_road_ending_on_it)

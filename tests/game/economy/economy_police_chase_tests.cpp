@@ -6,6 +6,7 @@
 #include "game/economy/driver.h"
 #include "game/economy/economy.h"
 #include "game/economy/police.h"
+#include "mvcore/math/geometry_points.h"
 #include "mvcore/units/unit_load.h"
 #include "mvshared/bindery/bindery.h"
 #include "tests/game/economy/economy_test_ctrl.h"
@@ -110,6 +111,7 @@ TEST_F(police_chase_test_t, a_car_spawns_far_away_chases_a_fleeing_player_and_fi
     police->add_offence(OFFENCE_SPEEDING, 80.0f);  // fined 80 % of 5,000 (less what drains)
     career_world()->has_road = true;
     career_world()->road.is_road = true;
+    career_world()->road.joined = true;
     career_world()->road.lanes[0] = career_world()->road.lanes[1] = at(0.0f, 1.5f, 0.0f);
     career_world()->truck = at(0.0f, 0.0f, -299.0f);
     police->update(0.0f);
@@ -165,7 +167,13 @@ TEST_F(police_chase_test_t, a_car_held_for_5_seconds_backs_up_for_2_and_a_turned
     }
     ASSERT_TRUE(reversed) << "stuck time " << police->get_police_vehicle()->stuck_time;
     EXPECT_FLOAT_EQ(police->get_police_vehicle()->stuck_time, 0.0f);
-    frames(60 * 2 + 5);
+    // Whatever held it lets go: it backs away from where it stood, then drives on.
+    car()->set_parking_brake(0.0f);
+    const placement_t held = car()->get_placement();
+    const vec3 forward = normal_rotate(vec3(0.0f, 0.0f, -1.0f), held.orientation);
+    frames(60 * 2 - 5);
+    EXPECT_LT((car()->get_placement().position - held.position).dot(forward), -1.0f) << "it backed up";
+    frames(10);
     EXPECT_EQ(car()->get_gear(), 1) << "after 2 s it drives on";
 
     // On its side: removed.

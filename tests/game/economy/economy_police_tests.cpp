@@ -119,7 +119,7 @@ TEST_F(economy_police_test_t, a_fine_is_taken_only_after_its_own_box_has_closed)
     EXPECT_EQ(economy->bank->money_account, 97000u) << "taken once";
 }
 
-TEST_F(economy_police_test_t, police_cars_are_only_asked_for_on_two_way_roads_of_the_plain_look_far_enough_away)
+TEST_F(economy_police_test_t, police_cars_are_only_asked_for_on_joined_two_way_roads_of_the_plain_look_within_reach)
 {
     world->has_road = true;
     world->truck = WORLD_ORIGIN;
@@ -128,31 +128,66 @@ TEST_F(economy_police_test_t, police_cars_are_only_asked_for_on_two_way_roads_of
         bool is_road;
         uint32_t look;
         uint32_t flags;
+        bool joined;
         float distance;
     } cases[] = {
-        {"not a road", false, 0, 0, 400.0f},
-        {"another look", true, 2, 0, 400.0f},
-        {"a one-way road", true, 0, 1, 400.0f},
-        {"closer than 300 m", true, 0, 0, 299.0f},
+        {"not a road", false, 0, 0, true, 400.0f},
+        {"another look", true, 2, 0, true, 400.0f},
+        {"a one-way road", true, 0, 1, true, 400.0f},
+        {"a road the truck's roads do not lead to", true, 0, 0, false, 400.0f},
+        {"closer than 300 m", true, 0, 0, true, 299.0f},
+        {"farther than 900 m, soon lost beyond 1,000 m", true, 0, 0, true, 901.0f},
     };
     police->add_offence(OFFENCE_SPEEDING, 100.0f);
     for (auto& c : cases) {
         world->road.is_road = c.is_road;
         world->road.look = c.look;
         world->road.record_flags = c.flags;
+        world->road.joined = c.joined;
         world->road.lanes[0] = world->road.lanes[1] =
             placement_t(vec3(c.distance, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
         police->update(0.01f);
         EXPECT_EQ(police->get_police_vehicle(), nullptr) << c.what;
     }
     EXPECT_FALSE(messages.has("[police]")) << "nothing was tried: " << messages.all();
-    // A fitting road without a physics scene: the car cannot be made, and nothing breaks.
+    // Fitting roads at both ends of the band without a physics scene: the car cannot be
+    // made, and nothing breaks.
     world->road.is_road = true;
     world->road.look = 0;
     world->road.record_flags = 0;
-    world->road.lanes[0] = world->road.lanes[1] = placement_t(vec3(300.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
-    police->update(0.01f);
-    EXPECT_EQ(police->get_police_vehicle(), nullptr);
+    world->road.joined = true;
+    for (const float distance : {300.0f, 900.0f}) {
+        world->road.lanes[0] = world->road.lanes[1] =
+            placement_t(vec3(distance, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+        police->update(0.01f);
+        EXPECT_EQ(police->get_police_vehicle(), nullptr);
+    }
+}
+
+TEST(police_spawn_lane, a_patrol_car_starts_in_the_lane_that_heads_towards_the_truck_else_by_chance)
+{
+    // A road along x at the origin: the left lane (z -3) heads to -x, the right lane (z 3)
+    // to +x (forward is -z turned).
+    economy_road_pick_t pick;
+    quat_t west, east;
+    west.set_cartes(vec3(-1.0f, 0.0f, 0.0f));
+    east.set_cartes(vec3(1.0f, 0.0f, 0.0f));
+    pick.lanes[0] = placement_t(vec3(0.0f, 0.0f, -3.0f), west);
+    pick.lanes[1] = placement_t(vec3(0.0f, 0.0f, 3.0f), east);
+    struct {
+        const char* what;
+        vec3 truck;
+        float chance;
+        uint32_t lane;
+    } cases[] = {
+        {"truck to the west", vec3(-500.0f, 0.0f, 0.0f), 0.9f, 0},
+        {"truck to the east", vec3(500.0f, 0.0f, 0.0f), 0.1f, 1},
+        {"truck far to the east, off to the side", vec3(600.0f, 0.0f, -400.0f), 0.1f, 1},
+        {"straight across the road: neither lane heads there, chance low", vec3(0.0f, 0.0f, 400.0f), 0.1f, 0},
+        {"straight across the road, chance high", vec3(0.0f, 0.0f, 400.0f), 0.9f, 1},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(police_spawn_lane(pick, c.truck, c.chance), c.lane) << c.what;
 }
 
 TEST_F(economy_police_test_t, the_meters_go_to_the_save_and_come_back)

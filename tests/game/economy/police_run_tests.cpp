@@ -1,7 +1,8 @@
-// police host run: a career whose police meters are high drives at full speed along Testville's city road and stops; a patrol car comes, passes, turns round, chases and fines, and the bank takes the fine once its box is closed
+// police host run: a career whose police meters are high drives at full speed along Testville's city road and stops; a patrol car comes, passes, turns round, chases and fines, none lost far away or fallen below the ground before, and the bank takes the fine once its box is closed
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -30,26 +31,49 @@ const char* const START = "(140, 0.5, 6) (0.7071068; 0, -0.7071068, 0)";
 // by 0.2 a second; a patrol car takes notice from 30. The sample truck tops out at 82 km/h
 // against the city limit of 80.5, so one pass through a sample city at full throttle adds
 // some 18 at most: the career was saved after the player had been speeding, as a save
-// keeps the police's meters (general and speeding at 90), and the truck drives the city
-// road at full throttle again.
-std::string hot_career(std::string economy)
+// keeps the police's meters (general and speeding at the meter), and the truck drives the
+// city road at full throttle again. The truck stands alone: the trailer stays at the
+// garage.
+std::string career_with_meters(std::string economy, int meter)
 {
     const std::string opening = "economy : _nameless.0000.0001 {\n";
     const size_t at = economy.find(opening);
     if (at == std::string::npos)
         return std::string();
+    const std::string value = std::to_string(meter);
     std::string meters = " police_offences_meter: 8\n";
     for (int i = 0; i < 8; ++i)
-        meters += " police_offences_meter[" + std::to_string(i) + "]: " + (i == 3 ? "90" : "0") + "\n";
-    meters += " police_offence_meter: 90\n";
+        meters += " police_offences_meter[" + std::to_string(i) + "]: " + (i == 3 ? value : "0") + "\n";
+    meters += " police_offence_meter: " + value + "\n";
     economy.insert(at + opening.size(), meters);
-    // The truck alone: the trailer stays at the garage.
     const std::string trailer = " assigned_trailer: _nameless.0000.0008\n assigned_trailer_connected: true\n";
     const size_t hitched = economy.find(trailer);
     if (hitched == std::string::npos)
         return std::string();
     economy.erase(hitched, trailer.size());
     return economy;
+}
+
+// Every "(x, y, z)" that follows the text in the log's lines, in order.
+std::vector<std::vector<float>> positions_after(const std::string& log, const std::string& text)
+{
+    std::vector<std::vector<float>> found;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        const size_t open = log.find('(', at), end = log.find('\n', at);
+        float x, y, z;
+        if (open < end && std::sscanf(log.c_str() + open, "(%f, %f, %f)", &x, &y, &z) == 3)
+            found.push_back({x, y, z});
+    }
+    return found;
+}
+
+// How often the text occurs in the log.
+size_t occurrences(const std::string& text, const std::string& log)
+{
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
 }
 
 // The whole dollars of "$1,600" at the offset, or -1.
@@ -71,7 +95,7 @@ TEST(police_run, a_patrol_car_chases_a_speeding_truck_and_fines_it_and_the_bank_
     ASSERT_FALSE(run.folder.empty());
     ASSERT_TRUE(run.write_easy_career(1, START));
     const std::string saved = run.documents + "/Morva/save/1/game.vkt";
-    const std::string economy = hot_career(host_run_read_file(saved));
+    const std::string economy = career_with_meters(host_run_read_file(saved), 90);
     ASSERT_FALSE(economy.empty()) << "the easy career is not the one this expects";
     std::ofstream(saved, std::ios::binary) << economy;
 
@@ -92,6 +116,17 @@ TEST(police_run, a_patrol_car_chases_a_speeding_truck_and_fines_it_and_the_bank_
 
     // The police's story in order: a car patrols, sees the truck, chases it, fines it; the
     // fine's box shows; once it is closed the bank takes the fine.
+    // Every patrol car came on a road joined to the truck's, within reach and heading its
+    // way: none was lost 1,000 m away before one reached the truck within 25 m, and none
+    // left from below the ground.
+    const size_t stopped = log.find("[police] The police stopped the truck: a fine of");
+    ASSERT_NE(stopped, std::string::npos) << log;
+    const std::string before = log.substr(0, stopped);
+    EXPECT_EQ(occurrences("is 1,000 m from the truck and leaves", before), 0u) << log;
+    for (const char* text : {"[police] A police car patrols from", "[police] The police car turned over at",
+                             "[police] The police car at"})
+        for (const auto& p : positions_after(before, text))
+            EXPECT_GE(p[1], -1.0f) << text << " (" << p[0] << ", " << p[1] << ", " << p[2] << ")";
     size_t at = 0;
     for (const char* step : {"[police] A police car patrols from", "[police] The police car saw the truck drive away.",
                              "[police] The police car chases the truck.", "[police] The police stopped the truck",

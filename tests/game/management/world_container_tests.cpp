@@ -172,7 +172,8 @@ TEST_F(world_test_t, the_start_sets_up_the_world_utilities_and_the_physics_world
         uint32_t a, b;
         bool on;
     } groups[] = {{22, 12, true}, {22, 20, false}, {6, 10, false}, {1, 5, false}, {1, 9, true},
-                  {2, 9, false},  {8, 23, true},   {11, 23, false}, {21, 19, true}, {21, 0, false}};
+                  {2, 9, true},   {3, 9, false},   {6, 9, false},   {8, 23, true},  {11, 23, false},
+                  {21, 19, true}, {21, 0, false}};
     for (const auto& g : groups)
         EXPECT_EQ(scene->groups_collide(g.a, g.b), g.on) << g.a << ", " << g.b;
 

@@ -7,6 +7,7 @@
 #include "game/control/game_ctrl.h"
 #include "game/economy/police.h"
 #include "game/management/item/node_item.h"
+#include "game/management/item/road_network.h"
 #include "game/management/resource_server.h"
 #include "game/traffic/traffic.h"
 #include "game/vehicle/vehicle_data.h"
@@ -222,6 +223,25 @@ TEST_F(traffic_manager_test_t, the_police_pick_is_a_registered_road_with_its_lan
     game->traffic.clear();
     EXPECT_FALSE(game->random_road_item(&pick)) << "no traffic";
     EXPECT_EQ(game->traffic_colour_count(), 0u);
+}
+
+TEST_F(traffic_manager_test_t, the_road_network_joins_roads_through_shared_nodes_either_way_and_nothing_apart)
+{
+    // Two roads through 0, 100 and 200; one of its own from 500 to 600.
+    const std::vector<road_item_u*> chain = add_chain({0.0f, 100.0f, 200.0f});
+    road_item_u* apart = add_road(500.0f, 600.0f);
+    EXPECT_TRUE(road_network_joins(chain[0], chain[1])) << "along";
+    EXPECT_TRUE(road_network_joins(chain[1], chain[0])) << "against";
+    EXPECT_TRUE(road_network_joins(apart, apart));
+    EXPECT_FALSE(road_network_joins(chain[0], apart));
+    EXPECT_FALSE(road_network_joins(apart, chain[1]));
+    EXPECT_FALSE(road_network_joins(chain[0], chain[1], 1)) << "a walk of one item gives up";
+    EXPECT_FALSE(road_network_joins(chain[0], nullptr));
+
+    // Off the roads, the network item at the nearest node.
+    EXPECT_EQ(nearest_network_item(*game, vec3(590.0f, 0.0f, 40.0f)), apart);
+    EXPECT_EQ(nearest_network_item(*game, vec3(-30.0f, 0.0f, 0.0f)), chain[0]);
+    EXPECT_EQ(nearest_network_item(*game, vec3(190.0f, 0.0f, 0.0f)), chain[1]);
 }
 
 TEST_F(traffic_manager_test_t, vehicles_move_along_a_chain_leaders_first_and_leave_beyond_its_end)
