@@ -161,7 +161,7 @@ TEST(editor_run, the_editor_shows_its_lists_and_the_sample_road_from_above)
     EXPECT_FALSE(asphalt_between(image, 240, 150, 250));
 }
 
-// A rectangle dragged from (30, 13) to (66, 28) on the ground holds two nodes, the tree's
+// A rectangle dragged from (30, 13) to (66, 44) on the ground holds two nodes, the tree's
 // (40, 18) and Testville's centre (60, 20). While the button is still held the picture
 // shows the node pins, Testville's name above its centre and the white rectangle. Nothing
 // changed, so Quit ends the program without asking to save.
@@ -170,7 +170,7 @@ TEST(editor_run, a_dragged_rectangle_shows_over_the_pins_and_the_city_label_and_
     game_run_t run("editor_drag_run");
     ASSERT_FALSE(run.folder.empty());
     const std::string drag = "32 t_drag " + std::to_string(picture_x(30.0f)) + " " + std::to_string(picture_y(13.0f)) +
-                             " " + std::to_string(picture_x(66.0f)) + " " + std::to_string(picture_y(28.0f));
+                             " " + std::to_string(picture_x(66.0f)) + " " + std::to_string(picture_y(44.0f));
     run.script({"1 t_wait_log " + run_script::MAP_LOADED, "2 t_wait editorui_hud hud", drag, "34 screenshot",
                 run_script::click("92", QUIT_X, QUIT_Y), "372 quit"});
     const int status = run.run(true, {"-edit", "sample"});
@@ -195,8 +195,9 @@ TEST(editor_run, a_dragged_rectangle_shows_over_the_pins_and_the_city_label_and_
     const unsigned tx = picture_x(40.0f), ty = picture_y(18.0f);
     EXPECT_GT(count_around(image, tx - 2, ty - 2, tx + 2, ty + 2, is_white), 4u);
     // The rectangle's bottom and left edges at the ground's height, away from its corners
-    // (its top edge and the upper part of its left edge run under the roadside's terrain).
-    const unsigned bottom = picture_y(28.0f), left = picture_x(30.0f);
+    // and beyond the roadside's terrain (35.5 m from the road's middle), which the rest of
+    // the rectangle runs under.
+    const unsigned bottom = picture_y(44.0f), left = picture_x(30.0f);
     EXPECT_GT(count_around(image, left + 10, bottom - 1, left + 40, bottom + 1, is_white), 25u);
     EXPECT_GT(count_around(image, left - 1, bottom - 12, left + 1, bottom - 2, is_white), 8u);
     // Testville's name: white letters 50 units (31 pixels) above its centre, starting 27

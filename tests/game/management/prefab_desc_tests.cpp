@@ -52,7 +52,7 @@ TEST_F(prefab_desc_test_t, the_compiled_sample_prefabs_load_and_answer_their_rec
     EXPECT_EQ(junction->node_input_lane_count(1), 1u);
     EXPECT_EQ(junction->node_terrain_count(2), 7u);
     EXPECT_EQ(junction->node_terrain_first(2), 14u);
-    EXPECT_EQ(junction->edge_point(14), vec3(5, 0, 12));
+    EXPECT_EQ(junction->edge_point(14), vec3(5.5f, 0, 12));
     EXPECT_EQ(junction->edge_normal(14), vec3(0, 1, 0));
     // West into the stem: a right turn with signal A, leading to node 2 (bit 3).
     EXPECT_EQ(junction->curve_flags(1), PREFAB_CURVE_SIGNAL_A);
@@ -73,7 +73,7 @@ TEST_F(prefab_desc_test_t, the_compiled_sample_prefabs_load_and_answer_their_rec
         {
             const prefab_desc_use_t inner(junction.get());
             EXPECT_TRUE(junction.get_item()->is_locked());
-            EXPECT_EQ(junction->edge_point(14), vec3(5, 0, 12));
+            EXPECT_EQ(junction->edge_point(14), vec3(5.5f, 0, 12));
         }
         EXPECT_TRUE(junction.get_item()->is_locked());
     }

@@ -175,10 +175,10 @@ TEST_F(model_builder_test_t, prefab_terrain_pieces_follow_quads_and_cross_sectio
         EXPECT_EQ(s->protos[c.piece] != nullptr, c.vertices > 0);
     }
     EXPECT_EQ(s->get_outline_count(), 2u * 7 * 2);
-    // Flat 2 m steps outward from the west node's edge, which starts at (-12, 0, 5) and
-    // grows to +z; the stem's edge at (5, 0, 12) grows to +x.
+    // Flat 2 m steps outward from the west node's edge, which starts at (-12, 0, 5.5) and
+    // grows to +z; the stem's edge at (5.5, 0, 12) grows to +x.
     const segment_vertex_t* west = s->vertex_data[2];
-    EXPECT_NEAR(west[1].position.z, 7.0f, 1e-3f);
+    EXPECT_NEAR(west[1].position.z, 7.5f, 1e-3f);
     EXPECT_NEAR(west[1].position.x, 0.0f, 1e-3f) << "the west node sits on map node 0 at the origin";
     EXPECT_NEAR(west[4].normal.y, 1.0f, 1e-3f);
     EXPECT_EQ(west[0].colour >> 24, 0xFFu);
@@ -186,7 +186,7 @@ TEST_F(model_builder_test_t, prefab_terrain_pieces_follow_quads_and_cross_sectio
     const segment_vertex_t* outline = s->get_outline();
     EXPECT_NEAR(outline[0].position.y, -32.0f, 1e-3f);
     EXPECT_NEAR(outline[1].position.y, 32.0f, 1e-3f);
-    EXPECT_NEAR(outline[0].position.z, 11.0f, 1e-3f);
+    EXPECT_NEAR(outline[0].position.z, 11.5f, 1e-3f);
 
     // The depot-like prefab whose node has one cross-section gets no terrain triangles.
     prefab_item_u* plain = add_prefab(1, node({100, 0, 0}));
@@ -203,10 +203,10 @@ TEST_F(model_builder_test_t, a_row_of_fewer_than_three_quads_takes_its_outline_p
     prefab->terrain[1] = 2;
     segment_t* s = built_prefab(prefab);
     ASSERT_EQ(s->get_outline_count(), 14u);
-    // The east node's edge starts at (24, 0, -5) in the world and grows to -z.
+    // The east node's edge starts at (24, 0, -5.5) in the world and grows to -z.
     const segment_vertex_t* outline = s->get_outline();
     EXPECT_NEAR(outline[0].position.x, 24.0f, 1e-3f);
-    EXPECT_NEAR(outline[0].position.z, -13.0f, 1e-3f);
+    EXPECT_NEAR(outline[0].position.z, -13.5f, 1e-3f);
     EXPECT_NEAR(outline[1].position.y, 32.0f, 1e-3f);
 }
 
