@@ -39,10 +39,12 @@ using morva_display::PI;
 
 TEST_F(road_display_test_t, the_straight_road_shows_grey_asphalt_below_the_horizon_and_the_same_through_the_cache)
 {
-    // 5 m above the first road, 30 m along it, looking along it.
+    // 5 m above the first road, 100 m along it, looking back along it to its start (the
+    // junction's corners, where its ground and the roads' ground lie on one another, stay
+    // out of the picture: which of them shows there depends on the order of drawing).
     quat_t along;
-    along.set(ypr_t(-90.0f, 0.0f, 0.0f));
-    const placement_t camera(vec3(30.0f, 5.0f, 0.0f), along);
+    along.set(ypr_t(90.0f, 0.0f, 0.0f));
+    const placement_t camera(vec3(100.0f, 5.0f, 0.0f), along);
     for (gfx_path_t wanted : {5, 1}) {
         SCOPED_TRACE(wanted);
         ASSERT_TRUE(use_path(wanted));
