@@ -57,6 +57,7 @@ struct economy_road_pick_t {
     bool joined = false;        // roads and prefabs join it to the one under the player's truck
     placement_t lanes[2] = {{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)},
                             {vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)}};  // left, right
+    bool clear[2] = {true, true};  // no moving body (a traffic car, the truck) near the lane's spot
 };
 
 // The running world as the economy sees it: the game controller holding the career, with

@@ -307,7 +307,10 @@ void police_ctrl_u::try_spawn()
     placement_t truck;
     if (!w->has_truck_actor() || !w->get_truck_placement(&truck))
         return;
-    const placement_t& spot = pick.lanes[police_spawn_lane(pick, truck.position, v_rand())];
+    const uint32_t lane = police_spawn_lane(pick, truck.position, v_rand());
+    if (!pick.clear[lane])
+        return;
+    const placement_t& spot = pick.lanes[lane];
     const float distance = (spot.position - truck.position).length_squared();
     if (distance < SPAWN_DISTANCE_SQ || distance > SPAWN_FARTHEST_SQ)
         return;
