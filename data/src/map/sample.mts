@@ -147,7 +147,7 @@ item city_item hillcrest_area   nodes=hillcrest_centre city=hillcrest width=300 
 # spur); driving on 30 m brings it to the shed.
 node acme_report       117  0    66    dir=0,0,1
 node acme_unload       126  0    76    dir=0,0,1
-node acme_spot         120  0    55.4  dir=0,0,1
+node acme_spot         117.75 0  55.4  dir=0,0,1
 node testville_garage  117.75 0  40    dir=0,0,1
 item company_item acme_testville     nodes=acme_report,acme_unload,acme_spot company=acme city=testville
 item hq_item      hq_testville       nodes=testville_garage city=testville
