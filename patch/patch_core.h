@@ -54,13 +54,14 @@ struct patch_file_t {
 using patch_progress_t = void (*)(void* user, int staged);
 
 // Stages every file beside its target (progress once per staged file) with the old file's
-// permission bits and, as root, its owner; then writes the update's journal, keeps the
-// configuration file as "config.cfg.old" (an older one of that name waits aside and goes
-// only when the update has ended) and puts the staged files in place. On any failure the
+// permission bits and, as root, its owner; then writes the update's journal, puts the staged
+// files in place and last keeps the configuration file as "config.cfg.old" (an older one of
+// that name waits aside and goes only when the update has ended). On any failure the
 // journal first records that the update is undone, then the installation and the
 // configuration are put back as they were and nothing staged stays. An update interrupted
 // on the way is finished or undone by patch_resume on the next start; while its journal is
-// there no other update starts.
+// there no other update starts. The configuration stays in place until the update's last
+// rename, and no step renames over a configuration the game wrote meanwhile.
 bool patch_install(const std::string& folder, const std::string& config_folder, const patch_file_t* files,
                    size_t count, patch_progress_t progress, void* user);
 
