@@ -17,6 +17,7 @@ constexpr const char* PATCH_TEXT_DONE = "Queslan was successfuly upgraded to ver
 constexpr const char* PATCH_TEXT_VERSION = "Version 1.02. Only for retail version.";
 constexpr const char* PATCH_TEXT_WRONG_BUILD = "Queslan patch failed.\nIncorrect game executables.";
 constexpr const char* PATCH_TEXT_RUNNING = "Queslan patch is already running.";
+constexpr const char* PATCH_TEXT_UP_TO_DATE = "Queslan is already up to date (version 1.02).";
 
 // The carried files, in the order they are written, by their names in the installation.
 constexpr int PATCH_FILE_COUNT = 13;
@@ -52,6 +53,11 @@ struct patch_file_t {
     size_t size;
 };
 using patch_progress_t = void (*)(void* user, int staged);
+
+// True when every carried file is in the installation already, as a regular file (not a
+// link) with exactly the carried content: the update has been made. A FIFO is never waited
+// on, and a file of another size is not read.
+bool patch_installation_current(const std::string& folder, const patch_file_t* files, size_t count);
 
 // Stages every file beside its target (progress once per staged file) with the old file's
 // permission bits and, as root, its owner; then writes the update's journal, puts the staged

@@ -360,8 +360,40 @@ TEST_F(patch_game_between_t, a_game_run_after_an_undoing_stopped_at_any_rename_l
     }
 }
 
+// The update was ended in its last step just after its journal was removed: the old files
+// set aside and the older configuration backup are still there. The next start sweeps them
+// and says the installation is up to date instead of offering the update again; one file
+// that differs (a byte of the same size) makes it an installation of another build.
+TEST_F(patch_update_t, a_start_on_an_installation_that_holds_the_new_files_says_it_is_up_to_date)
+{
+    const int count = renames_of_an_update();
+    write_user_settings(install);
+    const uint16_t expected[] = {host_crc()};
+    fresh();
+    ASSERT_EQ(install_disturbed(0, count, false, true), 0);
+    ASSERT_EQ(unlink((install + "patch.journal").c_str()), 0);
+    ASSERT_EQ(state(), "new");
+    plat::dialog_script_t script;
+    plat::dialog_set_script(&script);
+    script.steps = {{plat::dialog_step_kind_t::click, 1200, "", 0}};
+    EXPECT_EQ(patch_run(window_setup(expected)), patch_outcome_t::up_to_date);
+    EXPECT_EQ(state(), "new");
+    EXPECT_EQ(strays(), std::vector<std::string>{});
+    expect_configuration_of("new");
+
+    std::string other = contents[12];
+    other[0] ^= 1;
+    write_file(install + patch_targets[12], other);
+    script.steps = {{plat::dialog_step_kind_t::click, 1200, "", 0}};
+    EXPECT_EQ(patch_run(window_setup(expected)), patch_outcome_t::wrong_build);
+    plat::dialog_set_script(nullptr);
+    const std::vector<std::string> told = {"modal 100", "ask Queslan is already up to date (version 1.02).",
+                                           "modal 100", "ask Queslan patch failed.\nIncorrect game executables."};
+    EXPECT_EQ(script.calls, told);
+}
+
 // The window on a second run: the host program is already the new one, accepted only to
-// finish the journaled update; a patched installation without a journal is refused.
+// finish the journaled update; a patched installation without a journal is up to date.
 TEST_F(patch_update_t, the_window_finishes_an_interrupted_update_when_it_opens)
 {
     const int count = renames_of_an_update();
@@ -381,10 +413,10 @@ TEST_F(patch_update_t, the_window_finishes_an_interrupted_update_when_it_opens)
     EXPECT_EQ(state(), "new");
     EXPECT_EQ(strays(), std::vector<std::string>{});
     script.steps = {{plat::dialog_step_kind_t::click, 1200, "", 0}};
-    EXPECT_EQ(patch_run(setup), patch_outcome_t::wrong_build);
+    EXPECT_EQ(patch_run(setup), patch_outcome_t::up_to_date);
     plat::dialog_set_script(nullptr);
     const std::vector<std::string> told = {"modal 100", "ask Queslan was successfuly upgraded to version 1.02.", "modal 100",
-                                           "ask Queslan patch failed.\nIncorrect game executables."};
+                                           "ask Queslan is already up to date (version 1.02)."};
     EXPECT_EQ(script.calls, told);
 }
 
