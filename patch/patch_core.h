@@ -17,6 +17,7 @@ constexpr const char* PATCH_TEXT_DONE = "Queslan was successfuly upgraded to ver
 constexpr const char* PATCH_TEXT_VERSION = "Version 1.02. Only for retail version.";
 constexpr const char* PATCH_TEXT_WRONG_BUILD = "Queslan patch failed.\nIncorrect game executables.";
 constexpr const char* PATCH_TEXT_RUNNING = "Queslan patch is already running.";
+constexpr const char* PATCH_TEXT_UP_TO_DATE = "Queslan is already up to date (version 1.02).";
 
 // The carried files, in the order they are written, by their names in the installation.
 constexpr int PATCH_FILE_COUNT = 13;
@@ -53,14 +54,20 @@ struct patch_file_t {
 };
 using patch_progress_t = void (*)(void* user, int staged);
 
+// True when every carried file is in the installation already, as a regular file (not a
+// link) with exactly the carried content: the update has been made. A FIFO is never waited
+// on, and a file of another size is not read.
+bool patch_installation_current(const std::string& folder, const patch_file_t* files, size_t count);
+
 // Stages every file beside its target (progress once per staged file) with the old file's
-// permission bits and, as root, its owner; then writes the update's journal, keeps the
-// configuration file as "config.cfg.old" (an older one of that name waits aside and goes
-// only when the update has ended) and puts the staged files in place. On any failure the
+// permission bits and, as root, its owner; then writes the update's journal, puts the staged
+// files in place and last keeps the configuration file as "config.cfg.old" (an older one of
+// that name waits aside and goes only when the update has ended). On any failure the
 // journal first records that the update is undone, then the installation and the
 // configuration are put back as they were and nothing staged stays. An update interrupted
 // on the way is finished or undone by patch_resume on the next start; while its journal is
-// there no other update starts.
+// there no other update starts. The configuration stays in place until the update's last
+// rename, and no step renames over a configuration the game wrote meanwhile.
 bool patch_install(const std::string& folder, const std::string& config_folder, const patch_file_t* files,
                    size_t count, patch_progress_t progress, void* user);
 

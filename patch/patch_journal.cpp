@@ -262,16 +262,6 @@ patch_journal_read_t patch_read_journal(const std::string& folder, const std::st
 
 bool patch_complete(const patch_journal_t& journal)
 {
-    if (!journal.config_folder.empty()) {
-        // The older backup waits under its own name, so that the configuration can be kept
-        // without losing it; the configuration follows once that is done.
-        if (!journal.older_suffix.empty() && !patch_exists(journal.kept_older()) &&
-            patch_exists(journal.config_old()) && !patch_rename(journal.config_old(), journal.kept_older()))
-            return false;
-        if (journal.config_backed_up && patch_exists(journal.config()) &&
-            !patch_rename(journal.config(), journal.config_old()))
-            return false;
-    }
     for (const patch_entry_t& file : journal.files) {
         const std::string target = journal.target(file);
         const std::string staged = journal.staged(file);
@@ -286,6 +276,25 @@ bool patch_complete(const patch_journal_t& journal)
             return false;
         if (!patch_rename(staged, target))
             return false;
+    }
+    // The configuration is kept last: until every file is in place it stays where the game
+    // reads it, so that a game run between an interrupted update and the next start begins
+    // from the player's configuration and writes it back at its end.
+    if (!journal.config_folder.empty()) {
+        // The older backup waits under its own name, so that the configuration can be kept
+        // without losing it; the configuration follows once that is done.
+        if (!journal.older_suffix.empty() && !patch_exists(journal.kept_older()) &&
+            patch_exists(journal.config_old()) && !patch_rename(journal.config_old(), journal.kept_older()))
+            return false;
+        // Never over a file of that name: once the configuration has been kept, a
+        // configuration that the game wrote since then stays in use beside it.
+        if (journal.config_backed_up && patch_exists(journal.config())) {
+            if (patch_exists(journal.config_old()))
+                std::fprintf(stderr, "patch: %s stays as it is beside the configuration kept as %s\n",
+                             journal.config().c_str(), journal.config_old().c_str());
+            else if (!patch_rename(journal.config(), journal.config_old()))
+                return false;
+        }
     }
     return true;
 }
@@ -305,6 +314,26 @@ bool patch_turn_back(patch_journal_t* journal)
 bool patch_roll_back(const patch_journal_t& journal)
 {
     bool ok = true;
+    // The configuration steps came last, so they are undone first. Each file goes back only
+    // into an empty place: a configuration the game wrote meanwhile is never replaced.
+    if (!journal.config_folder.empty()) {
+        const bool older_aside = !journal.older_suffix.empty() && patch_exists(journal.kept_older());
+        // The configuration was kept when its backup name holds it: no older backup was
+        // there, or that one waits under its own name.
+        const bool kept = journal.config_backed_up && patch_exists(journal.config_old()) &&
+                          (journal.older_suffix.empty() || older_aside);
+        if (kept && !patch_exists(journal.config()))
+            ok = patch_rename(journal.config_old(), journal.config());
+        if (older_aside) {
+            if (!patch_exists(journal.config_old()))
+                ok = patch_rename(journal.kept_older(), journal.config_old()) && ok;
+            else if (ok)
+                std::fprintf(stderr,
+                             "patch: %s was written after the configuration was kept as %s; both stay, and the "
+                             "older backup %s goes as with a finished update\n",
+                             journal.config().c_str(), journal.config_old().c_str(), journal.kept_older().c_str());
+        }
+    }
     for (size_t i = journal.files.size(); i-- > 0;) {
         const patch_entry_t& file = journal.files[i];
         const std::string target = journal.target(file);
@@ -329,14 +358,6 @@ bool patch_roll_back(const patch_journal_t& journal)
         } else {
             ok = remove_file(target) && ok;
         }
-    }
-    if (!journal.config_folder.empty()) {
-        // The older backup may take its name back only once the configuration has left it.
-        if (journal.config_backed_up && !patch_exists(journal.config()) && patch_exists(journal.config_old()) &&
-            !patch_rename(journal.config_old(), journal.config()))
-            return false;
-        if (!journal.older_suffix.empty() && patch_exists(journal.kept_older()))
-            ok = patch_rename(journal.kept_older(), journal.config_old()) && ok;
     }
     return ok;
 }

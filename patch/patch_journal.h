@@ -63,20 +63,22 @@ enum class patch_journal_read_t { none, read, damaged };
 patch_journal_read_t patch_read_journal(const std::string& folder, const std::string& config_folder,
                                         const patch_file_t* files, size_t count, patch_journal_t* out);
 
-// Takes an update going forward on from wherever it stopped: the older configuration
-// backup set aside, the configuration kept as "config.cfg.old", then each file's old one set
-// aside and its staged one renamed over it (a file whose staged one is gone is in place).
-// False (reported) at the first step that fails.
+// Takes an update going forward on from wherever it stopped: each file's old one set aside
+// and its staged one renamed over it (a file whose staged one is gone is in place), then the
+// older configuration backup set aside and the configuration kept as "config.cfg.old", never
+// over a file of that name: a configuration the game wrote after it was kept stays in use
+// beside it. False (reported) at the first step that fails.
 bool patch_complete(const patch_journal_t& journal);
 // Records in the journal that the update is undone from now on, before its first step back.
 // False (reported) when the journal cannot be written: it then still goes forward, and
 // nothing may be undone.
 bool patch_turn_back(patch_journal_t* journal);
-// Takes an update that is being undone back from wherever it stopped: each file's old one
-// renamed back over the new one, and only then its staged one removed (a new file without
-// an old one removed); a file with neither a staged nor a set-aside one is back already.
-// Then the configuration and its older backup are renamed back. False (reported) when a
-// step fails; the journal is then kept and the next start goes on undoing.
+// Takes an update that is being undone back from wherever it stopped: the configuration and
+// its older backup renamed back, each only into an empty place (a configuration the game
+// wrote meanwhile is never replaced); then each file's old one renamed back over the new
+// one, and only then its staged one removed (a new file without an old one removed); a file
+// with neither a staged nor a set-aside one is back already. False (reported) when a step
+// fails; the journal is then kept and the next start goes on undoing.
 bool patch_roll_back(const patch_journal_t& journal);
 // Ends a completed or rolled-back update: the journal is removed, then the old files set
 // aside and the older configuration backup.

@@ -1,4 +1,4 @@
-// patch installer core: the installation found through the settings files, the configuration folder and the host check
+// patch installer core: the installation found through the settings files, the configuration folder, the host check and whether the update is made already
 #include "patch/patch_core.h"
 
 #include <fcntl.h>
@@ -165,6 +165,47 @@ bool patch_check_host(const std::string& folder, const uint16_t* expected, size_
         if (expected[i] == crc)
             return true;
     return false;
+}
+
+namespace {
+
+// Whether the file is a regular file (not a link) with exactly these bytes. Opened without
+// blocking, so that a FIFO with no writer cannot hold the open; read only when its size is
+// the content's, and compared block by block.
+bool holds_content(const std::string& path, const uint8_t* data, size_t size)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool same = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == size;
+    uint8_t block[65536];
+    size_t at = 0;
+    while (same) {
+        const ssize_t got = read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            same = got == 0 && at == size;
+            break;
+        }
+        // The file may have grown since its size was taken.
+        const size_t length = static_cast<size_t>(got);
+        same = length <= size - at && std::memcmp(block, data + at, length) == 0;
+        at += length;
+    }
+    close(fd);
+    return same;
+}
+
+}  // namespace
+
+bool patch_installation_current(const std::string& folder, const patch_file_t* files, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (!holds_content(folder + files[i].target, files[i].data, files[i].size))
+            return false;
+    return count > 0;
 }
 
 }  // namespace morva

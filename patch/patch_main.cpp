@@ -25,5 +25,6 @@ int main()
     setup.picture_size = static_cast<size_t>(art[1] - art[0]);
     setup.icon_png = art[2];
     setup.icon_size = static_cast<size_t>(art[3] - art[2]);
-    return patch_run(setup) == patch_outcome_t::done ? 0 : 1;
+    const patch_outcome_t outcome = patch_run(setup);
+    return outcome == patch_outcome_t::done || outcome == patch_outcome_t::up_to_date ? 0 : 1;
 }

@@ -81,6 +81,12 @@ public:
         case patch_resume_t::none:
             break;
         }
+        // An installation that holds the carried files already (an update whose end was
+        // cut short after its journal was gone, or a second run) is not offered it again.
+        if (patch_installation_current(m_folder, m_setup.files, PATCH_FILE_COUNT)) {
+            finish(dialog, patch_outcome_t::up_to_date, PATCH_TEXT_UP_TO_DATE, plat::dialog_icon_t::information);
+            return;
+        }
         dialog.model.caption = PATCH_TITLE;
         dialog.model.set_text(ID_TEXT, PATCH_TEXT_VERSION);
         plat::dialog_image_t image;

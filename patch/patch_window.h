@@ -28,8 +28,16 @@ struct patch_setup_t {
 };
 
 // How a run ended: the message it ended with (its text's number; running: another
-// installer holds the installation), or Exit.
-enum class patch_outcome_t { exit, not_found = 504, failed = 505, done = 506, wrong_build = 508, running = 509 };
+// installer holds the installation; up_to_date: it already holds the carried files), or Exit.
+enum class patch_outcome_t {
+    exit,
+    not_found = 504,
+    failed = 505,
+    done = 506,
+    wrong_build = 508,
+    running = 509,
+    up_to_date = 510
+};
 
 // Shows the patch window until it is closed, holding the installation's lock from its
 // lookup on; while another installer holds it, the run says so and ends. An update

@@ -23,9 +23,11 @@ int g_renames = 0;
 int g_fail_at = 0;
 int g_stop_at = 0;
 bool g_fail = false;
+bool g_stop_after = false;
 
 // Counts the update's renames; the one at g_fail_at fails, and at g_stop_at the process
-// ends there (as a kill would end it) or the rename fails.
+// ends there (as a kill would end it), just after it when g_stop_after is set, or the rename
+// fails.
 int counting_rename(const char* from, const char* to)
 {
     ++g_renames;
@@ -33,9 +35,12 @@ int counting_rename(const char* from, const char* to)
         errno = EIO;
         return -1;
     }
+    if (g_renames == g_stop_at && !g_stop_after)
+        _exit(0);
+    const int result = std::rename(from, to);
     if (g_renames == g_stop_at)
         _exit(0);
-    return std::rename(from, to);
+    return result;
 }
 
 class patch_update_t : public patch_fixture {
@@ -114,7 +119,8 @@ protected:
     // The update in a child process, its rename fail_at failing and at rename stop_at ended
     // (or that rename failing too when fail is set); the child's status: 0 when it was
     // ended, 1 when it ran to its end past stop_at, 2 when it ended before reaching it.
-    int install_disturbed(int fail_at, int stop_at, bool fail)
+    // When after is set, the process ends just after rename stop_at instead.
+    int install_disturbed(int fail_at, int stop_at, bool fail, bool after = false)
     {
         const pid_t child = fork();
         if (child == 0) {
@@ -122,6 +128,7 @@ protected:
             g_fail_at = fail_at;
             g_stop_at = stop_at;
             g_fail = fail;
+            g_stop_after = after;
             patch_set_rename(counting_rename);
             patch_install(install, config, files.data(), files.size(), nullptr, nullptr);
             _exit(g_renames >= stop_at ? 1 : 2);
@@ -153,6 +160,30 @@ protected:
         patch_set_rename(nullptr);
         return g_renames;
     }
+    // The number of renames of an update whose rename fail_at fails, its undoing included.
+    int renames_of_an_undone_update(int fail_at)
+    {
+        fresh();
+        g_renames = 0;
+        g_stop_at = 0;
+        g_fail_at = fail_at;
+        patch_set_rename(counting_rename);
+        EXPECT_FALSE(patch_install(install, config, files.data(), files.size(), nullptr, nullptr));
+        patch_set_rename(nullptr);
+        g_fail_at = 0;
+        return g_renames;
+    }
+    // A game run as the game makes one: it starts from the configuration file when there is
+    // one (else from its defaults) and at its end writes its configuration, with what the
+    // player changed meanwhile, under a temporary name renamed over the file. What it wrote.
+    std::string run_the_game()
+    {
+        const std::string file = config + "config.cfg";
+        const std::string played = (patch_exists(file) ? read_file(file) : std::string("defaults")) + " played";
+        write_file(file + ".tmp", played);
+        EXPECT_EQ(std::rename((file + ".tmp").c_str(), file.c_str()), 0);
+        return played;
+    }
     // The configuration as the update leaves it: "current" kept as the backup when the files
     // are new, both as they were when they are old.
     void expect_configuration_of(const std::string& how)
@@ -175,7 +206,7 @@ protected:
 TEST_F(patch_update_t, stopped_at_any_rename_the_next_start_ends_it_all_new_or_all_old)
 {
     const int count = renames_of_an_update();
-    // The journal, the older backup set aside, the configuration kept, two per file.
+    // The journal, two per file, the older backup set aside and the configuration kept.
     ASSERT_EQ(count, 3 + 2 * PATCH_FILE_COUNT);
     const uint16_t expected[] = {host_crc()};
     for (int k = 1; k <= count; ++k) {
@@ -212,10 +243,10 @@ TEST_F(patch_update_t, failing_at_any_rename_it_undoes_itself_and_keeps_the_olde
 
 // A rename fails, and the undoing that follows is ended (or fails) at the next rename or the
 // one after it: the next start ends the update all new or all old, never mixed, and says
-// which. The renames of an update: 1 the journal, 2 the older backup set aside, 3 the
-// configuration kept, then for the i-th file 2 + 2i its old one set aside and 3 + 2i its new
-// one put in. Failing here: the first file's old one (its undoing puts the configuration
-// back), the seventh file's new one and the last rename.
+// which. The renames of an update: 1 the journal, then for the i-th file 2i its old one set
+// aside and 2i + 1 its new one put in, then the older backup set aside and last the
+// configuration kept. Failing here: the second file's old one, the eighth file's new one and
+// the last rename (its undoing puts the older backup back).
 TEST_F(patch_update_t, an_undoing_that_is_interrupted_is_ended_by_the_next_start_all_new_or_all_old)
 {
     const int count = renames_of_an_update();
@@ -244,8 +275,125 @@ TEST_F(patch_update_t, an_undoing_that_is_interrupted_is_ended_by_the_next_start
             }
 }
 
+// After an update was stopped the game is run before the installer starts again: the game
+// writes its configuration at its end, from the one it found at its start. Neither the
+// configuration the player had before the update nor the one the game wrote is lost, and
+// an older backup goes only with an update that is finished.
+class patch_game_between_t : public patch_update_t {
+protected:
+    // The player's configuration "current" and the game's file "played" are both there, the
+    // player's either as a file or carried on in the game's, which started from it.
+    void expect_no_configuration_lost(const std::string& played)
+    {
+        const std::string now = read_file(config + "config.cfg");
+        const std::string backup = read_file(config + "config.cfg.old");
+        EXPECT_TRUE(now == played || backup == played) << "the game's configuration";
+        EXPECT_TRUE(now == "current" || backup == "current" || played.rfind("current", 0) == 0)
+            << "the player's configuration from before the update";
+    }
+    // Where each ends up: a finished update keeps the game's file as the backup when the
+    // game started from the player's configuration, else the game's stays in use beside the
+    // player's backup; an undone one leaves the game's in use and the older backup back.
+    void expect_configuration_after_a_game_run(const std::string& how, const std::string& played)
+    {
+        expect_no_configuration_lost(played);
+        if (how == "new" && played == "current played") {
+            EXPECT_FALSE(patch_exists(config + "config.cfg"));
+            EXPECT_EQ(read_file(config + "config.cfg.old"), played);
+        } else if (how == "new") {
+            EXPECT_EQ(read_file(config + "config.cfg"), played);
+            EXPECT_EQ(read_file(config + "config.cfg.old"), "current");
+        } else {
+            EXPECT_EQ(read_file(config + "config.cfg"), played);
+            EXPECT_EQ(read_file(config + "config.cfg.old"), "older");
+        }
+    }
+};
+
+TEST_F(patch_game_between_t, a_game_run_after_an_update_stopped_at_any_rename_loses_no_configuration)
+{
+    const int count = renames_of_an_update();
+    const uint16_t expected[] = {host_crc()};
+    // Stopped at each rename, and just after the last one (before the journal is removed).
+    for (int k = 1; k <= count + 1; ++k) {
+        const bool after_last = k > count;
+        SCOPED_TRACE(after_last ? std::string("stopped just after the last rename")
+                                : "stopped at rename " + std::to_string(k));
+        fresh();
+        ASSERT_EQ(install_disturbed(0, after_last ? count : k, false, after_last), 0);
+        const std::string played = run_the_game();
+        EXPECT_EQ(played, after_last ? "defaults played" : "current played")
+            << "the configuration stays in place until the update's last rename";
+        const patch_resume_t resumed = patch_resume(install, config, files.data(), files.size(), expected, 1);
+        EXPECT_EQ(resumed, k == 1 ? patch_resume_t::none : patch_resume_t::completed);
+        const std::string now = state();
+        EXPECT_EQ(now, k == 1 ? "old" : "new");
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+        expect_configuration_after_a_game_run(now, played);
+    }
+}
+
+// A rename fails and the undoing is stopped at each of its renames; the renames of an update
+// are 1 the journal, for the i-th file 2i its old one set aside and 2i + 1 its new one put
+// in, then the older backup set aside and the configuration kept. Failing here: the second
+// file's old one, and the configuration (whose undoing has every step of an undoing).
+TEST_F(patch_game_between_t, a_game_run_after_an_undoing_stopped_at_any_rename_loses_no_configuration)
+{
+    const int count = renames_of_an_update();
+    const uint16_t expected[] = {host_crc()};
+    for (int failing : {4, count}) {
+        const int total = renames_of_an_undone_update(failing);
+        for (int k = failing + 1; k <= total; ++k) {
+            SCOPED_TRACE("rename " + std::to_string(failing) + " fails, stopped at rename " + std::to_string(k));
+            fresh();
+            ASSERT_EQ(install_disturbed(failing, k, false), 0);
+            const std::string played = run_the_game();
+            EXPECT_EQ(played, "current played") << "the configuration is in place while the update is undone";
+            const patch_resume_t resumed = patch_resume(install, config, files.data(), files.size(), expected, 1);
+            const std::string now = state();
+            // Stopped as it records the undoing, the update is still going forward.
+            EXPECT_EQ(now, k == failing + 1 ? "new" : "old");
+            EXPECT_EQ(resumed, now == "new" ? patch_resume_t::completed : patch_resume_t::rolled_back);
+            EXPECT_EQ(strays(), std::vector<std::string>{});
+            expect_configuration_after_a_game_run(now, played);
+        }
+    }
+}
+
+// The update was ended in its last step just after its journal was removed: the old files
+// set aside and the older configuration backup are still there. The next start sweeps them
+// and says the installation is up to date instead of offering the update again; one file
+// that differs (a byte of the same size) makes it an installation of another build.
+TEST_F(patch_update_t, a_start_on_an_installation_that_holds_the_new_files_says_it_is_up_to_date)
+{
+    const int count = renames_of_an_update();
+    write_user_settings(install);
+    const uint16_t expected[] = {host_crc()};
+    fresh();
+    ASSERT_EQ(install_disturbed(0, count, false, true), 0);
+    ASSERT_EQ(unlink((install + "patch.journal").c_str()), 0);
+    ASSERT_EQ(state(), "new");
+    plat::dialog_script_t script;
+    plat::dialog_set_script(&script);
+    script.steps = {{plat::dialog_step_kind_t::click, 1200, "", 0}};
+    EXPECT_EQ(patch_run(window_setup(expected)), patch_outcome_t::up_to_date);
+    EXPECT_EQ(state(), "new");
+    EXPECT_EQ(strays(), std::vector<std::string>{});
+    expect_configuration_of("new");
+
+    std::string other = contents[12];
+    other[0] ^= 1;
+    write_file(install + patch_targets[12], other);
+    script.steps = {{plat::dialog_step_kind_t::click, 1200, "", 0}};
+    EXPECT_EQ(patch_run(window_setup(expected)), patch_outcome_t::wrong_build);
+    plat::dialog_set_script(nullptr);
+    const std::vector<std::string> told = {"modal 100", "ask Queslan is already up to date (version 1.02).",
+                                           "modal 100", "ask Queslan patch failed.\nIncorrect game executables."};
+    EXPECT_EQ(script.calls, told);
+}
+
 // The window on a second run: the host program is already the new one, accepted only to
-// finish the journaled update; a patched installation without a journal is refused.
+// finish the journaled update; a patched installation without a journal is up to date.
 TEST_F(patch_update_t, the_window_finishes_an_interrupted_update_when_it_opens)
 {
     const int count = renames_of_an_update();
@@ -265,10 +413,10 @@ TEST_F(patch_update_t, the_window_finishes_an_interrupted_update_when_it_opens)
     EXPECT_EQ(state(), "new");
     EXPECT_EQ(strays(), std::vector<std::string>{});
     script.steps = {{plat::dialog_step_kind_t::click, 1200, "", 0}};
-    EXPECT_EQ(patch_run(setup), patch_outcome_t::wrong_build);
+    EXPECT_EQ(patch_run(setup), patch_outcome_t::up_to_date);
     plat::dialog_set_script(nullptr);
     const std::vector<std::string> told = {"modal 100", "ask Queslan was successfuly upgraded to version 1.02.", "modal 100",
-                                           "ask Queslan patch failed.\nIncorrect game executables."};
+                                           "ask Queslan is already up to date (version 1.02)."};
     EXPECT_EQ(script.calls, told);
 }
 
