@@ -15,6 +15,7 @@
 #include "game/segments/segment.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_links.h"
 #include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvcore/strings/v_path.h"
 
@@ -55,23 +56,13 @@ bool is_written_name(const char* name, size_t count)
     return std::strcmp(written, name) == 0;
 }
 
-// Whether the folder's entry in its parent is a link.
-bool is_linked_folder(const char* parent, const char* name)
-{
-    auto_ptr_t<fs_dirlist_t> listing = fs_read_dir(string(parent), false, FS_REALM_UFS);
-    for (unsigned i = 0; listing && i < listing->count(); ++i)
-        if ((*listing)[i].link && std::strcmp((*listing)[i].name.c_str(), name) == 0)
-            return true;
-    return false;
-}
-
 // Removes the segment files an earlier build left in the folder, once this build's count
 // files are in place: regular files named like them that this build did not write.
 // Subfolders, other files and links stay, and a folder that is itself a link is not
 // cleared, so nothing outside the map folder is ever removed.
-void clear_segment_files(const string_dyn_t<>& folder, const char* name, size_t count)
+void clear_segment_files(const string_dyn_t<>& folder, size_t count)
 {
-    if (is_linked_folder(EDITOR_MAP_FOLDER, name)) {
+    if (fs_is_link(folder, FS_REALM_UFS)) {
         warning("[editor] The build folder '%s' is a link: the files of an earlier build are not removed.",
                 folder.c_str());
         return;
@@ -113,15 +104,16 @@ bool edit_ctrl_u::build_map()
         editor_progress_close();
         return false;
     }
-    if (!editor_mount_map_folder()) {
+    string_dyn_t<> folder;
+    if (!editor_mount_map_folder() || !folder.printf("%s/%s", EDITOR_MAP_FOLDER, name.c_str())) {
         editor_progress_close();
         return false;
     }
     // The build folder is the map's own: one that is a link would take the segment files
     // to wherever it points, so the build stops before it writes anything.
-    if (is_linked_folder(EDITOR_MAP_FOLDER, name.c_str())) {
+    if (fs_is_link(folder, FS_REALM_UFS)) {
         string_dyn_t<> text;
-        text.printf("The build folder '%s/%s' is a link: the map is not built.", EDITOR_MAP_FOLDER, name.c_str());
+        text.printf("The build folder '%s' is a link: the map is not built.", folder.c_str());
         error("[editor] %s", text.c_str());
         editor_progress_close();
         editor_warning(text.c_str());
@@ -140,11 +132,6 @@ bool edit_ctrl_u::build_map()
         }
     collect_visible_items();
 
-    string_dyn_t<> folder;
-    if (!folder.printf("%s/%s", EDITOR_MAP_FOLDER, name.c_str())) {
-        editor_progress_close();
-        return false;
-    }
     fs_mkdir(folder, FS_REALM_UFS);
 
     // Every segment is built before any is saved; they stay outside the segment pool.
@@ -184,7 +171,7 @@ bool edit_ctrl_u::build_map()
     // Only a build whose every file is in place clears what an earlier one left beyond it.
     if (!failed) {
         editor_progress_update(nullptr, "Clearing target directory ...");
-        clear_segment_files(folder, name.c_str(), count);
+        clear_segment_files(folder, count);
     }
 
     editor_progress_update(nullptr, "Cleaning temporary structures ...");

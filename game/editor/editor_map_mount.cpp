@@ -1,4 +1,4 @@
-// editor map folder: the player's map folder mounted writable at "/map" from the editor's first start, and the names of maps in it
+// editor map folder: the player's map folder mounted writable at "/map" from the editor's first start (never one that is a link), and the names of maps in it
 #include "game/editor/editor_map_mount.h"
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "game/module/game_localisation.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_links.h"
 #include "mvcore/mvutils/ufs/fs_mount.h"
 #include "mvcore/mvutils/ufs/std_mount.h"
 
@@ -26,13 +27,19 @@ bool editor_mount_map_folder()
     game_proc_t* process = game_proc_t::get();
     if (!process)
         return false;
-    if (process->editor_map_mount)
-        return true;
     string_dyn_t<> folder;
     if (!std_mount_t::get_home_directory(&folder, process->title) || !folder.append(EDITOR_MAP_FOLDER)) {
         error("[editor] The map folder's path does not fit.");
         return false;
     }
+    // Asked before every write: a map folder that is a link, planted before the start or
+    // since, would take the maps and everything built from them to wherever it points.
+    if (fs_is_link(folder, FS_REALM_SYSTEM)) {
+        error("[editor] The map folder '%s' is a link: nothing is saved into it.", folder.c_str());
+        return false;
+    }
+    if (process->editor_map_mount)
+        return true;
     fs_mkdir(folder, FS_REALM_SYSTEM);
     process->editor_map_mount =
         ufs_mount(FS_DEVICE_DIRECTORY, folder, string(EDITOR_MAP_FOLDER), false, EDITOR_MAP_PRIORITY);

@@ -11,6 +11,7 @@
 #include "mvcore/auto_ptr.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_links.h"
 #include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvcore/units/unit_save.h"
 
@@ -88,6 +89,13 @@ bool write_save_files(const string& folder, economy_u* economy, unit_base_t* con
     save_paths_t paths;
     if (!paths.form(folder)) {
         error("Unable to create directory %s. The game was not saved!", folder.c_str());
+        return false;
+    }
+    // A slot or save folder that is a link would take the save to wherever it points and
+    // replace the files there.
+    string_dyn_t<> linked;
+    if (fs_find_linked_folder(folder, FS_REALM_UFS, &linked)) {
+        error("The folder '%s' is a link: the game was not saved!", linked.c_str());
         return false;
     }
     bool made_folder = false;

@@ -54,7 +54,8 @@ bool parse_save_number(const char* word, int32_t* out);
 // game.vkt's rename the temporary files (and the folder, when this save made it) are
 // removed and the old save stays as it was; a failure at info.vkt's rename leaves the new
 // game.vkt with the old info.vkt, which names it. Every failure is reported with the final
-// path; false then. Without an economy nothing is written.
+// path; false then. Without an economy, or when the folder or a folder it lies in (the
+// save folder) is a link, nothing is written.
 bool write_save_files(const string& folder, economy_u* economy, unit_base_t* container);
 
 // A save game of the career in the numbered folder (SAVE_FIRST_FREE: the first free one):

@@ -109,7 +109,8 @@ public:
     bool read_sun_profiles(const char* path);
     // Writes the profiles to "/map/def/sun_data.vkt", the player's map folder that the
     // editor mounts writable, through a temporary file renamed over the old one. False
-    // (reported) when the folder is not mounted or the file cannot be written.
+    // (reported) when the folder is not mounted, "/map/def" is a link or the file cannot
+    // be written.
     bool save_sun_data();
     // Mounts the native folder read-write above everything, writes the profiles to
     // "/def/sun_data.vkt" there (through a temporary file) and unmounts it. False

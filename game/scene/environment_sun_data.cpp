@@ -8,6 +8,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/dir_device.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_links.h"
 #include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvcore/units/unit_save.h"
 
@@ -140,6 +141,11 @@ sun_profile_u* environment_u::profile_of_hour(unsigned hour) const
 
 bool environment_u::save_sun_data()
 {
+    // The definitions folder, copied along with a map folder, may be a link pointing elsewhere.
+    if (fs_find_linked_folder(string(SAVED_SUN_DATA_FOLDER), FS_REALM_UFS)) {
+        error("[environment] The folder '%s' is a link: the sun data is not saved.", SAVED_SUN_DATA_FOLDER);
+        return false;
+    }
     fs_mkdir(string(SAVED_SUN_DATA_FOLDER), FS_REALM_UFS);
     return write_sun_data(profiles, SAVED_SUN_DATA_FILE);
 }

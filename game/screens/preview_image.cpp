@@ -7,6 +7,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_links.h"
 #include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvshared/render/r_texobj.h"
 
@@ -73,6 +74,12 @@ bool write_material(const string& folder)
 
 bool write_preview_files(const string& folder, void* pixels)
 {
+    // The save was refused in a linked folder; one linked since gets no preview either.
+    string_dyn_t<> linked;
+    if (fs_find_linked_folder(folder, FS_REALM_UFS, &linked)) {
+        error("The folder '%s' is a link: no preview is written into it.", linked.c_str());
+        return false;
+    }
     const bool texture_object = write_texture_object(folder);
     const bool image = write_image(folder, pixels);
     const bool material = write_material(folder);

@@ -5,6 +5,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_links.h"
 #include "mvcore/mvutils/ufs/fs_utils.h"
 #include "mvshared/render/r_lines.h"
 
@@ -24,8 +25,16 @@ bool screenshot_writer_t::next_name(mstring_t* out)
 
 bool screenshot_writer_t::write(const hbmp_t* image)
 {
+    if (!image)
+        return false;
+    // A screenshot folder that is a link would take the pictures to wherever it points.
+    string_dyn_t<> linked;
+    if (fs_find_linked_folder(string(SCREENSHOT_FOLDER), FS_REALM_UFS, &linked)) {
+        error("The screenshot folder '%s' is a link: the screenshot is not written.", linked.c_str());
+        return false;
+    }
     string_fixed_t<64> name;
-    if (!image || !next_name(&name))
+    if (!next_name(&name))
         return false;
     // Written whole through the one writer: a link standing at the name is replaced, never
     // written through.

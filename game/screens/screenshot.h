@@ -8,7 +8,8 @@ namespace morva {
 
 struct hbmp_t;
 
-// The name format of the screenshot files, and how many numbers there are.
+// The folder of the screenshot files, their name format, and how many numbers there are.
+constexpr const char* SCREENSHOT_FOLDER = "/home/screenshot";
 constexpr const char* SCREENSHOT_NAME_FORMAT = "/home/screenshot/kivr_%05u.png";
 constexpr uint32_t SCREENSHOT_LIMIT = 100000;
 
@@ -19,7 +20,8 @@ public:
     // The next free name, advancing the counter past it; false (reported) when the
     // numbers are used up.
     bool next_name(mstring_t* out);
-    // Writes the image as the next screenshot; false (reported) when it was not written.
+    // Writes the image as the next screenshot; false (reported) when it was not written,
+    // among others when the screenshot folder is a link.
     bool write(const hbmp_t* image);
 
     uint32_t counter = 0;

@@ -9,6 +9,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -443,9 +444,19 @@ void crash_report_prepare()
 
 void crash_report_write(const char* path, int sig, const siginfo_t* info, const void* context)
 {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
+    // A link planted at the name would take the report to the end of whatever file it
+    // points to, or make the file a dangling one names: it is refused, not followed, and the
+    // error output (all a signal handler can still write to) says why.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == ELOOP) {
+            writer_t w(STDERR_FILENO);
+            w.put("[crash] '");
+            w.put(path);
+            w.put("' is a link: the crash report is not written.\n");
+        }
         return;
+    }
     {
         writer_t w(fd);
         safe_reader_t mem;

@@ -94,7 +94,7 @@ sys_file_t* sys_file_create(const char* path)
 sys_file_t* sys_file_open_append(const char* path)
 {
     // No O_APPEND: writes go where the caller positions them.
-    return open_regular(path, O_RDWR | O_CREAT, false);
+    return open_regular(path, O_RDWR | O_CREAT | O_NOFOLLOW, false);
 }
 
 sys_file_t* sys_file_create_new(const char* path)

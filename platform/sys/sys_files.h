@@ -26,6 +26,8 @@ sys_file_t* sys_file_open_read(const char* path);
 // Creates the file or truncates it; read and write access.
 sys_file_t* sys_file_create(const char* path);
 // Opens the file, creating it when missing, keeping its content; read and write access.
+// A link at the path is refused, not followed: what is added to a file (a report line)
+// never lands in the file it points to, nor makes the file a dangling one names.
 sys_file_t* sys_file_open_append(const char* path);
 // Creates a file that does not exist yet, read and write access, never through a link:
 // null when anything (a file, a folder, a link, even a dangling one) stands at the path.

@@ -59,7 +59,8 @@ public:
     // career, the entry for a new save (at the first free slot) comes first.
     void fill_save_list(uint32_t list_id, bool with_new_entry);
     // Deletes a save folder "/home/save/<digits>" with its files; previews still held by
-    // the resource manager go as soon as they are let go. Other paths are refused.
+    // the resource manager go as soon as they are let go. Other paths are refused, and so
+    // is a slot or save folder that is a link; links in the slot folder stay.
     void delete_save(const string& folder);
     // The smallest n >= 1 whose save folder does not exist.
     static uint32_t first_free_slot();

@@ -20,6 +20,7 @@
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_links.h"
 #include "mvcore/units/unit_load.h"
 #include "mvshared/ui/zml/zml_escape.h"
 
@@ -306,10 +307,19 @@ void base_menu_hdl_u::delete_save(const string& folder)
               SAVE_FOLDER);
         return;
     }
+    // A slot or save folder that is a link points at a folder the save does not own: its
+    // files stay where they are.
+    string_dyn_t<> linked;
+    if (fs_find_linked_folder(folder, FS_REALM_UFS, &linked)) {
+        error("[ui] Refusing to delete '%s': '%s' is a link, and nothing is removed through it.", folder.c_str(),
+              linked.c_str());
+        return;
+    }
     auto_ptr_t<fs_dirlist_t> entries = fs_read_dir(folder, true, FS_REALM_UFS);
     if (entries) {
         for (const fs_direntry_t& entry : *entries) {
-            if (entry.type != FS_TYPE_FILE)
+            // Only the save's own files go: a link in the folder, and what it points to, stay.
+            if (entry.type != FS_TYPE_FILE || entry.link)
                 continue;
             const char* name = entry.name.c_str();
             if ((has_extension(name, ".mat") || has_extension(name, ".tobj") || has_extension(name, ".tga")) &&

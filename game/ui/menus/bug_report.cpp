@@ -7,6 +7,7 @@
 #include "game/ui/widgets/widget_common.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
+#include "mvcore/mvutils/ufs/fs_links.h"
 #include "mvshared/ui/ui_manager.h"
 #include "mvshared/ui/window.h"
 
@@ -68,6 +69,12 @@ void bug_report_hdl_u::close()
 
 bool bug_report_hdl_u::write_report()
 {
+    // A link at the report file would take the typed line to the end of whatever file it
+    // points to; appending never follows one that points nowhere either.
+    if (fs_is_link(string(BUG_REPORT_FILE), FS_REALM_UFS)) {
+        error("BUGREPORT: '%s' is a link: the report is not written.", BUG_REPORT_FILE);
+        return false;
+    }
     auto_ptr_t<file_t> file = fs_append(string(BUG_REPORT_FILE), FS_REALM_UFS);
     if (!file) {
         error("BUGREPORT: cannot open '%s' file", BUG_REPORT_FILE);

@@ -38,7 +38,7 @@ public:
     void on_whide() override;
 
     // Appends the report of the text line to the report file now; false (reported) when
-    // the file cannot be opened or written.
+    // the file is a link or cannot be opened or written.
     bool write_report();
 
     vec3 position{0.0f, 0.0f, 0.0f};

@@ -130,6 +130,45 @@ TEST_F(settings_dialog_test_t, save_warns_when_the_map_folder_cannot_be_had)
     EXPECT_TRUE(called("ask The sun data could not be saved."));
 }
 
+// The map folder, or its folder of definitions, may be a link a copied folder brought
+// along: the sun data is not saved through it, and the folder it points to keeps its files.
+TEST_F(settings_dialog_test_t, save_refuses_a_linked_map_or_definitions_folder)
+{
+    const std::string outside = home() + "-outside";
+    struct case_t {
+        const char* link;
+        const char* reported;
+    };
+    const case_t cases[] = {
+        {"/map", "' is a link: nothing is saved into it."},
+        {"/map/def", "[environment] The folder '/map/def' is a link: the sun data is not saved."},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::filesystem::remove_all(outside);
+        std::filesystem::remove_all(home() + "/map");
+        std::filesystem::create_directories(outside + "/def");
+        const bool whole_map_folder = std::string(c.link) == "/map";
+        std::filesystem::create_directories(whole_map_folder ? home() : home() + "/map");
+        std::ofstream(outside + "/def/sun_data.vkt") << "the player's sun data";
+        std::filesystem::create_directory_symlink(whole_map_folder ? outside : outside + "/def", home() + c.link);
+        script.calls.clear();
+        click(ID_SAVE);
+        close_box();
+        editor_open_dialog(nullptr, 4, 0);
+        EXPECT_TRUE(called("ask The sun data could not be saved."));
+        EXPECT_TRUE(m_messages.has(c.reported)) << m_messages.all();
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(outside))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names.size(), 2u) << "def and sun_data.vkt";
+        std::ifstream in(outside + "/def/sun_data.vkt");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's sun data");
+    }
+    std::filesystem::remove_all(home() + "/map");
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(settings_dialog_test_t, reload_reads_the_saved_copy)
 {
     script.colours = {0x0A0B0Cu, 0x556677u};

@@ -1,4 +1,4 @@
-// save folder tests: the first free number, the save word, writing both files safely and keeping the old save on every failure; preview files and screenshots never written through links
+// save folder tests: the first free number, the save word, writing both files safely and keeping the old save on every failure; saves, preview files and screenshots never written through links
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -237,6 +237,62 @@ TEST_F(save_files_test_t, links_at_a_screenshot_name_are_replaced_and_their_targ
     EXPECT_FALSE(std::filesystem::exists(outside + "/nothing"));
     EXPECT_EQ(native_file(outside + "/photo"), "the player's photo");
     EXPECT_TRUE(std::filesystem::is_symlink(native("/home/screenshot/kivr_00000.png")));
+    std::filesystem::remove_all(outside);
+}
+
+// A save slot or the save folder that is a link points at a folder the player keeps
+// elsewhere: the save is refused before anything is written, the preview of a slot that
+// became a link since is not written either, and the folder pointed to keeps its files.
+TEST_F(save_files_test_t, a_save_into_a_linked_slot_or_save_folder_is_refused_and_writes_nothing)
+{
+    const std::string outside = m_dir + "-outside";
+    struct case_t {
+        const char* link;
+        const char* slot;
+        const char* reported;
+    };
+    const case_t cases[] = {
+        {"/home/save/2", "/home/save/2", "The folder '/home/save/2' is a link: the game was not saved!"},
+        {"/home/save", "/home/save/2", "The folder '/home/save' is a link: the game was not saved!"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::filesystem::remove_all(outside);
+        std::filesystem::remove_all(native("/home/save"));
+        std::filesystem::create_directories(outside);
+        std::filesystem::create_directories(std::filesystem::path(native(c.link)).parent_path());
+        std::ofstream(outside + "/game.vkt", std::ios::binary) << "the player's game.vkt";
+        std::ofstream(outside + "/preview.tga", std::ios::binary) << "the player's picture";
+        std::filesystem::create_directory_symlink(outside, native(c.link));
+        messages.entries.clear();
+        EXPECT_FALSE(save(c.slot));
+        EXPECT_TRUE(messages.has(c.reported)) << messages.all();
+        std::vector<uint8_t> pixels(PREVIEW_BYTES, 0x40);
+        EXPECT_FALSE(write_preview_files(string(c.slot), pixels.data()));
+        EXPECT_EQ(names_in_native(outside), (std::vector<std::string>{"game.vkt", "preview.tga"}));
+        EXPECT_EQ(native_file(outside + "/game.vkt"), "the player's game.vkt");
+        EXPECT_EQ(native_file(outside + "/preview.tga"), "the player's picture");
+    }
+    std::filesystem::remove_all(outside);
+}
+
+// A screenshot folder that is a link: no screenshot is written, and the folder it points to
+// stays as it was.
+TEST_F(save_files_test_t, a_screenshot_into_a_linked_screenshot_folder_is_refused)
+{
+    const std::string outside = m_dir + "-outside";
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(native("/home"));
+    std::ofstream(outside + "/photo", std::ios::binary) << "the player's photo";
+    std::filesystem::create_directory_symlink(outside, native("/home/screenshot"));
+    std::vector<uint8_t> pixels(4 * 4 * 3, 0x80);
+    hbmp_t image = {4, 4, 0, 1, hbmp_rgb, pixels.data()};
+    screenshot_writer_t writer;
+    EXPECT_FALSE(writer.write(&image));
+    EXPECT_TRUE(messages.has("The screenshot folder '/home/screenshot' is a link: the screenshot is not written."))
+        << messages.all();
+    EXPECT_EQ(names_in_native(outside), std::vector<std::string>{"photo"});
+    EXPECT_EQ(native_file(outside + "/photo"), "the player's photo");
     std::filesystem::remove_all(outside);
 }
 

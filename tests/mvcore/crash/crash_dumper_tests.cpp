@@ -193,6 +193,35 @@ TEST_F(crash_dumper, faults_are_named_by_their_code)
         << read_file(crash_log_);
 }
 
+// A link planted where the report goes would take the report to the file it points to:
+// the report is not written, the crashing program says why on its error output, and the
+// file pointed to keeps its bytes. A dangling link makes no file either.
+TEST_F(crash_dumper, a_link_at_the_report_file_is_never_written_through)
+{
+    const std::string target = dir_ + "/player.txt";
+    std::ofstream(target, std::ios::binary) << "the player's file";
+    ASSERT_EQ(symlink(target.c_str(), crash_log_.c_str()), 0);
+    EXPECT_DEATH(
+        {
+            start_child();
+            V_ABORT("giving up");
+        },
+        "is a link: the crash report is not written");
+    EXPECT_EQ(read_file(target), "the player's file");
+    struct stat st;
+    ASSERT_EQ(lstat(crash_log_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    unlink(target.c_str());
+
+    EXPECT_DEATH(
+        {
+            start_child();
+            V_ABORT("giving up");
+        },
+        "is a link: the crash report is not written");
+    EXPECT_NE(access(target.c_str(), F_OK), 0);
+}
+
 namespace {
 
 void exit_42(int) { _exit(42); }

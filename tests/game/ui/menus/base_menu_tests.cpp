@@ -16,6 +16,7 @@
 #include "mvshared/ui/ui_manager.h"
 #include "mvshared/ui/zml/zml_escape.h"
 #include "tests/game/ui/menus/menu_fixture.h"
+#include "tests/sample_files.h"
 
 using namespace morva;
 using menu_test::menu_test_t;
@@ -262,6 +263,60 @@ TEST_F(menu_test_t, deleting_a_save_removes_its_folder_and_frees_a_held_preview_
     menu->delete_save(string("/home/save/4"));
     EXPECT_FALSE(std::filesystem::exists(m_dir + "/home/save/4"));
     EXPECT_TRUE(held->has(CI_IMM_DESTROY));
+}
+
+// A save slot, or the save folder itself, that is a link points at folders the player keeps
+// elsewhere: deleting the save refuses and removes nothing there. In a slot folder of its
+// own only the regular files go; a link in it stays, and so does what it points to.
+TEST_F(menu_test_t, deleting_a_save_never_removes_anything_through_a_link)
+{
+    const std::string outside = m_dir + "-outside";
+    const char* const kept[] = {"notes.txt", "photo.png", "3/info.vkt"};
+    auto fill_outside = [&]() {
+        std::filesystem::create_directories(outside + "/3");
+        for (const char* name : kept)
+            std::ofstream(outside + "/" + name) << "the player's " << name;
+    };
+    probe_menu_hdl_u* menu = open_menu();
+    ASSERT_NE(menu, nullptr);
+
+    struct case_t {
+        const char* link;  // below m_dir, pointing at the outside folder
+        const char* slot;
+        const char* reported;
+    };
+    const case_t cases[] = {
+        {"/home/save/2", "/home/save/2",
+         "[ui] Refusing to delete '/home/save/2': '/home/save/2' is a link, and nothing is removed through it."},
+        {"/home/save", "/home/save/3",
+         "[ui] Refusing to delete '/home/save/3': '/home/save' is a link, and nothing is removed through it."},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.slot);
+        std::filesystem::remove_all(m_dir + "/home/save");
+        fill_outside();
+        std::filesystem::create_directories(std::filesystem::path(m_dir + c.link).parent_path());
+        std::filesystem::create_directory_symlink(outside, m_dir + c.link);
+        menu->delete_save(string(c.slot));
+        EXPECT_TRUE(messages.has(c.reported)) << messages.all();
+        for (const char* name : kept)
+            EXPECT_EQ(native_file(outside + "/" + name), std::string("the player's ") + name);
+        EXPECT_TRUE(std::filesystem::is_symlink(m_dir + c.link));
+    }
+
+    std::filesystem::remove_all(m_dir + "/home/save");
+    fill_outside();
+    write_save("5", "five", "5", 0, 0);
+    std::filesystem::create_symlink(outside + "/photo.png", m_dir + "/home/save/5/preview.tga");
+    std::filesystem::create_directory_symlink(outside + "/3", m_dir + "/home/save/5/more");
+    menu->delete_save(string("/home/save/5"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/home/save/5/info.vkt"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/home/save/5/game.vkt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir + "/home/save/5/preview.tga"));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir + "/home/save/5/more"));
+    EXPECT_EQ(native_file(outside + "/photo.png"), "the player's photo.png");
+    EXPECT_EQ(native_file(outside + "/3/info.vkt"), "the player's 3/info.vkt");
+    std::filesystem::remove_all(outside);
 }
 
 TEST_F(menu_test_t, web_pages_open_only_http_addresses_through_the_opener)

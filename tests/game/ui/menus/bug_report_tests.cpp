@@ -1,7 +1,8 @@
-// bug report: the report line with its date and position, the keys and buttons that write or close, an unwritable report file, the pointer and the pause counters
+// bug report: the report line with its date and position, the keys and buttons that write or close, an unwritable or linked report file, the pointer and the pause counters
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "game/ui/widgets/widget_common.h"
 #include "mvshared/ui/ui_manager.h"
 #include "tests/game/ui/widgets/widget_fixture.h"
+#include "tests/sample_files.h"
 
 using namespace morva;
 using namespace widget_test;
@@ -140,6 +142,36 @@ TEST_F(bug_report_test_t, a_report_file_that_cannot_be_opened_is_reported_and_th
     click(130);
     EXPECT_FALSE(shown());
     EXPECT_TRUE(messages.has("BUGREPORT: cannot open '/home/bugs.txt' file")) << messages.all();
+}
+
+// A link planted at the report file would take the typed line to the file it points to,
+// or make the file a dangling one names: the line is not written and the window closes.
+TEST_F(bug_report_test_t, a_link_at_the_report_file_is_never_written_through)
+{
+    const std::string outside = m_dir + "-outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "/profile", std::ios::binary) << "the player's file";
+    struct case_t {
+        const char* target;
+        const char* reported;
+    };
+    const case_t cases[] = {
+        {"/profile", "BUGREPORT: '/home/bugs.txt' is a link: the report is not written."},
+        {"/nothing", "BUGREPORT: cannot open '/home/bugs.txt' file"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::filesystem::remove(m_dir + "/home/bugs.txt");
+        std::filesystem::create_symlink(outside + c.target, m_dir + "/home/bugs.txt");
+        messages.entries.clear();
+        open_with("lost");
+        click(130);
+        EXPECT_FALSE(shown());
+        EXPECT_TRUE(messages.has(c.reported)) << messages.all();
+    }
+    EXPECT_EQ(native_file(outside + "/profile"), "the player's file");
+    EXPECT_FALSE(std::filesystem::exists(outside + "/nothing"));
+    std::filesystem::remove_all(outside);
 }
 
 TEST_F(bug_report_test_t, the_pointer_and_the_pause_counters_come_back_after_hiding)
