@@ -84,7 +84,7 @@ std::string compile_text(const std::string& text, const std::string& folder)
 TEST_F(model_compiler_test_t, every_sample_compiles_and_loads_with_its_locators_and_parts)
 {
     // Eight of them are the generic marker under the service points' model names.
-    EXPECT_EQ(samples, 59u);
+    EXPECT_EQ(samples, 60u);
     struct sample_t {
         const char* path;
         std::vector<const char*> locators;

@@ -1,12 +1,18 @@
-// the player's truck on a display: the actor draws the sample truck, its wheels and its driver through the scene set-up and the OpenGL driver plug-in, read back
+// the player's truck on a display: the actor draws the sample truck, its wheels and its driver, and its brake and reversing lamps glowing, through the scene set-up and the OpenGL driver plug-in, read back
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
+#include "game/management/unit_loading.h"
+#include "game/management/world_object_units.h"
 #include "game/models/model_object.h"
 #include "game/physics/physics_actor.h"
+#include "game/scene/flare_hookups.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
+#include "mvshared/bindery/bindery.h"
 #include "tests/game/actors/actor_display_fixture.h"
 
 using namespace morva;
@@ -17,6 +23,32 @@ namespace {
 class player_actor_display_test_t : public actor_display_test_t {
 protected:
     player_actor_display_test_t() : actor_display_test_t("player actor display tests") {}
+
+    // The flare units the truck's lamp locators name, there before the actor sets the
+    // truck up and its model makes its hookups.
+    void start_services() override
+    {
+        actor_display_test_t::start_services();
+        bindery_t bindery(BINDERY_REGISTER);
+        ASSERT_TRUE(register_world_object_units(bindery));
+        ASSERT_TRUE(load_filtered_unit_array(flares, string("/unit/hookup/flares.vkt"), nullptr)) << m_messages.all();
+    }
+    void stop_services() override
+    {
+        flares.clear();
+        unit_system_t::clean_garbage();
+        {
+            bindery_t bindery(BINDERY_UNREGISTER);
+            register_world_object_units(bindery);
+        }
+        actor_display_test_t::stop_services();
+    }
+    // The truck as the actor queues it, with the flares its lamps filed.
+    void queue_vehicles() override
+    {
+        actor_display_test_t::queue_vehicles();
+        world->flush_instance_batches(false);
+    }
 
     // The pixel a world point lands on (the camera looks along its own -z, horizontal field
     // of view FOV over a square view; the frame read back has its rows from the top down).
@@ -32,6 +64,33 @@ protected:
         *y = int((1.0f - local.y / -local.z / t) * 0.5f * SIZE);
         return *x >= 0 && *x < SIZE && *y >= 0 && *y < SIZE;
     }
+
+    // Where the truck's lamp of the light bit sits on its right (+x) side: the placement of
+    // its flare hookup; false when the truck has none.
+    bool right_lamp(uint32_t flag, placement_t* at) const
+    {
+        const model_object_u* model = actor->live_truck()->model.get();
+        for (unsigned i = 0; model && i < model->get_hookup_count(); ++i) {
+            model_hookup_u* hookup = model->get_hookup(i);
+            if (!hookup || hookup->get_descriptor() != &flare_vehicle_u::unit_descriptor)
+                continue;
+            auto* lamp = static_cast<flare_vehicle_u*>(hookup);
+            const placement_t placement = lamp->node.get_absolute();
+            if ((lamp->active_flag & flag) && placement.position.x > 0.0f) {
+                *at = placement;
+                return true;
+            }
+        }
+        return false;
+    }
+    // The light a lamp adds to a pixel: the lit frame less the unlit one, channel by channel.
+    static colour_t added(const std::vector<uint8_t>& lit, const std::vector<uint8_t>& unlit, int x, int y)
+    {
+        const colour_t a = at(lit, x, y), b = at(unlit, x, y);
+        return colour_t{std::max(a.r - b.r, 0), std::max(a.g - b.g, 0), std::max(a.b - b.b, 0)};
+    }
+
+    unit_owner_array_t flares;
 };
 
 TEST_F(player_actor_display_test_t, the_actor_draws_the_truck_its_wheels_and_its_driver)
@@ -80,6 +139,85 @@ TEST_F(player_actor_display_test_t, the_actor_draws_the_truck_its_wheels_and_its
     EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
     EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
     EXPECT_FALSE(m_messages.has("[Actor]")) << m_messages.all();
+}
+
+// Braking, then in reverse, seen from 2 m behind the truck's right rear lamps: the lamp
+// glows in its light's colour (red for the brake, white for reversing), fading with the
+// distance from it, and 0.6 m out to the side and below it (over the truck's rear and
+// towards the road) the picture is as it was unlit.
+TEST_F(player_actor_display_test_t, braking_and_reversing_the_rear_lamps_glow_in_their_colour_fading_from_the_lamp)
+{
+    physics_vehicle_4wheel_u* truck = actor->live_truck();
+    actor->set_camera_mode(1);
+    const struct {
+        const char* what;
+        uint32_t flag;
+        float brake;
+        int32_t gear;
+        bool red;  // else white
+    } lamps[] = {{"braking", TRUCK_LIGHT_BRAKE, 1.0f, 1, true}, {"reversing", TRUCK_LIGHT_REVERSE, 0.0f, -1, false}};
+    const auto brightness = [](const colour_t& c) { return c.r + c.g + c.b; };
+    // Pixels to a metre at the lamp's distance (2 m).
+    const float per_metre = 0.5f * SIZE / (2.0f * std::tan(FOV * 3.14159265f / 360.0f));
+
+    for (gfx_path_t wanted : {5, 1}) {
+        ASSERT_TRUE(use_path(wanted));
+        for (const auto& lamp : lamps) {
+            SCOPED_TRACE(::testing::Message() << lamp.what << " on path " << wanted);
+            truck->brake = 0.0f;
+            truck->set_gear(1);
+            actor->update_lights(0.0f);
+            actor->update_vehicle_model();
+            placement_t at;
+            ASSERT_TRUE(right_lamp(lamp.flag, &at)) << "the truck has a lamp for the light";
+            const placement_t camera(at.position + vec3(0.0f, 0.0f, 2.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+            ASSERT_EQ(truck->get_light_flags() & (TRUCK_LIGHT_BRAKE | TRUCK_LIGHT_REVERSE), 0u);
+            const std::vector<uint8_t> unlit = draw_frame(camera);
+            truck->brake = lamp.brake;
+            truck->set_gear(lamp.gear);
+            actor->update_lights(0.0f);
+            ASSERT_NE(truck->get_light_flags() & lamp.flag, 0u);
+            const std::vector<uint8_t> lit = draw_frame(camera);
+
+            int x = 0, y = 0;
+            ASSERT_TRUE(project(camera, at.position, &x, &y));
+            // The fixed-function paths light the sprite with the sun (the sun of this scene
+            // leaves it at about 0.4 of its colour); the programmable one shows it as it is.
+            const colour_t centre = added(lit, unlit, x, y);
+            const int bright = wanted == 5 ? 200 : 80;
+            if (lamp.red) {
+                EXPECT_GE(centre.r, bright) << text(centre);
+                EXPECT_LT(3 * std::max(centre.g, centre.b), centre.r) << "red, not pale: " << text(centre);
+            } else {
+                EXPECT_GE(std::min({centre.r, centre.g, centre.b}), bright) << text(centre);
+                EXPECT_GE(4 * std::min({centre.r, centre.g, centre.b}), 3 * std::max({centre.r, centre.g, centre.b}))
+                    << "white: " << text(centre);
+            }
+            // Out from the lamp to the left, the right and down (up is the cargo box, bright
+            // enough for the glow to saturate it): ever less light, without a step, a glow
+            // that still shows 0.1 m out and is gone 0.6 m out.
+            const int peak = brightness(centre);
+            const int near = int(0.1f * per_metre + 0.5f), reach = int(0.6f * per_metre + 0.5f);
+            ASSERT_LT(reach, std::min({x, SIZE - 1 - x, SIZE - 1 - y}));
+            for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, 1}}) {
+                SCOPED_TRACE(::testing::Message() << "towards " << dx << ", " << dy);
+                int last = peak;
+                for (int i = 1; i <= reach; ++i) {
+                    const int b = brightness(added(lit, unlit, x + dx * i, y + dy * i));
+                    EXPECT_LE(b, last + 12) << i << " px out: no brighter farther from the lamp";
+                    EXPECT_LE(last - b, peak / 4) << i << " px out: no hard edge";
+                    if (i == near) {
+                        EXPECT_GT(b, peak / 3) << "a glow around the lamp";
+                    }
+                    last = b;
+                }
+                EXPECT_LE(last, 9) << "nothing drawn 0.6 m from the lamp";
+            }
+        }
+    }
+    EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("flare model")) << m_messages.all();
 }
 
 }  // namespace
