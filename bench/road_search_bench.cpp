@@ -9,10 +9,10 @@
 // car and search again every frame, the case that costs them most. A frame is the game
 // controller's update and main view (the actor, traffic, the police, the physics step, the
 // segments around the truck) on a context that records nothing; the frame without the
-// police is the same world with the game controller's police controller taken out. The
-// rescue's road search is what the emergency call asks of the roads for a truck that never
-// stood safely: the lane spot nearest the truck, then the spots every 2 m along the roads
-// within 150 m of it.
+// police is the same world with the game controller's police controller taken out; the
+// police controller's step is also timed alone. The rescue's road search is what the
+// emergency call asks of the roads for a truck that never stood safely: the lane spot
+// nearest the truck, then the spots every 2 m along the roads within 150 m of it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -297,6 +297,19 @@ void BM_world_frame_police_searching(benchmark::State& state)
     state.counters["cars"] = car && car->get_car() ? 1.0 : 0.0;
 }
 BENCHMARK(BM_world_frame_police_searching)->Unit(benchmark::kMicrosecond);
+
+// The police controller's step alone in that world: the search of a frame without a car.
+void BM_police_search_step(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    police_ctrl_u* police = world->game->police.get();
+    for (auto _ : state)
+        police->update(float(FRAME_SECONDS));
+    const police_vehicle_u* car = police->get_police_vehicle();
+    state.counters["cars"] = car && car->get_car() ? 1.0 : 0.0;
+}
+BENCHMARK(BM_police_search_step)->Unit(benchmark::kMicrosecond);
 
 void BM_rescue_road_search(benchmark::State& state)
 {
