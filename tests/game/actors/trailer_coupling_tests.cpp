@@ -12,6 +12,7 @@
 #include "game/economy/economy.h"
 #include "game/economy/player.h"
 #include "game/management/item/company_item.h"
+#include "game/management/item/kdop_bounds.h"
 #include "game/management/item/kdop_link.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
@@ -329,7 +330,8 @@ TEST_F(trailer_coupling_test_t, the_emergency_service_and_the_teleport_leave_tru
 }
 
 // A road of the world along x from x0 to x1 at height 0, without a look: its lane is its
-// curve.
+// curve. Its bounds reach 5 m to each side, and the world's item trees take it in, as a
+// loaded map's roads.
 road_item_u* add_road(base_ctrl_u* world, float x0, float x1)
 {
     node_item_u* from = world->find_or_create_node(vec3(x0, 0.0f, 0.0f)).get();
@@ -344,6 +346,12 @@ road_item_u* add_road(base_ctrl_u* world, float x0, float x1)
     world->items.last().set(road);
     road->set_item_index(index);
     road->link_nodes(from, to);
+    kdop_set_empty(&road->bounds);
+    for (const float x : {x0, x1})
+        for (const float side : {-5.0f, 5.0f})
+            for (const float height : {-1.0f, 1.0f})
+                kdop_add_point(&road->bounds, vec3(x, height, side));
+    world->rebuild_item_trees();
     return road;
 }
 
