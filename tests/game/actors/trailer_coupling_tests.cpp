@@ -1,6 +1,7 @@
 // trailer coupling tests: the player's trailer on the actor in a game controller: hook and hitch tests, creation, restoring, the attach key, safe placements, the emergency service, the teleport, wear and the controller's trailer answers
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -403,6 +404,104 @@ TEST_F(trailer_coupling_test_t, a_truck_that_never_stood_safely_is_rescued_onto_
     EXPECT_GT(set.position.y, -1.5f) << "on the ground, not below it";
     EXPECT_LT(set.position.y, 1.5f);
     EXPECT_GT(set.orientation.rotate(vec3(0.0f, 1.0f, 0.0f)).y, 0.99f) << "upright";
+}
+
+// How far the box shapes reach along x, where they stand.
+void reach_along_x(const array_dyn_t<auto_ptr_t<physics_shape_t>>& shapes, float scale, float* low, float* high)
+{
+    for (unsigned i = 0; i < shapes.count(); ++i) {
+        physics_shape_t* shape = shapes[i].get();
+        ASSERT_EQ(shape->get_kind(), uint32_t(physics_shape_t::KIND_BOX));
+        const float* size = shape->get_dimensions();
+        const quat_t turn = shape->get_world_orientation();
+        float reach = 0.0f;
+        for (unsigned axis = 0; axis < 3; ++axis) {
+            vec3 along(0.0f, 0.0f, 0.0f);
+            along[axis] = 1.0f;
+            reach += 0.5f * size[axis] * scale * std::fabs(turn.rotate(along).x);
+        }
+        const float x = shape->get_world_position().x;
+        *low = std::min(*low, x - reach);
+        *high = std::max(*high, x + reach);
+    }
+}
+
+// A static triangle strip of ground of the group from x0 to x1, 40 m wide across the road.
+physics_shape_t* ground_strip(physics_scene_t* scene, float x0, float x1)
+{
+    const vec3 corners[4] = {vec3(x0, 0.0f, -20.0f), vec3(x1, 0.0f, -20.0f), vec3(x0, 0.0f, 20.0f),
+                             vec3(x1, 0.0f, 20.0f)};
+    const uint32_t triangles[6] = {0, 2, 3, 0, 3, 1};
+    physics_shape_t* strip = scene->create_shape();
+    if (strip && strip->set_triangles(nullptr, corners, 4, triangles, 6, nullptr))
+        strip->set_group(13);
+    return strip;
+}
+
+// A truck that fell beside a road, its trailer hitched, is rescued onto the road where the
+// whole rig has room: the truck's own place would do at the lane spot nearest to it, but
+// there the trailer, in line behind it, would stand in a parked body, across a wall or over
+// the end of the ground.
+TEST_F(trailer_coupling_test_t, a_rescue_onto_the_road_finds_room_for_the_truck_and_its_hitched_trailer_behind_it)
+{
+    make_economy();
+    ASSERT_NE(add_road(game_world(), -150.0f, 150.0f), nullptr) << messages.all();
+    // Facing along the road (+x); its nearest lane spot at x 0 puts the trailer behind it,
+    // over x -4 to -17 or so. The obstacles stand across x -10.
+    const quat_t east = turn_about(vec3(0.0f, 1.0f, 0.0f), -90.0f);
+    enum obstacle_t { BODY, WALL, GROUND_END };
+    const struct {
+        const char* what;
+        obstacle_t obstacle;
+    } cases[] = {{"a body parked on the road", BODY}, {"a wall across the road", WALL},
+                 {"the ground ends behind the spot", GROUND_END}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(restart_actor(placement_t(vec3(0.0f, 0.0f, 30.0f), east)));
+        trailer_actor_u* trailer = trailer_at(placement_t(vec3(-12.0f, 0.0f, 30.0f), east));
+        ASSERT_NE(trailer, nullptr) << messages.all();
+        actor->attach_trailer(false);
+        ASSERT_TRUE(trailer->is_attached());
+
+        float low = -10.5f, high = -9.5f;
+        physics_actor_dynamic_t* parked = nullptr;
+        physics_shape_t* added = scene()->create_shape();
+        ASSERT_NE(added, nullptr);
+        if (c.obstacle == BODY) {
+            parked = scene()->create_dynamic_actor();
+            ASSERT_TRUE(added->make_box(parked, vec3(1.0f, 1.5f, 2.0f), nullptr));
+            parked->set_world_position(vec3(-10.0f, 0.75f, 0.0f));
+        } else if (c.obstacle == WALL) {
+            const placement_t across(vec3(-10.0f, 1.5f, 0.0f), NO_TURN);
+            ASSERT_TRUE(added->make_box(nullptr, vec3(1.0f, 3.0f, 30.0f), &across));
+            added->set_group(9);
+        } else {
+            delete added;
+            added = ground_strip(scene(), -10.0f, 190.0f);
+            ASSERT_NE(added, nullptr);
+            ground->disable();
+            low = -200.0f;
+        }
+
+        truck()->set_placement(placement_t(vec3(0.0f, -60.0f, 30.0f), east));
+        actor->call_emergency_service(100);
+        const placement_t set = truck()->get_placement();
+        EXPECT_NEAR(set.position.z, 0.0f, 0.5f) << "on the road";
+        EXPECT_TRUE(trailer->is_attached());
+        EXPECT_LT((trailer->get_world_hook() - truck_hook()).length(), 0.1f) << "hitched behind the truck";
+        float rig_low = 1e9f, rig_high = -1e9f;
+        reach_along_x(truck()->body_shapes, scene()->get_scale(), &rig_low, &rig_high);
+        reach_along_x(trailer->body_shapes, scene()->get_scale(), &rig_low, &rig_high);
+        EXPECT_TRUE(rig_high < low || rig_low > high)
+            << "the rig over x " << rig_low << " to " << rig_high << " meets the obstacle over " << low << " to "
+            << high;
+        EXPECT_LT(std::fabs(set.position.x), 40.0f) << "near where it fell";
+
+        delete added;
+        delete parked;
+        ground->enable();
+        actor->remove_trailer();
+    }
 }
 
 // The rescued truck stands held where it is set: the parking brake on, no gear, no
