@@ -9,12 +9,14 @@
 // car and search again every frame, the case that costs them most. A frame is the game
 // controller's update and main view (the actor, traffic, the police, the physics step, the
 // segments around the truck) on a context that records nothing; the frame without the
-// police is the same world with the game controller's police controller taken out; the
-// police controller's step is also timed alone. The rescue's road search is what the
+// police is the same world with the game controller's police controller taken out (also
+// timed in turns with the frame with the police, for their ratio); the police controller's
+// step is also timed alone. The rescue's road search is what the
 // emergency call asks of the roads for a truck that never stood safely: the lane spot
 // nearest the truck, then the spots every 2 m along the roads within 150 m of it.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -246,8 +248,16 @@ public:
         game->update();
         game->render();
     }
-    void take_police_out() { police_away.set(game->police.release()); }
-    void put_police_back() { game->police.set(police_away.release()); }
+    void take_police_out()
+    {
+        if (game->police)
+            police_away.set(game->police.release());
+    }
+    void put_police_back()
+    {
+        if (police_away)
+            game->police.set(police_away.release());
+    }
     // The rescue's road search from where the truck stands: the spots found.
     unsigned rescue_search(array_dyn_t<road_spot_t>* spots) const
     {
@@ -297,6 +307,40 @@ void BM_world_frame_police_searching(benchmark::State& state)
     state.counters["cars"] = car && car->get_car() ? 1.0 : 0.0;
 }
 BENCHMARK(BM_world_frame_police_searching)->Unit(benchmark::kMicrosecond);
+
+// Frames without and with the police in turn, each kind timed on the wall clock apart: both
+// kinds meet the same world and the same load of a busy machine, so their ratio holds where
+// the two benchmarks above, run one after the other, differ by the machine's load. The
+// order changes every pair, since the frames take turns with work of their own (the faces
+// of the vehicle's reflection cube).
+void BM_world_frame_police_paired(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    using clock = std::chrono::steady_clock;
+    clock::duration spent[2] = {};
+    bool police_first = false;
+    for (auto _ : state) {
+        for (const bool police : {police_first, !police_first}) {
+            if (police)
+                world->put_police_back();
+            else
+                world->take_police_out();
+            const clock::time_point start = clock::now();
+            world->frame();
+            spent[police ? 1 : 0] += clock::now() - start;
+        }
+        police_first = !police_first;
+    }
+    world->put_police_back();
+    const double frames = double(state.iterations());
+    const double without_us = std::chrono::duration<double, std::micro>(spent[0]).count() / frames;
+    const double with_us = std::chrono::duration<double, std::micro>(spent[1]).count() / frames;
+    state.counters["without_us"] = without_us;
+    state.counters["with_us"] = with_us;
+    state.counters["ratio"] = with_us / without_us;
+}
+BENCHMARK(BM_world_frame_police_paired)->Unit(benchmark::kMicrosecond);
 
 // The police controller's step alone in that world: the search of a frame without a car.
 void BM_police_search_step(benchmark::State& state)
