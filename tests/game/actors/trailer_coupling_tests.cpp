@@ -441,43 +441,51 @@ physics_shape_t* ground_strip(physics_scene_t* scene, float x0, float x1)
 // A truck that fell beside a road, its trailer hitched, is rescued onto the road where the
 // whole rig has room: the truck's own place would do at the lane spot nearest to it, but
 // there the trailer, in line behind it, would stand in a parked body, across a wall or over
-// the end of the ground.
+// the end of the ground; or a double's second trailer would stand in a parked body.
 TEST_F(trailer_coupling_test_t, a_rescue_onto_the_road_finds_room_for_the_truck_and_its_hitched_trailer_behind_it)
 {
     make_economy();
     ASSERT_NE(add_road(game_world(), -150.0f, 150.0f), nullptr) << messages.all();
     // Facing along the road (+x); its nearest lane spot at x 0 puts the trailer behind it,
-    // over x -4 to -17 or so. The obstacles stand across x -10.
+    // over x -4 to -14 or so, and a second trailer behind that to x -25 or so.
     const quat_t east = turn_about(vec3(0.0f, 1.0f, 0.0f), -90.0f);
     enum obstacle_t { BODY, WALL, GROUND_END };
     const struct {
         const char* what;
         obstacle_t obstacle;
-    } cases[] = {{"a body parked on the road", BODY}, {"a wall across the road", WALL},
-                 {"the ground ends behind the spot", GROUND_END}};
+        float at;     // x of the obstacle (where the ground ends)
+        bool two;     // a double trailer
+    } cases[] = {{"a body parked on the road", BODY, -10.0f, false},
+                 {"a wall across the road", WALL, -10.0f, false},
+                 {"the ground ends behind the spot", GROUND_END, -10.0f, false},
+                 {"a body parked behind the double's first trailer", BODY, -20.0f, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(restart_actor(placement_t(vec3(0.0f, 0.0f, 30.0f), east)));
-        trailer_actor_u* trailer = trailer_at(placement_t(vec3(-12.0f, 0.0f, 30.0f), east));
+        trailer_actor_u* trailer =
+            trailer_at(placement_t(vec3(-12.0f, 0.0f, 30.0f), east), c.two ? owned_trailer() : nullptr);
         ASSERT_NE(trailer, nullptr) << messages.all();
         actor->attach_trailer(false);
         ASSERT_TRUE(trailer->is_attached());
+        const trailer_actor_u* second =
+            c.two ? static_cast<trailer_double_actor_u*>(trailer)->second_trailer.get() : nullptr;
+        ASSERT_EQ(second != nullptr, c.two);
 
-        float low = -10.5f, high = -9.5f;
+        float low = c.at - 0.5f, high = c.at + 0.5f;
         physics_actor_dynamic_t* parked = nullptr;
         physics_shape_t* added = scene()->create_shape();
         ASSERT_NE(added, nullptr);
         if (c.obstacle == BODY) {
             parked = scene()->create_dynamic_actor();
             ASSERT_TRUE(added->make_box(parked, vec3(1.0f, 1.5f, 2.0f), nullptr));
-            parked->set_world_position(vec3(-10.0f, 0.75f, 0.0f));
+            parked->set_world_position(vec3(c.at, 0.75f, 0.0f));
         } else if (c.obstacle == WALL) {
-            const placement_t across(vec3(-10.0f, 1.5f, 0.0f), NO_TURN);
+            const placement_t across(vec3(c.at, 1.5f, 0.0f), NO_TURN);
             ASSERT_TRUE(added->make_box(nullptr, vec3(1.0f, 3.0f, 30.0f), &across));
             added->set_group(9);
         } else {
             delete added;
-            added = ground_strip(scene(), -10.0f, 190.0f);
+            added = ground_strip(scene(), c.at, 190.0f);
             ASSERT_NE(added, nullptr);
             ground->disable();
             low = -200.0f;
@@ -492,6 +500,10 @@ TEST_F(trailer_coupling_test_t, a_rescue_onto_the_road_finds_room_for_the_truck_
         float rig_low = 1e9f, rig_high = -1e9f;
         reach_along_x(truck()->body_shapes, scene()->get_scale(), &rig_low, &rig_high);
         reach_along_x(trailer->body_shapes, scene()->get_scale(), &rig_low, &rig_high);
+        if (second) {
+            EXPECT_TRUE(second->is_attached());
+            reach_along_x(second->body_shapes, scene()->get_scale(), &rig_low, &rig_high);
+        }
         EXPECT_TRUE(rig_high < low || rig_low > high)
             << "the rig over x " << rig_low << " to " << rig_high << " meets the obstacle over " << low << " to "
             << high;
