@@ -317,14 +317,23 @@ public:
     void call_emergency_service(uint32_t fee);
     // Where the rescue sets the truck down: its safe placement when it stood safely and
     // that place is free of every other body (its unhitched trailer too); else the nearest
-    // free place in a lane of the roads around it (around the truck itself when it never
-    // stood safely), facing the lane's way nearer its own heading. ground tells whether the
-    // place is a road's and the truck still has to be put down onto the ground there. The
-    // safe placement when no road offers room.
+    // place in a lane of the roads around it (around the truck itself when it never stood
+    // safely) with room for the whole rig (rig_spot_free), facing the lane's way nearer its
+    // own heading. ground tells whether the place is a road's and the truck still has to
+    // be put down onto the ground there. The safe placement when no road offers room.
     placement_t rescue_placement(bool* ground) const;
-    // Whether the truck set at the placement keeps clear of every other body of the
-    // physics world (by a small margin): not its own wheels, nor a hitched trailer.
+    // Whether the truck set at the placement, and a hitched trailer where it stands, keep
+    // clear of every other body of the physics world (by a small margin): not the truck's
+    // own wheels, nor the hitched trailer's bodies.
     bool truck_spot_free(const placement_t& spot) const;
+    // Whether the whole rig has room with the truck at the road spot: the truck there and a
+    // hitched trailer (with the second trailer it pulls) in line behind it, as hitching
+    // leaves them, clear of every other body as truck_spot_free says, with ground under
+    // their outline at the spot's level (no drop, nothing standing there) and no wall
+    // across it.
+    bool rig_spot_free(const placement_t& spot) const;
+    // The trailer while it is live and hitched, else null.
+    const trailer_actor_u* hitched_trailer() const;
     // The truck stands where it is: at rest, no throttle, neutral gear, the parking brake
     // on and the hold of the truck until the player drives (then the rescue's brake goes).
     void set_down_held();

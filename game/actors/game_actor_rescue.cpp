@@ -1,4 +1,5 @@
 // player truck actor, the emergency service: where the rescue sets the truck down, free of every other body, and the truck held there until the player drives
+#include <algorithm>
 #include <cmath>
 
 #include "game/actors/actor_common.h"
@@ -16,6 +17,7 @@
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/trailer.h"
 #include "game/vehicle/vehicle.h"
+#include "game/vehicle/vehicle_data.h"
 
 namespace morva {
 
@@ -29,6 +31,22 @@ constexpr float SERVICE_FUEL = 0.6f;
 constexpr float FREE_MARGIN = 0.3f;
 constexpr float SEARCH_RADIUS = 150.0f;
 constexpr float SEARCH_STEP = 2.0f;
+// A rig set down on a road needs ground under its whole outline at the road's level and no
+// wall across it. The outline (its bodies' boxes seen along the spot's plane, with the
+// margin) is probed from the rig's height down at both sides and the middle, every few
+// metres along; the ground found may lie this far above the plane (a kerb, the camber, the
+// road's bend) or this far below it. Rays along the outline just above that, below a guard
+// rail's top, must meet nothing.
+constexpr float GROUND_ABOVE = 0.5f;
+constexpr float GROUND_BELOW = 1.0f;
+constexpr float PROBE_START = 4.0f;
+constexpr float PROBE_SPACING = 4.0f;
+constexpr float PROBE_ROWS_MAX = 64.0f;
+constexpr float WALL_HEIGHT = 0.6f;
+// The probes' collision group: the map's walls, fixed objects and surfaces, no moving body.
+constexpr uint32_t ROOM_RAY_GROUP = 25;
+// The map items this far around the rig's outline build their collision before the probes.
+constexpr float PROBE_REACH = 5.0f;
 
 // A box in the world: its centre, its three unit axes and its half sizes along them.
 struct world_box_t {
@@ -138,33 +156,66 @@ bool trailer_actor_of(const trailer_u* held, const physics_actor_t* actor)
     return false;
 }
 
-}  // namespace
-
-bool game_actor_u::truck_spot_free(const placement_t& spot) const
+// The boxes of a body's shapes moved with it from where it stands to the placement.
+void append_moved_boxes(const array_dyn_t<auto_ptr_t<physics_shape_t>>& shapes, float scale, const placement_t& from,
+                        const placement_t& to, array_dyn_t<world_box_t>* out)
 {
-    physics_vehicle_4wheel_u* t = live_truck();
-    physics_scene_t* scene = t ? t->scene : nullptr;
-    if (!scene)
-        return true;
-    const float scale = scene->get_scale();
-    const placement_t now = t->get_placement();
-    array_dyn_t<world_box_t> own;
-    for (unsigned i = 0; i < t->body_shapes.count(); ++i) {
+    for (unsigned i = 0; i < shapes.count(); ++i) {
         world_box_t box;
-        if (physics_shape_t* shape = t->body_shapes[i].get(); shape && shape_box(shape, scale, &box))
-            own.append(moved_box(box, now, spot));
+        if (physics_shape_t* shape = shapes[i].get(); shape && shape_box(shape, scale, &box))
+            out->append(moved_box(box, from, to));
     }
-    const trailer_actor_u* held = trailer.get();
-    const trailer_actor_u* hitched = held && held->is_set_up() && held->is_attached() ? held : nullptr;
-    for (vptrlist_node_t* node = scene->first_shape(); node; node = node->next) {
+}
+
+// The second trailer a double trailer pulls, while it is hitched; else null.
+const trailer_actor_u* towed_behind(const trailer_actor_u* trailer)
+{
+    if (!trailer || !trailer->double_flag)
+        return nullptr;
+    const trailer_actor_u* second = static_cast<const trailer_double_actor_u*>(trailer)->second_trailer.get();
+    return second && second->is_set_up() && second->is_attached() ? second : nullptr;
+}
+
+// The rig's boxes with the truck at the spot: the truck's body moved there and a hitched
+// trailer's (with the second trailer it pulls) either where it stands or, in line, where
+// the truck at the spot pulls it: facing the same way, its hook on the hook of the one in
+// front, as hitching leaves it.
+void rig_boxes(const physics_vehicle_4wheel_u& t, const trailer_actor_u* hitched, const placement_t& spot,
+               bool in_line, array_dyn_t<world_box_t>* out)
+{
+    const float scale = t.scene->get_scale();
+    append_moved_boxes(t.body_shapes, scale, t.get_placement(), spot, out);
+    const driveable_vehicle_data_u* data = t.definition.get();
+    vec3 tow = data ? data->thook_position : vec3(0.0f, 0.0f, 0.0f);
+    placement_t puller = spot;
+    for (const trailer_actor_u* towed = hitched; towed; towed = towed_behind(towed)) {
+        const placement_t now = towed->get_placement();
+        const placement_t at =
+            in_line ? placement_t(puller.position + puller.orientation.rotate(tow - towed->hook_point),
+                                  puller.orientation)
+                    : now;
+        append_moved_boxes(towed->body_shapes, scale, now, at, out);
+        const trailer_vehicle_data_u* towed_data = towed->definition();
+        tow = towed_data ? towed_data->thook_position : vec3(0.0f, 0.0f, 0.0f);
+        puller = at;
+    }
+}
+
+// Whether every body of the scene but the rig's own (the truck's body and wheels, a
+// hitched trailer's bodies) keeps the margin from each of the boxes.
+bool clear_of_other_bodies(const physics_vehicle_4wheel_u& t, const trailer_actor_u* hitched,
+                           const array_dyn_t<world_box_t>& own)
+{
+    const float scale = t.scene->get_scale();
+    for (vptrlist_node_t* node = t.scene->first_shape(); node; node = node->next) {
         physics_shape_t* shape = static_cast<physics_shape_t*>(node->ptr);
         const physics_actor_t* body = shape ? shape->get_actor() : nullptr;
         // The map's ground and buildings are static; the truck's wheels and a hitched
         // trailer go with the truck.
-        if (!body || body->is_static() || body == t->body || trailer_actor_of(hitched, body))
+        if (!body || body->is_static() || body == t.body || trailer_actor_of(hitched, body))
             continue;
         bool own_wheel = false;
-        for (const physics_actor_dynamic_t* wheel : t->wheel_actors)
+        for (const physics_actor_dynamic_t* wheel : t.wheel_actors)
             own_wheel = own_wheel || body == wheel;
         world_box_t other;
         if (own_wheel || !shape_box(shape, scale, &other))
@@ -174,6 +225,84 @@ bool game_actor_u::truck_spot_free(const placement_t& spot) const
                 return false;
     }
     return true;
+}
+
+// Whether the rig's outline on the spot's plane has ground under it at the plane's level
+// (no drop, nothing standing there) and no wall across it. The map items around it build
+// their collision first.
+bool ground_holds(physics_scene_t& scene, const placement_t& spot, const array_dyn_t<world_box_t>& boxes)
+{
+    if (boxes.is_empty())
+        return true;
+    const vec3 right = spot.orientation.rotate(vec3(1.0f, 0.0f, 0.0f));
+    const vec3 forward = spot.orientation.rotate(vec3(0.0f, 0.0f, -1.0f));
+    const vec3 up = spot.orientation.rotate(vec3(0.0f, 1.0f, 0.0f));
+    float side_low = 0.0f, side_high = 0.0f, rear = 0.0f, front = 0.0f;
+    for (unsigned i = 0; i < boxes.count(); ++i) {
+        const vec3 offset = boxes[i].centre - spot.position;
+        const float side = offset.dot(right), along = offset.dot(forward);
+        const float side_reach = reach_along(boxes[i], right), along_reach = reach_along(boxes[i], forward);
+        side_low = i ? std::min(side_low, side - side_reach) : side - side_reach;
+        side_high = i ? std::max(side_high, side + side_reach) : side + side_reach;
+        rear = i ? std::min(rear, along - along_reach) : along - along_reach;
+        front = i ? std::max(front, along + along_reach) : along + along_reach;
+    }
+    side_low -= FREE_MARGIN;
+    side_high += FREE_MARGIN;
+    rear -= FREE_MARGIN;
+    front += FREE_MARGIN;
+    auto on_plane = [&](float side, float along) { return spot.position + right * side + forward * along; };
+    const float sides[3] = {side_low, (side_low + side_high) * 0.5f, side_high};
+    const float length = front - rear;
+    if (base_ctrl_u* world = base_ctrl_current()) {
+        const float reach = 2.0f * (0.5f * std::max(length, side_high - side_low) + PROBE_REACH);
+        world->visit_items_near(on_plane(sides[1], (rear + front) * 0.5f), vec3(reach, reach, reach));
+    }
+    const float wanted = std::ceil(length / PROBE_SPACING);
+    const unsigned rows = wanted > 1.0f ? unsigned(std::min(wanted, PROBE_ROWS_MAX)) : 1u;
+    physics_ray_hit_t hit;
+    for (unsigned row = 0; row <= rows; ++row)
+        for (const float side : sides) {
+            const vec3 at = on_plane(side, rear + length * float(row) / float(rows));
+            if (!scene.ray_cast(ROOM_RAY_GROUP, at + vec3(0.0f, PROBE_START, 0.0f), vec3(0.0f, -1.0f, 0.0f),
+                                PROBE_START + GROUND_BELOW, &hit) ||
+                hit.position.y - at.y > GROUND_ABOVE)
+                return false;
+        }
+    for (const float side : sides)
+        if (scene.ray_cast(ROOM_RAY_GROUP, on_plane(side, front) + up * WALL_HEIGHT, forward * -1.0f, length, &hit))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+const trailer_actor_u* game_actor_u::hitched_trailer() const
+{
+    const trailer_actor_u* held = trailer.get();
+    return held && held->is_set_up() && held->is_attached() ? held : nullptr;
+}
+
+bool game_actor_u::truck_spot_free(const placement_t& spot) const
+{
+    physics_vehicle_4wheel_u* t = live_truck();
+    if (!t || !t->scene)
+        return true;
+    const trailer_actor_u* hitched = hitched_trailer();
+    array_dyn_t<world_box_t> own;
+    rig_boxes(*t, hitched, spot, false, &own);
+    return clear_of_other_bodies(*t, hitched, own);
+}
+
+bool game_actor_u::rig_spot_free(const placement_t& spot) const
+{
+    physics_vehicle_4wheel_u* t = live_truck();
+    if (!t || !t->scene)
+        return true;
+    const trailer_actor_u* hitched = hitched_trailer();
+    array_dyn_t<world_box_t> own;
+    rig_boxes(*t, hitched, spot, true, &own);
+    return clear_of_other_bodies(*t, hitched, own) && ground_holds(*t->scene, spot, own);
 }
 
 placement_t game_actor_u::rescue_placement(bool* ground) const
@@ -199,7 +328,7 @@ placement_t game_actor_u::rescue_placement(bool* ground) const
     array_dyn_t<road_spot_t> spots;
     road_spots_near(*world, around, heading, SEARCH_RADIUS, SEARCH_STEP, &spots);
     for (const road_spot_t& spot : spots)
-        if (truck_spot_free(spot.placement)) {
+        if (rig_spot_free(spot.placement)) {
             *ground = true;
             return spot.placement;
         }

@@ -219,6 +219,11 @@ public:
     // Traffic's random road for the police: its look, its record's flags and the points of
     // its first lane on each side at the middle; false without traffic or roads.
     bool random_road_item(economy_road_pick_t* out) const override;
+    // Whether the road network joins the pick to the road or prefab under the player's
+    // truck (off them, the one at the node nearest the truck); false without a truck.
+    bool road_joins_truck(const economy_road_pick_t& pick) const override;
+    // Whether no dynamic body of the physics scene lies within 15 m of the spot.
+    bool spot_clear_of_moving_bodies(const vec3& spot) const override;
     // Traffic's colour table.
     unsigned traffic_colour_count() const override;
     bool traffic_colour(unsigned index, float out[4]) const override;

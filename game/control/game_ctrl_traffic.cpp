@@ -7,11 +7,7 @@
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
-#include "game/management/item/road_network.h"
 #include "game/management/world_defs.h"
-#include "game/physics/physics_actor.h"
-#include "game/physics/physics_scene.h"
-#include "game/physics/physics_shape.h"
 #include "game/traffic/traffic.h"
 #include "game/traffic/traffic_roads.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
@@ -44,9 +40,6 @@ prefab_item_u* traffic_prefab(unit_base_t* source)
 
 }  // namespace
 
-// How near a moving body may be to a spot where a police car is set down.
-constexpr float SPAWN_CLEARANCE_SQ = 15.0f * 15.0f;
-
 bool game_ctrl_u::random_road_item(economy_road_pick_t* out) const
 {
     traffic_u* cars = traffic.get();
@@ -54,19 +47,12 @@ bool game_ctrl_u::random_road_item(economy_road_pick_t* out) const
     if (!item)
         return false;
     *out = economy_road_pick_t();
+    out->item = item;
     const road_item_u* road = as_road(item);
     out->is_road = road != nullptr;
     if (!road)
         return true;
     out->look = road->look;
-    // The truck reaches the road only along the network of the road or prefab it stands on,
-    // or, off the network, of the one at the nearest node.
-    if (const physics_vehicle_4wheel_u* truck = get_player_truck()) {
-        kdop_item_u* under = truck->get_current_item();
-        if (!under || !(as_road(under) || as_prefab(under)))
-            under = nearest_network_item(*this, truck->get_placement().position);
-        out->joined = road_network_joins(item, under);
-    }
     const road_look_t* record = road_record_of(road);
     out->record_flags = record ? record->flags : 0;
     // The middle of the first lane of each side: half a lane width beyond the centre offset, facing
@@ -79,19 +65,6 @@ bool game_ctrl_u::random_road_item(economy_road_pick_t* out) const
         road->curve_point(0.5f, &p, &d);
         const vec3 across(-d.z, 0.0f, d.x);
         out->lanes[side] = placement_t(p + across * (left ? -lateral : lateral), edge.orientation);
-    }
-    // A spot with a moving body near it (a traffic car spawned on the same piece) is not
-    // clear: a car set down there would land on it and turn over.
-    if (physics_scene) {
-        for (vptrlist_node_t* node = physics_scene->first_shape(); node; node = node->next) {
-            const physics_shape_t* shape = static_cast<const physics_shape_t*>(node->ptr);
-            const physics_actor_t* body = shape ? shape->get_actor() : nullptr;
-            if (!body || body->is_static())
-                continue;
-            for (uint32_t side = 0; side < 2; ++side)
-                if ((body->get_position() - out->lanes[side].position).length_squared() < SPAWN_CLEARANCE_SQ)
-                    out->clear[side] = false;
-        }
     }
     return true;
 }

@@ -8,6 +8,7 @@
 
 namespace morva {
 
+class kdop_item_u;
 class physics_scene_t;
 class unit_t;
 class vehicle_u;
@@ -51,13 +52,12 @@ struct economy_police_state_t {
 
 // A map item that traffic picked at random, for placing a police car.
 struct economy_road_pick_t {
+    kdop_item_u* item = nullptr;  // the item itself, for the world's further questions about it
     bool is_road = false;
     uint32_t look = 0;          // the road's look
     uint32_t record_flags = 0;  // flags of the road-type record; bit 0 set: not two-way
-    bool joined = false;        // roads and prefabs join it to the one under the player's truck
     placement_t lanes[2] = {{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)},
                             {vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)}};  // left, right
-    bool clear[2] = {true, true};  // no moving body (a traffic car, the truck) near the lane's spot
 };
 
 // The running world as the economy sees it: the game controller holding the career, with
@@ -199,13 +199,27 @@ public:
     virtual void execute_command(const char* line) { (void)line; }
 
     // A random map item of traffic, as the police sees it: whether it is a road, its look,
-    // the flags of its road-type record, whether the road network joins it to the truck's
-    // road and the points at parameter 0.5 on its left and right lanes. False without
-    // traffic or without an item.
+    // the flags of its road-type record and the points at parameter 0.5 on its left and
+    // right lanes. False without traffic or without an item. Cheap: the police ask the
+    // costlier questions below only about a pick that passed their own tests.
     virtual bool random_road_item(economy_road_pick_t* out) const
     {
         (void)out;
         return false;
+    }
+    // Whether roads and prefabs join the picked item to the one under the player's truck
+    // (off them, to the one at the node nearest the truck). False without a truck.
+    virtual bool road_joins_truck(const economy_road_pick_t& pick) const
+    {
+        (void)pick;
+        return false;
+    }
+    // Whether no moving body (a traffic car, the truck) is near enough to the spot that a
+    // car set down there would land on it.
+    virtual bool spot_clear_of_moving_bodies(const vec3& spot) const
+    {
+        (void)spot;
+        return true;
     }
     // The game's physics scene, where the police car drives.
     virtual physics_scene_t* world_physics_scene() const { return nullptr; }

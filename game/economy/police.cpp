@@ -301,18 +301,21 @@ void police_ctrl_u::try_spawn()
     economy_road_pick_t pick;
     if (!w || !w->random_road_item(&pick))
         return;
-    // Only two-way roads of the plain look that the truck's roads lead to carry a police car.
-    if (!pick.is_road || pick.look != 0 || (pick.record_flags & 1u) != 0 || !pick.joined)
+    // Only two-way roads of the plain look carry a police car.
+    if (!pick.is_road || pick.look != 0 || (pick.record_flags & 1u) != 0)
         return;
     placement_t truck;
     if (!w->has_truck_actor() || !w->get_truck_placement(&truck))
         return;
     const uint32_t lane = police_spawn_lane(pick, truck.position, v_rand());
-    if (!pick.clear[lane])
-        return;
     const placement_t& spot = pick.lanes[lane];
     const float distance = (spot.position - truck.position).length_squared();
     if (distance < SPAWN_DISTANCE_SQ || distance > SPAWN_FARTHEST_SQ)
+        return;
+    // This runs every frame without a police car: the world's costlier answers (the walk
+    // along the road network, the look at the moving bodies) only for a spot within reach.
+    // The car comes on a road the truck's roads lead to, where it lands on no moving body.
+    if (!w->road_joins_truck(pick) || !w->spot_clear_of_moving_bodies(spot.position))
         return;
     spawn_police_car(spot, POLICE_PATROL);
 }

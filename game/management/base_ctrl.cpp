@@ -6,6 +6,7 @@
 #include "game/management/item/items.h"
 #include "game/management/item/registrable_item.h"
 #include "game/management/item/road_item.h"
+#include "game/management/item/road_network.h"
 #include "game/management/scatter_pattern.h"
 #include "game/management/world_noise.h"
 #include "game/physics/physics_scene.h"

@@ -6,6 +6,7 @@
 #include "game/management/resource_server.h"
 #include "game/management/unit_loading.h"
 #include "game/management/world_batches.h"
+#include "mvcore/auto_ptr.h"
 #include "mvcore/math/placement.h"
 #include "mvcore/math/rotations.h"
 #include "mvcore/math/vec_names.h"
@@ -38,6 +39,7 @@ class traffic_u;
 class vehicle_storage_u;
 struct render_batch_t;
 struct segment_vegetation_t;
+class road_network_parts_t;
 
 // The version word that opens every binary map.
 constexpr uint32_t MAP_FILE_VERSION = 213;
@@ -200,6 +202,10 @@ public:
     // True when an overlapping leaf was reached.
     bool visit_tree_items(const kdop_node_t* root, const kdop_node_t& box, void (*visit)(kdop_item_u* item, void* user),
                           void* user) const;
+    // Whether roads and prefabs join the two items through their nodes (as the walk
+    // road_network_joins answers), from the parts of the road network, made on the first
+    // question and again after the items changed (a rebuild of the trees, another count).
+    bool road_network_joined(kdop_item_u* from, kdop_item_u* to) const;
     // The visibility step of a rendered frame: view volumes, cut planes and places in view
     // (full update only), the static items' visibility steps, the segment pool drawn,
     // deactivated or freed by distance and view class, the segment cache queued, and the
@@ -392,6 +398,8 @@ private:
 
     // Whether start holds the world utilities (released once by clear_world).
     bool m_utilities_held = false;
+    // The parts of the road network, made on the first question.
+    mutable auto_ptr_t<road_network_parts_t> m_road_parts;
 };
 
 // The current controller when it holds a world, else null.

@@ -96,6 +96,13 @@ void set_collision_groups(physics_scene_t& scene)
     scene.set_group_collision(8, 23, true);
     for (uint32_t g = 13; g <= 19; ++g)
         scene.set_group_collision(g, 23, true);
+    // Group 25, the rays that look for room to set the player's rig down, meets the walls
+    // (9), the fixed objects (8) and the surfaces (12 to 19), never a moving body.
+    scene.set_group_collision_all(25, false);
+    for (uint32_t g : {8u, 9u})
+        scene.set_group_collision(g, 25, true);
+    for (uint32_t g = 12; g <= 19; ++g)
+        scene.set_group_collision(g, 25, true);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/kdop_bounds.h"
 #include "game/management/item/kdop_item.h"
+#include "game/management/item/road_network.h"
 #include "game/scene/projected_texture.h"
 #include "mvcore/messages.h"
 #include "mvcore/timers/timers.h"
@@ -104,6 +105,8 @@ void base_ctrl_u::rebuild_item_trees()
         tree.release();
     for (unsigned i = 0; i < ITEM_TREE_COUNT; ++i)
         builders[i].build_end(&item_trees[i]);
+    // The items changed: the road network's parts are made again when next asked for.
+    m_road_parts.reset();
 }
 
 void base_ctrl_u::visit_items_near(const vec3& point, const vec3& extents)

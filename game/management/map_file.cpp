@@ -6,6 +6,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
+#include "game/management/item/road_network.h"
 #include "game/scene/environment.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/file.h"
@@ -234,6 +235,7 @@ void base_ctrl_u::clear_map()
     registered_items.clear();
     for (kdop_tree_t& tree : item_trees)
         tree.release();
+    m_road_parts.reset();
     if (environment_u* env = environment.get())
         env->clear_no_weather_item();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/kdop_bounds.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
@@ -22,6 +23,9 @@ constexpr unsigned LOOK_CENTRE_OFFSET = 2;
 // Metres between the samples that look for a road's nearest point, and the fewest samples.
 constexpr float SAMPLE_STEP = 0.5f;
 constexpr unsigned FEWEST_SAMPLES = 8;
+// The nearest road is first looked for among the roads within this distance of the point
+// (along each axis); the distance doubles until a road lies within it.
+constexpr float FIRST_REACH = 64.0f;
 
 // The world's item as a road with both nodes that vehicles drive on, or null.
 const road_item_u* drivable_road(const kdop_item_u* item)
@@ -36,6 +40,23 @@ float flat_distance_sq(const vec3& a, const vec3& b)
 {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return dx * dx + dz * dz;
+}
+
+// The drivable roads whose bounds meet the box, from the world's tree of roads and prefabs,
+// in item order (so that of two equally near places the earlier road's is taken, whatever
+// the tree's order).
+void roads_in_box(const base_ctrl_u& world, const vec3& low, const vec3& high, array_dyn_t<const road_item_u*>* out)
+{
+    out->clear();
+    world.visit_tree_items(
+        world.item_trees[0].root, kdop_box(low, high),
+        [](kdop_item_u* item, void* user) {
+            if (const road_item_u* road = drivable_road(item))
+                static_cast<array_dyn_t<const road_item_u*>*>(user)->append(road);
+        },
+        out);
+    std::sort(out->begin(), out->end(),
+              [](const road_item_u* a, const road_item_u* b) { return a->get_item_index() < b->get_item_index(); });
 }
 
 unsigned sample_count(const road_item_u& road, float step)
@@ -74,24 +95,36 @@ placement_t road_lane_placement(const base_ctrl_u& world, const road_item_u& roa
 
 bool nearest_road_spot(const base_ctrl_u& world, const vec3& point, const vec3& heading, road_spot_t* out)
 {
+    const kdop_node_t* root = world.item_trees[0].root;
+    if (!root)
+        return false;
+    // The roads within a reach of the point, the reach doubled until the nearest place found
+    // lies within it (a nearer place would lie in the box, and its road with it) or the box
+    // holds the whole tree.
+    const float whole = kdop_reach(*root, point);
+    array_dyn_t<const road_item_u*> roads;
     const road_item_u* best_road = nullptr;
     float best_t = 0.0f, best = 0.0f;
-    for (unsigned i = 0; i < world.items.count(); ++i) {
-        const road_item_u* road = drivable_road(world.items.get(i));
-        if (!road)
-            continue;
-        const unsigned samples = sample_count(*road, SAMPLE_STEP);
-        for (unsigned k = 0; k <= samples; ++k) {
-            const float t = float(k) / float(samples);
-            vec3 at, along;
-            road->curve_point(t, &at, &along);
-            const float d = (at - point).length_squared();
-            if (std::isfinite(d) && (!best_road || d < best)) {
-                best_road = road;
-                best_t = t;
-                best = d;
+    for (float reach = FIRST_REACH;; reach *= 2.0f) {
+        const bool last = !(reach < whole);
+        roads_in_box(world, point - vec3(reach, reach, reach), point + vec3(reach, reach, reach), &roads);
+        for (const road_item_u* road : roads) {
+            const unsigned samples = sample_count(*road, SAMPLE_STEP);
+            for (unsigned k = 0; k <= samples; ++k) {
+                const float t = float(k) / float(samples);
+                vec3 at, along;
+                road->curve_point(t, &at, &along);
+                const float d = (at - point).length_squared();
+                if (std::isfinite(d) && (!best_road || d < best)) {
+                    best_road = road;
+                    best_t = t;
+                    best = d;
+                }
             }
         }
+        if (last || (best_road && best <= reach * reach))
+            break;
+        best_road = nullptr;
     }
     if (!best_road)
         return false;
@@ -104,13 +137,16 @@ void road_spots_near(const base_ctrl_u& world, const vec3& point, const vec3& he
                      array_dyn_t<road_spot_t>* out)
 {
     out->clear();
-    if (!(step > 0.0f))
+    const kdop_node_t* root = world.item_trees[0].root;
+    if (!(step > 0.0f) || !root)
         return;
     const float reach = radius * radius;
-    for (unsigned i = 0; i < world.items.count(); ++i) {
-        const road_item_u* road = drivable_road(world.items.get(i));
-        if (!road)
-            continue;
+    // The roads whose bounds come within the radius across, at any height.
+    const float across = std::fabs(radius);
+    array_dyn_t<const road_item_u*> roads;
+    roads_in_box(world, vec3(point.x - across, root->minimum[1], point.z - across),
+                 vec3(point.x + across, root->maximum[1], point.z + across), &roads);
+    for (const road_item_u* road : roads) {
         const unsigned samples = sample_count(*road, step);
         for (unsigned k = 0; k <= samples; ++k) {
             const float t = float(k) / float(samples);

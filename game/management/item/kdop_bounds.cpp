@@ -57,6 +57,20 @@ void kdop_shift(kdop_node_t* bounds, const vec3& offset)
     }
 }
 
+float kdop_reach(const kdop_node_t& bounds, const vec3& point)
+{
+    float reach = 0.0f;
+    for (unsigned axis = 0; axis < 3; ++axis) {
+        if (!(bounds.minimum[axis] <= bounds.maximum[axis]))
+            continue;
+        const float low = point[axis] - bounds.minimum[axis];
+        const float high = bounds.maximum[axis] - point[axis];
+        reach = low > reach ? low : reach;
+        reach = high > reach ? high : reach;
+    }
+    return reach;
+}
+
 kdop_node_t kdop_box(const vec3& low, const vec3& high)
 {
     kdop_node_t box = kdop_empty();

@@ -17,6 +17,10 @@ void kdop_add_point(kdop_node_t* bounds, const vec3& point);
 // (x + z) / 2 and (x - z) / 2 over its corners.
 kdop_node_t kdop_box(const vec3& low, const vec3& high);
 
+// How far a box around the point must reach to each side along x, y and z to hold the
+// bounds; 0 when empty bounds.
+float kdop_reach(const kdop_node_t& bounds, const vec3& point);
+
 // Moves the bounds by an offset: each axis pair by the offset's value on that axis.
 void kdop_shift(kdop_node_t* bounds, const vec3& offset);
 

@@ -1,6 +1,7 @@
 // trailer coupling tests: the player's trailer on the actor in a game controller: hook and hitch tests, creation, restoring, the attach key, safe placements, the emergency service, the teleport, wear and the controller's trailer answers
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "game/economy/economy.h"
 #include "game/economy/player.h"
 #include "game/management/item/company_item.h"
+#include "game/management/item/kdop_bounds.h"
 #include "game/management/item/kdop_link.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
@@ -329,7 +331,8 @@ TEST_F(trailer_coupling_test_t, the_emergency_service_and_the_teleport_leave_tru
 }
 
 // A road of the world along x from x0 to x1 at height 0, without a look: its lane is its
-// curve.
+// curve. Its bounds reach 5 m to each side, and the world's item trees take it in, as a
+// loaded map's roads.
 road_item_u* add_road(base_ctrl_u* world, float x0, float x1)
 {
     node_item_u* from = world->find_or_create_node(vec3(x0, 0.0f, 0.0f)).get();
@@ -344,6 +347,12 @@ road_item_u* add_road(base_ctrl_u* world, float x0, float x1)
     world->items.last().set(road);
     road->set_item_index(index);
     road->link_nodes(from, to);
+    kdop_set_empty(&road->bounds);
+    for (const float x : {x0, x1})
+        for (const float side : {-5.0f, 5.0f})
+            for (const float height : {-1.0f, 1.0f})
+                kdop_add_point(&road->bounds, vec3(x, height, side));
+    world->rebuild_item_trees();
     return road;
 }
 
@@ -395,6 +404,116 @@ TEST_F(trailer_coupling_test_t, a_truck_that_never_stood_safely_is_rescued_onto_
     EXPECT_GT(set.position.y, -1.5f) << "on the ground, not below it";
     EXPECT_LT(set.position.y, 1.5f);
     EXPECT_GT(set.orientation.rotate(vec3(0.0f, 1.0f, 0.0f)).y, 0.99f) << "upright";
+}
+
+// How far the box shapes reach along x, where they stand.
+void reach_along_x(const array_dyn_t<auto_ptr_t<physics_shape_t>>& shapes, float scale, float* low, float* high)
+{
+    for (unsigned i = 0; i < shapes.count(); ++i) {
+        physics_shape_t* shape = shapes[i].get();
+        ASSERT_EQ(shape->get_kind(), uint32_t(physics_shape_t::KIND_BOX));
+        const float* size = shape->get_dimensions();
+        const quat_t turn = shape->get_world_orientation();
+        float reach = 0.0f;
+        for (unsigned axis = 0; axis < 3; ++axis) {
+            vec3 along(0.0f, 0.0f, 0.0f);
+            along[axis] = 1.0f;
+            reach += 0.5f * size[axis] * scale * std::fabs(turn.rotate(along).x);
+        }
+        const float x = shape->get_world_position().x;
+        *low = std::min(*low, x - reach);
+        *high = std::max(*high, x + reach);
+    }
+}
+
+// A static triangle strip of ground of the group from x0 to x1, 40 m wide across the road.
+physics_shape_t* ground_strip(physics_scene_t* scene, float x0, float x1)
+{
+    const vec3 corners[4] = {vec3(x0, 0.0f, -20.0f), vec3(x1, 0.0f, -20.0f), vec3(x0, 0.0f, 20.0f),
+                             vec3(x1, 0.0f, 20.0f)};
+    const uint32_t triangles[6] = {0, 2, 3, 0, 3, 1};
+    physics_shape_t* strip = scene->create_shape();
+    if (strip && strip->set_triangles(nullptr, corners, 4, triangles, 6, nullptr))
+        strip->set_group(13);
+    return strip;
+}
+
+// A truck that fell beside a road, its trailer hitched, is rescued onto the road where the
+// whole rig has room: the truck's own place would do at the lane spot nearest to it, but
+// there the trailer, in line behind it, would stand in a parked body, across a wall or over
+// the end of the ground; or a double's second trailer would stand in a parked body.
+TEST_F(trailer_coupling_test_t, a_rescue_onto_the_road_finds_room_for_the_truck_and_its_hitched_trailer_behind_it)
+{
+    make_economy();
+    ASSERT_NE(add_road(game_world(), -150.0f, 150.0f), nullptr) << messages.all();
+    // Facing along the road (+x); its nearest lane spot at x 0 puts the trailer behind it,
+    // over x -4 to -14 or so, and a second trailer behind that to x -25 or so.
+    const quat_t east = turn_about(vec3(0.0f, 1.0f, 0.0f), -90.0f);
+    enum obstacle_t { BODY, WALL, GROUND_END };
+    const struct {
+        const char* what;
+        obstacle_t obstacle;
+        float at;     // x of the obstacle (where the ground ends)
+        bool two;     // a double trailer
+    } cases[] = {{"a body parked on the road", BODY, -10.0f, false},
+                 {"a wall across the road", WALL, -10.0f, false},
+                 {"the ground ends behind the spot", GROUND_END, -10.0f, false},
+                 {"a body parked behind the double's first trailer", BODY, -20.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(restart_actor(placement_t(vec3(0.0f, 0.0f, 30.0f), east)));
+        trailer_actor_u* trailer =
+            trailer_at(placement_t(vec3(-12.0f, 0.0f, 30.0f), east), c.two ? owned_trailer() : nullptr);
+        ASSERT_NE(trailer, nullptr) << messages.all();
+        actor->attach_trailer(false);
+        ASSERT_TRUE(trailer->is_attached());
+        const trailer_actor_u* second =
+            c.two ? static_cast<trailer_double_actor_u*>(trailer)->second_trailer.get() : nullptr;
+        ASSERT_EQ(second != nullptr, c.two);
+
+        float low = c.at - 0.5f, high = c.at + 0.5f;
+        physics_actor_dynamic_t* parked = nullptr;
+        physics_shape_t* added = scene()->create_shape();
+        ASSERT_NE(added, nullptr);
+        if (c.obstacle == BODY) {
+            parked = scene()->create_dynamic_actor();
+            ASSERT_TRUE(added->make_box(parked, vec3(1.0f, 1.5f, 2.0f), nullptr));
+            parked->set_world_position(vec3(c.at, 0.75f, 0.0f));
+        } else if (c.obstacle == WALL) {
+            const placement_t across(vec3(c.at, 1.5f, 0.0f), NO_TURN);
+            ASSERT_TRUE(added->make_box(nullptr, vec3(1.0f, 3.0f, 30.0f), &across));
+            added->set_group(9);
+        } else {
+            delete added;
+            added = ground_strip(scene(), c.at, 190.0f);
+            ASSERT_NE(added, nullptr);
+            ground->disable();
+            low = -200.0f;
+        }
+
+        truck()->set_placement(placement_t(vec3(0.0f, -60.0f, 30.0f), east));
+        actor->call_emergency_service(100);
+        const placement_t set = truck()->get_placement();
+        EXPECT_NEAR(set.position.z, 0.0f, 0.5f) << "on the road";
+        EXPECT_TRUE(trailer->is_attached());
+        EXPECT_LT((trailer->get_world_hook() - truck_hook()).length(), 0.1f) << "hitched behind the truck";
+        float rig_low = 1e9f, rig_high = -1e9f;
+        reach_along_x(truck()->body_shapes, scene()->get_scale(), &rig_low, &rig_high);
+        reach_along_x(trailer->body_shapes, scene()->get_scale(), &rig_low, &rig_high);
+        if (second) {
+            EXPECT_TRUE(second->is_attached());
+            reach_along_x(second->body_shapes, scene()->get_scale(), &rig_low, &rig_high);
+        }
+        EXPECT_TRUE(rig_high < low || rig_low > high)
+            << "the rig over x " << rig_low << " to " << rig_high << " meets the obstacle over " << low << " to "
+            << high;
+        EXPECT_LT(std::fabs(set.position.x), 40.0f) << "near where it fell";
+
+        delete added;
+        delete parked;
+        ground->enable();
+        actor->remove_trailer();
+    }
 }
 
 // The rescued truck stands held where it is set: the parking brake on, no gear, no

@@ -111,7 +111,7 @@ TEST_F(police_chase_test_t, a_car_spawns_far_away_chases_a_fleeing_player_and_fi
     police->add_offence(OFFENCE_SPEEDING, 80.0f);  // fined 80 % of 5,000 (less what drains)
     career_world()->has_road = true;
     career_world()->road.is_road = true;
-    career_world()->road.joined = true;
+    career_world()->road_joined = true;
     career_world()->road.lanes[0] = career_world()->road.lanes[1] = at(0.0f, 1.5f, 0.0f);
     career_world()->truck = at(0.0f, 0.0f, -299.0f);
     police->update(0.0f);

@@ -129,25 +129,32 @@ TEST_F(economy_police_test_t, police_cars_are_only_asked_for_on_joined_two_way_r
         uint32_t look;
         uint32_t flags;
         bool joined;
+        bool clear;
         float distance;
+        bool asked;  // whether the world is asked about the network and the moving bodies
     } cases[] = {
-        {"not a road", false, 0, 0, true, 400.0f},
-        {"another look", true, 2, 0, true, 400.0f},
-        {"a one-way road", true, 0, 1, true, 400.0f},
-        {"a road the truck's roads do not lead to", true, 0, 0, false, 400.0f},
-        {"closer than 300 m", true, 0, 0, true, 299.0f},
-        {"farther than 900 m, soon lost beyond 1,000 m", true, 0, 0, true, 901.0f},
+        {"not a road", false, 0, 0, true, true, 400.0f, false},
+        {"another look", true, 2, 0, true, true, 400.0f, false},
+        {"a one-way road", true, 0, 1, true, true, 400.0f, false},
+        {"closer than 300 m", true, 0, 0, true, true, 299.0f, false},
+        {"farther than 900 m, soon lost beyond 1,000 m", true, 0, 0, true, true, 901.0f, false},
+        {"a road the truck's roads do not lead to", true, 0, 0, false, true, 400.0f, true},
+        {"a moving body near the spot", true, 0, 0, true, false, 400.0f, true},
     };
     police->add_offence(OFFENCE_SPEEDING, 100.0f);
     for (auto& c : cases) {
         world->road.is_road = c.is_road;
         world->road.look = c.look;
         world->road.record_flags = c.flags;
-        world->road.joined = c.joined;
+        world->road_joined = c.joined;
+        world->spot_clear = c.clear;
         world->road.lanes[0] = world->road.lanes[1] =
             placement_t(vec3(c.distance, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+        world->join_questions = 0;
         police->update(0.01f);
         EXPECT_EQ(police->get_police_vehicle(), nullptr) << c.what;
+        // The walk along the network runs every frame without a car: only for a spot within reach.
+        EXPECT_EQ(world->join_questions != 0, c.asked) << c.what;
     }
     EXPECT_FALSE(messages.has("[police]")) << "nothing was tried: " << messages.all();
     // Fitting roads at both ends of the band without a physics scene: the car cannot be
@@ -155,12 +162,15 @@ TEST_F(economy_police_test_t, police_cars_are_only_asked_for_on_joined_two_way_r
     world->road.is_road = true;
     world->road.look = 0;
     world->road.record_flags = 0;
-    world->road.joined = true;
+    world->road_joined = true;
+    world->spot_clear = true;
     for (const float distance : {300.0f, 900.0f}) {
         world->road.lanes[0] = world->road.lanes[1] =
             placement_t(vec3(distance, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+        world->clearance_questions = 0;
         police->update(0.01f);
         EXPECT_EQ(police->get_police_vehicle(), nullptr);
+        EXPECT_EQ(world->clearance_questions, 1u) << distance;
     }
 }
 

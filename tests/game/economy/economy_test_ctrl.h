@@ -31,6 +31,17 @@ public:
 
     void deactivate_traffic() override { ++traffic_resets; }
     bool random_road_item(economy_road_pick_t* out) const override;
+    // Each counts the questions it was asked.
+    bool road_joins_truck(const economy_road_pick_t&) const override
+    {
+        ++join_questions;
+        return road_joined;
+    }
+    bool spot_clear_of_moving_bodies(const vec3&) const override
+    {
+        ++clearance_questions;
+        return spot_clear;
+    }
 
     bool get_hud_state(economy_hud_state_t* out) const override;
     void apply_hud_state(const economy_hud_state_t& state) override;
@@ -57,6 +68,10 @@ public:
     unsigned traffic_resets = 0;
     bool has_road = false;
     economy_road_pick_t road;
+    bool road_joined = false;
+    bool spot_clear = true;
+    mutable unsigned join_questions = 0;
+    mutable unsigned clearance_questions = 0;
 
     bool has_hud = true;
     economy_hud_state_t hud;

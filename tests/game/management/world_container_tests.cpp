@@ -173,7 +173,8 @@ TEST_F(world_test_t, the_start_sets_up_the_world_utilities_and_the_physics_world
         bool on;
     } groups[] = {{22, 12, true}, {22, 20, false}, {6, 10, false}, {1, 5, false}, {1, 9, true},
                   {2, 9, true},   {3, 9, false},   {6, 9, false},   {8, 23, true},  {11, 23, false},
-                  {21, 19, true}, {21, 0, false}};
+                  {21, 19, true}, {21, 0, false}, {25, 9, true},  {25, 8, true},   {25, 14, true},
+                  {25, 1, false}, {25, 4, false}, {25, 6, false}};
     for (const auto& g : groups)
         EXPECT_EQ(scene->groups_collide(g.a, g.b), g.on) << g.a << ", " << g.b;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/control/game_ctrl.h"
+#include "game/management/item/kdop_bounds.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/resource_server.h"
@@ -85,6 +86,12 @@ protected:
         const float direction = x1 < x0 ? -1.0f : 1.0f;
         road->link_nodes(after ? after->nodes[1].get() : add_node(x0, direction), add_node(x1, direction));
         road->length = std::fabs(x1 - x0);
+        // Bounds as a map's road has them: its surface, 10 m to each side of its line.
+        kdop_set_empty(&road->bounds);
+        for (const float x : {x0, x1})
+            for (const float side : {-10.0f, 10.0f})
+                for (const float height : {-1.0f, 1.0f})
+                    kdop_add_point(&road->bounds, vec3(x, height, side));
         road->chain = after ? after->chain : index;
         return road;
     }

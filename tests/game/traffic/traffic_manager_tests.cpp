@@ -237,11 +237,25 @@ TEST_F(traffic_manager_test_t, the_road_network_joins_roads_through_shared_nodes
     EXPECT_FALSE(road_network_joins(apart, chain[1]));
     EXPECT_FALSE(road_network_joins(chain[0], chain[1], 1)) << "a walk of one item gives up";
     EXPECT_FALSE(road_network_joins(chain[0], nullptr));
+    game->rebuild_item_trees();
 
-    // Off the roads, the network item at the nearest node.
+    // Off the roads, the network item at the nearest node, found through the item tree near
+    // the point and far from it.
     EXPECT_EQ(nearest_network_item(*game, vec3(590.0f, 0.0f, 40.0f)), apart);
     EXPECT_EQ(nearest_network_item(*game, vec3(-30.0f, 0.0f, 0.0f)), chain[0]);
     EXPECT_EQ(nearest_network_item(*game, vec3(190.0f, 0.0f, 0.0f)), chain[1]);
+    EXPECT_EQ(nearest_network_item(*game, vec3(640.0f, 0.0f, 5000.0f)), apart) << "5 km off";
+
+    // The world's answer from the network's parts is the walk's, and follows a change of
+    // the network: a road from the chain's end to the lone road's start joins them.
+    EXPECT_TRUE(game->road_network_joined(chain[1], chain[0]));
+    EXPECT_FALSE(game->road_network_joined(chain[0], apart));
+    EXPECT_FALSE(game->road_network_joined(chain[0], nullptr));
+    road_item_u* bridge = add_road(200.0f, 500.0f);
+    bridge->link_nodes(chain[1]->nodes[1].get(), apart->nodes[0].get());
+    EXPECT_TRUE(game->road_network_joined(chain[0], apart)) << "a road more";
+    game->rebuild_item_trees();
+    EXPECT_TRUE(game->road_network_joined(apart, chain[0])) << "after the trees' rebuild";
 }
 
 TEST_F(traffic_manager_test_t, vehicles_move_along_a_chain_leaders_first_and_leave_beyond_its_end)
