@@ -221,7 +221,8 @@ public:
     // --- export and build ---
     // Writes the selected nodes' forward items with copies of their nodes as a map of its
     // own, centred on the middle of those nodes on x and z (heights kept); references in
-    // the records are positions among the copies. False when a write failed.
+    // the records are positions among the copies. False when a write failed, and nothing
+    // is written (reported) when a copy would lie outside the world.
     bool export_selection(file_t& file);
     // With a selection: the export written to "/home/~clpbrd.mbd", which paste reads back.
     void copy_selection();

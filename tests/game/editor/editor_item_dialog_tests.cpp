@@ -260,8 +260,8 @@ TEST_F(item_dialog_test_t, a_place_past_the_world_s_edge_or_a_direction_past_100
     EXPECT_EQ(node->edit_properties(), EDITOR_RESULT_OK);
     EXPECT_EQ(node->position, vec3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(node->direction, vec3(3.0f, 0.0f, 4.0f));
-    EXPECT_TRUE(m_messages.has("The position (1, 2, 100001), more than 100000 m from the map's origin along an axis, is "
-                               "not taken: the node keeps its position.",
+    EXPECT_TRUE(m_messages.has("The position (1, 2, 100001), more than 100000 m from the map's origin along an "
+                               "axis, is not taken: the node keeps its position.",
                                message_t::WARNING))
         << m_messages.all();
 

@@ -446,7 +446,8 @@ TEST_F(map_file_test_t, a_world_with_a_place_the_loader_refuses_is_not_saved)
         const char* says;
     } const cases[] = {
         {"a node past the edge", {0, 100001, 0}, {1, 0, 0}, {0, 0, 0},
-         "Node 1 lies at (0, 100001, 0), more than 100000 m from the map's origin along an axis: the map is NOT saved."},
+         "Node 1 lies at (0, 100001, 0), more than 100000 m from the map's origin along an axis: the map is NOT "
+         "saved."},
         {"a node without a direction", {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
          "Node 1 points along (0, 0, 0), which is no direction: the map is NOT saved."},
         {"a start at no place", {0, 0, 0}, {1, 0, 0}, {0, std::numeric_limits<float>::infinity(), 0},
