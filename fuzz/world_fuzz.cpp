@@ -1,5 +1,6 @@
 // fuzzing target: a binary map, or a prefab descriptor (FUZZ_PREFAB) placed by the sample map, read into the world of the sample definitions with the segments of what it changed built
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "game/management/item/prefab_desc.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/resource_server.h"
+#include "game/management/world_extent.h"
 #include "game/physics/physics_scene.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/mvutils/ufs/mem_file.h"
@@ -148,6 +150,26 @@ bool touches_prefab(kdop_item_u& item)
 }
 #endif
 
+// What the loader promises of a map it takes: every node within the world with a
+// direction, the start within the world. A map taken otherwise stops the program.
+void check_places(const base_ctrl_u& world)
+{
+    for (unsigned i = 0; i < world.nodes.count(); ++i) {
+        const node_item_u* node = world.nodes.get(i);
+        if (node && (!is_world_position(node->position) || !is_node_direction(node->direction))) {
+            const vec3 &p = node->position, &d = node->direction;
+            fprintf(stderr, "the map was taken with node %u at (%g, %g, %g) pointing along (%g, %g, %g)\n", i,
+                    double(p.x), double(p.y), double(p.z), double(d.x), double(d.y), double(d.z));
+            abort();
+        }
+    }
+    if (!is_world_position(world.start_position)) {
+        const vec3& s = world.start_position;
+        fprintf(stderr, "the map was taken with its start at (%g, %g, %g)\n", double(s.x), double(s.y), double(s.z));
+        abort();
+    }
+}
+
 // The map read from memory into the world as a world start reads it, then the static items
 // it changed (with a fuzzed descriptor: the prefabs and their neighbours; with learn: every
 // one, and the sample's layout is learnt) build their segments (with their collision) as the
@@ -159,6 +181,7 @@ void read_map(base_ctrl_u& world, const uint8_t* data, size_t size, bool learn =
         return;
     mem_file_t file(data, uint32_t(size));
     if (world.load_map(file)) {
+        check_places(world);
         if (learn)
             learn_layout(world);
 #ifndef FUZZ_PREFAB

@@ -96,8 +96,8 @@ float game_ctrl_u::lane_position(kdop_item_u* item, const placement_t& q, float 
     const node_item_u* n1 = road ? road->nodes[1].get() : nullptr;
     if (!n0 || !n1)
         return 0.0f;
-    const vec3 a = n0->direction * (road->length / 3.0f);
-    const vec3 b = n1->direction * (road->length / 3.0f);
+    const vec3 a = n0->unit_direction() * (road->length / 3.0f);
+    const vec3 b = n1->unit_direction() * (road->length / 3.0f);
     auto distance_sq = [&](const vec3& p) { return (p - q.position).length_squared(); };
     float lo = 0.0f;
     float hi = 1.0f;

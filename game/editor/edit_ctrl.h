@@ -189,15 +189,16 @@ public:
     // (the item's get_view_distance) or of the item type added in map order.
     void select_items_by_distance(uint32_t view_class);
     void select_items_by_type(uint32_t type);
-    // Raises every selected node by dy metres.
+    // Raises every selected node by dy metres, up to the world's edge.
     void raise_selection(float dy);
-    // Moves every selected node by dx, dz metres.
+    // Moves every selected node by dx, dz metres, up to the world's edge.
     void nudge_selection(float dx, float dz);
     // The shortcut table's operations.
     void delete_selection();
     void rebuild_all();
     void undo();
-    // Turns the selection by 90 degrees about its bounding box's centre.
+    // Turns the selection by 90 degrees about its bounding box's centre; nothing turns
+    // (reported) when a node would end past the world's edge.
     void turn_selection();
     // Opens the editor dialog of the kind (2 Find, 5 replacement).
     void open_dialog(uint32_t kind);
@@ -220,7 +221,8 @@ public:
     // --- export and build ---
     // Writes the selected nodes' forward items with copies of their nodes as a map of its
     // own, centred on the middle of those nodes on x and z (heights kept); references in
-    // the records are positions among the copies. False when a write failed.
+    // the records are positions among the copies. False when a write failed, and nothing
+    // is written (reported) when a copy would lie outside the world.
     bool export_selection(file_t& file);
     // With a selection: the export written to "/home/~clpbrd.mbd", which paste reads back.
     void copy_selection();
@@ -273,8 +275,12 @@ public:
     // Marks the node and the nodes that move with it (prefabs recursively, buildings
     // corner pairs) with NF_VISITED, appending each to the list.
     void mark_group(node_item_u* node, array_dyn_t<node_item_u*>& marked);
-    // The node's group moved by the offset, the moved nodes' selection entries done.
+    // The node's group moved by the offset, the moved nodes' selection entries done; no
+    // node leaves the world.
     void move_group(node_item_u* node, const vec3& by);
+    // The offset cut, axis by axis, so that the groups of the selected nodes stay within the
+    // world when they move by it: the selection stops at the world's edge.
+    vec3 selection_shift_in_world(const vec3& by);
     // The items around the node rebuilt and the plain nodes' directions repaired.
     void rebuild_around_node(node_item_u* node);
     // The node and every node whose direction a rebuild around it may change once a new item

@@ -9,6 +9,7 @@
 #include "game/management/item/kdop_bounds.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
+#include "game/management/world_extent.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/mvutils/ufs/fs_utils.h"
@@ -145,6 +146,23 @@ bool edit_ctrl_u::export_selection(file_t& file)
     // Heights stay; the copies are centred on x and z only.
     const vec3 centre((box.minimum[0] + box.maximum[0]) * 0.5f, 0.0f, (box.minimum[2] + box.maximum[2]) * 0.5f);
     const vec3 shift(-centre.x, 0.0f, -centre.z);
+    // A copy is read back as a map: one whose node, centred, would lie outside the world
+    // (an item reaching far from the selected nodes) is not written.
+    bool fits = true;
+    for (unsigned i = 0; fits && i < export_nodes.count(); ++i)
+        if (const node_item_u* copy = export_nodes.get(i)) {
+            const vec3 at = copy->position + shift;
+            if (const char* fault = world_position_fault(at)) {
+                error("[editor] A copied node would lie at (%g, %g, %g), %s: nothing is exported.", double(at.x),
+                      double(at.y), double(at.z), fault);
+                fits = false;
+            }
+        }
+    if (!fits) {
+        export_nodes.clear();
+        export_items.clear();
+        return false;
+    }
 
     index_mode = INDEX_EXPORT;
     ok = record_write_u32(file, MAP_FILE_VERSION) && ok;

@@ -7,6 +7,8 @@
 #include "game/management/item/model_item.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_item.h"
+#include "game/management/world_extent.h"
+#include "mvcore/messages.h"
 
 namespace morva {
 
@@ -78,11 +80,16 @@ vec3 edge_direction(const kdop_item_u* item)
     return length > 0.0f ? d * (1.0f / length) : vec3(0.0f, 0.0f, 0.0f);
 }
 
+// A point turned by 90 degrees about the centre on the ground.
+vec3 turned(const vec3& p, const vec3& c)
+{
+    return vec3(c.x - (p.z - c.z), p.y, c.z + (p.x - c.x));
+}
+
 // A node turned by 90 degrees about the centre on the ground.
 void turn_node(node_item_u* node, const vec3& c)
 {
-    const vec3 p = node->position;
-    node->position = vec3(c.x - (p.z - c.z), p.y, c.z + (p.x - c.x));
+    node->position = turned(node->position, c);
     const vec3 d = node->direction;
     node->direction = vec3(-d.z, d.y, d.x);
 }
@@ -98,13 +105,31 @@ void edit_ctrl_u::mark_group(node_item_u* node, array_dyn_t<node_item_u*>& marke
     mark_through(live(node->forward_item), node, marked, *this);
 }
 
+vec3 edit_ctrl_u::selection_shift_in_world(const vec3& by)
+{
+    array_dyn_t<node_item_u*> marked;
+    for (unsigned i = 0; i < selection.count(); ++i)
+        if (node_item_u* node = selection[i].node.get(); alive(node))
+            mark_group(node, marked);
+    vec3 kept = by;
+    for (unsigned i = 0; i < marked.count(); ++i) {
+        marked[i]->flags &= ~NF_VISITED;
+        for (unsigned axis = 0; axis < 3; ++axis) {
+            const float p = marked[i]->position[axis];
+            kept[axis] = std::fmin(std::fmax(kept[axis], -WORLD_EXTENT - p), WORLD_EXTENT - p);
+        }
+    }
+    return kept;
+}
+
 void edit_ctrl_u::move_group(node_item_u* node, const vec3& by)
 {
     array_dyn_t<node_item_u*> marked;
     mark_group(node, marked);
     for (unsigned i = 0; i < marked.count(); ++i) {
         node_item_u* moved = marked[i];
-        moved->position = moved->position + by;
+        // The sum may round a last step past the edge a shift was kept to.
+        moved->position = world_clamped(moved->position + by);
         moved->flags &= ~NF_VISITED;
         for (unsigned s = 0; s < selection.count(); ++s)
             if (selection[s].node.raw() == moved)
@@ -197,6 +222,7 @@ void edit_ctrl_u::move_selection_to_cursor()
     vec3 delta = cursor - drag_anchor;
     if (selection.count() > 1)
         delta.y = 0.0f;
+    delta = selection_shift_in_world(delta);
     if (delta.x == 0.0f && delta.y == 0.0f && delta.z == 0.0f)
         return;
     if (undo_armed) {
@@ -227,7 +253,6 @@ void edit_ctrl_u::turn_selection()
 {
     if (selection.count() < 2)
         return;
-    write_undo_step(UNDO_TURN);
     vec3 low(1e7f, 1e8f, 1e7f), high(-1e7f, -1e8f, -1e7f);
     for (unsigned i = 0; i < selection.count(); ++i) {
         selection[i].work = 1;
@@ -239,6 +264,23 @@ void edit_ctrl_u::turn_selection()
         }
     }
     const vec3 centre = (low + high) * 0.5f;
+    // Nothing turns when a node that would (a selected one, or one of a prefab on it) ends
+    // past the world's edge.
+    auto stays = [&](const node_item_u* node) { return !node || is_world_position(turned(node->position, centre)); };
+    for (unsigned i = 0; i < selection.count(); ++i) {
+        node_item_u* node = selection[i].node.get();
+        if (!alive(node))
+            continue;
+        bool fits = stays(node);
+        for (kdop_item_u* side : {live(node->forward_item), live(node->backward_item)})
+            for (uint32_t k = 0; fits && side && side->get_type() == KIT_prefab && k < side->get_node_count(); ++k)
+                fits = stays(side->get_node(k));
+        if (!fits) {
+            warning("[editor] Turned, the selection would reach past the world's edge: it is not turned.");
+            return;
+        }
+    }
+    write_undo_step(UNDO_TURN);
     // Each node turns once: a node shared by two prefabs is marked when first turned.
     std::vector<node_item_u*> turned;
     auto turn_once = [&](node_item_u* node) {

@@ -9,10 +9,11 @@ namespace morva {
 
 namespace {
 
-// Moves every selected node's group by the offset in work-flag order, rebuilding around
-// it; the map is modified when one moved.
-void shift_selection(edit_ctrl_u& editor, const vec3& by)
+// Moves every selected node's group by the offset (cut at the world's edge) in work-flag
+// order, rebuilding around it; the map is modified when one moved.
+void shift_selection(edit_ctrl_u& editor, const vec3& wanted)
 {
+    const vec3 by = editor.selection_shift_in_world(wanted);
     for (unsigned i = 0; i < editor.selection.count(); ++i)
         editor.selection[i].work = 1;
     for (unsigned i = 0; i < editor.selection.count(); ++i) {

@@ -63,7 +63,7 @@ void edit_ctrl_u::draw_node_crosses(kdop_item_u* edge)
         line(vec3(p.x - CROSS_HALF, y, p.z - CROSS_HALF), vec3(p.x + CROSS_HALF, y, p.z + CROSS_HALF), colour);
         line(vec3(p.x - CROSS_HALF, y, p.z + CROSS_HALF), vec3(p.x + CROSS_HALF, y, p.z - CROSS_HALF), colour);
         const vec3 from(p.x, y, p.z);
-        line(from, from + node->direction * CROSS_DIRECTION_LENGTH, colour);
+        line(from, from + node->unit_direction() * CROSS_DIRECTION_LENGTH, colour);
     }
 }
 

@@ -9,8 +9,10 @@
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/sign_item.h"
+#include "game/management/world_extent.h"
 #include "game/segments/segment.h"
 #include "mvcore/matrix_c/matrix_kernels.h"
+#include "mvcore/messages.h"
 
 namespace morva {
 
@@ -87,6 +89,14 @@ void edit_ctrl_u::rotate_grabbed_item(const vec3& turn)
         undo_armed = 0;
     }
     item->rotate(turn, node);
+    // A prefab turns its nodes about the grabbed one: at the world's edge a turn that
+    // would carry one past it is taken back (a rotation by whole degrees returns exactly).
+    for (uint32_t k = 0; k < item->get_node_count(); ++k)
+        if (const node_item_u* moved = item->get_node(k); moved && !is_world_position(moved->position)) {
+            item->rotate(-turn, node);
+            warning("[editor] Rotated, the item would reach past the world's edge: it keeps its rotation.");
+            return;
+        }
     rebuild_around_node(node);
     if (sign_item_u* sign = grabbed_sign.get())
         sign->rotate(turn.x);
@@ -107,9 +117,10 @@ void edit_ctrl_u::on_pointer_move(vec3* out, float x, float y)
         hovered_sign.set(sign);
         hovered_sign_road.set(sign ? road : nullptr);
     }
-    // 2. The cursor on the plane at its height, snapped to a hovered node.
+    // 2. The cursor on the plane at its height, snapped to a hovered node. Everything the
+    // editor places it places at the cursor, which stays within the world.
     if (top_view)
-        cursor = now->unproject(x, y, cursor.y, false);
+        cursor = world_clamped(now->unproject(x, y, cursor.y, false));
     if (const node_item_u* hovered = hovered_node.get())
         cursor = hovered->position;
     if (out)

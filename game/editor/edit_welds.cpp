@@ -67,7 +67,7 @@ bool weld_corner(edit_ctrl_u& editor, node_item_u* corner, node_item_u* plain, b
         if (forward->get_type() != KIT_buildings)
             return false;
         const node_item_u* start = forward->get_node(0);
-        const vec3 d = start ? start->direction : vec3(1.0f, 0.0f, 0.0f);
+        const vec3 d = start ? start->unit_direction() : vec3(1.0f, 0.0f, 0.0f);
         plain->direction = vec3(-d.z, 0.0f, d.x);
         if (plain->flags & NF_ITEM_START)
             plain->direction = plain->direction * -1.0f;

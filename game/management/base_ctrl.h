@@ -87,10 +87,13 @@ public:
     // Reads a binary map from the file's position and appends it to the world; with an
     // offset every item's bounds and every node's position move by it. A damaged file is
     // reported with its path and the byte offset of the record and changes nothing: what
-    // was appended is released, the counts, the start position and the trees stay.
+    // was appended is released, the counts, the start position and the trees stay. So is a
+    // map with a node or a start outside the world (WORLD_EXTENT), also once moved by the
+    // offset, or a node without a direction.
     virtual bool load_map(file_t& file, const vec3* offset = nullptr);
     // Numbers items and nodes by position and writes the whole world as a binary map.
-    // Every write is attempted; false (reported) when any failed.
+    // Every write is attempted; false (reported) when any failed. A world with a node or a
+    // start the loader would refuse writes nothing and answers false (reported).
     virtual bool save_map(file_t& file);
     // A segment tells the world its geometry goes, before its pieces are freed: the owner's
     // pieces leave the segment cache and the reflection cube's cache. A segment the owner

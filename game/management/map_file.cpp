@@ -7,6 +7,7 @@
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
 #include "game/management/item/road_network.h"
+#include "game/management/world_extent.h"
 #include "game/scene/environment.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/file.h"
@@ -81,6 +82,36 @@ void report_damage(file_t& file, uint64_t offset, const char* what, uint32_t ind
 {
     error("[game] The map file '%s' is damaged at byte %" PRIu64 ": %s %u cannot be read; nothing of it is kept.",
           file.get_path().c_str(), offset, what, index);
+}
+
+// Whether the loader would take every node and the start of the world back: each node in
+// the world with a direction, the start in the world. The first that is not is reported.
+bool map_places_readable(const base_ctrl_u& world)
+{
+    for (unsigned i = 0; i < world.nodes.count(); ++i) {
+        const node_item_u* node = world.nodes.get(i);
+        if (!node)
+            continue;
+        const vec3& p = node->position;
+        if (const char* fault = world_position_fault(p)) {
+            error("[game] Node %u lies at (%g, %g, %g), %s: the map is NOT saved.", i, double(p.x), double(p.y),
+                  double(p.z), fault);
+            return false;
+        }
+        const vec3& d = node->direction;
+        if (!is_node_direction(d)) {
+            error("[game] Node %u points along (%g, %g, %g), which is no direction: the map is NOT saved.", i,
+                  double(d.x), double(d.y), double(d.z));
+            return false;
+        }
+    }
+    const vec3& start = world.start_position;
+    if (const char* fault = world_position_fault(start)) {
+        error("[game] The start lies at (%g, %g, %g), %s: the map is NOT saved.", double(start.x), double(start.y),
+              double(start.z), fault);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -175,13 +206,31 @@ bool base_ctrl_u::read_map_records(file_t& file, uint32_t node_count, uint32_t i
             undo_map_load(item_base, node_base);
             return false;
         }
-        if (offset)
+        if (offset) {
             node->position += *offset;
+            // An import lands within the world, or not at all.
+            if (const char* fault = world_position_fault(node->position)) {
+                error("[game] A node of the map file '%s' lies at (%g, %g, %g) once moved by (%g, %g, %g), %s.",
+                      file.get_path().c_str(), double(node->position.x), double(node->position.y),
+                      double(node->position.z), double(offset->x), double(offset->y), double(offset->z), fault);
+                undo_map_load(item_base, node_base);
+                return false;
+            }
+        }
     }
 
     const uint64_t at = file.get_position();
     vec3 start;
     if (!record_read_vec3(file, &start)) {
+        report_damage(file, at, "the start position after node", node_count);
+        undo_map_load(item_base, node_base);
+        return false;
+    }
+    // The game starts the player there when the map has no garage: the start is a place
+    // of the world.
+    if (const char* fault = world_position_fault(start)) {
+        error("[game] The map file '%s' starts at (%g, %g, %g), %s.", file.get_path().c_str(), double(start.x),
+              double(start.y), double(start.z), fault);
         report_damage(file, at, "the start position after node", node_count);
         undo_map_load(item_base, node_base);
         return false;
@@ -205,6 +254,9 @@ void base_ctrl_u::undo_map_load(unsigned item_base, unsigned node_base)
 
 bool base_ctrl_u::save_map(file_t& file)
 {
+    // What the loader refuses is not written: a map it cannot read back would be lost.
+    if (!map_places_readable(*this))
+        return false;
     assign_item_indices();
     bool ok = record_write_u32(file, MAP_FILE_VERSION);
     ok = record_write_u32(file, nodes.count()) && ok;

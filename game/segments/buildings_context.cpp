@@ -127,7 +127,8 @@ building_section_t building_section(const buildings_item_u& item, float t)
         out.tangent = vec3(0.0f, 0.0f, 1.0f);
     } else {
         const float third = item.length / 3.0f;
-        smooth_curve(a->position, a->direction * third, b->position, b->direction * third, t, &out.p, &out.tangent);
+        smooth_curve(a->position, a->unit_direction() * third, b->position, b->unit_direction() * third, t, &out.p,
+                     &out.tangent);
     }
     vec3 side = out.tangent.cross(vec3(0.0f, 1.0f, 0.0f));
     const float size = side.length();

@@ -53,8 +53,8 @@ void road_profile_init(road_profile_t& profile, const road_item_u& road, const r
     const float third = road.length / 3.0f;
     profile.p0 = a ? a->position : vec3(0.0f, 0.0f, 0.0f);
     profile.p1 = b ? b->position : profile.p0;
-    profile.d0 = a ? a->direction * third : vec3(0.0f, 0.0f, 0.0f);
-    profile.d1 = b ? b->direction * third : vec3(0.0f, 0.0f, 0.0f);
+    profile.d0 = a ? a->unit_direction() * third : vec3(0.0f, 0.0f, 0.0f);
+    profile.d1 = b ? b->unit_direction() * third : vec3(0.0f, 0.0f, 0.0f);
 
     const road_look_fields_t f = road_look_get_fields(look);
     profile.left_width = f.left_width;

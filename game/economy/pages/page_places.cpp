@@ -86,7 +86,7 @@ bool place_node_placement(const kdop_item_u* item, uint32_t index, placement_t* 
         if (!node)
             return false;
         position = node->position;
-        direction = node->direction;
+        direction = node->unit_direction();
     }
     out->position = position;
     out->orientation = quat_t(1.0f, 0.0f, 0.0f, 0.0f);

@@ -7,6 +7,7 @@
 #include "game/editor/edit_ctrl.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
+#include "game/management/world_extent.h"
 #include "mvcore/messages.h"
 
 namespace morva {
@@ -68,16 +69,26 @@ void node_dialog_t::store()
     if (!m_node)
         return;
     node_item_u& node = *m_node;
-    float* position[3] = {&node.position.x, &node.position.y, &node.position.z};
+    vec3 place = node.position;
     vec3 typed = node.direction;
+    float* position[3] = {&place.x, &place.y, &place.z};
     float* direction[3] = {&typed.x, &typed.y, &typed.z};
     for (int axis = 0; axis < 3; ++axis) {
         get_float(ID_POSITION + axis, position[axis]);
         get_float(ID_DIRECTION + axis, direction[axis]);
     }
-    // A map whose node has no direction is refused when read: such a value is not kept.
+    // A map whose node lies outside the world or has no direction is refused when read:
+    // such values are not kept.
+    if (const char* fault = world_position_fault(place))
+        warning("[editor] The position (%g, %g, %g), %s, is not taken: the node keeps its position.",
+                double(place.x), double(place.y), double(place.z), fault);
+    else
+        node.position = place;
     if (is_node_direction(typed))
         node.direction = typed;
+    else if (typed.length_squared() > 1.0f)
+        warning("[editor] The direction (%g, %g, %g) is longer than %g: the node keeps its direction.",
+                double(typed.x), double(typed.y), double(typed.z), double(NODE_DIRECTION_MAX_LENGTH));
     else
         warning("[editor] The direction (%g, %g, %g) has no length: the node keeps its direction.", double(typed.x),
                 double(typed.y), double(typed.z));

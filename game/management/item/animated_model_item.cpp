@@ -106,7 +106,7 @@ void animated_model_item_u::place_model()
     model_object_u* object = model.get();
     if (!first || !object)
         return;
-    object->get_placement_node()->set_absolute(placement_t(first->position, facing(first->direction)));
+    object->get_placement_node()->set_absolute(placement_t(first->position, facing(first->unit_direction())));
 }
 
 void animated_model_item_u::create_model()
@@ -228,7 +228,7 @@ void animated_model_item_u::debug_draw()
         if (i + 1 < nodes.count())
             if (const node_item_u* next = nodes.get(i + 1))
                 debug_lines_add_line(node->position, next->position, ANIMATED_MODEL_COLOUR, &identity);
-        debug_lines_add_line(node->position, node->position + node->direction * DIRECTION_LINE,
+        debug_lines_add_line(node->position, node->position + node->unit_direction() * DIRECTION_LINE,
                              ANIMATED_MODEL_COLOUR, &identity);
     }
 }

@@ -103,7 +103,7 @@ void turn_node_yaw(node_item_u* node, float yaw)
     if (!node)
         return;
     ypr_t angles;
-    angles.set_direction(node->direction);
+    angles.set_direction(node->unit_direction());
     angles.yaw += yaw;
     angles.roll = 0.0f;
     node->direction = angles.get_direction();

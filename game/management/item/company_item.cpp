@@ -39,8 +39,8 @@ void widen(kdop_node_t* bounds, float margin)
 void draw_direction(const node_item_u* node)
 {
     if (node)
-        debug_lines_add_line(node->position, node->position + node->direction * 10.0f, DIRECTION_LINE_COLOUR,
-                             nullptr);
+        debug_lines_add_line(node->position, node->position + node->unit_direction() * 10.0f,
+                             DIRECTION_LINE_COLOUR, nullptr);
 }
 
 void make_marker(registrable_item_u& item)

@@ -185,9 +185,9 @@ float kdop_item_u::link_edge(node_item_u* a, node_item_u* b)
 
     // Nodes that join a prefab or another special item, and handle nodes, keep their direction.
     if (!is_special(a->forward_item.get()) && !is_special(a->backward_item.get()) && !(a->flags & NF_HANDLE))
-        a->direction = averaged(a->direction, d);
+        a->direction = averaged(a->unit_direction(), d);
     if (!is_special(b->forward_item.get()) && !is_special(b->backward_item.get()) && !(b->flags & NF_HANDLE))
-        b->direction = averaged(b->direction, d);
+        b->direction = averaged(b->unit_direction(), d);
 
     // The start node: a special item leaving it turns round to arrive there.
     if (is_special(a->forward_item.get())) {
@@ -234,7 +234,7 @@ float edge_length(const node_item_u* a, const node_item_u* b)
     }
     float length = EDGE_START_LENGTH;
     for (unsigned i = 0; i < EDGE_REFINEMENTS; ++i) {
-        const vec3 t = a->direction * length * ONE_THIRD;
+        const vec3 t = a->unit_direction() * length * ONE_THIRD;
         length = edge_curve_length(a->position, t, b->position);
     }
     return length;

@@ -2,6 +2,8 @@
 #include "game/management/item/mover_item.h"
 #include "game/management/item/items.h"
 
+#include <vector>
+
 #include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_dialogs.h"
@@ -267,8 +269,13 @@ void mover_item_u::measure_segments()
         error("[game] No room for the segments of mover item %u.", get_item_index());
         return;
     }
-    for (unsigned i = 0; i < segments; ++i)
-        segment_lengths[i] = edge_length(nodes.get(i), nodes.get(i + 1));
+    for (unsigned i = 0; i < segments; ++i) {
+        const node_item_u* a = nodes.get(i);
+        const node_item_u* b = nodes.get(i + 1);
+        // Nodes on one spot make a segment without length, which the mover passes over
+        // (their curve would only loop on the spot along the first node's direction).
+        segment_lengths[i] = a && b && a->position == b->position ? 0.0f : edge_length(a, b);
+    }
 }
 
 void mover_item_u::post_load()
@@ -299,24 +306,24 @@ void mover_item_u::update_bounds()
         bounds.maximum[axis] += margin;
     }
 
-    // A node's direction is the mean of the directions of its segments.
-    for (unsigned i = 0; i < nodes.count(); ++i)
-        if (node_item_u* node = nodes.get(i))
-            node->direction = vec3(0.0f, 0.0f, 0.0f);
+    // A node's direction is the mean of the directions of its segments. A node no segment
+    // gives one (the node of a mover of one node, nodes on one spot) keeps its own: a map
+    // node without a direction is refused when the map is read.
+    std::vector<vec3> sums(nodes.count(), vec3(0.0f, 0.0f, 0.0f));
     for (unsigned i = 0; i + 1 < nodes.count(); ++i) {
-        node_item_u* a = nodes.get(i);
-        node_item_u* b = nodes.get(i + 1);
+        const node_item_u* a = nodes.get(i);
+        const node_item_u* b = nodes.get(i + 1);
         if (!a || !b)
             continue;
         vec3 d = b->position - a->position;
         if (!d.normalize())
             continue;
-        a->direction += d;
-        b->direction += d;
+        sums[i] += d;
+        sums[i + 1] += d;
     }
     for (unsigned i = 0; i < nodes.count(); ++i)
-        if (node_item_u* node = nodes.get(i))
-            node->direction.normalize();
+        if (node_item_u* node = nodes.get(i); node && sums[i].normalize())
+            node->direction = sums[i];
     measure_segments();
 
     if (!(flags & MOVER_FOLLOW_DIR))
@@ -468,8 +475,8 @@ void mover_item_u::move(float dt)
     vec3 direction;
     if (flags & MOVER_CURVED) {
         const float third = segment_lengths[s] / 3.0f;
-        smooth_curve(a->position, a->direction * third, b->position, b->direction * third, param, &position,
-                     &direction);
+        smooth_curve(a->position, a->unit_direction() * third, b->position, b->unit_direction() * third, param,
+                     &position, &direction);
     } else {
         position = a->position + (b->position - a->position) * param;
         direction = b->position - a->position;
@@ -496,13 +503,13 @@ void mover_item_u::debug_draw()
             debug_lines_add_line(a->position, b->position, MOVER_PATH_COLOUR, &identity);
             continue;
         }
-        debug_lines_add_line(a->position, a->position + a->direction * DIRECTION_LINE, MOVER_DIRECTION_COLOUR,
-                             &identity);
+        debug_lines_add_line(a->position, a->position + a->unit_direction() * DIRECTION_LINE,
+                             MOVER_DIRECTION_COLOUR, &identity);
         const float third = (i < segment_lengths.count() ? segment_lengths[i] : 0.0f) / 3.0f;
         vec3 previous = a->position;
         for (unsigned k = 1; k <= CURVE_PIECES; ++k) {
             vec3 point;
-            smooth_curve(a->position, a->direction * third, b->position, b->direction * third,
+            smooth_curve(a->position, a->unit_direction() * third, b->position, b->unit_direction() * third,
                          float(k) / float(CURVE_PIECES), &point, nullptr);
             debug_lines_add_line(previous, point, MOVER_PATH_COLOUR, &identity);
             previous = point;
@@ -510,7 +517,7 @@ void mover_item_u::debug_draw()
     }
     if (curved && nodes.count())
         if (const node_item_u* last = nodes.get(nodes.count() - 1))
-            debug_lines_add_line(last->position, last->position + last->direction * DIRECTION_LINE,
+            debug_lines_add_line(last->position, last->position + last->unit_direction() * DIRECTION_LINE,
                                  MOVER_DIRECTION_COLOUR, &identity);
 }
 

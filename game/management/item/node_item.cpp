@@ -1,11 +1,13 @@
 // map nodes: the points that anchor map items, with their record in the binary map
 #include "game/management/item/node_item.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_dialogs.h"
 #include "game/management/item/item_records.h"
+#include "game/management/world_extent.h"
 #include "mvcore/messages.h"
 
 namespace morva {
@@ -15,6 +17,9 @@ MV_UNIT_DEFINE(node_item_u)
 namespace {
 
 uint32_t node_counter = 0;
+
+// A squared length this close to 1 is a unit vector already, used as it is to the last bit.
+constexpr float UNIT_SQUARED_TOLERANCE = 4.0f * FLT_EPSILON;
 
 // The index a record stores for an item: its index in the controller's item array.
 uint32_t index_of(const kdop_item_u* item)
@@ -45,7 +50,16 @@ void resolve_item(ref_ptr_t<kdop_item_u>* reference, uint32_t index, uint32_t it
 
 bool is_node_direction(const vec3& d)
 {
-    return std::isnormal(d.x * d.x + d.y * d.y + d.z * d.z);
+    const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+    return std::isnormal(squared) && squared <= NODE_DIRECTION_MAX_LENGTH * NODE_DIRECTION_MAX_LENGTH;
+}
+
+vec3 node_item_u::unit_direction() const
+{
+    const float squared = direction.length_squared();
+    if (!std::isnormal(squared) || std::fabs(squared - 1.0f) <= UNIT_SQUARED_TOLERANCE)
+        return direction;
+    return direction * (1.0f / std::sqrt(squared));
 }
 
 uint32_t node_item_u::next_serial()
@@ -96,10 +110,10 @@ bool node_item_u::load(file_t& file, uint32_t item_base)
     ok = have_backward && have_forward && ok;
     ok = record_read_u32(file, &flags) && ok;
     ok = record_read_u8(file, &road_name_index) && ok;
-    // Everything on the node is placed from it: a node is somewhere.
-    if (ok && !(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))) {
-        error("[game] A node of the map file '%s' lies at (%g, %g, %g), which is no place.", file.get_path().c_str(),
-              double(position.x), double(position.y), double(position.z));
+    // Everything on the node is placed from it: a node lies within the world.
+    if (const char* fault = ok ? world_position_fault(position) : nullptr) {
+        error("[game] A node of the map file '%s' lies at (%g, %g, %g), %s.", file.get_path().c_str(),
+              double(position.x), double(position.y), double(position.z), fault);
         return false;
     }
     if (ok && !is_node_direction(direction)) {

@@ -41,10 +41,15 @@ public:
     // Reads the node record; item indices are offset by item_base, the item count before
     // this file. An index past the controller's items is reported and leaves its item as
     // it was; the answer is the AND of the reads, and false (reported with the file's name)
-    // for a node at no place or without a direction (is_node_direction).
+    // for a node outside the world (is_world_position) or without a direction
+    // (is_node_direction).
     virtual bool load(file_t& file, uint32_t item_base);
     // The editor's node dialog; without the map editor nothing is edited and 0 answered.
     virtual int32_t edit_properties();
+
+    // The direction as a unit vector, as curves and placements take it whatever length the
+    // map or the editor gave it; a direction without a length is answered as it is.
+    vec3 unit_direction() const;
 
     // The 24-bit position in the controller's node array, numbered before a map is saved.
     uint32_t get_node_index() const
@@ -72,8 +77,14 @@ private:
     static uint32_t next_serial();
 };
 
+// A direction is a unit vector: float rounding leaves a stored one within a few parts in ten
+// million of length 1, a typed one such as (3, 0, 4) is a few units long. A direction past
+// this length is no direction anyone set but a damaged value.
+constexpr float NODE_DIRECTION_MAX_LENGTH = 1000.0f;
+
 // Whether a node can point along d: curves leave a node along its direction, so it has a
-// length, neither none nor one past what a float holds (a NaN or infinite part has none).
+// length, neither none (nor one too small for a float to square) nor one past 1000, which
+// no unit vector comes near (a NaN or infinite part has none).
 bool is_node_direction(const vec3& d);
 
 }  // namespace morva

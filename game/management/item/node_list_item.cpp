@@ -132,7 +132,7 @@ bool node_placement(const node_item_u* node, vec3* position, vec3* direction)
     if (position)
         *position = node->position;
     if (direction)
-        *direction = node->direction;
+        *direction = node->unit_direction();
     return true;
 }
 

@@ -128,8 +128,8 @@ void parking_item_u::debug_draw()
     for (unsigned i = 1; i < nodes.count(); ++i)
         if (const node_item_u* place = nodes.get(i)) {
             debug_lines_add_line(anchor->position, place->position, PLACE_LINE_COLOUR, nullptr);
-            debug_lines_add_line(place->position, place->position + place->direction * 10.0f, DIRECTION_LINE_COLOUR,
-                                 nullptr);
+            debug_lines_add_line(place->position, place->position + place->unit_direction() * 10.0f,
+                                 DIRECTION_LINE_COLOUR, nullptr);
         }
 }
 
@@ -306,7 +306,7 @@ void parking_item_u::update_parked_vehicles()
             break;
         }
         placement_t at(place->position, quat_t(1.0f, 0.0f, 0.0f, 0.0f));
-        at.orientation.set_cartes(place->direction);
+        at.orientation.set_cartes(place->unit_direction());
         park_vehicle(vehicle, world->physics_scene, at);
     }
 }

@@ -284,7 +284,8 @@ void road_item_u::curve_point(float t, vec3* position, vec3* tangent) const
         return;
     }
     const float third = length / 3.0f;
-    smooth_curve(a->position, a->direction * third, b->position, b->direction * third, t, position, tangent);
+    smooth_curve(a->position, a->unit_direction() * third, b->position, b->unit_direction() * third, t, position,
+                 tangent);
 }
 
 void road_item_u::get_middle_point(vec3* position, vec3* direction) const

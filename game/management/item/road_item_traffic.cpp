@@ -102,13 +102,13 @@ void road_item_u::ai_precache_vehicle(traffic_vehicle_t* v)
     if (v->lane > 0) {
         v->curve_start = a->position;
         v->curve_end = b->position;
-        v->start_tangent = a->direction * k;
-        v->end_tangent = b->direction * k;
+        v->start_tangent = a->unit_direction() * k;
+        v->end_tangent = b->unit_direction() * k;
     } else {
         v->curve_start = b->position;
         v->curve_end = a->position;
-        v->start_tangent = b->direction * -k;
-        v->end_tangent = a->direction * -k;
+        v->start_tangent = b->unit_direction() * -k;
+        v->end_tangent = a->unit_direction() * -k;
     }
     v->curve_length = length;
     v->choose_speed();

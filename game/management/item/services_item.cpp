@@ -220,7 +220,7 @@ bool services_item_u::get_placement(uint32_t index, vec3* position, vec3* direct
     if (position)
         *position = at->position;
     if (direction)
-        *direction = at->direction;
+        *direction = at->unit_direction();
     return true;
 }
 

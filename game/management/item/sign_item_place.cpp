@@ -44,7 +44,7 @@ bool curve_of(const road_item_u& road, road_curve_t* curve)
     if (!a || !b)
         return false;
     const float third = road.length / 3.0f;
-    *curve = {a->position, a->direction * third, b->position, b->direction * third};
+    *curve = {a->position, a->unit_direction() * third, b->position, b->unit_direction() * third};
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_records.h"
 #include "game/management/item/items.h"
+#include "game/management/world_extent.h"
 #include "mvcore/messages.h"
 
 namespace morva {
@@ -53,7 +54,9 @@ node_item_u* item_new_node(kdop_item_u* item, const vec3& position)
     node_item_u* node = made.get();
     if (!node)
         return nullptr;
-    node->position = position;
+    // A node an item adds beside another (a list's next place, a cut plane's end) stays
+    // within the world when that one lies at its edge.
+    node->position = world_clamped(position);
     node->forward_item = item;
     return node;
 }

@@ -26,8 +26,9 @@ int32_t item_record_node_index(const node_item_u* node);
 bool item_record_count_fits(file_t& file, uint32_t count, uint32_t size, const char* kind,
                             const kdop_item_u& item);
 
-// A new node of the controller, made at FAR_NODE_POINT and moved to the position, with
-// the item as its forward item. Null (reported by the controller) when none can be made.
+// A new node of the controller, made at FAR_NODE_POINT and moved to the position (the
+// nearest point of the world when it lies outside), with the item as its forward item.
+// Null (reported by the controller) when none can be made.
 node_item_u* item_new_node(kdop_item_u* item, const vec3& position);
 
 // A 64-bit value in a record: the low and then the high word, little-endian.

@@ -281,7 +281,7 @@ void ui_map_u::collect_road(road_item_u* road)
     const float half_b = next ? road_half_width(next, road_width_unit) : half_a;
     const vec3 up(0.0f, 1.0f, 0.0f);
     const vec3 pa = end_position(a), pb = end_position(b);
-    const vec3 side_a = a->direction.cross(up), side_b = b->direction.cross(up);
+    const vec3 side_a = a->unit_direction().cross(up), side_b = b->unit_direction().cross(up);
     if (road->flags & ROAD_HALF_STEP) {
         vec3 middle, direction;
         road->get_middle_point(&middle, &direction);
@@ -314,7 +314,7 @@ void ui_map_u::collect_prefab(kdop_item_u* prefab)
             road_item_u* road = live_road(backward ? node->forward_item.get() : node->backward_item.get());
             if (!road)
                 return;
-            const vec3 direction = backward ? -node->direction : node->direction;
+            const vec3 direction = backward ? -node->unit_direction() : node->unit_direction();
             at[e] = end_position(node);
             side[e] = direction.cross(up);
             half[e] = road_half_width(road, road_width_unit);

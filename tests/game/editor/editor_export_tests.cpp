@@ -210,6 +210,35 @@ item model_item model nodes=m
     }
 }
 
+// A copy is centred on its selected start nodes; a road reaching 120 km from them would put
+// its end's copy outside the world, where the copy could not be read back: nothing is
+// written and the clipboard keeps the last copy.
+TEST_F(editor_export_test_t, a_copy_that_would_reach_past_the_world_s_edge_is_not_written)
+{
+    edit_ctrl_u* editor = build_map(R"(node a -60000 0 0
+node b 60000 0 0
+item road_item ab nodes=a,b
+node c 0 0 500
+node d 20 0 500
+item road_item cd nodes=c,d
+)");
+    ASSERT_NE(editor, nullptr);
+    editor->select_node(node("c"));
+    editor->copy_selection();
+    const std::string kept = union_bytes(CLIPBOARD);
+    ASSERT_FALSE(kept.empty());
+    editor->clear_selection();
+    editor->select_node(node("a"));
+    m_messages.entries.clear();
+    editor->copy_selection();
+    EXPECT_TRUE(m_messages.has("A copied node would lie at (120000, 0, 0), more than 100000 m from the map's origin "
+                               "along an axis: nothing is exported."))
+        << m_messages.all();
+    EXPECT_EQ(union_bytes(CLIPBOARD), kept);
+    EXPECT_EQ(editor->export_nodes.count(), 0u);
+    EXPECT_EQ(editor->index_mode, uint32_t(INDEX_SEARCH));
+}
+
 TEST_F(editor_export_test_t, an_empty_selection_writes_no_file_and_asks_for_none)
 {
     edit_ctrl_u* editor = build_map(JOINED);

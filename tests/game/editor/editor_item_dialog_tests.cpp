@@ -246,6 +246,38 @@ TEST_F(item_dialog_test_t, a_direction_without_length_is_not_taken_by_the_node_d
     EXPECT_TRUE(script.steps.empty());
 }
 
+// Nor does it keep a place outside the world (100 km from the origin along each axis) or a
+// direction longer than 1000: the node keeps its own, and what was typed with them is taken.
+TEST_F(item_dialog_test_t, a_place_past_the_world_s_edge_or_a_direction_past_1000_is_not_taken_by_the_node_dialog)
+{
+    node_item_u* node = add_node(editor, vec3(1.0f, 2.0f, 3.0f));
+    ASSERT_NE(node, nullptr);
+    node->direction = vec3(0.0f, 0.0f, 1.0f);
+    type(1002, "100001");
+    type(1003, "3");
+    type(1005, "4");
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(node->edit_properties(), EDITOR_RESULT_OK);
+    EXPECT_EQ(node->position, vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(node->direction, vec3(3.0f, 0.0f, 4.0f));
+    EXPECT_TRUE(m_messages.has("The position (1, 2, 100001), more than 100000 m from the map's origin along an "
+                               "axis, is not taken: the node keeps its position.",
+                               message_t::WARNING))
+        << m_messages.all();
+
+    type(1000, "-100000");
+    type(1002, "100000");
+    type(1005, "-1001");
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(node->edit_properties(), EDITOR_RESULT_OK);
+    EXPECT_EQ(node->position, vec3(-100000.0f, 2.0f, 100000.0f)) << "the edge is in the world";
+    EXPECT_EQ(node->direction, vec3(3.0f, 0.0f, 4.0f));
+    EXPECT_TRUE(m_messages.has("The direction (3, 0, -1001) is longer than 1000: the node keeps its direction.",
+                               message_t::WARNING))
+        << m_messages.all();
+    EXPECT_TRUE(script.steps.empty());
+}
+
 TEST_F(item_dialog_test_t, append_node_acts_at_once_and_cancel_keeps_it)
 {
     kdop_item_u* item = add_item(KIT_company);

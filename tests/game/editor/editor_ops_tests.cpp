@@ -1,6 +1,7 @@
 // editor operations tests: drags of nodes and prefab groups, welds, split, the 90-degree turn, road chains and names, edge tests, rectangles, materials and the stamp brush on maps built from map sources
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,67 @@ item prefab_item first nodes=p definition=0
     EXPECT_EQ(first->rot_y, -90);
     EXPECT_EQ(second->rot_y, -90);
     EXPECT_EQ(editor->modified, 1u);
+}
+
+// The world ends 100 km from the origin along each axis (the loader refuses a map with a
+// node beyond): a drag, a raise or a nudge of the selection stops at the edge, and a turn or
+// a rotation that would carry a node past it is refused.
+TEST_F(editor_ops_test_t, moves_stop_at_the_world_s_edge_and_turns_past_it_are_refused)
+{
+    edit_ctrl_u* editor = build_map(R"(node a 99990 0 0
+node b 99995 3 50
+item road_item ab nodes=a,b
+node c 0 0 99990
+node d 100 0 99990
+item road_item cd nodes=c,d
+node p 0 0 -99995
+item prefab_item straight nodes=p definition=0
+)");
+    ASSERT_NE(editor, nullptr);
+    node_item_u* a = node("a");
+    node_item_u* b = node("b");
+    editor->select_node(a);
+    editor->select_node(b);
+    editor->drag_anchor = vec3(0.0f, 0.0f, 0.0f);
+    editor->cursor = vec3(20.0f, 0.0f, 1.0f);
+    editor->move_selection_to_cursor();
+    EXPECT_TRUE(near(a->position, vec3(99995.0f, 0.0f, 1.0f))) << a->position.x;
+    EXPECT_TRUE(near(b->position, vec3(100000.0f, 3.0f, 51.0f))) << b->position.x;
+    editor->raise_selection(1e6f);
+    EXPECT_EQ(b->position.y, 100000.0f);
+    EXPECT_EQ(a->position.y, 99997.0f);
+    editor->nudge_selection(-3e5f, 0.0f);
+    EXPECT_TRUE(near(a->position, vec3(-100000.0f, 99997.0f, 1.0f))) << a->position.x;
+    EXPECT_TRUE(near(b->position, vec3(-99995.0f, 100000.0f, 51.0f))) << b->position.x;
+
+    // Turned about (50, 0, 99990), d would reach z 100040.
+    editor->clear_selection();
+    editor->select_node(node("c"));
+    editor->select_node(node("d"));
+    editor->turn_selection();
+    EXPECT_TRUE(m_messages.has("Turned, the selection would reach past the world's edge: it is not turned.",
+                               message_t::WARNING))
+        << m_messages.all();
+    EXPECT_EQ(node("c")->position, vec3(0.0f, 0.0f, 99990.0f));
+    EXPECT_EQ(node("d")->position, vec3(100.0f, 0.0f, 99990.0f));
+
+    // The prefab's second node lies 10 m along x from p, 5 m inside the edge at z -100000:
+    // of the two quarter turns one way and a half turn on, one would carry it past.
+    prefab_item_u* straight = static_cast<prefab_item_u*>(item("straight"));
+    editor->clear_selection();
+    editor->grabbed_node.set(node("p"));
+    for (float yaw : {90.0f, 180.0f}) {
+        const int16_t before = straight->rot_y;
+        editor->rotate_grabbed_item(vec3(yaw, 0.0f, 0.0f));
+        bool inside = true;
+        for (uint32_t k = 0; k < straight->get_node_count(); ++k)
+            inside = inside && std::fabs(straight->get_node(k)->position.z) <= 100000.0f;
+        EXPECT_TRUE(inside) << yaw;
+        EXPECT_TRUE(straight->rot_y == before || straight->rot_y == int16_t(before + yaw)) << yaw;
+    }
+    EXPECT_EQ(m_messages.count_of("Rotated, the item would reach past the world's edge: it keeps its rotation."), 1u)
+        << m_messages.all();
+    EXPECT_TRUE(near(node("p")->position, vec3(0.0f, 0.0f, -99995.0f)));
 }
 
 TEST_F(editor_ops_test_t, road_chains_and_road_names_follow_the_joined_roads)

@@ -302,6 +302,31 @@ TEST_F(editor_tools_test_t, rotate_drags_turn_by_whole_degrees_and_height_drags_
     node->forward_item.clear();
 }
 
+// Everything the editor places it places at the cursor, which stays within the world (100 km
+// from the origin along each axis) wherever the top camera looks; a height drag stops at
+// the edge.
+TEST_F(editor_tools_test_t, the_cursor_and_a_height_drag_stay_within_the_world)
+{
+    edit_ctrl_u* editor = make_editor();
+    ASSERT_NE(editor, nullptr);
+    editor->top()->set_position(vec3(3e5f, 0.0f, -4e5f));
+    vec3 at(0.0f, 0.0f, 0.0f);
+    editor->on_pointer_move(&at, 0.0f, 0.0f);
+    EXPECT_EQ(at, vec3(100000.0f, 0.0f, -100000.0f));
+    EXPECT_EQ(editor->cursor, at);
+
+    node_item_u* node = add_node(editor, vec3(0.0f, 99990.0f, 0.0f));
+    ASSERT_NE(node, nullptr);
+    editor->set_tool(9);
+    editor->grabbed_node.set(node);
+    editor->select_node(node);
+    editor->pointer_reference_y = 0.0f;
+    editor->on_pointer_move(nullptr, 0.0f, 0.5f);
+    EXPECT_FLOAT_EQ(node->position.y, 99995.0f);
+    editor->on_pointer_move(nullptr, 0.0f, 1.5f);
+    EXPECT_EQ(node->position.y, 100000.0f);
+}
+
 TEST_F(editor_tools_test_t, clearing_the_undo_journal_removes_only_the_undo_steps_of_temp)
 {
     edit_ctrl_u* editor = make<edit_ctrl_u>();

@@ -334,6 +334,13 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
         return map_bytes(five, nodes, {});
     };
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    // Places the world cannot hold: past its edge, up to the largest float.
+    const auto lying_at = [&](const vec3& position) {
+        std::vector<map_node_t> nodes = one;
+        nodes[0].position = position;
+        return map_bytes(five, nodes, {});
+    };
+    const std::string start_at = at(12 + 5 * record + NODE_RECORD_SIZE, "the start position after node 1");
 
     struct case_t {
         const char* name;
@@ -359,6 +366,22 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
          "which is no direction."},
         {"a node pointing along a length past a float's", pointing({3e38f, 3e38f, 0}), at(12 + 5 * record, "node record 0"),
          "which is no direction."},
+        {"a node pointing along a length of 1e15", pointing({1e15f, 0, 0}), at(12 + 5 * record, "node record 0"),
+         "A node of the map file '/map/broken.mbd' points along (1e+15, 0, 0), which is no direction."},
+        {"a node pointing along a length of 1e18", pointing({0, 0, -1e18f}), at(12 + 5 * record, "node record 0"),
+         "A node of the map file '/map/broken.mbd' points along (0, 0, -1e+18), which is no direction."},
+        {"a node just past the world's edge", lying_at({0, 0, 100001}), at(12 + 5 * record, "node record 0"),
+         "A node of the map file '/map/broken.mbd' lies at (0, 0, 100001), more than 100000 m from the map's origin "
+         "along an axis."},
+        {"a node at 1e30", lying_at({1e30f, 0, 0}), at(12 + 5 * record, "node record 0"),
+         "A node of the map file '/map/broken.mbd' lies at (1e+30, 0, 0), more than 100000 m"},
+        {"a node at 3e38", lying_at({0, -3e38f, 3e38f}), at(12 + 5 * record, "node record 0"),
+         "A node of the map file '/map/broken.mbd' lies at (0, -3e+38, 3e+38), more than 100000 m"},
+        {"a start at no place", map_bytes(five, one, {nan, 0, 0}), start_at,
+         "The map file '/map/broken.mbd' starts at (nan, 0, 0), which is no place."},
+        {"a start past the world's edge", map_bytes(five, one, {0, 0, -2e5f}), start_at,
+         "The map file '/map/broken.mbd' starts at (0, 0, -200000), more than 100000 m from the map's origin along an "
+         "axis."},
     };
     ASSERT_TRUE(load(world.get(), map_bytes(three_items(), four_nodes(), {1, 2, 3})));
     kdop_node_t* const roots[] = {world->item_trees[0].root, world->item_trees[1].root, world->item_trees[2].root};
@@ -385,6 +408,62 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
     EXPECT_EQ(world->nodes.count(), 4u);
     // The world still saves what it held before.
     EXPECT_EQ(save(world.get()), map_bytes(three_items(), four_nodes(), {1, 2, 3}));
+}
+
+// The world reaches 100 km from the origin along each axis, and a node's direction may be
+// up to 1000 long (curves take its unit vector): a map at those edges loads and saves; an
+// import whose offset carries a node past the edge is refused whole.
+TEST_F(map_file_test_t, a_map_at_the_world_s_edge_loads_and_an_offset_past_it_is_refused)
+{
+    std::vector<map_node_t> edge = {node_of({100000, -100000, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE),
+                                    node_of({-99999, 0, 100000}, ITEM_INDEX_NONE, ITEM_INDEX_NONE)};
+    edge[0].direction = vec3(0, 0, -1000);
+    edge[1].direction = vec3(1e-10f, 0, 0);
+    const std::string bytes = map_bytes({}, edge, {-100000, 100000, -100000});
+    ASSERT_TRUE(load(world.get(), bytes, nullptr, "/map/edge.mbd")) << messages.all();
+    EXPECT_EQ(world->nodes.get(0)->unit_direction(), vec3(0, 0, -1));
+    EXPECT_EQ(save(world.get()), bytes);
+
+    messages.entries.clear();
+    const vec3 offset(0, 0, 1);
+    EXPECT_FALSE(load(world.get(), bytes, &offset, "/map/edge.mbd"));
+    EXPECT_TRUE(messages.has("A node of the map file '/map/edge.mbd' lies at (-99999, 0, 100001) once moved by (0, 0, "
+                             "1), more than 100000 m from the map's origin along an axis."))
+        << messages.all();
+    EXPECT_EQ(world->nodes.count(), 2u);
+    EXPECT_EQ(save(world.get()), bytes);
+}
+
+// A world holding a node or a start the loader would refuse (as the editor's turns and
+// rotations can leave at the edge) is not written: the save names what is out of place.
+TEST_F(map_file_test_t, a_world_with_a_place_the_loader_refuses_is_not_saved)
+{
+    add_nodes(2);
+    add_item(0, {0, 0, 0}, {1, 1, 1});
+    struct case_t {
+        const char* name;
+        vec3 position, direction, start;
+        const char* says;
+    } const cases[] = {
+        {"a node past the edge", {0, 100001, 0}, {1, 0, 0}, {0, 0, 0},
+         "Node 1 lies at (0, 100001, 0), more than 100000 m from the map's origin along an axis: the map is NOT "
+         "saved."},
+        {"a node without a direction", {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+         "Node 1 points along (0, 0, 0), which is no direction: the map is NOT saved."},
+        {"a start at no place", {0, 0, 0}, {1, 0, 0}, {0, std::numeric_limits<float>::infinity(), 0},
+         "The start lies at (0, inf, 0), which is no place: the map is NOT saved."},
+    };
+    for (const case_t& c : cases) {
+        messages.entries.clear();
+        world->nodes.get(1)->position = c.position;
+        world->nodes.get(1)->direction = c.direction;
+        world->start_position = c.start;
+        fs_test::mem_file_t file("");
+        EXPECT_FALSE(world->save_map(file)) << c.name;
+        EXPECT_EQ(file.data, "") << c.name << ": nothing is written";
+        EXPECT_TRUE(messages.has(c.says)) << c.name << "\n" << messages.all();
+        EXPECT_FALSE(messages.has("Map successfuly saved", message_t::MESSAGE)) << c.name;
+    }
 }
 
 TEST_F(map_file_test_t, a_file_whose_writes_fail_reports_the_save_as_not_made)

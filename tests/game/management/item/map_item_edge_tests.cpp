@@ -167,4 +167,45 @@ TEST_F(map_edge_test_t, link_nodes_of_an_edge_item_links_it_through_link_edge)
     expect_near(a->direction, vec3(0, 0, 1), "straight stays straight");
 }
 
+// Curves take a node's direction as its unit vector, whatever length the map or the node
+// dialog gave it: an edge whose nodes point along (0, 0, 5) and (3, 0, 4) is measured, drawn
+// and joined as one along (0, 0, 1) and (0.6, 0, 0.8).
+TEST_F(map_edge_test_t, curves_take_a_node_direction_of_any_length_as_its_unit_vector)
+{
+    struct seen_t {
+        float length;
+        vec3 middle, tangent, joined;
+    };
+    const auto see = [&](float scale) {
+        node_item_u* a = add_node(vec3(0, 0, 0));
+        node_item_u* b = add_node(vec3(10, 0, 20));
+        a->direction = vec3(0, 0, 1) * scale;
+        b->direction = vec3(0.6f, 0, 0.8f) * scale;
+        owner_ptr_t<road_item_u> road(make<road_item_u>());
+        road->nodes[0] = a;
+        road->nodes[1] = b;
+        seen_t seen;
+        seen.length = road->length = edge_length(a, b);
+        road->curve_point(0.5f, &seen.middle, &seen.tangent);
+        // Joining a further edge at b turns b halfway towards it.
+        node_item_u* c = add_node(vec3(30, 0, 20));
+        owner_ptr_t<road_item_u> next(make<road_item_u>());
+        next->link_edge(b, c);
+        seen.joined = b->direction;
+        world->nodes.clear();
+        return seen;
+    };
+    const seen_t unit = see(1.0f);
+    for (float scale : {5.0f, 0.01f, 1000.0f}) {
+        SCOPED_TRACE(scale);
+        const seen_t scaled = see(scale);
+        EXPECT_NEAR(scaled.length, unit.length, 1e-3f);
+        for (unsigned k = 0; k < 3; ++k) {
+            EXPECT_NEAR(scaled.middle[k], unit.middle[k], 1e-3f) << k;
+            EXPECT_NEAR(scaled.tangent[k], unit.tangent[k], 1e-3f) << k;
+            EXPECT_NEAR(scaled.joined[k], unit.joined[k], 1e-5f) << k;
+        }
+    }
+}
+
 }  // namespace

@@ -495,6 +495,22 @@ TEST_F(world_item_test_t, a_mover_passes_over_a_segment_without_length_and_follo
     EXPECT_NEAR(c->position.z, 20.0f, 1.0f);
 }
 
+// A node takes the mean direction of its segments; one that no segment gives a direction
+// (the node of a mover of one node, nodes on one spot) keeps its own, since a map node
+// without a direction is refused when the map is read.
+TEST_F(world_item_test_t, a_mover_node_no_segment_turns_keeps_its_direction)
+{
+    mover_item_u* bend = mover({{0, 0, 40}, {10, 0, 40}, {10, 0, 50}}, 5.0f, 0);
+    const float half = std::sqrt(0.5f);
+    EXPECT_NEAR(bend->get_node(1)->direction.x, half, 1e-6f);
+    EXPECT_NEAR(bend->get_node(1)->direction.z, half, 1e-6f);
+    EXPECT_EQ(bend->get_node(2)->direction, vec3(0, 0, 1));
+
+    for (mover_item_u* m : {mover({{5, 0, 5}}, 5.0f, 0), mover({{7, 0, 7}, {7, 0, 7}}, 5.0f, 0)})
+        for (uint32_t k = 0; k < m->get_node_count(); ++k)
+            EXPECT_EQ(m->get_node(k)->direction, vec3(1, 0, 0)) << m->get_node_count() << " nodes, node " << k;
+}
+
 TEST_F(world_item_test_t, a_mover_of_speed_0_stands_at_node_0_as_a_static_actor)
 {
     mover_item_u* m = mover({{50, 0, 10}, {60, 0, 10}}, 0.0f, MOVER_FOLLOW_DIR);
