@@ -171,19 +171,24 @@ void display_hdl_u::fill_mode_lists(const r_display_mode_t* modes, uint32_t coun
             offered[at] = {width, height};
         }
     };
+    auto fits = [desktop](uint32_t width, uint32_t height) {
+        return !desktop || (width <= desktop->width && height <= desktop->height);
+    };
     for (uint32_t i = 0; i < count; ++i)
         if (modes[i].bits_per_pixel == MODE_BITS)
             offer(modes[i].width, modes[i].height);
-    if (desktop) {
-        auto fits = [desktop](uint32_t width, uint32_t height) {
-            return width <= desktop->width && height <= desktop->height;
-        };
+    if (desktop)
         for (const auto& size : WINDOW_SIZES)
             if (fits(size.width, size.height))
                 offer(size.width, size.height);
-        if (chosen[0] > 0 && chosen[1] > 0 && fits(uint32_t(chosen[0]), uint32_t(chosen[1])))
-            offer(uint32_t(chosen[0]), uint32_t(chosen[1]));
-    }
+    // The size in use and the one chosen, which the display's own modes may lack (a virtual
+    // display offers its own size alone, and full screen may run at another): the box
+    // names them and the list takes the player back to them. In a window when they fit.
+    int32_t in_use[4];
+    parse_mode_text(current_mode, in_use);
+    for (const int32_t* size : {in_use, chosen})
+        if (size[0] > 0 && size[1] > 0 && fits(uint32_t(size[0]), uint32_t(size[1])))
+            offer(uint32_t(size[0]), uint32_t(size[1]));
 
     int32_t selected = -1;
     for (unsigned i = 0; i < offered.count() && resolutions; ++i) {
@@ -293,7 +298,11 @@ bool display_hdl_u::handle(view_u* view, action_type_t code, act_param_t* param)
         case DISPLAY_ANISOTROPY:
             set_option_float("r_anisotropy_factor", float(std::clamp(param->value, 0, 16)) * 0.0625f);
             return true;
-        case DISPLAY_FULLSCREEN: chosen_fullscreen = param->bytes[0] != 0; return true;
+        case DISPLAY_FULLSCREEN:
+            // A window and full screen offer different sizes: the lists follow the tick.
+            chosen_fullscreen = param->bytes[0] != 0;
+            fill_mode_lists();
+            return true;
         case DISPLAY_GAMMA: set_gamma(param->value); return true;
         case DISPLAY_APPLY: apply(); return true;
         case BUTTON_DEFAULTS: {
