@@ -99,9 +99,11 @@ public:
     void collect_items(float half_size);
 
     // The overlay's texts of one marker standing at x, y of the view's reference rectangle:
-    // its icon and where it goes, and a city's label; false when it shows nothing.
+    // its icon and where it goes, and a city's label; false when it shows nothing. With
+    // placed (the labels of this overlay so far, offsets from the view's top left, y down),
+    // a label that would lie on one of them goes down by lines until clear, and is added.
     bool marker_texts(const ui_map_marker_t& marker, float x, float y, mstring_t* icon, ui_rect_t* at,
-                      mstring_t* label);
+                      mstring_t* label, array_dyn_t<ui_rect_t>* placed = nullptr);
 
     // A pending click becomes the new centre (clamped by the owner) seen from the eye, and
     // the items are collected again at the next draw.

@@ -43,6 +43,19 @@ const vec3 BACKGROUND_CORNERS[4] = {{58000.0f, -1.0f, 33000.0f}, {-58000.0f, -1.
                                     {58000.0f, -1.0f, -31500.0f}, {-58000.0f, -1.0f, -31500.0f}};
 const float BACKGROUND_UV[8] = {1.03125f, 1.01953125f, -0.078125f, 1.01953125f, 1.03125f, 0.1f, -0.078125f, 0.1f};
 const float ARROW_UV[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+// A city label's size in the view's units: the map font's letters, about 5 units wide
+// (the label is centred on its city by half of that), on lines 12 units apart.
+constexpr float LABEL_LETTER = 5.0f;
+constexpr int LABEL_LINE = 12;
+
+// Whether a label at the offsets, as wide as given, would lie on a label placed before.
+bool label_collides(const array_dyn_t<ui_rect_t>& placed, float left, float top, float width)
+{
+    for (const ui_rect_t& other : placed)
+        if (left < other.right && other.left < left + width && top < other.bottom && other.top < top + LABEL_LINE)
+            return true;
+    return false;
+}
 
 // The camera's rotation: straight down, the map's -z up on the screen.
 quat_t looking_down()
@@ -183,7 +196,7 @@ static bool project(const ui_map_u& map, const vec3& eye, const vec3& point, flo
 }
 
 bool ui_map_u::marker_texts(const ui_map_marker_t& marker, float x, float y, mstring_t* icon, ui_rect_t* at,
-                            mstring_t* label)
+                            mstring_t* label, array_dyn_t<ui_rect_t>* placed)
 {
     const ui_rect_t r = get_coords();
     icon->copy(string(""));
@@ -208,8 +221,15 @@ bool ui_map_u::marker_texts(const ui_map_marker_t& marker, float x, float y, mst
         bool labelled = false;
         const city_data_u* city = marker.extra ? find_city_by_token(token_t(marker.extra)) : nullptr;
         if (city) {
-            const int hshift = int(x - r.left - 2.5f * float(city->city_name.length()));
-            const int vshift = int((r.top - y) - 5.0f);
+            const float width = LABEL_LETTER * float(city->city_name.length());
+            const int hshift = int(x - r.left - 0.5f * width);
+            int vshift = int((r.top - y) - 5.0f);
+            // Cities close together at the scale shown (the world map's first zoom over a
+            // small country) would write their names over one another: a label that would
+            // lie on one placed before goes down a line at a time until it is clear.
+            if (placed)
+                while (vshift <= 768 && label_collides(*placed, float(hshift), float(vshift), width))
+                    vshift += LABEL_LINE;
             if (0 <= hshift && hshift <= 1024 && 0 <= vshift && vshift <= 768) {
                 string_dyn_t<> name;
                 zml_escape(&name, string(city->city_name.c_str()));
@@ -217,6 +237,8 @@ bool ui_map_u::marker_texts(const ui_map_marker_t& marker, float x, float y, mst
                               "<ret>",
                               hshift, vshift, name.c_str());
                 labelled = true;
+                if (placed && placed->resize(placed->count() + 1))
+                    placed->last() = {float(hshift), float(hshift) + width, float(vshift), float(vshift + LABEL_LINE)};
             }
         }
         // The city dot goes with a drawn label in overview mode; a city without a token
@@ -241,6 +263,8 @@ void ui_map_u::build_overlay(const vec3& camera)
         rc->get_size(&sw, &sh);
     const ui_rect_t r = get_coords();
     string_dyn_t<> icon, label;
+    // The labels placed so far, in offsets from the view's top left (y down).
+    array_dyn_t<ui_rect_t> placed;
     // The source text each buffer takes in one build; a marker past it is left out.
     size_t icon_text = 0, label_text = 0;
     bool reported = false;
@@ -248,7 +272,7 @@ void ui_map_u::build_overlay(const vec3& camera)
         float x = 0.0f, y = 0.0f;
         ui_rect_t at;
         if (!project(*this, camera, vec3(marker.x, marker.y, marker.z), &x, &y) ||
-            !marker_texts(marker, x, y, &icon, &at, &label))
+            !marker_texts(marker, x, y, &icon, &at, &label, &placed))
             continue;
         if (icon_text + icon.length() > size_t(ICON_TEXT) || label_text + label.length() > size_t(LABEL_TEXT)) {
             if (!reported)

@@ -1,8 +1,10 @@
-// map view on a display: a world of one straight road east of the centre and Testville to the north, drawn through the OpenGL driver and read back: the road, the arrow and the city's label
+// map view on a display: a world of one straight road east of the centre and Testville to the north, drawn through the OpenGL driver and read back: the road, the arrow, the city's label and the names of cities close together
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/management/base_ctrl.h"
 #include "game/management/item/city_item.h"
@@ -169,6 +171,58 @@ TEST_F(map_view_display_test_t, testvilles_label_stands_on_its_point_and_detail_
             dot += (std::abs(c.r - 0xb0) < 12 && std::abs(c.g - 0xb0) < 12 && std::abs(c.b - 0xb0) < 12) ? 1 : 0;
         }
     EXPECT_LT(dot, 30);
+}
+
+// Three cities a few metres apart, as the sample's three are at the world map's first zoom:
+// their names stand on lines of their own, one under the other, not over one another.
+TEST_F(map_view_display_test_t, names_of_cities_close_together_stand_on_lines_of_their_own)
+{
+    const struct {
+        const char* unit;
+        const char* name;
+        float x;
+    } places[] = {{"city.testville", "Testville", 0.0f}, {"city.riverton", "Riverton", 20.0f},
+                  {"city.hillcrest", "Hillcrest", 35.0f}};
+    // Testville's data is the fixture's; the two others are made here.
+    std::vector<owner_ptr_t<>> cities;
+    for (const auto& place : places) {
+        auto* data = static_cast<city_data_u*>(city.get());
+        if (place.x != 0.0f) {
+            cities.emplace_back();
+            cities.back().set(unit_system_t::get_default()->create_unit(city_data_u::unit_descriptor));
+            data = static_cast<city_data_u*>(cities.back().get());
+            ASSERT_TRUE(data->set_name(place.unit));
+            data->city_name.copy(string(place.name));
+        }
+        city_item_u* town = add_item<city_item_u>(vec3(place.x - 5, 0, -205), vec3(place.x + 5, 0, -195));
+        town->node.set(add_node(vec3(place.x, 0, -200)));
+        town->city.set(data);
+    }
+    world->rebuild_item_trees();
+    ui::ui_map_u* map = open_map();
+    ASSERT_NE(map, nullptr);
+    map->set_scale(SCALE, true);
+    map->build_geometry(vec3(0, 0, 0), quat_t(1.0f, 0.0f, 0.0f, 0.0f), false);
+    for (int i = 0; i < 3; ++i)
+        frame();
+
+    // The rows of the band from above the cities down three lines (above the arrow at the
+    // centre) that hold letters, and their runs: one run a name, with clear rows between.
+    const int left = screen_x(0.0f) - 30, right = screen_x(35.0f) + 30;
+    const int top = screen_y(-200.0f) + 10, bottom = top - 44;
+    ASSERT_GT(bottom, MID_Y + 12);
+    int runs = 0, longest = 0, run = 0;
+    for (int y = top; y > bottom; --y) {
+        bool inked = false;
+        for (int x = left; x < right && !inked; ++x)
+            inked = !near(at(x, y), BACKGROUND, 12);
+        run = inked ? run + 1 : 0;
+        runs += run == 1 ? 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_EQ(runs, 3);
+    // A run is one line of the map font's letters, not names on top of each other.
+    EXPECT_LE(longest, 11);
 }
 
 // The roads and the arrow are drawn through the scene's queues into the view, with the
