@@ -113,9 +113,26 @@ void display_hdl_u::on_wdestroy()
     options_base_hdl_u::on_wdestroy();
 }
 
+void display_hdl_u::read_mode_in_use()
+{
+    const char* configured = option_text("r_mode");
+    snprintf(current_mode, sizeof current_mode, "%s", configured);
+    // A full-screen mode the display lacks falls back to another size (640 x 480): the
+    // game's own size is the one in use, with the configured bits and refresh.
+    const game_proc_t* proc = game_proc_t::get();
+    if (!proc || !proc->mode.width || !proc->mode.height)
+        return;
+    int32_t fields[4];
+    parse_mode_text(configured, fields);
+    if (int64_t(fields[0]) == int64_t(proc->mode.width) && int64_t(fields[1]) == int64_t(proc->mode.height))
+        return;
+    snprintf(current_mode, sizeof current_mode, "%ux%ux%dx%d", proc->mode.width, proc->mode.height, fields[2],
+             fields[3]);
+}
+
 void display_hdl_u::on_wshow()
 {
-    snprintf(current_mode, sizeof current_mode, "%s", option_text("r_mode"));
+    read_mode_in_use();
     if (option_cvar("r_fullscreen"))
         current_fullscreen = option_int("r_fullscreen") != 0;
     snprintf(chosen_mode, sizeof chosen_mode, "%s", current_mode);

@@ -52,6 +52,8 @@ public:
     owner_ptr_t<window_u> test_window;
 
 private:
+    // current_mode: r_mode, or the game's own size where it runs at another.
+    void read_mode_in_use();
     void apply();
     void run_mode_command(const char* mode, bool fullscreen);
     void fill_detail_views();

@@ -211,8 +211,13 @@ const rgb_t BLANK_CELL = {0x20, 0x28, 0x30};
 
 TEST_F(options_display_test_t, in_full_screen_at_640_by_480_the_box_names_the_size_the_list_hides_what_is_under_it_and_a_window_refills_it)
 {
-    // The tests' X server has one mode, its screen's own size, which is not the size in use.
-    stand_in_t mode("r_mode", "640x480x32x0"), fullscreen("r_fullscreen", "1");
+    // The tests' X server has one mode, its screen's own size. The configured 1024 x 768 is
+    // not among its modes: the game fell back to 640 x 480, the size in use.
+    stand_in_t mode("r_mode", "1024x768x32x0"), fullscreen("r_fullscreen", "1");
+    proc->mode.full_screen = true;
+    proc->mode.width = 640;
+    proc->mode.height = 480;
+    proc->mode.depth = 16;
     plat::display_mode_t screen;
     ASSERT_TRUE(plat::display_mode_desktop(&screen));
     const std::string own = std::to_string(screen.width) + "x" + std::to_string(screen.height);
