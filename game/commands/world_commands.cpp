@@ -217,6 +217,8 @@ int32_t game_proc_t::cmd_preview(const cmd_fn_param_t& param)
         }
         if (!map_name_usable(param.args[1]) || !controller_class_known(GAME_CTRL))
             return CMD_FAILED;
+        // The game is driven without a pointer: the editor's goes as its world does.
+        ui::pshow(-1);
     }
     controller.clear();
     if (current_controller)

@@ -113,9 +113,26 @@ void display_hdl_u::on_wdestroy()
     options_base_hdl_u::on_wdestroy();
 }
 
+void display_hdl_u::read_mode_in_use()
+{
+    const char* configured = option_text("r_mode");
+    snprintf(current_mode, sizeof current_mode, "%s", configured);
+    // A full-screen mode the display lacks falls back to another size (640 x 480): the
+    // game's own size is the one in use, with the configured bits and refresh.
+    const game_proc_t* proc = game_proc_t::get();
+    if (!proc || !proc->mode.width || !proc->mode.height)
+        return;
+    int32_t fields[4];
+    parse_mode_text(configured, fields);
+    if (int64_t(fields[0]) == int64_t(proc->mode.width) && int64_t(fields[1]) == int64_t(proc->mode.height))
+        return;
+    snprintf(current_mode, sizeof current_mode, "%ux%ux%dx%d", proc->mode.width, proc->mode.height, fields[2],
+             fields[3]);
+}
+
 void display_hdl_u::on_wshow()
 {
-    snprintf(current_mode, sizeof current_mode, "%s", option_text("r_mode"));
+    read_mode_in_use();
     if (option_cvar("r_fullscreen"))
         current_fullscreen = option_int("r_fullscreen") != 0;
     snprintf(chosen_mode, sizeof chosen_mode, "%s", current_mode);
@@ -171,19 +188,24 @@ void display_hdl_u::fill_mode_lists(const r_display_mode_t* modes, uint32_t coun
             offered[at] = {width, height};
         }
     };
+    auto fits = [desktop](uint32_t width, uint32_t height) {
+        return !desktop || (width <= desktop->width && height <= desktop->height);
+    };
     for (uint32_t i = 0; i < count; ++i)
         if (modes[i].bits_per_pixel == MODE_BITS)
             offer(modes[i].width, modes[i].height);
-    if (desktop) {
-        auto fits = [desktop](uint32_t width, uint32_t height) {
-            return width <= desktop->width && height <= desktop->height;
-        };
+    if (desktop)
         for (const auto& size : WINDOW_SIZES)
             if (fits(size.width, size.height))
                 offer(size.width, size.height);
-        if (chosen[0] > 0 && chosen[1] > 0 && fits(uint32_t(chosen[0]), uint32_t(chosen[1])))
-            offer(uint32_t(chosen[0]), uint32_t(chosen[1]));
-    }
+    // The size in use and the one chosen, which the display's own modes may lack (a virtual
+    // display offers its own size alone, and full screen may run at another): the box
+    // names them and the list takes the player back to them. In a window when they fit.
+    int32_t in_use[4];
+    parse_mode_text(current_mode, in_use);
+    for (const int32_t* size : {in_use, chosen})
+        if (size[0] > 0 && size[1] > 0 && fits(uint32_t(size[0]), uint32_t(size[1])))
+            offer(uint32_t(size[0]), uint32_t(size[1]));
 
     int32_t selected = -1;
     for (unsigned i = 0; i < offered.count() && resolutions; ++i) {
@@ -293,7 +315,11 @@ bool display_hdl_u::handle(view_u* view, action_type_t code, act_param_t* param)
         case DISPLAY_ANISOTROPY:
             set_option_float("r_anisotropy_factor", float(std::clamp(param->value, 0, 16)) * 0.0625f);
             return true;
-        case DISPLAY_FULLSCREEN: chosen_fullscreen = param->bytes[0] != 0; return true;
+        case DISPLAY_FULLSCREEN:
+            // A window and full screen offer different sizes: the lists follow the tick.
+            chosen_fullscreen = param->bytes[0] != 0;
+            fill_mode_lists();
+            return true;
         case DISPLAY_GAMMA: set_gamma(param->value); return true;
         case DISPLAY_APPLY: apply(); return true;
         case BUTTON_DEFAULTS: {

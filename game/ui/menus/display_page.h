@@ -32,9 +32,11 @@ public:
     void on_whide() override;
 
     // The resolution and refresh lists of the modes for the chosen mode: resolutions of at
-    // least 480 lines and 32 bits, each once, smallest first; the refresh rates of the chosen
-    // resolution. With a desktop, the usual window sizes that fit it and the chosen size
-    // are offered as well (a window can take them whatever modes the display offers).
+    // least 480 lines and 32 bits, each once, smallest first, with the size in use and the
+    // chosen size among them; the refresh rates of the chosen resolution. With a desktop
+    // (a window), the usual window sizes that fit it are offered as well (a window can take
+    // them whatever modes the display offers), and the sizes in use and chosen only when
+    // they fit it.
     void fill_mode_lists(const r_display_mode_t* modes, uint32_t count, const r_display_mode_t* desktop = nullptr);
     // The same from the current render device's modes, with the desktop while the chosen
     // mode is a window.
@@ -50,6 +52,8 @@ public:
     owner_ptr_t<window_u> test_window;
 
 private:
+    // current_mode: r_mode, or the game's own size where it runs at another.
+    void read_mode_in_use();
     void apply();
     void run_mode_command(const char* mode, bool fullscreen);
     void fill_detail_views();

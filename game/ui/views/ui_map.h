@@ -71,6 +71,13 @@ struct ui_map_city_rect_t {
     float x_min, x_max, z_max, z_min;
 };
 
+// What an overlay's city names keep clear of, in offsets from the view's top left (y
+// down): the names placed so far, and the cities' dots in overview mode (their centres).
+struct ui_map_label_room_t {
+    array_dyn_t<ui_rect_t> names;
+    array_dyn_t<vec_t<float, 2>> dots;
+};
+
 // The road map view (type name "ui_map"): roads as fixed-size vertex batches rebuilt only
 // when the centre has moved far enough, icons and city labels as two compiled marked-up
 // text buffers shifted while the map scrolls. The owning screen sets scale, mode, mask
@@ -99,9 +106,11 @@ public:
     void collect_items(float half_size);
 
     // The overlay's texts of one marker standing at x, y of the view's reference rectangle:
-    // its icon and where it goes, and a city's label; false when it shows nothing.
+    // its icon and where it goes, and a city's label; false when it shows nothing. With a
+    // room, a city's name that would lie on a name placed before or on another city's dot
+    // goes down by lines until clear, and is added to the room's names.
     bool marker_texts(const ui_map_marker_t& marker, float x, float y, mstring_t* icon, ui_rect_t* at,
-                      mstring_t* label);
+                      mstring_t* label, ui_map_label_room_t* room = nullptr);
 
     // A pending click becomes the new centre (clamped by the owner) seen from the eye, and
     // the items are collected again at the next draw.

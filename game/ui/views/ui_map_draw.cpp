@@ -43,6 +43,29 @@ const vec3 BACKGROUND_CORNERS[4] = {{58000.0f, -1.0f, 33000.0f}, {-58000.0f, -1.
                                     {58000.0f, -1.0f, -31500.0f}, {-58000.0f, -1.0f, -31500.0f}};
 const float BACKGROUND_UV[8] = {1.03125f, 1.01953125f, -0.078125f, 1.01953125f, 1.03125f, 0.1f, -0.078125f, 0.1f};
 const float ARROW_UV[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+// A city name's size in the view's units: the map font's letters, about 5 units wide
+// (the name is centred on its city by half of that), on lines 12 units apart; and the half
+// size of a city's dot.
+constexpr float LABEL_LETTER = 5.0f;
+constexpr int LABEL_LINE = 12;
+constexpr float CITY_DOT_HALF = 12.0f;
+
+// Whether a name at the offsets, as wide as given, would lie on a name placed before or on
+// the dot of another city than its own, which stands at own.
+bool name_collides(const ui_map_label_room_t& room, float left, float top, float width, const vec_t<float, 2>& own)
+{
+    const auto hits = [&](float l, float r, float t, float b) {
+        return left < r && l < left + width && top < b && t < top + float(LABEL_LINE);
+    };
+    for (const ui_rect_t& name : room.names)
+        if (hits(name.left, name.right, name.top, name.bottom))
+            return true;
+    for (const vec_t<float, 2>& dot : room.dots)
+        if (!(dot == own) && hits(dot[0] - CITY_DOT_HALF, dot[0] + CITY_DOT_HALF, dot[1] - CITY_DOT_HALF,
+                                  dot[1] + CITY_DOT_HALF))
+            return true;
+    return false;
+}
 
 // The camera's rotation: straight down, the map's -z up on the screen.
 quat_t looking_down()
@@ -183,7 +206,7 @@ static bool project(const ui_map_u& map, const vec3& eye, const vec3& point, flo
 }
 
 bool ui_map_u::marker_texts(const ui_map_marker_t& marker, float x, float y, mstring_t* icon, ui_rect_t* at,
-                            mstring_t* label)
+                            mstring_t* label, ui_map_label_room_t* room)
 {
     const ui_rect_t r = get_coords();
     icon->copy(string(""));
@@ -208,8 +231,17 @@ bool ui_map_u::marker_texts(const ui_map_marker_t& marker, float x, float y, mst
         bool labelled = false;
         const city_data_u* city = marker.extra ? find_city_by_token(token_t(marker.extra)) : nullptr;
         if (city) {
-            const int hshift = int(x - r.left - 2.5f * float(city->city_name.length()));
-            const int vshift = int((r.top - y) - 5.0f);
+            const float width = LABEL_LETTER * float(city->city_name.length());
+            const int hshift = int(x - r.left - 0.5f * width);
+            int vshift = int((r.top - y) - 5.0f);
+            // Cities close together at the scale shown (the world map's first zoom over a
+            // small country) would write their names over one another and over each
+            // other's dots: a name that would lie on one goes down a line at a time until
+            // it is clear.
+            const vec_t<float, 2> own(x - r.left, r.top - y);
+            if (room)
+                while (vshift <= 768 && name_collides(*room, float(hshift), float(vshift), width, own))
+                    vshift += LABEL_LINE;
             if (0 <= hshift && hshift <= 1024 && 0 <= vshift && vshift <= 768) {
                 string_dyn_t<> name;
                 zml_escape(&name, string(city->city_name.c_str()));
@@ -217,6 +249,9 @@ bool ui_map_u::marker_texts(const ui_map_marker_t& marker, float x, float y, mst
                               "<ret>",
                               hshift, vshift, name.c_str());
                 labelled = true;
+                if (room && room->names.resize(room->names.count() + 1))
+                    room->names.last() = {float(hshift), float(hshift) + width, float(vshift),
+                                          float(vshift + LABEL_LINE)};
             }
         }
         // The city dot goes with a drawn label in overview mode; a city without a token
@@ -241,6 +276,16 @@ void ui_map_u::build_overlay(const vec3& camera)
         rc->get_size(&sw, &sh);
     const ui_rect_t r = get_coords();
     string_dyn_t<> icon, label;
+    // The cities' dots (overview mode) and, as they are placed, their names.
+    ui_map_label_room_t room;
+    for (const ui_map_marker_t& marker : markers) {
+        float x = 0.0f, y = 0.0f;
+        if (!city_mode && marker.type == MAP_MARKER_CITY && marker.extra &&
+            find_city_by_token(token_t(marker.extra)) &&
+            project(*this, camera, vec3(marker.x, marker.y, marker.z), &x, &y) &&
+            room.dots.resize(room.dots.count() + 1))
+            room.dots.last() = vec_t<float, 2>(x - r.left, r.top - y);
+    }
     // The source text each buffer takes in one build; a marker past it is left out.
     size_t icon_text = 0, label_text = 0;
     bool reported = false;
@@ -248,7 +293,7 @@ void ui_map_u::build_overlay(const vec3& camera)
         float x = 0.0f, y = 0.0f;
         ui_rect_t at;
         if (!project(*this, camera, vec3(marker.x, marker.y, marker.z), &x, &y) ||
-            !marker_texts(marker, x, y, &icon, &at, &label))
+            !marker_texts(marker, x, y, &icon, &at, &label, &room))
             continue;
         if (icon_text + icon.length() > size_t(ICON_TEXT) || label_text + label.length() > size_t(LABEL_TEXT)) {
             if (!reported)

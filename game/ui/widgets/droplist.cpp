@@ -105,6 +105,9 @@ void droplist_u::bind()
             }
         }
         if (inner_list.get()) {
+            // The open list lies over the views below the box: it covers its whole area.
+            inner_list->fill_rows = true;
+            inner_list->layout(true);
             set_open(false);
             activate(true);
         } else {

@@ -230,6 +230,16 @@ void list_u::layout(bool full)
             button->state = index == selected;
             button->activate(item_active[unsigned(index)] != 0);
             button->show(true);
+        } else if (fill_rows && u < cells && top >= 0) {
+            // A cell without an item, blank and inactive: the list covers all of its area.
+            const ui_rect_t r = cell_rect(u);
+            button->set_coords(r, true);
+            button->set_area(r, true);
+            button->id = uint32_t(std::min<int64_t>(index, INT32_MAX));
+            update_item_view(button, string::EMPTY);
+            button->state = false;
+            button->activate(false);
+            button->show(true);
         } else {
             button->show(false);
         }

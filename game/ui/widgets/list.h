@@ -70,6 +70,10 @@ public:
     ref_ptr_t<slider_u> slider;
     bool slider_dirty = false;
 
+    // Set by code (a drop list sets it on its list): the cells past the last item show as
+    // blank, inactive item buttons, so the list hides what lies under all of its area.
+    bool fill_rows = false;
+
     bool multi_column = false;
     bool slider_management = false;
     float item_height = 32.0f;

@@ -101,6 +101,9 @@ bool list_u::action(view_u* view, action_type_t code, act_param_t* param)
         return view_u::action(view, code, param);
     }
     const int32_t index = int32_t(view->id);
+    // A blank cell (fill_rows) holds no item: nothing to report.
+    if (index < 0 || unsigned(index) >= count())
+        return true;
     switch (int(code)) {
     case act_focus_in:
         focused = index;

@@ -267,7 +267,7 @@ TEST(editor_run, the_editor_and_a_preview_of_a_map_without_companies_log_no_fals
 
 // "Drive it" on a map that had no road: its first road, drawn with New Item, carries the
 // start (the default start at the origin lies off it, where a truck would fall for ever),
-// and the preview's truck stands on that road, at rest.
+// and the preview's truck stands on that road, at rest, with no pointer drawn over it.
 TEST(editor_run, drive_it_on_a_map_with_one_new_road_starts_the_truck_on_that_road)
 {
     game_run_t run("editor_drive_run");
@@ -282,7 +282,7 @@ TEST(editor_run, drive_it_on_a_map_with_one_new_road_starts_the_truck_on_that_ro
                 "+0.3s t_key_up 0x12", "+0.2s t_move " + from, "+0.3s t_click " + from, "+0.3s t_move " + to,
                 "+0.3s t_click " + to, "+0.3s t_key 0x01", run_script::click("+0.5s", SAVE_X, SAVE_Y),
                 run_script::click("+1s", PREVIEW_X, PREVIEW_Y), "+0s t_wait_log Trying to restore game state",
-                "+1s t_await_gone loading", "+3s save 2", "+2s save 3", "+0.5s quit"});
+                "+1s t_await_gone loading", "+1s screenshot", "+2s save 2", "+2s save 3", "+0.5s quit"});
     const int status = run.run(true, {"-edit", "flat"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -309,6 +309,11 @@ TEST(editor_run, drive_it_on_a_map_with_one_new_road_starts_the_truck_on_that_ro
     EXPECT_LT(at.position.y, 2.0f);
     EXPECT_GT(std::fabs(at.orientation.rotate(morva::vec3(0.0f, 0.0f, -1.0f)).x), 0.9f) << "facing along the road";
     EXPECT_LT((later.position - at.position).length(), 0.5f) << "at rest";
+
+    // The game is driven without the editor's pointer: none stays where Drive it was clicked.
+    host_run_image_t image;
+    ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image)) << log;
+    EXPECT_FALSE(game_run_pointer_at(image, run_script::pixel_x(PREVIEW_X), run_script::pixel_y(PREVIEW_Y)));
 }
 
 // A person at the X display while a run goes on: once a top-level window of the title is

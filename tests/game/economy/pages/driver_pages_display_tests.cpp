@@ -1,4 +1,4 @@
-// driver pages on a display: the driver page's log grid with its duty line and hour labels apart, and the company page's green city labels on its map
+// driver pages on a display: the driver page's log grid with its duty line and hour labels apart, its truck picture clear of the company row, and the company page's green city labels on its map
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,9 @@
 #include "game/commands/game_cvars.h"
 #include "game/economy/driver.h"
 #include "game/economy/pages/company_page.h"
+#include "game/economy/player.h"
+#include "game/vehicle/vehicle.h"
+#include "game/vehicle/vehicle_data.h"
 #include "game/ui/widgets/list.h"
 #include "mvshared/ui/ui_manager.h"
 #include "tests/game/economy/pages/career_display_fixture.h"
@@ -123,6 +126,38 @@ TEST_F(driver_pages_display_test_t, the_hour_labels_stand_apart_each_over_its_li
         notebook->close_page();
     }
     game_vars::g_clock_24.set(before.c_str());
+}
+
+TEST_F(driver_pages_display_test_t, the_truck_picture_stands_below_the_company_row_clear_of_its_caption_and_value)
+{
+    // The player drives a truck of their own: the page shows its picture under the rows.
+    auto* definition = hold<driveable_vehicle_data_u>();
+    definition->name = "Box truck";
+    definition->preview = "box";
+    auto* truck = hold<vehicle_u>();
+    truck->permanent_vehicle_data.set(definition);
+    ASSERT_TRUE(economy->player->add_truck(truck));
+    economy->player->assigned_truck.set(truck);
+    notebook->open_page("driver", "");
+    ui::window_u* page = ui::wget("notebook", "driver", true);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(static_cast<ui::list_u*>(page->get(100, false))->select(0, true));
+    const ui::view_u* picture = page->get(110, false);
+    const ui::view_u* caption = page->get(18, false);
+    const ui::view_u* value = page->get(150, false);
+    ASSERT_TRUE(picture && caption && value);
+    frames_until_drawn(GRID_LEFT + 300, GRID_TOP - 100);
+    frame();
+    // The truck's red paint (0xC03030) in its picture, none of it in the company row, whose
+    // caption and value show their letters.
+    const rgb_t paint{0xc0, 0x30, 0x30};
+    const ui_rect_t pic = picture->get_coords(), row = caption->get_coords(), shown = value->get_coords();
+    EXPECT_GT(count_near(int(pic.left), int(pic.right), int(pic.top), int(pic.bottom), paint, 20), 200)
+        << m_messages.all();
+    EXPECT_EQ(count_near(int(row.left), int(shown.right), int(row.top), int(row.bottom), paint, 60), 0);
+    const rgb_t letters{255, 255, 255};
+    EXPECT_GT(count_near(int(row.left), int(row.right), int(row.top), int(row.bottom), letters, 80), 10);
+    EXPECT_GT(count_near(int(shown.left), int(shown.right), int(shown.top), int(shown.bottom), letters, 80), 5);
 }
 
 TEST_F(driver_pages_display_test_t, the_company_map_shows_a_green_label_at_each_of_its_cities)

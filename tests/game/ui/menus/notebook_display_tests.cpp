@@ -234,10 +234,12 @@ TEST_F(notebook_display_test_t, the_drivers_page_leaves_the_menu_in_sight_and_it
     ASSERT_NE(drivers, nullptr);
     // No part of the page lies over the menu.
     EXPECT_GE(drivers->coords_l, float(MENU_RIGHT)) << "the page starts right of the menu";
-    for (unsigned i = 0; i < drivers->child_count(); ++i)
-        if (ui::view_u* view = drivers->child(i))
-            if (view->is_shown())
-                EXPECT_GE(view->coords_l, float(MENU_RIGHT)) << view->name.c_str();
+    for (unsigned i = 0; i < drivers->child_count(); ++i) {
+        ui::view_u* view = drivers->child(i);
+        if (view && view->is_shown()) {
+            EXPECT_GE(view->coords_l, float(MENU_RIGHT)) << view->name.c_str();
+        }
+    }
     // The menu shows as it did, and a click on the Bank button opens the bank page.
     EXPECT_TRUE(display_test::near(at(probe_x, probe_y), trucks_button, 8)) << display_test::text(at(probe_x, probe_y));
     click((MENU_LEFT + MENU_RIGHT) / 2, BANK_TOP - 14);

@@ -449,9 +449,11 @@ TEST_F(display_page_test_t, in_a_window_the_usual_sizes_that_fit_the_desktop_are
         EXPECT_TRUE(box->has_choice);
         EXPECT_EQ(std::string(box->chosen.text.c_str()), in_use);
     }
-    // In full screen (no desktop given) only the display's own modes.
+    // In full screen (no desktop given) the display's own modes, with the size in use and
+    // the chosen one, which the display lacks.
     handler->fill_mode_lists(modes, 1);
-    EXPECT_EQ(drop_items(page, 100), (std::vector<std::string>{"1280x1024"}));
+    EXPECT_EQ(drop_items(page, 100), (std::vector<std::string>{"640x480", "1000x700", "1280x1024"}));
+    EXPECT_EQ(std::string(view<ui::droplist_u>(page, 100)->chosen.text.c_str()), "1000x700");
 }
 
 TEST(mode_texts, missing_fields_read_as_zero)

@@ -204,4 +204,91 @@ TEST_F(options_display_test_t, in_a_640_by_480_window_the_resolution_box_shows_t
     EXPECT_GT(count_near(BOX_LEFT, BOX_RIGHT, second_top, second_top - ROW, {255, 255, 255}, 60), 20);
 }
 
+// The full-screen check button's middle, the resolution list's height under its box and
+// the colour of its blank cells (the rows' background).
+constexpr int FULLSCREEN_X = 400, FULLSCREEN_Y = 558, LIST_HEIGHT = 192;
+const rgb_t BLANK_CELL = {0x20, 0x28, 0x30};
+
+TEST_F(options_display_test_t, in_full_screen_at_640_by_480_the_box_names_the_size_the_list_hides_what_is_under_it_and_a_window_refills_it)
+{
+    // The tests' X server has one mode, its screen's own size. The configured 1024 x 768 is
+    // not among its modes: the game fell back to 640 x 480, the size in use.
+    stand_in_t mode("r_mode", "1024x768x32x0"), fullscreen("r_fullscreen", "1");
+    proc->mode.full_screen = true;
+    proc->mode.width = 640;
+    proc->mode.height = 480;
+    proc->mode.depth = 16;
+    plat::display_mode_t screen;
+    ASSERT_TRUE(plat::display_mode_desktop(&screen));
+    const std::string own = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    ASSERT_NE(own, "640x480");
+    options.set(ui::winsert(string("menu"), string("options"), 0, string("/ui/options.vkt")));
+    ASSERT_TRUE(options) << m_messages.all();
+    ui::wshow(options.get(), 0);
+    frames_until_drawn(600, 300);
+    settle();
+    ui::options_menu_hdl_u* menu = static_cast<ui::options_menu_hdl_u*>(options->get_handler());
+    ASSERT_TRUE(menu->display_window && menu->display_window->is_visible());
+    ui::droplist_u* box = static_cast<ui::droplist_u*>(menu->display_window->get(100, false));
+    ui::list_u* resolutions = box->inner_list.get();
+    ASSERT_NE(resolutions, nullptr);
+    const auto listed = [resolutions] {
+        std::vector<std::string> texts;
+        for (unsigned i = 0; i < resolutions->count(); ++i)
+            texts.push_back(resolutions->item_text[i].c_str());
+        return texts;
+    };
+    const auto click = [this](int x, int y) {
+        move_to(x, y);
+        settle();
+        move_to(x + 1, y);
+        settle();
+        button(true);
+        settle();
+        button(false);
+        settle();
+    };
+    const auto letters = [this](int top) {
+        return count_near(BOX_LEFT, BOX_RIGHT, top, top - ROW, {255, 255, 255}, 60);
+    };
+
+    // The display's mode and the size in use, which the box names: "640 x 480".
+    EXPECT_EQ(listed(), (std::vector<std::string>{"640x480", own}));
+    EXPECT_TRUE(box->has_choice);
+    EXPECT_GT(letters(BOX_TOP), 20) << "the box is blank";
+
+    // Opened: its two rows, and under them blank cells down to the list's bottom, over the
+    // refresh rate's box and the brightness slider, which do not show through.
+    click((BOX_LEFT + BOX_RIGHT) / 2, (BOX_TOP + BOX_BOTTOM) / 2);
+    ASSERT_TRUE(box->open);
+    EXPECT_GT(letters(BOX_BOTTOM), 20);
+    EXPECT_GT(letters(BOX_BOTTOM - ROW), 20);
+    const ui_rect_t list = resolutions->get_coords();
+    ASSERT_EQ(int(list.bottom), BOX_BOTTOM - LIST_HEIGHT);
+    const int left = int(list.left) + 2, right = int(list.right) - 2;
+    const int blank_top = BOX_BOTTOM - 2 * ROW - 2, blank_bottom = int(list.bottom) + 2;
+    const int blank_area = (right - left) * (blank_top - blank_bottom);
+    EXPECT_GT(count_near(left, right, blank_top, blank_bottom, BLANK_CELL, 6), blank_area * 95 / 100)
+        << display_test::text(at(left + 20, blank_top - 10));
+    click((BOX_LEFT + BOX_RIGHT) / 2, (BOX_TOP + BOX_BOTTOM) / 2);
+    ASSERT_FALSE(box->open);
+
+    // Unticked, the list offers the window sizes that fit the screen; the box still names
+    // the size in use.
+    auto* page = static_cast<ui::display_hdl_u*>(menu->display_window->get_handler());
+    click(FULLSCREEN_X, FULLSCREEN_Y);
+    ASSERT_EQ(page->chosen_fullscreen, 0) << "the tick did not take the click";
+    const std::vector<std::string> windowed = listed();
+    ASSERT_GE(windowed.size(), 3u) << testing::PrintToString(windowed);
+    EXPECT_EQ(windowed[0], "640x480");
+    EXPECT_EQ(windowed[1], "800x600");
+    EXPECT_EQ(windowed.back(), own);
+    EXPECT_GT(letters(BOX_TOP), 20) << "the box is blank";
+    // Ticked again: the display's mode and the size in use.
+    click(FULLSCREEN_X, FULLSCREEN_Y);
+    ASSERT_EQ(page->chosen_fullscreen, 1);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"640x480", own}));
+    EXPECT_GT(letters(BOX_TOP), 20) << "the box is blank";
+}
+
 }  // namespace

@@ -64,7 +64,7 @@ TEST(options_run, a_joystick_is_chosen_and_its_pushed_axis_becomes_the_throttle)
 }
 
 // The main menu's buttons (their rectangles in reference units) and the display page's
-// resolution list, its first row, Apply, and the mode test's Revert.
+// resolution list, its second row, Apply, and the mode test's Revert.
 struct menu_button_t {
     const char* name;
     float left, right, bottom, top;
@@ -73,7 +73,7 @@ constexpr menu_button_t MAIN_MENU_BUTTONS[] = {{"New game", 80, 230, 532, 560}, 
                                                {"Options", 80, 230, 452, 480},   {"Showroom", 80, 230, 412, 440},
                                                {"Credits", 80, 230, 372, 400},   {"Quit", 80, 230, 332, 360}};
 constexpr float MAIN_OPTIONS_X = 155, MAIN_OPTIONS_Y = 466;
-constexpr float RESOLUTION_X = 650, RESOLUTION_Y = 638, FIRST_MODE_Y = 616;
+constexpr float RESOLUTION_X = 650, RESOLUTION_Y = 638, SECOND_MODE_Y = 590;
 constexpr float APPLY_X = 615, APPLY_Y = 516;
 constexpr float REVERT_X = 609, REVERT_Y = 336;
 
@@ -92,8 +92,9 @@ unsigned light_pixels(const host_run_image_t& image, unsigned left, unsigned top
 TEST(options_run, a_mode_applied_and_reverted_leaves_the_menus_and_the_pointer_laid_out_for_the_window)
 {
     // The configured 1024 x 768 is not among the test screen's modes: in full screen the
-    // fall-back runs and the window stays 640 x 480 on the 1280 x 1024 screen. Apply takes
-    // the screen's own 1280 x 1024, Revert the configured mode again.
+    // fall-back runs and the window stays 640 x 480 on the 1280 x 1024 screen. The list
+    // offers that size in use, then the screen's own 1280 x 1024, which Apply takes; Revert
+    // goes back to the size in use.
     game_run_t run("options_mode_run");
     ASSERT_FALSE(run.folder.empty());
     run.full_screen = true;
@@ -105,7 +106,7 @@ TEST(options_run, a_mode_applied_and_reverted_leaves_the_menus_and_the_pointer_l
     constexpr unsigned POINTER_X = 200, POINTER_Y = 300;
     run.script({"1 t_wait menu main main_menu_hdl", click_at(20, MAIN_OPTIONS_X, MAIN_OPTIONS_Y),
                 "30 t_wait options display", click_at(50, RESOLUTION_X, RESOLUTION_Y),
-                click_at(70, RESOLUTION_X - 58, FIRST_MODE_Y), click_at(90, APPLY_X, APPLY_Y),
+                click_at(70, RESOLUTION_X - 58, SECOND_MODE_Y), click_at(90, APPLY_X, APPLY_Y),
                 "100 t_wait dialog gfx_test", "110 t_shot " + asked,
                 "115 t_move " + std::to_string(revert_x + 2) + " " + std::to_string(revert_y),
                 "120 t_click " + std::to_string(revert_x) + " " + std::to_string(revert_y),
@@ -116,7 +117,7 @@ TEST(options_run, a_mode_applied_and_reverted_leaves_the_menus_and_the_pointer_l
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
     for (const char* seen : {"g_mode \"ogldrv\" \"ogldrv\" \"1280x1024x32x0\" 1",
-                             "g_mode \"ogldrv\" \"ogldrv\" \"1024x768x32x0\" 1",
+                             "g_mode \"ogldrv\" \"ogldrv\" \"640x480x32x0\" 1",
                              "t_wait: window 'main' of class 'menu' is visible"})
         EXPECT_NE(log.find(seen), std::string::npos) << seen << "\n" << log;
 

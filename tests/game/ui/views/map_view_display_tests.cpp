@@ -1,8 +1,10 @@
-// map view on a display: a world of one straight road east of the centre and Testville to the north, drawn through the OpenGL driver and read back: the road, the arrow and the city's label
+// map view on a display: a world of one straight road east of the centre and Testville to the north, drawn through the OpenGL driver and read back: the road, the arrow, the city's label and the names of cities close together
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/management/base_ctrl.h"
 #include "game/management/item/city_item.h"
@@ -169,6 +171,73 @@ TEST_F(map_view_display_test_t, testvilles_label_stands_on_its_point_and_detail_
             dot += (std::abs(c.r - 0xb0) < 12 && std::abs(c.g - 0xb0) < 12 && std::abs(c.b - 0xb0) < 12) ? 1 : 0;
         }
     EXPECT_LT(dot, 30);
+}
+
+// Three cities a few metres apart, as the sample's three are at the world map's first zoom
+// (overview mode, with a dot at each city): their names stand on lines of their own, one
+// under the other, clear of each other and of the dots.
+TEST_F(map_view_display_test_t, names_of_cities_close_together_stand_on_lines_of_their_own_clear_of_the_dots)
+{
+    const struct {
+        const char* unit;
+        const char* name;
+        float x;
+    } places[] = {{"city.testville", "Testville", 0.0f}, {"city.riverton", "Riverton", 20.0f},
+                  {"city.hillcrest", "Hillcrest", 35.0f}};
+    // Testville's data is the fixture's; the two others are made here.
+    std::vector<owner_ptr_t<>> cities;
+    for (const auto& place : places) {
+        auto* data = static_cast<city_data_u*>(city.get());
+        if (place.x != 0.0f) {
+            cities.emplace_back();
+            cities.back().set(unit_system_t::get_default()->create_unit(city_data_u::unit_descriptor));
+            data = static_cast<city_data_u*>(cities.back().get());
+            ASSERT_TRUE(data->set_name(place.unit));
+            data->city_name.copy(string(place.name));
+        }
+        city_item_u* town = add_item<city_item_u>(vec3(place.x - 5, 0, -205), vec3(place.x + 5, 0, -195));
+        town->node.set(add_node(vec3(place.x, 0, -200)));
+        town->city.set(data);
+    }
+    world->rebuild_item_trees();
+    ui::ui_map_u* map = open_map();
+    ASSERT_NE(map, nullptr);
+    map->set_scale(SCALE, true);
+    map->city_mode = false;
+    map->build_geometry(vec3(0, 0, 0), quat_t(1.0f, 0.0f, 0.0f, 0.0f), false);
+    for (int i = 0; i < 3; ++i)
+        frame();
+
+    // The letters are white; the dots grey in a dark ring, the arrow yellow.
+    const auto letter = [this](int x, int y) {
+        const rgb_t c = at(x, y);
+        return c.r > 215 && c.g > 215 && c.b > 215;
+    };
+    // The rows from above the cities down to the view's middle that hold letters, and
+    // their runs: one run a name, with clear rows between.
+    const int left = screen_x(0.0f) - 30, right = screen_x(35.0f) + 30;
+    const int top = screen_y(-200.0f) + 10;
+    int runs = 0, longest = 0, run = 0;
+    for (int y = top; y > MID_Y; --y) {
+        bool inked = false;
+        for (int x = left; x < right && !inked; ++x)
+            inked = letter(x, y);
+        run = inked ? run + 1 : 0;
+        runs += run == 1 ? 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_EQ(runs, 3);
+    // A run is one line of the map font's letters, not names on top of each other.
+    EXPECT_LE(longest, 11);
+    // No letter on a dot.
+    for (const auto& place : places) {
+        const int x0 = screen_x(place.x), y0 = screen_y(-200.0f);
+        int on_dot = 0;
+        for (int y = y0 - 9; y <= y0 + 9; ++y)
+            for (int x = x0 - 9; x <= x0 + 9; ++x)
+                on_dot += letter(x, y) ? 1 : 0;
+        EXPECT_EQ(on_dot, 0) << place.name;
+    }
 }
 
 // The roads and the arrow are drawn through the scene's queues into the view, with the
