@@ -1,4 +1,4 @@
-// the player's truck on a display: the actor draws the sample truck, its wheels and its driver, and its brake and reversing lamps glowing, through the scene set-up and the OpenGL driver plug-in, read back
+// the player's truck on a display: the actor draws the sample truck, its wheels and its driver, and the brake and reversing lamps of the truck and of its hitched trailer glowing, through the scene set-up and the OpenGL driver plug-in, read back
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +12,11 @@
 #include "game/physics/physics_actor.h"
 #include "game/scene/flare_hookups.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/trailer.h"
 #include "mvshared/bindery/bindery.h"
 #include "tests/game/actors/actor_display_fixture.h"
 #include "tests/game/scene/glow_check.h"
+#include "tests/game/vehicle/trailer_samples.h"
 
 using namespace morva;
 
@@ -84,10 +86,11 @@ protected:
         return false;
     }
 
-    // Braking, then in reverse, seen from 2 m behind the right rear lamp of the model: the
-    // lamp glows in its light's colour (red for the brake, white for reversing), fading with
-    // the distance from it, and 0.6 m out to the side and below it (over the rear and
-    // towards the road) the picture is as it was unlit.
+    // Braking, then in reverse (the truck's lights, which a hitched trailer's follow), seen
+    // from 2 m behind the right rear lamp of the model: the lamp glows in its light's colour
+    // (red for the brake, white for reversing), fading with the distance from it, and 0.6 m
+    // out to the side and below it (over the rear and towards the road) the picture is as
+    // it was unlit.
     void expect_rear_lamps_glow(gfx_path_t wanted, const model_object_u* model)
     {
         physics_vehicle_4wheel_u* truck = actor->live_truck();
@@ -104,6 +107,7 @@ protected:
             truck->brake = brake;
             truck->set_gear(gear);
             actor->update_lights(0.0f);
+            actor->update_trailer(0.0f);
         };
         for (const auto& lamp : lamps) {
             SCOPED_TRACE(::testing::Message() << lamp.what << " on path " << wanted);
@@ -207,6 +211,36 @@ TEST_F(player_actor_display_test_t, braking_and_reversing_the_rear_lamps_glow_in
     EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
     EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
     EXPECT_FALSE(m_messages.has("flare model")) << m_messages.all();
+}
+
+// The sample trailer hitched behind the truck covers the truck's rear lamps: braking and
+// reversing light the trailer's own, whose light word the truck's sets, each a glow of its
+// colour at the trailer's rear.
+TEST_F(player_actor_display_test_t, with_the_trailer_hitched_braking_and_reversing_light_the_trailers_rear_lamps)
+{
+    owner_ptr_t<vehicle_storage_u> storage;
+    trailer_vehicle_data_u* definition =
+        morva_test::load_sample_trailer(unit_system_t::get_default(), &storage, m_messages.all());
+    ASSERT_NE(definition, nullptr);
+    vec3 hook;
+    ASSERT_TRUE(actor->get_hook_position(&hook));
+    actor->create_trailer(samples.make_owned(definition, {}), nullptr,
+                          placement_t(hook - definition->hook, quat_t(1.0f, 0.0f, 0.0f, 0.0f)));
+    trailer_actor_u* trailer = actor->trailer.get();
+    ASSERT_NE(trailer, nullptr) << m_messages.all();
+    actor->attach_trailer(false);
+    ASSERT_TRUE(trailer->is_attached());
+    // Where the trailer's model stands, for its lamps' placements before the first frame.
+    trailer->body_model->get_placement_node()->set_relative(trailer->get_placement());
+
+    actor->set_camera_mode(1);
+    for (gfx_path_t wanted : {5, 1}) {
+        ASSERT_TRUE(use_path(wanted));
+        expect_rear_lamps_glow(wanted, trailer->body_model.get());
+    }
+    EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("flare model")) << m_messages.all();
+    actor->remove_trailer();
 }
 
 }  // namespace
