@@ -130,7 +130,8 @@ TEST_F(hookup_display_test_t, leaves_cover_the_tree_top_beyond_its_crown)
 }
 
 // Each lamp post's lamp seen level with it from 4 m across the road: at 23:00 a warm glow
-// bright at the lamp that falls off to nothing 0.7 m out, with no edge; at 13:00 none.
+// bright at the lamp that falls off to nothing 0.7 m out, with no edge, also in fog; at
+// 13:00 none.
 TEST_F(hookup_display_test_t, each_lamp_post_glows_at_23_00_falling_off_from_its_lamp_and_not_at_13_00)
 {
     ASSERT_TRUE(use_path(5));
@@ -185,6 +186,22 @@ TEST_F(hookup_display_test_t, each_lamp_post_glows_at_23_00_falling_off_from_its
             for (int px = x - reach; px <= x + reach; ++px)
                 bright += morva_test::brightness_of(at(day, px, py)) > 400;
         EXPECT_EQ(bright, 0u) << "no glow by day";
+
+        // In a grey fog the glow fades with the distance as the world does, and the
+        // sprite's corners, 0.5 m out below the lamp to either side, add nothing: the fog's
+        // colour added there would show the sprite's square.
+        const vec4 clear_air = scene_fog_packet()->fog_data;
+        scene_fog_packet()->fog_data = vec4(0.7f, 0.7f, 0.7f, 0.15f);
+        const std::vector<uint8_t> foggy_night = draw_world_objects(camera, true);
+        const std::vector<uint8_t> foggy_day = draw_world_objects(camera, false);
+        scene_fog_packet()->fog_data = clear_air;
+        const auto in_fog = [&](int px, int py) {
+            return morva_test::brightness_of(morva_test::added_light(foggy_night, foggy_day, SIZE, px, py));
+        };
+        EXPECT_GT(in_fog(x, y), 3 * 120) << "the glow through the fog";
+        const int corner = int(0.5f * per_metre + 0.5f);
+        for (int side : {-1, 1})
+            EXPECT_LE(in_fog(x + side * corner, y + corner), 9) << "the sprite's corner towards " << side;
     }
     EXPECT_EQ(posts, 2u) << "two lamp posts beside Testville's main road";
     EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
