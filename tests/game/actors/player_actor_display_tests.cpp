@@ -213,6 +213,48 @@ TEST_F(player_actor_display_test_t, braking_and_reversing_the_rear_lamps_glow_in
     EXPECT_FALSE(m_messages.has("flare model")) << m_messages.all();
 }
 
+// A lamp that faces one way fades as it turns away: the truck's right brake lamp seen from
+// 2 m at 84 degrees off the way it faces, where the flare drawer gives it about half its
+// strength, adds about half the light it adds seen straight on; at 95 degrees, from in
+// front of it, none.
+TEST_F(player_actor_display_test_t, a_brake_lamp_seen_from_the_side_glows_at_about_half_its_strength)
+{
+    physics_vehicle_4wheel_u* truck = actor->live_truck();
+    actor->set_camera_mode(1);
+    ASSERT_TRUE(use_path(5));
+    truck->brake = 0.0f;
+    actor->update_lights(0.0f);
+    actor->update_vehicle_model();
+    placement_t at;
+    ASSERT_TRUE(right_lamp(truck->model.get(), TRUCK_LIGHT_BRAKE, &at));
+    const vec3 facing = at.orientation.rotate(vec3(0.0f, 0.0f, -1.0f));
+    ASSERT_GT(facing.z, 0.99f) << "the lamp faces back, along +z";
+    // The red the lamp adds at its pixel, seen from 2 m at the angle off its facing (turned
+    // towards the truck's right side).
+    const auto added_red = [&](float degrees) {
+        const float a = degrees * 3.14159265f / 180.0f;
+        quat_t look;
+        look.set(ypr_t(degrees, 0.0f, 0.0f));
+        const placement_t camera(at.position + vec3(std::sin(a), 0.0f, std::cos(a)) * 2.0f, look);
+        truck->brake = 0.0f;
+        actor->update_lights(0.0f);
+        const std::vector<uint8_t> unlit = draw_frame(camera);
+        truck->brake = 1.0f;
+        actor->update_lights(0.0f);
+        const std::vector<uint8_t> lit = draw_frame(camera);
+        truck->brake = 0.0f;
+        actor->update_lights(0.0f);
+        int x = 0, y = 0;
+        EXPECT_TRUE(project(camera, at.position, &x, &y));
+        return morva_test::added_light(lit, unlit, SIZE, x, y).r;
+    };
+    const int straight = added_red(0.0f), side = added_red(84.0f), front = added_red(95.0f);
+    EXPECT_GE(straight, 200);
+    EXPECT_GT(side, straight * 3 / 10) << straight;
+    EXPECT_LT(side, straight * 3 / 4) << straight;
+    EXPECT_LE(front, 6);
+}
+
 // The sample trailer hitched behind the truck covers the truck's rear lamps: braking and
 // reversing light the trailer's own, whose light word the truck's sets, each a glow of its
 // colour at the trailer's rear.
