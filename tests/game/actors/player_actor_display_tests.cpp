@@ -1,4 +1,4 @@
-// the player's truck on a display: the actor draws the sample truck, its wheels and its driver, and its brake and reversing lamps glowing, through the scene set-up and the OpenGL driver plug-in, read back
+// the player's truck on a display: the actor draws the sample truck, its wheels and its driver, and the brake and reversing lamps of the truck and of its hitched trailer glowing, through the scene set-up and the OpenGL driver plug-in, read back
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +12,11 @@
 #include "game/physics/physics_actor.h"
 #include "game/scene/flare_hookups.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
+#include "game/vehicle/trailer.h"
 #include "mvshared/bindery/bindery.h"
 #include "tests/game/actors/actor_display_fixture.h"
+#include "tests/game/scene/glow_check.h"
+#include "tests/game/vehicle/trailer_samples.h"
 
 using namespace morva;
 
@@ -65,11 +68,10 @@ protected:
         return *x >= 0 && *x < SIZE && *y >= 0 && *y < SIZE;
     }
 
-    // Where the truck's lamp of the light bit sits on its right (+x) side: the placement of
-    // its flare hookup; false when the truck has none.
-    bool right_lamp(uint32_t flag, placement_t* at) const
+    // Where the lamp of the light bit sits on the model's right (+x) side: the placement
+    // of its flare hookup; false when the model has none.
+    static bool right_lamp(const model_object_u* model, uint32_t flag, placement_t* at)
     {
-        const model_object_u* model = actor->live_truck()->model.get();
         for (unsigned i = 0; model && i < model->get_hookup_count(); ++i) {
             model_hookup_u* hookup = model->get_hookup(i);
             if (!hookup || hookup->get_descriptor() != &flare_vehicle_u::unit_descriptor)
@@ -83,11 +85,66 @@ protected:
         }
         return false;
     }
-    // The light a lamp adds to a pixel: the lit frame less the unlit one, channel by channel.
-    static colour_t added(const std::vector<uint8_t>& lit, const std::vector<uint8_t>& unlit, int x, int y)
+
+    // Braking, then in reverse (the truck's lights, which a hitched trailer's follow), seen
+    // from 2 m behind the right rear lamp of the model: the lamp glows in its light's colour
+    // (red for the brake, white for reversing), fading with the distance from it, and 0.6 m
+    // out to the side and below it (over the rear and towards the road) the picture is as
+    // it was unlit.
+    void expect_rear_lamps_glow(gfx_path_t wanted, const model_object_u* model)
     {
-        const colour_t a = at(lit, x, y), b = at(unlit, x, y);
-        return colour_t{std::max(a.r - b.r, 0), std::max(a.g - b.g, 0), std::max(a.b - b.b, 0)};
+        physics_vehicle_4wheel_u* truck = actor->live_truck();
+        const struct {
+            const char* what;
+            uint32_t flag;
+            float brake;
+            int32_t gear;
+            bool red;  // else white
+        } lamps[] = {{"braking", TRUCK_LIGHT_BRAKE, 1.0f, 1, true}, {"reversing", TRUCK_LIGHT_REVERSE, 0.0f, -1, false}};
+        // Pixels to a metre at the lamp's distance (2 m).
+        const float per_metre = 0.5f * SIZE / (2.0f * std::tan(FOV * 3.14159265f / 360.0f));
+        const auto lights = [&](float brake, int32_t gear) {
+            truck->brake = brake;
+            truck->set_gear(gear);
+            actor->update_lights(0.0f);
+            actor->update_trailer(0.0f);
+        };
+        for (const auto& lamp : lamps) {
+            SCOPED_TRACE(::testing::Message() << lamp.what << " on path " << wanted);
+            lights(0.0f, 1);
+            actor->update_vehicle_model();
+            placement_t at;
+            ASSERT_TRUE(right_lamp(model, lamp.flag, &at)) << "a lamp for the light";
+            const placement_t camera(at.position + vec3(0.0f, 0.0f, 2.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+            ASSERT_EQ(truck->get_light_flags() & (TRUCK_LIGHT_BRAKE | TRUCK_LIGHT_REVERSE), 0u);
+            const std::vector<uint8_t> unlit = draw_frame(camera);
+            lights(lamp.brake, lamp.gear);
+            ASSERT_NE(truck->get_light_flags() & lamp.flag, 0u);
+            const std::vector<uint8_t> lit = draw_frame(camera);
+            const auto added = [&](int px, int py) { return morva_test::added_light(lit, unlit, SIZE, px, py); };
+
+            int x = 0, y = 0;
+            ASSERT_TRUE(project(camera, at.position, &x, &y));
+            // The fixed-function paths light the sprite with the sun (the sun of this scene
+            // leaves it at about 0.4 of its colour); the programmable one shows it as it is.
+            const colour_t centre = added(x, y);
+            const int bright = wanted == 5 ? 200 : 80;
+            if (lamp.red) {
+                EXPECT_GE(centre.r, bright) << text(centre);
+                EXPECT_LT(3 * std::max(centre.g, centre.b), centre.r) << "red, not pale: " << text(centre);
+            } else {
+                EXPECT_GE(std::min({centre.r, centre.g, centre.b}), bright) << text(centre);
+                EXPECT_GE(4 * std::min({centre.r, centre.g, centre.b}), 3 * std::max({centre.r, centre.g, centre.b}))
+                    << "white: " << text(centre);
+            }
+            // Out from the lamp to the left, the right and down (up is the cargo, bright
+            // enough for the glow to saturate it): a glow that still shows 0.1 m out and is
+            // gone 0.6 m out.
+            const int near = int(0.1f * per_metre + 0.5f), reach = int(0.6f * per_metre + 0.5f);
+            ASSERT_LT(reach, std::min({x, SIZE - 1 - x, SIZE - 1 - y}));
+            morva_test::expect_glow_falls_off(added, x, y, near, reach, {{-1, 0}, {1, 0}, {0, 1}});
+        }
+        lights(0.0f, 1);
     }
 
     unit_owner_array_t flares;
@@ -141,83 +198,91 @@ TEST_F(player_actor_display_test_t, the_actor_draws_the_truck_its_wheels_and_its
     EXPECT_FALSE(m_messages.has("[Actor]")) << m_messages.all();
 }
 
-// Braking, then in reverse, seen from 2 m behind the truck's right rear lamps: the lamp
-// glows in its light's colour (red for the brake, white for reversing), fading with the
-// distance from it, and 0.6 m out to the side and below it (over the truck's rear and
-// towards the road) the picture is as it was unlit.
+// Braking, then in reverse, seen from 2 m behind the truck's right rear lamps: each glows
+// in its light's colour (red for the brake, white for reversing), fading with the distance
+// from it to nothing 0.6 m out.
 TEST_F(player_actor_display_test_t, braking_and_reversing_the_rear_lamps_glow_in_their_colour_fading_from_the_lamp)
 {
-    physics_vehicle_4wheel_u* truck = actor->live_truck();
     actor->set_camera_mode(1);
-    const struct {
-        const char* what;
-        uint32_t flag;
-        float brake;
-        int32_t gear;
-        bool red;  // else white
-    } lamps[] = {{"braking", TRUCK_LIGHT_BRAKE, 1.0f, 1, true}, {"reversing", TRUCK_LIGHT_REVERSE, 0.0f, -1, false}};
-    const auto brightness = [](const colour_t& c) { return c.r + c.g + c.b; };
-    // Pixels to a metre at the lamp's distance (2 m).
-    const float per_metre = 0.5f * SIZE / (2.0f * std::tan(FOV * 3.14159265f / 360.0f));
-
     for (gfx_path_t wanted : {5, 1}) {
         ASSERT_TRUE(use_path(wanted));
-        for (const auto& lamp : lamps) {
-            SCOPED_TRACE(::testing::Message() << lamp.what << " on path " << wanted);
-            truck->brake = 0.0f;
-            truck->set_gear(1);
-            actor->update_lights(0.0f);
-            actor->update_vehicle_model();
-            placement_t at;
-            ASSERT_TRUE(right_lamp(lamp.flag, &at)) << "the truck has a lamp for the light";
-            const placement_t camera(at.position + vec3(0.0f, 0.0f, 2.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
-            ASSERT_EQ(truck->get_light_flags() & (TRUCK_LIGHT_BRAKE | TRUCK_LIGHT_REVERSE), 0u);
-            const std::vector<uint8_t> unlit = draw_frame(camera);
-            truck->brake = lamp.brake;
-            truck->set_gear(lamp.gear);
-            actor->update_lights(0.0f);
-            ASSERT_NE(truck->get_light_flags() & lamp.flag, 0u);
-            const std::vector<uint8_t> lit = draw_frame(camera);
-
-            int x = 0, y = 0;
-            ASSERT_TRUE(project(camera, at.position, &x, &y));
-            // The fixed-function paths light the sprite with the sun (the sun of this scene
-            // leaves it at about 0.4 of its colour); the programmable one shows it as it is.
-            const colour_t centre = added(lit, unlit, x, y);
-            const int bright = wanted == 5 ? 200 : 80;
-            if (lamp.red) {
-                EXPECT_GE(centre.r, bright) << text(centre);
-                EXPECT_LT(3 * std::max(centre.g, centre.b), centre.r) << "red, not pale: " << text(centre);
-            } else {
-                EXPECT_GE(std::min({centre.r, centre.g, centre.b}), bright) << text(centre);
-                EXPECT_GE(4 * std::min({centre.r, centre.g, centre.b}), 3 * std::max({centre.r, centre.g, centre.b}))
-                    << "white: " << text(centre);
-            }
-            // Out from the lamp to the left, the right and down (up is the cargo box, bright
-            // enough for the glow to saturate it): ever less light, without a step, a glow
-            // that still shows 0.1 m out and is gone 0.6 m out.
-            const int peak = brightness(centre);
-            const int near = int(0.1f * per_metre + 0.5f), reach = int(0.6f * per_metre + 0.5f);
-            ASSERT_LT(reach, std::min({x, SIZE - 1 - x, SIZE - 1 - y}));
-            for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, 1}}) {
-                SCOPED_TRACE(::testing::Message() << "towards " << dx << ", " << dy);
-                int last = peak;
-                for (int i = 1; i <= reach; ++i) {
-                    const int b = brightness(added(lit, unlit, x + dx * i, y + dy * i));
-                    EXPECT_LE(b, last + 12) << i << " px out: no brighter farther from the lamp";
-                    EXPECT_LE(last - b, peak / 4) << i << " px out: no hard edge";
-                    if (i == near) {
-                        EXPECT_GT(b, peak / 3) << "a glow around the lamp";
-                    }
-                    last = b;
-                }
-                EXPECT_LE(last, 9) << "nothing drawn 0.6 m from the lamp";
-            }
-        }
+        expect_rear_lamps_glow(wanted, actor->live_truck()->model.get());
     }
     EXPECT_FALSE(m_messages.has("[r_effect")) << m_messages.all();
     EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
     EXPECT_FALSE(m_messages.has("flare model")) << m_messages.all();
+}
+
+// A lamp that faces one way fades as it turns away: the truck's right brake lamp seen from
+// 2 m at 84 degrees off the way it faces, where the flare drawer gives it about half its
+// strength, adds about half the light it adds seen straight on; at 95 degrees, from in
+// front of it, none.
+TEST_F(player_actor_display_test_t, a_brake_lamp_seen_from_the_side_glows_at_about_half_its_strength)
+{
+    physics_vehicle_4wheel_u* truck = actor->live_truck();
+    actor->set_camera_mode(1);
+    ASSERT_TRUE(use_path(5));
+    truck->brake = 0.0f;
+    actor->update_lights(0.0f);
+    actor->update_vehicle_model();
+    placement_t at;
+    ASSERT_TRUE(right_lamp(truck->model.get(), TRUCK_LIGHT_BRAKE, &at));
+    const vec3 facing = at.orientation.rotate(vec3(0.0f, 0.0f, -1.0f));
+    ASSERT_GT(facing.z, 0.99f) << "the lamp faces back, along +z";
+    // The red the lamp adds at its pixel, seen from 2 m at the angle off its facing (turned
+    // towards the truck's right side).
+    const auto added_red = [&](float degrees) {
+        const float a = degrees * 3.14159265f / 180.0f;
+        quat_t look;
+        look.set(ypr_t(degrees, 0.0f, 0.0f));
+        const placement_t camera(at.position + vec3(std::sin(a), 0.0f, std::cos(a)) * 2.0f, look);
+        truck->brake = 0.0f;
+        actor->update_lights(0.0f);
+        const std::vector<uint8_t> unlit = draw_frame(camera);
+        truck->brake = 1.0f;
+        actor->update_lights(0.0f);
+        const std::vector<uint8_t> lit = draw_frame(camera);
+        truck->brake = 0.0f;
+        actor->update_lights(0.0f);
+        int x = 0, y = 0;
+        EXPECT_TRUE(project(camera, at.position, &x, &y));
+        return morva_test::added_light(lit, unlit, SIZE, x, y).r;
+    };
+    const int straight = added_red(0.0f), side = added_red(84.0f), front = added_red(95.0f);
+    EXPECT_GE(straight, 200);
+    EXPECT_GT(side, straight * 3 / 10) << straight;
+    EXPECT_LT(side, straight * 3 / 4) << straight;
+    EXPECT_LE(front, 6);
+}
+
+// The sample trailer hitched behind the truck covers the truck's rear lamps: braking and
+// reversing light the trailer's own, whose light word the truck's sets, each a glow of its
+// colour at the trailer's rear.
+TEST_F(player_actor_display_test_t, with_the_trailer_hitched_braking_and_reversing_light_the_trailers_rear_lamps)
+{
+    owner_ptr_t<vehicle_storage_u> storage;
+    trailer_vehicle_data_u* definition =
+        morva_test::load_sample_trailer(unit_system_t::get_default(), &storage, m_messages.all());
+    ASSERT_NE(definition, nullptr);
+    vec3 hook;
+    ASSERT_TRUE(actor->get_hook_position(&hook));
+    actor->create_trailer(samples.make_owned(definition, {}), nullptr,
+                          placement_t(hook - definition->hook, quat_t(1.0f, 0.0f, 0.0f, 0.0f)));
+    trailer_actor_u* trailer = actor->trailer.get();
+    ASSERT_NE(trailer, nullptr) << m_messages.all();
+    actor->attach_trailer(false);
+    ASSERT_TRUE(trailer->is_attached());
+    // Where the trailer's model stands, for its lamps' placements before the first frame.
+    trailer->body_model->get_placement_node()->set_relative(trailer->get_placement());
+
+    actor->set_camera_mode(1);
+    for (gfx_path_t wanted : {5, 1}) {
+        ASSERT_TRUE(use_path(wanted));
+        expect_rear_lamps_glow(wanted, trailer->body_model.get());
+    }
+    EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
+    EXPECT_FALSE(m_messages.has("flare model")) << m_messages.all();
+    actor->remove_trailer();
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
-// hookup display tests: the sample tree's leaf sprites around its crown and the lamp posts' glow at night, drawn through the OpenGL driver plug-in, read back
+// hookup display tests: the sample tree's leaf sprites around its crown and the lamp posts' lamps glowing at night, drawn through the OpenGL driver plug-in, read back
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "game/management/item/model_item.h"
 #include "game/management/item/sign_item.h"
+#include "game/scene/flare_hookups.h"
 #include "game/scene/projected_texture.h"
 #include "game/scene/projection_draw.h"
 #include "mvcore/matrix_c/matrix_functions.h"
+#include "tests/game/scene/glow_check.h"
 #include "tests/game/segments/world_objects_display.h"
 
 using namespace morva;
@@ -86,6 +91,12 @@ protected:
         const vec4 clip = projection_clip(view_projection(camera), point);
         return int((clip.x / clip.w + 1.0f) * 0.5f * SIZE);
     }
+    // The row, counted from the top as the frame's rows are read back.
+    int row_of(const placement_t& camera, const vec3& point) const
+    {
+        const vec4 clip = projection_clip(view_projection(camera), point);
+        return int((1.0f - clip.y / clip.w) * 0.5f * SIZE);
+    }
     static unsigned green_pixels(const std::vector<uint8_t>& pixels)
     {
         unsigned n = 0;
@@ -118,7 +129,10 @@ TEST_F(hookup_display_test_t, leaves_cover_the_tree_top_beyond_its_crown)
     EXPECT_FALSE(m_messages.has("whose mesh no render batch can take")) << m_messages.all();
 }
 
-TEST_F(hookup_display_test_t, each_lamp_post_shows_a_bright_spot_at_23_00_and_none_at_13_00)
+// Each lamp post's lamp seen level with it from 4 m across the road: at 23:00 a warm glow
+// bright at the lamp that falls off to nothing 0.7 m out, with no edge, also in fog; at
+// 13:00 none.
+TEST_F(hookup_display_test_t, each_lamp_post_glows_at_23_00_falling_off_from_its_lamp_and_not_at_13_00)
 {
     ASSERT_TRUE(use_path(5));
     const road_item_u* main = road(0);
@@ -131,28 +145,63 @@ TEST_F(hookup_display_test_t, each_lamp_post_shows_a_bright_spot_at_23_00_and_no
         ++posts;
         SCOPED_TRACE(::testing::Message() << "lamp post at " << sign->position);
         ASSERT_NE(sign->model_object.get(), nullptr) << m_messages.all();
+        flare_lamp_u* flare = nullptr;
+        for (unsigned h = 0; h < sign->model_object->get_hookup_count() && !flare; ++h) {
+            model_hookup_u* hookup = sign->model_object->get_hookup(h);
+            if (hookup && hookup->get_descriptor() == &flare_lamp_u::unit_descriptor)
+                flare = static_cast<flare_lamp_u*>(hookup);
+        }
+        ASSERT_NE(flare, nullptr) << "the lamp's flare";
+        // The lamp hangs out over the road from the arm; the camera stands across the road
+        // from it at its height, looking at it.
         const placement_t post = sign->model_object->get_placement_node()->get_absolute();
-        // The lamp head hangs 2.1 m out over the road, 7.7 m up; seen from 12 m across the
-        // road, a little below it.
-        const vec3 head = post.position + post.orientation.rotate(vec3(-2.1f, 7.7f, 0.0f));
+        const vec3 lamp = flare->node.get_absolute().position;
         vec3 across = post.orientation.rotate(vec3(1.0f, 0.0f, 0.0f));
         across.y = 0.0f;
         ASSERT_TRUE(across.normalize());
-        const placement_t camera = looking(head - across * 12.0f - vec3(0.0f, 1.0f, 0.0f), across);
+        const float distance = 4.0f;
+        const placement_t camera = looking(lamp - across * distance, across);
+        const int x = column_of(camera, lamp), y = row_of(camera, lamp);
         // The lamps' switch as 23:00 and 13:00 set it.
-        for (bool night : {true, false}) {
-            const std::vector<uint8_t> pixels = draw_world_objects(camera, night);
-            unsigned bright = 0;
-            for (int y = SIZE / 2 - 10; y < SIZE / 2 + 4; ++y)
-                for (int x = SIZE / 2 - 6; x < SIZE / 2 + 6; ++x) {
-                    const colour_t c = at(pixels, x, y);
-                    bright += c.r > 200 && c.g > 190 && c.b > 150;
-                }
-            if (night)
-                EXPECT_GT(bright, 4u) << "a glow at the lamp head";
-            else
-                EXPECT_EQ(bright, 0u) << "no glow by day";
-        }
+        const std::vector<uint8_t> night = draw_world_objects(camera, true);
+        const std::vector<uint8_t> day = draw_world_objects(camera, false);
+        const auto added = [&](int px, int py) { return morva_test::added_light(night, day, SIZE, px, py); };
+
+        // The light's warm white at the lamp, over the night sky (the clear colour here,
+        // which the glow's blue fills up).
+        const colour_t centre = added(x, y);
+        EXPECT_GE(centre.r, 200) << text(centre);
+        EXPECT_GE(centre.g, 170) << text(centre);
+        EXPECT_LT(centre.b, centre.g) << "warm: " << text(centre);
+        // Out from the lamp to the left, the right and down (up is the lamp's head): a glow
+        // that still shows 0.15 m out and is gone 0.7 m out. The sprite stands 0.5 m in
+        // front of the lamp.
+        const float per_metre = 0.5f * SIZE / ((distance - 0.5f) * std::tan(60.0f * morva_display::PI / 360.0f));
+        const int near = int(0.15f * per_metre + 0.5f), reach = int(0.7f * per_metre + 0.5f);
+        ASSERT_LT(reach, std::min({x, SIZE - 1 - x, SIZE - 1 - y}));
+        morva_test::expect_glow_falls_off(added, x, y, near, reach, {{-1, 0}, {1, 0}, {0, 1}});
+        // By day nothing bright around the lamp, below its head.
+        unsigned bright = 0;
+        for (int py = y + 1; py <= y + reach; ++py)
+            for (int px = x - reach; px <= x + reach; ++px)
+                bright += morva_test::brightness_of(at(day, px, py)) > 400;
+        EXPECT_EQ(bright, 0u) << "no glow by day";
+
+        // In a grey fog the glow fades with the distance as the world does, and the
+        // sprite's corners, 0.5 m out below the lamp to either side, add nothing: the fog's
+        // colour added there would show the sprite's square.
+        const vec4 clear_air = scene_fog_packet()->fog_data;
+        scene_fog_packet()->fog_data = vec4(0.7f, 0.7f, 0.7f, 0.15f);
+        const std::vector<uint8_t> foggy_night = draw_world_objects(camera, true);
+        const std::vector<uint8_t> foggy_day = draw_world_objects(camera, false);
+        scene_fog_packet()->fog_data = clear_air;
+        const auto in_fog = [&](int px, int py) {
+            return morva_test::brightness_of(morva_test::added_light(foggy_night, foggy_day, SIZE, px, py));
+        };
+        EXPECT_GT(in_fog(x, y), 3 * 120) << "the glow through the fog";
+        const int corner = int(0.5f * per_metre + 0.5f);
+        for (int side : {-1, 1})
+            EXPECT_LE(in_fog(x + side * corner, y + corner), 9) << "the sprite's corner towards " << side;
     }
     EXPECT_EQ(posts, 2u) << "two lamp posts beside Testville's main road";
     EXPECT_FALSE(m_messages.has("[model]")) << m_messages.all();
