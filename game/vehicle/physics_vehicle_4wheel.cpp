@@ -30,6 +30,9 @@ constexpr uint32_t PLAYER_TRUCK_GROUP = 1;
 constexpr uint32_t POLICE_CAR_GROUP = 2;
 constexpr uint32_t OFFENCE_HITTING_POLICE = 7;
 constexpr float OFFENCE_AMOUNT = 100.0f;
+// The least speed (m/s) at which the truck, moving towards the police car at a contact,
+// drives into it; below it the truck stands or merely leans against the car.
+constexpr float TRUCK_INTO_POLICE_MIN = 1.0f;
 // The police car's turns: the lateral acceleration (m/s^2) it allows itself in a turn, well
 // within the almost 6 its tyres give, so that it slows to a crawl to turn round on a road;
 // the largest front wheel angle (radians), that of a full steering input; the wheel angle
@@ -49,6 +52,23 @@ vec3 shape_velocity(const physics_shape_t* shape)
         return vec3(0.0f, 0.0f, 0.0f);
     const physics_scene_t* scene = shape->get_scene();
     return actor->body_get_linear_velocity() * (scene ? scene->get_scale() : 1.0f);
+}
+
+// Whether the player's truck drove into the police car at a contact of their shapes: the
+// truck moves towards the car, along the contact's normal, at least TRUCK_INTO_POLICE_MIN
+// and faster than the car moves towards the truck. A patrol car that runs into a standing
+// truck, into the back of one driving on or into its side is no offence of the player's.
+// `normal` moves `own` out of `other`.
+bool truck_drove_into_police(const physics_shape_t* own, const physics_shape_t* other, const vec3& normal)
+{
+    const bool own_is_truck = own->get_group() == PLAYER_TRUCK_GROUP;
+    const physics_shape_t* truck = own_is_truck ? own : other;
+    const physics_shape_t* car = own_is_truck ? other : own;
+    // From the truck towards the car.
+    const vec3 towards_car = own_is_truck ? -normal : normal;
+    const float truck_in = shape_velocity(truck).dot(towards_car);
+    const float car_in = -shape_velocity(car).dot(towards_car);
+    return truck_in >= TRUCK_INTO_POLICE_MIN && truck_in > car_in;
 }
 
 }  // namespace
@@ -289,9 +309,12 @@ void physics_vehicle_police_u::update(physics_actor_t* actor)
     wheel_angle[1] = asked_angle[1];
 }
 
-void physics_vehicle_police_u::on_contact(physics_shape_t* own, physics_shape_t* other, const vec3&, const vec3&)
+void physics_vehicle_police_u::on_contact(physics_shape_t* own, physics_shape_t* other, const vec3&,
+                                          const vec3& normal)
 {
     if (own->get_group() != PLAYER_TRUCK_GROUP && other->get_group() != PLAYER_TRUCK_GROUP)
+        return;
+    if (!truck_drove_into_police(own, other, normal))
         return;
     if (vehicle_police_link_t* police = vehicle_police_link()) {
         police->add_offence(OFFENCE_HITTING_POLICE, OFFENCE_AMOUNT);

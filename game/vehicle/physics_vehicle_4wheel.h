@@ -39,10 +39,11 @@ public:
 };
 
 // The police car: a four-wheel vehicle whose body shapes carry group 2, whose contacts
-// with the player's truck (group 1) are offences and whose spring brake never holds. Its
-// driver is the police controller, which asks for full throttle whatever it steers: the
-// car turns its wheels only as far as its tyres hold at its speed, and brakes while it was
-// asked to turn further, so that it slows into a sharp turn instead of sliding wide.
+// with the player's truck (group 1) are offences when the truck drove into it, and whose
+// spring brake never holds. Its driver is the police controller, which asks for full
+// throttle whatever it steers: the car turns its wheels only as far as its tyres hold at
+// its speed, and brakes while it was asked to turn further, so that it slows into a sharp
+// turn instead of sliding wide.
 class physics_vehicle_police_u : public physics_vehicle_4wheel_u {
     MV_UNIT_CLASS(physics_vehicle_police_u, physics_vehicle_4wheel_u)
 public:
@@ -53,8 +54,9 @@ public:
     // The largest front wheel angle (radians) whose path the tyres hold at the speed (m/s).
     float grip_wheel_angle(float speed_now) const;
 
-    // Offence 7 with 100 for every contact point with a shape of group 1; no wear, no
-    // impact.
+    // Offence 7 with 100 for every contact point with a shape of group 1 (the player's
+    // truck) at which the truck drove into the car: it moves towards the car at 1 m/s or
+    // more and faster than the car moves towards it. No wear, no impact.
     void on_contact(physics_shape_t* own, physics_shape_t* other, const vec3& position, const vec3& normal) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "game/economy/driver.h"
 #include "game/economy/economy.h"
 #include "game/economy/police.h"
+#include "game/physics/physics_actor.h"
 #include "mvcore/math/geometry_points.h"
 #include "mvcore/units/unit_load.h"
 #include "mvshared/bindery/bindery.h"
@@ -72,6 +73,7 @@ protected:
     {
         police.clear();
         economy.clear();
+        vehicles.clear();
         unit_system_t::clean_garbage();
         bindery_t bindery(BINDERY_UNREGISTER);
         register_police_units(bindery);
@@ -282,4 +284,48 @@ TEST_F(police_chase_test_t, a_patrol_car_held_still_for_5_seconds_leaves_so_that
     EXPECT_NE(messages.all().find("[police] The police car stood still for 5 s and leaves."), std::string::npos)
         << messages.all();
     EXPECT_FALSE(police->is_fine_pending());
+}
+
+TEST_F(police_chase_test_t, a_patrol_car_that_runs_into_a_standing_truck_charges_nothing_but_a_truck_driven_into_one_is)
+{
+    // A road along z: the player's truck stands in the lane facing -z; a patrol car comes
+    // along the same lane from 350 m behind it at full throttle and runs into its back.
+    physics_vehicle_4wheel_u* truck = make_vehicle(samples.truck());
+    ASSERT_NE(truck, nullptr) << messages.all();
+    ASSERT_EQ(truck->body_group, 1u) << "the player's truck's group";
+    truck->set_placement(at(0.0f, 3.0f, -50.0f));
+    truck->put_on_ground();
+    steps(60);
+    const vec3 stood = truck->get_placement().position;
+    ASSERT_TRUE(police->spawn_police_car(at(0.0f, 1.5f, 300.0f), POLICE_PATROL)) << messages.all();
+    car()->put_on_ground();
+    float closest = 1e9f, charged = 0.0f;
+    for (unsigned i = 0; i < 60 * 25 && car() && !police->is_fine_pending(); ++i) {
+        career_world()->truck = truck->get_placement();
+        frames(1);
+        charged = std::fmax(charged, police->get_meter(OFFENCE_POLICE_CRASH));
+        if (car())
+            closest = std::fmin(closest, (car()->get_placement().position - truck->get_placement().position).length());
+    }
+    EXPECT_GT((truck->get_placement().position - stood).length(), 0.5f)
+        << "the car never reached the truck; closest " << closest;
+    EXPECT_EQ(charged, 0.0f) << "the standing truck was charged with hitting the police car";
+    EXPECT_FALSE(police->is_fine_pending()) << messages.all();
+    police->remove_police_car();
+
+    // The truck, rolling at 8 m/s, drives into the back of a standing police car.
+    truck->set_placement(at(0.0f, 3.0f, -100.0f));
+    truck->put_on_ground();
+    ASSERT_TRUE(police->spawn_police_car(at(0.0f, 1.5f, -140.0f), POLICE_PATROL)) << messages.all();
+    car()->put_on_ground();
+    steps(30);
+    const vec3 ahead = truck->body->get_orientation().rotate(vec3(0.0f, 0.0f, -8.0f));
+    truck->body->set_linear_velocity(ahead);
+    for (unsigned i = 0; i < VEHICLE_WHEELS; ++i) {
+        truck->wheel_actors[i]->set_linear_velocity(ahead);
+        truck->wheel_spin[i] = 8.0f / truck->definition->wheel_radius;
+    }
+    for (unsigned i = 0; i < 60 * 8 && police->get_meter(OFFENCE_POLICE_CRASH) == 0.0f; ++i)
+        steps(1);
+    EXPECT_FLOAT_EQ(police->get_meter(OFFENCE_POLICE_CRASH), 100.0f) << "the truck drove into the police car";
 }

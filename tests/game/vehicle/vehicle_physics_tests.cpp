@@ -524,8 +524,39 @@ TEST_F(vehicle_physics_test_t, the_police_car_reports_hits_by_the_player_only_an
         EXPECT_EQ(car->body_shapes[i]->get_group(), 2u);
     physics_shape_t* own = car->body_shapes[0].get();
     physics_shape_t* player_truck = truck->body_shapes[0].get();
+    // The car touches the truck on the truck's -z side: the normal moves the car's shape out
+    // of the truck's. Only a truck that drives into the car, faster than the car comes at
+    // it, hit the police car.
+    const vec3 away_from_truck(0.0f, 0.0f, -1.0f);
+    struct {
+        const char* what;
+        float truck_speed;  // towards the car
+        float car_speed;    // towards the truck
+        vec3 truck_across;  // across the normal
+        bool charged;
+    } cases[] = {
+        {"both stand", 0.0f, 0.0f, vec3(0.0f, 0.0f, 0.0f), false},
+        {"the car runs into the standing truck", 0.0f, 30.0f, vec3(0.0f, 0.0f, 0.0f), false},
+        {"the car runs into the back of the truck driving away", -10.0f, 30.0f, vec3(0.0f, 0.0f, 0.0f), false},
+        {"the car sideswipes the truck driving past it", 0.0f, 2.0f, vec3(20.0f, 0.0f, 0.0f), false},
+        {"the truck barely creeps against the car", 0.5f, 0.0f, vec3(0.0f, 0.0f, 0.0f), false},
+        {"head-on, the car the faster", 20.0f, 30.0f, vec3(0.0f, 0.0f, 0.0f), false},
+        {"the truck drives into the standing car", 8.0f, 0.0f, vec3(0.0f, 0.0f, 0.0f), true},
+        {"the truck runs down the car driving away", 20.0f, -10.0f, vec3(0.0f, 0.0f, 0.0f), true},
+        {"head-on, the truck the faster", 20.0f, 5.0f, vec3(0.0f, 0.0f, 0.0f), true},
+    };
+    for (auto& c : cases) {
+        police.offences.clear();
+        truck->body->set_linear_velocity(away_from_truck * c.truck_speed + c.truck_across);
+        car->body->set_linear_velocity(away_from_truck * -c.car_speed);
+        car->on_contact(own, player_truck, vec3(0.0f, 0.0f, 0.0f), away_from_truck);
+        EXPECT_EQ(police.offences.size(), c.charged ? 1u : 0u) << c.what;
+    }
+    police.offences.clear();
+    truck->body->set_linear_velocity(away_from_truck * 8.0f);
+    car->body->set_linear_velocity(vec3(0.0f, 0.0f, 0.0f));
     for (int point = 0; point < 3; ++point)
-        car->on_contact(own, player_truck, vec3(0.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f));
+        car->on_contact(own, player_truck, vec3(0.0f, 0.0f, 0.0f), away_from_truck);
     ASSERT_EQ(police.offences.size(), 3u) << "one offence per contact point";
     EXPECT_EQ(police.offences[0].first, 7u);
     EXPECT_FLOAT_EQ(police.offences[0].second, 100.0f);
