@@ -168,7 +168,8 @@ int32_t cmd_wait_truck(const cmd_fn_param_t& param)
         bounds[i] = strtof(word, &end);
         valid = end != word && *end == 0;
     }
-    if (!valid || bounds[0] > bounds[2] || bounds[1] > bounds[3]) {
+    // Written so that a bound that is no number (nan) is refused too.
+    if (!valid || !(bounds[0] <= bounds[2]) || !(bounds[1] <= bounds[3])) {
         error("%s: usage %s <x0> <z0> <x1> <z1>, x0 <= x1 and z0 <= z1", COMMAND_NAME, COMMAND_NAME);
         return CMD_FAILED;
     }
