@@ -244,34 +244,16 @@ TEST(game_start_run, saved_placements_off_the_map_or_without_numbers_start_the_t
     }
 }
 
-// A real of the save file's attribute line "name: value" from `from` on, the number written
-// plain or as "&" and its bits in hex; false when the line is not there or holds no number.
-bool saved_real(const std::string& file, const std::string& name, float* out, size_t from = 0)
-{
-    const size_t at = file.find(" " + name + ": ", from);
-    if (at == std::string::npos)
-        return false;
-    const char* p = file.c_str() + at + name.size() + 3;
-    char* end = nullptr;
-    if (*p == '&') {
-        const uint32_t bits = uint32_t(std::strtoul(p + 1, &end, 16));
-        std::memcpy(out, &bits, sizeof *out);
-    } else {
-        *out = std::strtof(p, &end);
-    }
-    return end != p;
-}
-
 // The police meters a save holds, every offence's and the general one, are all 0.
 void expect_police_meters_at_zero(const std::string& saved)
 {
     float general = -1.0f;
-    EXPECT_TRUE(saved_real(saved, "police_offence_meter", &general)) << saved;
+    EXPECT_TRUE(run_script::saved_real(saved, "police_offence_meter", &general)) << saved;
     EXPECT_EQ(general, 0.0f) << "the general meter";
     for (int i = 0; i < 8; ++i) {
         const std::string name = "police_offences_meter[" + std::to_string(i) + "]";
         float meter = -1.0f;
-        EXPECT_TRUE(saved_real(saved, name, &meter)) << name << "\n" << saved;
+        EXPECT_TRUE(run_script::saved_real(saved, name, &meter)) << name << "\n" << saved;
         EXPECT_EQ(meter, 0.0f) << name;
     }
 }
@@ -302,7 +284,7 @@ bool unworn(const std::string& saved)
     size_t from = 0;
     float wear = 0.0f;
     unsigned parts = 0;
-    while (saved_real(saved, "wear", &wear, from)) {
+    while (run_script::saved_real(saved, "wear", &wear, from)) {
         if (wear != 0.0f)
             return false;
         from = saved.find(" wear: ", from) + 1;

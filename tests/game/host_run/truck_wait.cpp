@@ -12,6 +12,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvshared/cmd/cmd.h"
+#include "tests/game/host_run/saved_number.h"
 #include "tests/morvane/testmod_script.h"
 
 using namespace morva;
@@ -45,15 +46,8 @@ bool truck_position(const char* text, float out[3])
         return false;
     p += strlen(PLACEMENT_KEY);
     for (int i = 0; i < 3; ++i) {
-        const char* number = *p == '&' ? p + 1 : p;
-        char* end = nullptr;
-        if (number != p) {
-            const uint32_t bits = uint32_t(strtoul(number, &end, 16));
-            memcpy(&out[i], &bits, sizeof out[i]);
-        } else {
-            out[i] = strtof(number, &end);
-        }
-        if (end == number)
+        const char* end = run_save::read_number(p, &out[i]);
+        if (end == p)
             return false;
         p = end + strspn(end, ", ");
     }
