@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_target.h"
 #include "fuzz/game_fuzz_host.h"
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_values.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_desc.h"
@@ -151,8 +152,9 @@ bool touches_prefab(kdop_item_u& item)
 #endif
 
 // What the loader promises of a map it takes: every node within the world with a
-// direction, the start within the world. A map taken otherwise stops the program.
-void check_places(const base_ctrl_u& world)
+// direction, the start within the world, every item's values within their bounds. A map
+// taken otherwise stops the program.
+void check_taken(const base_ctrl_u& world)
 {
     for (unsigned i = 0; i < world.nodes.count(); ++i) {
         const node_item_u* node = world.nodes.get(i);
@@ -168,6 +170,14 @@ void check_places(const base_ctrl_u& world)
         fprintf(stderr, "the map was taken with its start at (%g, %g, %g)\n", double(s.x), double(s.y), double(s.z));
         abort();
     }
+    for (unsigned i = 0; i < world.items.count(); ++i) {
+        const kdop_item_u* item = world.items.get(i);
+        item_value_fault_t fault;
+        if (item && !item_values_hold(*item, &fault)) {
+            fprintf(stderr, "the map was taken with item %u, which %s\n", i, fault.text);
+            abort();
+        }
+    }
 }
 
 // The map read from memory into the world as a world start reads it, then the static items
@@ -181,7 +191,7 @@ void read_map(base_ctrl_u& world, const uint8_t* data, size_t size, bool learn =
         return;
     mem_file_t file(data, uint32_t(size));
     if (world.load_map(file)) {
-        check_places(world);
+        check_taken(world);
         if (learn)
             learn_layout(world);
 #ifndef FUZZ_PREFAB

@@ -113,10 +113,14 @@ void game_actor_u::update()
     }
     check_city_and_speed(dt);
     if (hold_truck) {
+        // Zeroing the motion once a frame leaves each physics step to the slope: the truck's
+        // own hold keeps it (and a hitched trailer) where it stands between the frames too.
         t->hold_still();
+        t->set_held(true);
         if (t->throttle > 0.1f) {
             // The player drives: the hold ends, and the parking brake a rescue set goes.
             hold_truck = false;
+            t->set_held(false);
             if (rescue_brake)
                 apply_parking_brake(false);
             rescue_brake = false;

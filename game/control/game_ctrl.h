@@ -315,8 +315,8 @@ protected:
     // truck's was refused. A new career keeps its placements: it starts at the start.
     bool refuse_broken_placements(const string& folder, const placement_t& start);
     // The steps after the start placement: reflections, police, visibility, the truck of a
-    // new career or of a refused placement on the ground, a new career's player name, the
-    // last step.
+    // new career or of a refused placement on the ground, the truck held where it stands
+    // until the player drives, a new career's player name, the last step.
     void finish_world_start(const placement_t& start, const string* player_name, bool truck_to_ground = false);
     // The sun glow: the segments along the line of sight to the sun made sure of, then a
     // ray towards the sun fades the glow out when something hides it and in otherwise.

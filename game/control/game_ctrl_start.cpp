@@ -322,6 +322,10 @@ void game_ctrl_u::finish_world_start(const placement_t& start, const string* pla
                 if (held->is_trailer_attached())
                     held->attach_trailer(false);
             }
+    // Wherever the start or the load sets the truck down, on a slope too, it stands there
+    // (in neutral, the parking brake on) until the player drives.
+    if (game_actor_u* held = actor.get())
+        held->set_down_held();
     if (career && career->new_game && player_name)
         if (player_u* player = career->player.get())
             player->name.copy(*player_name);

@@ -5,6 +5,7 @@
 
 #include "game/management/base_ctrl.h"
 #include "game/management/item/item_records.h"
+#include "game/management/item/item_values.h"
 #include "game/management/item/items.h"
 #include "game/management/item/road_network.h"
 #include "game/management/world_extent.h"
@@ -84,9 +85,10 @@ void report_damage(file_t& file, uint64_t offset, const char* what, uint32_t ind
           file.get_path().c_str(), offset, what, index);
 }
 
-// Whether the loader would take every node and the start of the world back: each node in
-// the world with a direction, the start in the world. The first that is not is reported.
-bool map_places_readable(const base_ctrl_u& world)
+// Whether the loader would take every node, the start and the items of the world back: each
+// node in the world with a direction, the start in the world, every item's values within
+// their bounds (item_values_hold). The first that is not is reported.
+bool map_readable(const base_ctrl_u& world)
 {
     for (unsigned i = 0; i < world.nodes.count(); ++i) {
         const node_item_u* node = world.nodes.get(i);
@@ -110,6 +112,14 @@ bool map_places_readable(const base_ctrl_u& world)
         error("[game] The start lies at (%g, %g, %g), %s: the map is NOT saved.", double(start.x), double(start.y),
               double(start.z), fault);
         return false;
+    }
+    for (unsigned i = 0; i < world.items.count(); ++i) {
+        const kdop_item_u* item = world.items.get(i);
+        item_value_fault_t fault;
+        if (item && !item_values_hold(*item, &fault)) {
+            error("[game] %s item %u %s: the map is NOT saved.", item->get_type_name().c_str(), i, fault.text);
+            return false;
+        }
     }
     return true;
 }
@@ -219,6 +229,19 @@ bool base_ctrl_u::read_map_records(file_t& file, uint32_t node_count, uint32_t i
         }
     }
 
+    // With the nodes in place, every item's values are held to what the world can hold:
+    // lengths against the distance between their nodes, factors, angles and bounds.
+    for (unsigned slot = item_base; slot < items.count(); ++slot) {
+        const kdop_item_u* item = items.get(slot);
+        item_value_fault_t fault;
+        if (item && !item_values_hold(*item, &fault)) {
+            error("[game] %s item %u of the map file '%s' %s.", item->get_type_name().c_str(), slot - item_base,
+                  file.get_path().c_str(), fault.text);
+            undo_map_load(item_base, node_base);
+            return false;
+        }
+    }
+
     const uint64_t at = file.get_position();
     vec3 start;
     if (!record_read_vec3(file, &start)) {
@@ -255,7 +278,7 @@ void base_ctrl_u::undo_map_load(unsigned item_base, unsigned node_base)
 bool base_ctrl_u::save_map(file_t& file)
 {
     // What the loader refuses is not written: a map it cannot read back would be lost.
-    if (!map_places_readable(*this))
+    if (!map_readable(*this))
         return false;
     assign_item_indices();
     bool ok = record_write_u32(file, MAP_FILE_VERSION);

@@ -225,6 +225,23 @@ bool physics_joint_ode_t::make_angular_motor(physics_actor_t* actor1, physics_ac
     return true;
 }
 
+bool physics_joint_ode_t::make_level_hold(physics_actor_t* actor)
+{
+    if (!can_make("level hold", actor, nullptr))
+        return false;
+    if (!body_of(actor)) {
+        error("[phys] Refusing a level hold joint without a body");
+        return false;
+    }
+    attach(KIND_LINEAR_MOTOR, dJointCreateLMotor(m_scene->get_world(), nullptr), actor, nullptr);
+    dJointSetLMotorNumAxes(m_joint, 2);
+    dJointSetLMotorAxis(m_joint, 0, 0, 1, 0, 0);
+    dJointSetLMotorAxis(m_joint, 1, 0, 0, 0, 1);
+    dJointSetLMotorParam(m_joint, dParamFMax, UNLIMITED_FORCE);
+    dJointSetLMotorParam(m_joint, dParamFMax2, UNLIMITED_FORCE);
+    return true;
+}
+
 void physics_joint_ode_t::set_suspension_erp(float value)
 {
     if (m_kind != KIND_HINGE2) {

@@ -66,6 +66,10 @@ public:
     // Drives the relative turning of the two actors towards 0 about the axis (relative
     // to actor 1) and two axes perpendicular to it, with a torque of at most 1 each.
     virtual bool make_angular_motor(physics_actor_t* actor1, physics_actor_t* actor2, const vec3& axis) = 0;
+    // Holds the actor's body still across the level against the world: a linear motor on
+    // the world x and z axes with unlimited force and target velocity 0, which leaves the
+    // body free to fall and settle along y and to turn. The actor needs a body.
+    virtual bool make_level_hold(physics_actor_t* actor) = 0;
     // The first body's anchor of a hinge, hinge2 or universal joint; (0, 0, 0) for others.
     virtual vec3 get_anchor() const = 0;
 
@@ -113,6 +117,7 @@ public:
     bool make_linear_motor(physics_actor_t* actor1, physics_actor_t* actor2, const vec3& axis1, const vec3& axis2,
                            const vec3& axis3) override;
     bool make_angular_motor(physics_actor_t* actor1, physics_actor_t* actor2, const vec3& axis) override;
+    bool make_level_hold(physics_actor_t* actor) override;
     vec3 get_anchor() const override;
 
 protected:

@@ -1,5 +1,6 @@
 // buildings builder's shared steps: the build context of one row, its records and parts, and the walk along the row's cross-sections
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "game/management/item/buildings_item.h"
@@ -95,7 +96,9 @@ void buildings_walk(buildings_item_u& item, const buildings_build_context_t& con
     float d = 0.0f;
     building_section_t previous{};
     for (uint32_t k = 0; k <= count; ++k) {
-        const building_section_t here = building_section(item, k == count ? 1.0f : d / length);
+        // A stretch that carries the buildings past the row's length (a row laid out for other
+        // building widths) leaves them at the curve's end, never on the curve beyond it.
+        const building_section_t here = building_section(item, k == count ? 1.0f : std::fmin(d / length, 1.0f));
         if (k == 0 && count)
             building_place_rear(item, 2, here, context.records[0].def->depth);
         if (k >= 1) {

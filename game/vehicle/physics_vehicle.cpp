@@ -66,6 +66,7 @@ void physics_vehicle_u::destroy()
 
 void physics_vehicle_u::release_bodies()
 {
+    set_held(false);
     for (physics_joint_t*& joint : joints) {
         delete joint;
         joint = nullptr;

@@ -183,6 +183,12 @@ public:
     // Zeroes the velocities of the body and the wheels (and, without throttle, their
     // forces), waking them first.
     void hold_still();
+    // While held, a joint to the world keeps the body from moving across the level: the
+    // vehicle stands where it is, also on a slope and with a trailer pulling at it, and
+    // still settles on its wheels. Letting go removes the joint; both are no-ops when the
+    // vehicle is already so (or has no body).
+    void set_held(bool held);
+    bool is_held() const { return hold_joint != nullptr; }
     // Zeroes the linear velocities, the wheel spins, the speed and the acceleration.
     void stop();
 
@@ -262,6 +268,8 @@ public:
     vehicle_delegate_t step_listener{this, &physics_vehicle_u::update};
     physics_shape_t* wheel_shapes[VEHICLE_WHEELS] = {};
     physics_joint_t* joints[VEHICLE_WHEELS] = {};
+    // The joint of set_held while the vehicle is held.
+    physics_joint_t* hold_joint = nullptr;
     // Driver inputs.
     float steering_input = 0.0f;
     float throttle = 0.0f;
@@ -321,7 +329,8 @@ protected:
     // A packet array for a further model: its own model packet, the shared paint and
     // light packets and, for the player's truck, the scene's packet for its own truck.
     bool give_shared_packets(model_object_u* object);
-    // Deletes the joints, wheel shapes, wheel actors, body shapes and the body.
+    // Deletes the joints (the hold's too), wheel shapes, wheel actors, body shapes and the
+    // body.
     void release_bodies();
     void release_all();
     // The wheel's position on the definition: the front positions 0 and 1, the last two

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "game/physics/physics_actor.h"
+#include "game/physics/physics_joint.h"
 #include "game/physics/physics_scene.h"
 #include "game/vehicle/physics_vehicle.h"
 #include "game/vehicle/vehicle.h"
@@ -144,6 +145,22 @@ void physics_vehicle_u::hold_still()
     hold(body);
     for (physics_actor_dynamic_t* wheel : wheel_actors)
         hold(wheel);
+}
+
+void physics_vehicle_u::set_held(bool held)
+{
+    if (!held) {
+        delete hold_joint;
+        hold_joint = nullptr;
+        return;
+    }
+    if (hold_joint || !body || !scene)
+        return;
+    hold_joint = scene->create_joint();
+    if (hold_joint && !hold_joint->make_level_hold(body)) {
+        delete hold_joint;
+        hold_joint = nullptr;
+    }
 }
 
 void physics_vehicle_u::stop()

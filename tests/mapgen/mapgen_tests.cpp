@@ -155,6 +155,8 @@ TEST_F(mapgen_test_t, a_bad_source_gives_one_located_message_and_leaves_the_outp
         {good + "start 1 1 1\n", ":3: a second start (the first is on line 1)"},
         {good + "node b 0.05 0 0.05\n", ":3: node 'b' is within 0.1 m of node 'a' (line 2)"},
         {good + "node \"b 1 0 0\n", ":3: a quoted word is not closed"},
+        {good + "item model_item m nodes=a scale_y=1e18\n",
+         ":3: model_item 'm' has the y scale 1e+18, outside -1000 to 1000"},
     };
     const std::string scratch = m_dir + "/mapgen";
     fs::create_directories(scratch);

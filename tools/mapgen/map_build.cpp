@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/management/base_ctrl.h"
+#include "game/management/item/item_values.h"
 #include "game/management/item/items.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/registrable_item.h"
@@ -129,6 +130,20 @@ bool build_map(const map_source_t& source, base_ctrl_u& world)
     // Roads without a "chain" key are numbered as the editor numbers them when it saves: each
     // road string one chain, which AI traffic keeps one queue for.
     number_road_chains(world.items);
+    return true;
+}
+
+bool check_item_values(const map_source_t& source, const base_ctrl_u& world)
+{
+    // build_map appended the items in the source's order.
+    for (size_t k = 0; k < source.items.size() && k < world.items.count(); ++k) {
+        const kdop_item_u* item = world.items.get(unsigned(k));
+        item_value_fault_t fault;
+        if (item && !item_values_hold(*item, &fault)) {
+            const map_item_source_t& i = source.items[k];
+            return report(source.path, i.line, i.kind->type_name + " '" + i.name + "' " + fault.text);
+        }
+    }
     return true;
 }
 

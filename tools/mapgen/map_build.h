@@ -21,6 +21,11 @@ const std::vector<map_kind_t>& known_kinds();
 // False after one report "mapgen: FILE:LINE: what".
 bool build_map(const map_source_t& source, base_ctrl_u& world);
 
+// Whether the game would read back every item build_map made from the source: each item's
+// values within what the world holds (item_values_hold). False after one report
+// "mapgen: FILE:LINE: what" at the first item that is not.
+bool check_item_values(const map_source_t& source, const base_ctrl_u& world);
+
 // The world saved as a binary map into bytes; false (the save reported it) when a write
 // failed.
 bool save_map_bytes(base_ctrl_u& world, std::vector<uint8_t>& out);

@@ -33,7 +33,7 @@ bool make_map(const map_source_t& source, std::vector<uint8_t>& bytes)
     bool made = host_errors() == errors_before;
     if (!made)
         fprintf(stderr, "mapgen: the data folders could not be loaded without errors (above); no map is made\n");
-    made = made && build_map(source, *world.get());
+    made = made && build_map(source, *world.get()) && check_item_values(source, *world.get());
     // The city flags and the places' city tokens follow from the cities, as the editor's
     // save sets them, so that the editor keeps them when it saves this map.
     if (made)

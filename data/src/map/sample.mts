@@ -138,14 +138,16 @@ item city_item riverton_area    nodes=riverton_centre  city=riverton  width=300 
 item city_item hillcrest_area   nodes=hillcrest_centre city=hillcrest width=300 height=200
 
 # Acme's depot in the depot yard (x 110 to 130, z 60 to 80; the shed stands at x 116 to
-# 124, z 73.5 to 78.5): node 0 where the truck reports, left of the truck's way in; node 1
-# the unload point right of the shed; node 2 the trailer spot in the gate, facing into the
-# yard, where a job's trailer stands ready in line behind a truck stopped at the shed, 4.6 m
-# from acme's node 0. The garage in Testville starts the truck on the spur 20 m before the
-# gate, in the spur's northbound lane (half the 4.5 m lane right of the middle), facing into
-# the yard, so that its driver sees the yard and the shed ahead (a trailer behind it on the
-# spur); driving on 30 m brings it to the shed.
-node acme_report       117  0    66    dir=0,0,1
+# 124, z 73.5 to 78.5): node 0 where the truck reports, before the shed's east half, facing
+# out of the yard along the spur's southbound lane, where a single delivery from Testville
+# starts its truck with the way out ahead of it and the trailer spot beside it (facing the
+# shed it had 4 m to go); node 1 the unload point right of the shed; node 2 the trailer spot
+# in the gate, facing into the yard, where a job's trailer stands ready in line behind a
+# truck stopped at the shed, 2.9 m from acme's node 0. The garage in Testville starts the
+# truck on the spur 20 m before the gate, in the spur's northbound lane (half the 4.5 m lane
+# right of the middle), facing into the yard, so that its driver sees the yard and the shed
+# ahead (a trailer behind it on the spur); driving on 30 m brings it to the shed.
+node acme_report       121.5 0   67    dir=0,0,-1
 node acme_unload       126  0    76    dir=0,0,1
 node acme_spot         117.75 0  55.4  dir=0,0,1
 node testville_garage  117.75 0  40    dir=0,0,1
@@ -163,14 +165,16 @@ item company_item townstore_testville nodes=townstore_report,townstore_unload co
 # straight drive past its node 0. Each city has a garage for the player; a career begun
 # there starts in the garage's lane along its road: Riverton's on the avenue 60 m before the
 # bridge, in the eastbound lane 4.25 m right of the middle (the median's 2 m and half the
-# 4.5 m lane), facing along the avenue; Hillcrest's near the top of the climb, in the uphill
-# lane 2.25 m right of the middle, facing up the climb.
+# 4.5 m lane), facing along the avenue; Hillcrest's 20 m below the top of the climb, in the
+# downhill lane 2.25 m right of the middle, facing down the climb along its slope, with room
+# behind it for a trailer before the wall that closes the top (facing up the climb it stood
+# 11 m from that wall).
 node riverworks_report 2540 1    100   dir=0,0,1
 node riverworks_unload 2540 1    95    dir=0,0,1
 node riverton_garage   2600.6 1.8 75.1 dir=0.98863,0,-0.14928
 node hillmart_report   4271.2 33 -288.4 dir=0.8,0,-0.6
 node hillmart_unload   4287.2 36.5 -303.4 dir=0.8,0,-0.6
-node hillcrest_garage  4302.07 38.5 -311.24 dir=0.8,0,-0.6
+node hillcrest_garage  4292.53 38.2 -309.79 dir=-0.79912,-0.10578,0.59179
 item company_item riverworks_riverton nodes=riverworks_report,riverworks_unload company=riverworks city=riverton
 item company_item hillmart_hillcrest  nodes=hillmart_report,hillmart_unload company=hillmart city=hillcrest
 item hq_item      hq_riverton         nodes=riverton_garage city=riverton

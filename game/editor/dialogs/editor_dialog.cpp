@@ -347,6 +347,20 @@ bool editor_dialog_t::get_float(int id, float* value)
     return true;
 }
 
+bool editor_dialog_t::get_float(int id, float* value, float low, float high)
+{
+    float read = *value;
+    if (!get_float(id, &read))
+        return false;
+    if (!(read >= low && read <= high)) {
+        warning("[editor] %g is outside %g to %g: the value stays %g.", double(read), double(low), double(high),
+                double(*value));
+        return false;
+    }
+    *value = read;
+    return true;
+}
+
 bool editor_dialog_t::set_int(int id, int32_t value)
 {
     char text[16];

@@ -79,6 +79,9 @@ public:
     // empty text and for "nan", "inf" or a number past the float's range (said); a text
     // that is not a number reads 0.0.
     bool get_float(int id, float* value);
+    // get_float for a field the map holds from low to high: a number outside is said and not
+    // taken either.
+    bool get_float(int id, float* value, float low, float high);
     bool set_int(int id, int32_t value);
     bool set_float(int id, float value);  // "%#.5f"
     bool set_check(int id, bool checked);

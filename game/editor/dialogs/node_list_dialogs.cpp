@@ -7,6 +7,7 @@
 #include "game/management/item/animated_model_item.h"
 #include "game/management/item/company_item.h"
 #include "game/management/item/item_data.h"
+#include "game/management/item/item_values.h"
 #include "game/management/item/mover_item.h"
 #include "game/management/item/parking_item.h"
 
@@ -121,7 +122,7 @@ void mover_dialog_t::store()
     if (!m_item)
         return;
     combo_get(ID_LIST, &m_item->definition);
-    get_float(ID_SPEED, &m_item->speed);
+    get_float(ID_SPEED, &m_item->speed, -MOVER_SPEED_MAX, MOVER_SPEED_MAX);
     get_float(ID_DELAY, &m_item->end_delay);
     combo_get(ID_MOVER_DISTANCE, &m_item->view_class);
     for (const auto& check : mover_checks)

@@ -7,6 +7,7 @@
 
 #include "game/editor/dialogs/dialog_lists.h"
 #include "game/editor/dialogs/editor_helpers.h"
+#include "game/management/item/item_values.h"
 #include "game/management/item/prefab_desc.h"
 #include "game/management/item/prefab_item.h"
 #include "game/models/model_desc.h"
@@ -230,8 +231,8 @@ void prefab_edge_dialog_t::on_text_change(int id)
             return;
         prefab.terrain[current_node] = (prefab.terrain[current_node] & ~0xFFu) | (uint32_t(quads) & 0xFF);
     } else if (id == ID_COEF) {
-        float coef = 0.0f;
-        if (!get_float(ID_COEF, &coef))
+        float coef = prefab.profile_coef[current_node];
+        if (!get_float(ID_COEF, &coef, -MAP_SCALE_MAX, MAP_SCALE_MAX))
             return;
         prefab.profile_coef[current_node] = coef;
     } else {

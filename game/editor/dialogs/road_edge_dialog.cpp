@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/editor/dialogs/dialog_lists.h"
+#include "game/management/item/item_values.h"
 #include "game/management/item/road_item.h"
 
 namespace morva {
@@ -302,8 +303,8 @@ void road_edge_dialog_t::store()
             write_side(road, left, side_quads.field, uint16_t(clamp(quads, 0, MAX_QUADS)));
             mask |= side_quads.bits[side];
         }
-        float coef = 0.0f;
-        if (get_float(side_coefs.ids[side], &coef)) {
+        float coef = read_side(road, left, side_coefs.field);
+        if (get_float(side_coefs.ids[side], &coef, -MAP_SCALE_MAX, MAP_SCALE_MAX)) {
             write_side(road, left, side_coefs.field, coef);
             mask |= side_coefs.bits[side];
         }

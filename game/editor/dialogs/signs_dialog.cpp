@@ -1,9 +1,11 @@
 // signs dialog: "Signs Properties", the signs of one road, each change applied at once
 #include "game/editor/dialogs/signs_dialog.h"
 
+#include <cfloat>
 #include <cstdio>
 
 #include "game/editor/dialogs/dialog_lists.h"
+#include "game/management/item/item_values.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/sign_item.h"
 
@@ -177,11 +179,16 @@ void signs_dialog_t::on_select_end(int id)
 void signs_dialog_t::on_text_change(int id)
 {
     sign_item_u* edited = sign();
-    float value = 0.0f;
-    if (!edited || id < ID_OFFSET || id > ID_ROTATION || !get_float(id, &value))
+    if (!edited || id < ID_OFFSET || id > ID_ROTATION)
         return;
+    // What a map holds of each field: the offset and height within the world's reach, the
+    // position up to a road's length before or past the road, any turn.
     float* fields[] = {&edited->offset, &edited->height, &edited->position, &edited->rotation};
-    *fields[id - ID_OFFSET] = value;
+    const float low[] = {-SIGN_REACH, -SIGN_REACH, SIGN_POSITION_MIN, -FLT_MAX};
+    const float high[] = {SIGN_REACH, SIGN_REACH, SIGN_POSITION_MAX, FLT_MAX};
+    const int field = id - ID_OFFSET;
+    if (!get_float(id, fields[field], low[field], high[field]))
+        return;
     dialog_mark_modified();
 }
 

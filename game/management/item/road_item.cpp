@@ -199,14 +199,8 @@ bool road_item_u::load(file_t& file, uint32_t node_base)
     ok = read_side(file, right) && ok;
     ok = read_side(file, left) && ok;
     ok = record_read_u16(file, &centre_material) && ok;
+    // The length is held to the distance between the nodes once the map's nodes are read.
     ok = record_read_f32(file, &length) && ok;
-    // Builders and traffic measure the road by its length: it is one or nothing, never a
-    // negative or no number.
-    if (ok && !(std::isfinite(length) && length >= 0.0f)) {
-        error("[game] Road item %u of the map file '%s' has the length %g.", get_item_index(), file.get_path().c_str(),
-              double(length));
-        return false;
-    }
     ok = record_read_u32(file, &chain) && ok;
     uint32_t sign_count = 0;
     ok = record_read_u32(file, &sign_count) && ok;

@@ -1,4 +1,4 @@
-// trailer coupling tests: the player's trailer on the actor in a game controller: hook and hitch tests, creation, restoring, the attach key, safe placements, the emergency service, the teleport, wear and the controller's trailer answers
+// trailer coupling tests: the player's trailer on the actor in a game controller: hook and hitch tests, creation, restoring, the attach key, safe placements, the emergency service, the hold on a slope, the teleport, wear and the controller's trailer answers
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -758,6 +758,43 @@ TEST_F(trailer_coupling_test_t, changing_the_truck_records_its_placement_and_kee
     EXPECT_EQ(player->assigned_truck.get(), other);
     EXPECT_EQ(truck()->vehicle.get(), other);
     EXPECT_TRUE(actor->is_trailer_attached()) << "the trailer is hitched to the new truck";
+}
+
+// A truck set down and held (at a start, a load or a rescue) stands where it was set with
+// its trailer hitched behind it, also on a slope (gravity tilted by 8 degrees, a climb of
+// 14 %) and in frames of three physics steps, as a busy machine draws them: after a minute
+// within 0.2 m of where it was set, the trailer too. The first throttle lets the rig go.
+TEST_F(trailer_coupling_test_t, a_held_rig_stands_a_minute_on_a_slope_where_it_was_set_until_the_throttle)
+{
+    make_economy();
+    run_engine();
+    trailer_actor_u* trailer = trailer_at(placement_t(truck_hook() - definition->hook, NO_TURN));
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    actor->attach_trailer(false);
+    ASSERT_TRUE(actor->is_trailer_attached());
+    truck()->put_on_ground();
+    actor->set_down_held();
+    const vec3 set = truck()->get_placement().position, trailer_set = trailer->get_placement().position;
+
+    const float slope = 8.0f * 0.017453292f;
+    scene()->set_gravity(vec3(0.0f, -9.81f * std::cos(slope), 9.81f * std::sin(slope)));
+    frames(1200, 1.0f / 20.0f, true);
+    const vec3 later = truck()->get_placement().position;
+    EXPECT_LT((later - set).length(), 0.2f) << "the truck moved from (" << set.x << ", " << set.y << ", " << set.z
+                                            << ") to (" << later.x << ", " << later.y << ", " << later.z << ")";
+    EXPECT_LT((trailer->get_placement().position - trailer_set).length(), 0.2f) << "the trailer moved";
+    EXPECT_TRUE(actor->is_trailer_attached());
+    EXPECT_TRUE(actor->hold_truck);
+    EXPECT_TRUE(truck()->is_held());
+
+    hold(IMPULSE_FORWARD, true);
+    frames(40, 1.0f / 20.0f, true);
+    hold(IMPULSE_FORWARD, false);
+    EXPECT_FALSE(actor->hold_truck);
+    EXPECT_FALSE(truck()->is_held());
+    EXPECT_FALSE(actor->parking_brake_on);
+    EXPECT_GT(set.z - truck()->get_placement().position.z, 1.0f) << "the rig drove off up the slope";
+    scene()->set_gravity(vec3(0.0f, -9.81f, 0.0f));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// game start host runs: the plain start to the main menu, "-map" restoring a save folder into a world at a garage, careers begun on the new game page driven on their keys, damaged saves refused, careers left standing at every garage without a fine, and the view from behind kept across a save and a load
+// game start host runs: the plain start to the main menu, "-map" restoring a save folder into a world at a garage, careers begun on the new game page driven on their keys, damaged saves refused, careers left standing at every garage without a fine and where they were set, then driven off forward, also after a load on a climb, and the view from behind kept across a save and a load
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -243,34 +244,16 @@ TEST(game_start_run, saved_placements_off_the_map_or_without_numbers_start_the_t
     }
 }
 
-// A real of the save file's attribute line "name: value" from `from` on, the number written
-// plain or as "&" and its bits in hex; false when the line is not there or holds no number.
-bool saved_real(const std::string& file, const std::string& name, float* out, size_t from = 0)
-{
-    const size_t at = file.find(" " + name + ": ", from);
-    if (at == std::string::npos)
-        return false;
-    const char* p = file.c_str() + at + name.size() + 3;
-    char* end = nullptr;
-    if (*p == '&') {
-        const uint32_t bits = uint32_t(std::strtoul(p + 1, &end, 16));
-        std::memcpy(out, &bits, sizeof *out);
-    } else {
-        *out = std::strtof(p, &end);
-    }
-    return end != p;
-}
-
 // The police meters a save holds, every offence's and the general one, are all 0.
 void expect_police_meters_at_zero(const std::string& saved)
 {
     float general = -1.0f;
-    EXPECT_TRUE(saved_real(saved, "police_offence_meter", &general)) << saved;
+    EXPECT_TRUE(run_script::saved_real(saved, "police_offence_meter", &general)) << saved;
     EXPECT_EQ(general, 0.0f) << "the general meter";
     for (int i = 0; i < 8; ++i) {
         const std::string name = "police_offences_meter[" + std::to_string(i) + "]";
         float meter = -1.0f;
-        EXPECT_TRUE(saved_real(saved, name, &meter)) << name << "\n" << saved;
+        EXPECT_TRUE(run_script::saved_real(saved, name, &meter)) << name << "\n" << saved;
         EXPECT_EQ(meter, 0.0f) << name;
     }
 }
@@ -279,11 +262,89 @@ void expect_police_meters_at_zero(const std::string& saved)
 // depot), each in a run of its own (a run is stopped after ten minutes, and a loaded machine
 // draws a few frames a second), left untouched for 60 s of the game's frame times after the
 // start countdown, then saved: the truck stands in its lane facing along it, so no meter of
-// the police has risen. A truck started across the middle of its road counted as driving
-// against its lane and was fined for standing still.
+// the police has risen, and it stands where the start set it down, also on Hillcrest's climb
+// (it rolled back down the climb, 3 m in a minute and a half). Then the engine is started
+// and the forward key held: the truck drives off forward, 20 m and more, without running
+// into a wall or a building (a hit wears the truck's parts; Hillcrest's truck faced the wall
+// at the top of the climb). The easy career at Hillcrest is saved after its drive down the
+// climb and loaded: the loaded truck, too, stands 60 s where the save had it, then drives on.
 class untouched_start_run_t : public testing::TestWithParam<const char*> {};
 
-TEST_P(untouched_start_run_t, a_career_left_standing_60_s_at_each_garage_keeps_every_police_meter_at_0)
+// How far the truck moved from one placement to another along the way the first faces.
+float metres_forward(const morva::placement_t& from, const morva::placement_t& to)
+{
+    const morva::vec3 ahead = from.orientation.get_cartes();
+    return (to.position.x - from.position.x) * ahead.x + (to.position.z - from.position.z) * ahead.z;
+}
+
+// Whether every part of the saved vehicles is unworn ("wear: 0"): a truck that ran into
+// something wore its hood and engine. False without any part.
+bool unworn(const std::string& saved)
+{
+    size_t from = 0;
+    float wear = 0.0f;
+    unsigned parts = 0;
+    while (run_script::saved_real(saved, "wear", &wear, from)) {
+        if (wear != 0.0f)
+            return false;
+        from = saved.find(" wear: ", from) + 1;
+        ++parts;
+    }
+    return parts > 0;
+}
+
+// A stretch of a run in save slots from `first` on: the truck where it was set, a minute
+// later, then driven: the engine started, the forward key held for 5 s of the game's time
+// with a save every quarter of a second from 3 s on (it passes 20 m in between, and a truck
+// at Testville's garage reaches the shed at the end of the spur, 30 m ahead, after 4 s), the
+// brake for 3 s, and the truck at rest.
+constexpr int DRIVE_SAVES = 9;
+constexpr int STRETCH_SAVES = DRIVE_SAVES + 3;
+
+std::vector<std::string> stretch_lines(int first)
+{
+    using run_script::BACKWARD_KEY;
+    using run_script::FORWARD_KEY;
+    const auto save = [first](const char* when, int n) {
+        return std::string(when) + " save " + std::to_string(first + n);
+    };
+    std::vector<std::string> lines = {save("+0s", 0), save("+60s", 1), "+0s t_key " + run_script::ENGINE_KEY,
+                                      "+1.5s t_key_down " + FORWARD_KEY, save("+3s", 2)};
+    for (int n = 1; n < DRIVE_SAVES; ++n)
+        lines.push_back(save("+0.25s", 2 + n));
+    lines.insert(lines.end(), {"+0s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY,
+                               "+3s t_key_up " + BACKWARD_KEY, save("+0.5s", STRETCH_SAVES - 1)});
+    return lines;
+}
+
+// The stretch's truck stood where it was set for the minute, within 0.2 m, and drove off
+// forward 20 m and more before any part of it wore.
+void expect_stood_and_drove_off(const game_run_t& run, int first)
+{
+    const morva::placement_t set = saved_truck(run, first), later = saved_truck(run, first + 1);
+    const float moved = (later.position - set.position).length();
+    EXPECT_LT(moved, 0.2f) << "from (" << set.position.x << ", " << set.position.y << ", " << set.position.z
+                           << ") to (" << later.position.x << ", " << later.position.y << ", " << later.position.z
+                           << ")";
+    float reached = 0.0f;
+    std::string drive;
+    for (int n = 0; n < DRIVE_SAVES; ++n) {
+        const int slot = first + 2 + n;
+        const morva::placement_t at = saved_truck(run, slot);
+        const float forward = metres_forward(later, at);
+        const bool whole = unworn(run.home_file("save/" + std::to_string(slot) + "/game.vkt"));
+        drive += " " + std::to_string(forward) + (whole ? "" : " (worn)");
+        if (!whole)
+            break;
+        reached = std::max(reached, forward);
+        EXPECT_GT(at.orientation.rotate(morva::vec3(0.0f, 1.0f, 0.0f)).y, 0.95f) << "upright at " << forward;
+    }
+    testing::Test::RecordProperty("moved_mm_" + std::to_string(first), int(moved * 1000));
+    testing::Test::RecordProperty("metres_forward_" + std::to_string(first), int(reached));
+    EXPECT_GT(reached, 20.0f) << "metres forward on the drive:" << drive;
+}
+
+TEST_P(untouched_start_run_t, a_career_left_standing_60_s_at_each_garage_stays_there_and_drives_off_forward)
 {
     const std::string kind = GetParam();
     const bool single = kind == "single_delivery";
@@ -297,12 +358,28 @@ TEST_P(untouched_start_run_t, a_career_left_standing_60_s_at_each_garage_keeps_e
     else
         for (const char* city : {"testville", "riverton", "hillcrest"})
             starts.push_back({city, "map /def/economy/initial_saves/" + kind + " " + city + " Ann"});
+    // The stretch after the load of a save on Hillcrest's climb.
+    constexpr int LOADED = 1 + STRETCH_SAVES;
+    const std::string on_the_climb = std::to_string(LOADED - 1);
     for (const start_t& start : starts) {
         SCOPED_TRACE(start.what);
+        const bool load = start.what == "hillcrest" && kind == "easy";
         game_run_t run("game_start_untouched");
         ASSERT_FALSE(run.folder.empty());
-        run.script({"1 t_wait menu main main_menu_hdl", "+0.1s " + start.command, "+0s t_wait splash loading",
-                    "+0s t_await_gone loading", "+60s save 1", "+0.5s quit"});
+        if (load)
+            run.time_limit = 900;
+        std::vector<std::string> lines = {"1 t_wait menu main main_menu_hdl", "+0.1s " + start.command,
+                                          "+0s t_wait splash loading", "+0s t_await_gone loading"};
+        for (const std::string& line : stretch_lines(1))
+            lines.push_back(line);
+        if (load) {
+            lines.insert(lines.end(), {"+0.1s map /home/save/" + on_the_climb, "+0s t_wait splash loading",
+                                       "+0s t_await_gone loading"});
+            for (const std::string& line : stretch_lines(LOADED))
+                lines.push_back(line);
+        }
+        lines.push_back("+0.5s quit");
+        run.script(lines);
         const int status = run.run(true);
         const std::string log = run.log_text();
         EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -312,9 +389,18 @@ TEST_P(untouched_start_run_t, a_career_left_standing_60_s_at_each_garage_keeps_e
         for (const char* fault : {"[Actor]", "[phys", "Unable to restore game state", "Unable to find",
                                   "The company could not start", "single delivery needs"})
             EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
-        const std::string saved = run.home_file("save/1/game.vkt");
+        const std::string saved = run.home_file("save/2/game.vkt");
         ASSERT_FALSE(saved.empty()) << log;
         expect_police_meters_at_zero(saved);
+        expect_stood_and_drove_off(run, 1);
+        if (load) {
+            // The load sets the truck down where the save on the climb has it, and it stands.
+            SCOPED_TRACE("the load of the save on the climb");
+            const morva::placement_t saved_at = saved_truck(run, LOADED - 1), loaded = saved_truck(run, LOADED);
+            EXPECT_GT(saved_at.position.y, 20.0f) << "on the climb";
+            EXPECT_LT((loaded.position - saved_at.position).length(), 0.2f);
+            expect_stood_and_drove_off(run, LOADED);
+        }
     }
 }
 

@@ -34,7 +34,7 @@ constexpr float BOX_CLOSE_X = 512, BOX_CLOSE_Y = 317;
 // truck reports. Each has a 6 m circle; the yard's shed stops a truck driven in 30 m past
 // the garage node.
 constexpr float GARAGE_X = 117.75f, GARAGE_Z = 40.0f;
-constexpr float ACME_X = 117.0f, ACME_Z = 66.0f;
+constexpr float ACME_X = 121.5f, ACME_Z = 67.0f;
 constexpr float CIRCLE = 6.0f;
 
 using run_script::ACTIVATE_KEY;

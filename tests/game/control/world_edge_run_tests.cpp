@@ -1,8 +1,9 @@
 // world edge host runs: the easy career's truck driven off the sample map's roads by its own controls at four places stays on the ground inside the map's boundary, and the emergency call brings a truck falling off the map back to stand at rest on the road
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
-#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,16 @@ constexpr float YES_X = 377, YES_Y = 314;
 struct place_t {
     const char* what;
     const char* placement;
-    // The controls from the engine's start on (relative script lines), the drive's 20 s
-    // and more.
+    // The stretch of road the truck starts on, x0, z0, x1, z1 (metres, open sides infinite):
+    // the truck outside it has left the road.
+    std::array<float, 4> road;
+    // The controls from the engine's start on (relative script lines): "leave" stands for
+    // the wait until the truck has left the road.
     std::vector<std::string> drive;
-    // Whether a truck position lies off the road there: the drive's proof that it left it.
-    std::function<bool(const morva::vec3&)> off_road;
 };
+
+constexpr float OPEN = std::numeric_limits<float>::infinity();
+const std::string LEAVE = "leave";
 
 std::string down(const std::string& key, const char* when = "+0s")
 {
@@ -50,7 +55,21 @@ std::string up(const std::string& key, const char* when = "+0s")
     return std::string(when) + " t_key_up " + key;
 }
 
-// Saves into the slots first..first + 4, 4 s apart over the drive's last 20 s.
+// The script's wait until the truck stands outside the rectangle x0, z0, x1, z1 of the ground.
+std::string wait_out(const std::array<float, 4>& box)
+{
+    std::string line = "+0s t_wait_truck_out";
+    for (float bound : box)
+        line += " " + (std::isinf(bound) ? std::string(bound < 0 ? "-inf" : "inf") : std::to_string(bound));
+    return line;
+}
+
+bool off_road(const place_t& place, const morva::vec3& at)
+{
+    return at.x < place.road[0] || at.z < place.road[1] || at.x > place.road[2] || at.z > place.road[3];
+}
+
+// Saves into the slots first..first + 4, 4 s apart over the 20 s after the truck left the road.
 std::vector<std::string> saves_over_20_s(int first)
 {
     std::vector<std::string> lines;
@@ -59,35 +78,39 @@ std::vector<std::string> saves_over_20_s(int first)
     return lines;
 }
 
+// Each drive goes on until the truck has left the road: the script waits for that state,
+// whatever the frames' pace, rather than steering for a fixed time (a script line runs at
+// the first frame at or past its time, so at ten frames a second a steer of 0.6 s lasted up
+// to 0.7 s, and the rig took another way).
 const std::vector<place_t>& places()
 {
     static const std::vector<place_t> list = [] {
         std::vector<place_t> p;
         // Reversing out of acme's depot yard: the truck at the shed facing north, its trailer
         // behind it in the gate; held backwards with a steer at first, the rig jackknifes
-        // and backs out of the yard's side and down the spur's side.
-        p.push_back({"reversing at Testville's depot", "(120, 0, 69.5) (0; 0, 1, 0)",
-                     {down(BACKWARD_KEY, "+1.5s"), down(LEFT_KEY), up(LEFT_KEY, "+2s")},
-                     [](const morva::vec3& at) {
-                         return (at.z < 60.0f && std::fabs(at.x - 120.0f) > 5.5f) || std::fabs(at.x - 120.0f) > 10.0f;
-                     }});
-        // West of the shed facing north: 4 s of throttle, then the rig coasts past the
-        // shed and over the yard's north edge (z 80).
-        p.push_back({"past the shed off the yard's north edge", "(113, 0, 62) (0; 0, 1, 0)",
-                     {down(FORWARD_KEY, "+1.5s"), up(FORWARD_KEY, "+4s")},
-                     [](const morva::vec3& at) { return at.z > 80.0f; }});
-        // In Riverton's eastbound lane just past the gate: 4 s of throttle, a 0.6 s steer
-        // to the right, the throttle held: off the avenue's north side (beyond its sidewalk
-        // at most 91 m north, z 91), or past the bridge where the road turns south (z 60).
-        p.push_back({"a short steer off Riverton's avenue", "(2494.8, 0.1, 68.2) (0.624; 0, -0.7814, 0)",
-                     {down(FORWARD_KEY, "+1.5s"), down(RIGHT_KEY, "+4s"), up(RIGHT_KEY, "+0.6s")},
-                     [](const morva::vec3& at) { return at.z > 91.0f || (at.x > 2640.0f && at.z > 60.0f); }});
+        // and backs out of the yard's side and down the spur's side (10 m beside its middle).
+        p.push_back({"reversing at Testville's depot", "(120, 0, 69.5) (0; 0, 1, 0)", {110, -OPEN, 130, OPEN},
+                     {down(BACKWARD_KEY, "+1.5s"), down(LEFT_KEY), up(LEFT_KEY, "+2s"), LEAVE}});
+        // West of the shed facing north: throttle until the rig is past the yard's north
+        // edge (z 80), then it coasts on beyond it.
+        p.push_back({"past the shed off the yard's north edge", "(113, 0, 62) (0; 0, 1, 0)", {-OPEN, -OPEN, OPEN, 80},
+                     {down(FORWARD_KEY, "+1.5s"), LEAVE, up(FORWARD_KEY)}});
+        // In Riverton's eastbound lane just past the gate: 2 s of throttle, then a steer to
+        // the right, the throttle held, until the rig is some 7 m further north (z 76), and
+        // straight on off the avenue's north side (beyond its sidewalk at most 91 m north,
+        // z 91) into the field. It so leaves the avenue well before Riverworks' yard, whose
+        // road begins at the avenue's edge (x 2534 to 2546): a rig that meets the corner of
+        // that road's end stops against it.
+        p.push_back({"a steer off Riverton's avenue", "(2494.8, 0.1, 68.2) (0.624; 0, -0.7814, 0)",
+                     {-OPEN, -OPEN, OPEN, 91},
+                     {down(FORWARD_KEY, "+1.5s"), down(RIGHT_KEY, "+2s"), wait_out({-OPEN, -OPEN, OPEN, 76}),
+                      up(RIGHT_KEY), LEAVE}});
         // On the road east of the junction in the eastbound lane: 12 s of throttle bring
-        // the rig to its top speed, then a 0.6 s steer to the right with the throttle held:
-        // off the carriageway (5.5 m from the middle, z 0).
-        p.push_back({"the road east at full speed with a 0.6 s steer", "(140, 0, 2.25) (0.7071068; 0, -0.7071068, 0)",
-                     {down(FORWARD_KEY, "+1.5s"), down(RIGHT_KEY, "+12s"), up(RIGHT_KEY, "+0.6s")},
-                     [](const morva::vec3& at) { return std::fabs(at.z) > 5.5f; }});
+        // the rig to its top speed, then a steer to the right with the throttle held, until
+        // it is off the carriageway (5.5 m from the middle, z 0).
+        p.push_back({"the road east at full speed with a steer", "(140, 0, 2.25) (0.7071068; 0, -0.7071068, 0)",
+                     {-OPEN, -5.5f, OPEN, 5.5f},
+                     {down(FORWARD_KEY, "+1.5s"), down(RIGHT_KEY, "+12s"), LEAVE, up(RIGHT_KEY)}});
         return p;
     }();
     return list;
@@ -114,7 +137,8 @@ TEST(world_edge_run, the_truck_driven_off_the_road_at_four_places_never_drops_be
         if (i > 0)
             lines.insert(lines.end(), {"+0.1s map /home/save/" + std::to_string(i + 1), "+0.01s t_await_gone loading"});
         lines.insert(lines.end(), {"+0.5s t_key " + BEHIND_VIEW_KEY, "+0.3s t_key " + ENGINE_KEY});
-        lines.insert(lines.end(), place.drive.begin(), place.drive.end());
+        for (const std::string& line : place.drive)
+            lines.push_back(line == LEAVE ? wait_out(place.road) : line);
         const std::vector<std::string> saves = saves_over_20_s(int(i + 1) * 10);
         lines.insert(lines.end(), saves.begin(), saves.end());
         for (const std::string& key : {FORWARD_KEY, BACKWARD_KEY})
@@ -123,7 +147,10 @@ TEST(world_edge_run, the_truck_driven_off_the_road_at_four_places_never_drops_be
     lines.push_back("+0.5s quit");
     ASSERT_LE(lines.size(), 64u) << "the script plug-in reads 64 lines";
     run.script(lines);
-    run.time_limit = 600;
+    // Four worlds started and driven in one run: on a machine busy on every core its frames
+    // come a few a second, each a tenth of a second of the game's time, and the run took ten
+    // minutes and more. The limit only ends a run that hangs.
+    run.time_limit = 1500;
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -140,10 +167,18 @@ TEST(world_edge_run, the_truck_driven_off_the_road_at_four_places_never_drops_be
                                std::to_string(at.position.z));
             EXPECT_GT(at.position.y, LOWEST_GROUND)
                 << "save " << slot << " at (" << at.position.x << ", " << at.position.y << ", " << at.position.z << ")";
-            left_the_road = left_the_road || place.off_road(at.position);
+            left_the_road = left_the_road || off_road(place, at.position);
         }
         EXPECT_TRUE(left_the_road) << "the drive never took the truck off the road";
     }
+    // Every wait of the drives ended with the truck where it waited for.
+    size_t waits = 0, left = 0;
+    for (const std::string& line : lines)
+        waits += line.find("t_wait_truck_out") != std::string::npos ? 1 : 0;
+    for (size_t at = log.find("t_wait_truck_out: the truck left"); at != std::string::npos;
+         at = log.find("t_wait_truck_out: the truck left", at + 1))
+        ++left;
+    EXPECT_EQ(left, waits) << log;
     for (const char* fault : {"[phys", "Segment pool exhausted", "[game] The world could not be started"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault;
 }

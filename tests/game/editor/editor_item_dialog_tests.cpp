@@ -278,6 +278,26 @@ TEST_F(item_dialog_test_t, a_place_past_the_world_s_edge_or_a_direction_past_100
     EXPECT_TRUE(script.steps.empty());
 }
 
+// Nor does the mover dialog keep a speed past 1000 m/s either way: the mover keeps its own.
+TEST_F(item_dialog_test_t, a_speed_past_1000_is_not_taken_by_the_mover_dialog)
+{
+    kdop_item_u* item = add_item(KIT_mover);
+    ASSERT_NE(item, nullptr);
+    auto& mover = static_cast<mover_item_u&>(*item);
+    mover.speed = 4.0f;
+    type(1000, "1e18");
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(item->edit_properties(0), EDITOR_RESULT_OK);
+    EXPECT_EQ(mover.speed, 4.0f);
+    EXPECT_TRUE(m_messages.has("1e+18 is outside -1000 to 1000: the value stays 4.", message_t::WARNING))
+        << m_messages.all();
+    type(1000, "-1000");
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(item->edit_properties(0), EDITOR_RESULT_OK);
+    EXPECT_EQ(mover.speed, -1000.0f);
+    EXPECT_TRUE(script.steps.empty());
+}
+
 TEST_F(item_dialog_test_t, append_node_acts_at_once_and_cancel_keeps_it)
 {
     kdop_item_u* item = add_item(KIT_company);

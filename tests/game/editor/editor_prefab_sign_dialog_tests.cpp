@@ -98,6 +98,19 @@ TEST_F(prefab_dialog_test_t, per_node_values_survive_cancel_and_the_rotation_doe
     EXPECT_EQ(prefab->rot_x, 0) << "a non-number keeps the value";
 }
 
+// A node's profile coefficient past 1000 either way is not taken: the map holds none.
+TEST_F(prefab_dialog_test_t, a_profile_coefficient_past_1000_is_not_taken)
+{
+    prefab->profile_coef[2] = 2.5f;
+    pick(1021, 2);
+    type(1001, "-1001");
+    click(EDITOR_ID_OK);
+    EXPECT_EQ(prefab->edit_properties(0), EDITOR_RESULT_OK);
+    EXPECT_EQ(prefab->profile_coef[2], 2.5f);
+    EXPECT_TRUE(m_messages.has("-1001 is outside -1000 to 1000: the value stays 2.5.", message_t::WARNING))
+        << m_messages.all();
+}
+
 // A change the dialog makes at once reaches the map even after Cancel: the property press
 // places the prefab again with its new definition and rebuilds its geometry.
 TEST_F(prefab_dialog_test_t, the_property_press_rebuilds_a_prefab_changed_before_cancel)
@@ -248,6 +261,31 @@ TEST_F(signs_dialog_test_t, an_arrow_on_board_two_leaves_the_other_boards)
     EXPECT_FLOAT_EQ(sign(0)->height, 2.5f);
     EXPECT_TRUE(sign(0)->flags & SIGN_FOLLOW_SLOPE);
     EXPECT_EQ(dialog.current_board, 1);
+}
+
+// A sign stands up to a road's length before or past its road and no farther beside or
+// above it than the world's diagonal: a place past those is not taken, the sign keeps its own.
+TEST_F(signs_dialog_test_t, a_place_the_map_cannot_hold_is_not_taken)
+{
+    add_signs(1);
+    sign(0)->offset = 6.0f;
+    sign(0)->position = 0.25f;
+    pick(1070, 0);
+    type(1000, "1e18");
+    type(1002, "2.5");
+    type(1001, "-346410");
+    type(1003, "720");
+    close_box();
+    signs_dialog_t dialog(road);
+    dialog.do_modal();
+    EXPECT_EQ(sign(0)->offset, 6.0f);
+    EXPECT_EQ(sign(0)->position, 0.25f);
+    EXPECT_EQ(sign(0)->height, -346410.0f);
+    EXPECT_EQ(sign(0)->rotation, 720.0f);
+    EXPECT_TRUE(m_messages.has("1e+18 is outside -346410 to 346410: the value stays 6.", message_t::WARNING))
+        << m_messages.all();
+    EXPECT_TRUE(m_messages.has("2.5 is outside -1 to 2: the value stays 0.25.", message_t::WARNING))
+        << m_messages.all();
 }
 
 TEST_F(signs_dialog_test_t, the_opener_selects_the_sign_it_names)

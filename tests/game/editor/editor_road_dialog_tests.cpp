@@ -190,6 +190,23 @@ TEST_F(road_dialog_test_t, text_that_is_no_number_reads_zero_for_floats_and_noth
     EXPECT_EQ(road->left.quad_count, 12);
 }
 
+// A map holds a terrain profile coefficient up to 1000 either way: one past it is not taken,
+// the side keeps its own and the dialog says so.
+TEST_F(road_dialog_test_t, a_profile_coefficient_past_1000_is_not_taken)
+{
+    road->left.profile_coef = 2.5f;
+    type(ID_COEF_LEFT, "1e18");
+    click(EDITOR_ID_OK);
+    run();
+    EXPECT_EQ(road->left.profile_coef, 2.5f);
+    EXPECT_TRUE(m_messages.has("1e+18 is outside -1000 to 1000: the value stays 2.5.", message_t::WARNING))
+        << m_messages.all();
+    type(ID_COEF_LEFT, "-1000");
+    click(EDITOR_ID_OK);
+    run();
+    EXPECT_EQ(road->left.profile_coef, -1000.0f);
+}
+
 TEST_F(road_dialog_test_t, radio_groups_and_check_boxes_write_their_bits)
 {
     road->flags = 0x3 | ROAD_HIDDEN_ON_MAP;  // noise value 3 shows the middle radio

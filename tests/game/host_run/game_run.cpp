@@ -1,5 +1,6 @@
 // host runs of the game: the home folders, the environment, the launcher's words and the frame script
 #include "tests/game/host_run/game_run.h"
+#include "tests/game/host_run/saved_number.h"
 #include "tests/game/management/saved_career.h"
 #include "tests/test_paths.h"
 
@@ -170,13 +171,7 @@ bool saved_placement(const std::string& file, const char* name, morva::placement
     const char* p = file.c_str() + at + strlen(name) + 4;
     float values[7] = {};
     for (float& value : values) {
-        char* end = nullptr;
-        if (*p == '&') {
-            const uint32_t bits = uint32_t(strtoul(p + 1, &end, 16));
-            memcpy(&value, &bits, sizeof value);
-        } else {
-            value = strtof(p, &end);
-        }
+        const char* end = run_save::read_number(p, &value);
         if (end == p)
             return false;
         p = end + strspn(end, ",;() ");
@@ -184,6 +179,15 @@ bool saved_placement(const std::string& file, const char* name, morva::placement
     *out = morva::placement_t(morva::vec3(values[0], values[1], values[2]),
                               morva::quat_t(values[3], values[4], values[5], values[6]));
     return true;
+}
+
+bool saved_real(const std::string& file, const std::string& name, float* out, size_t from)
+{
+    const size_t at = file.find(" " + name + ": ", from);
+    if (at == std::string::npos)
+        return false;
+    const char* p = file.c_str() + at + name.size() + 3;
+    return run_save::read_number(p, out) != p;
 }
 
 }  // namespace run_script

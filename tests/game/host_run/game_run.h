@@ -84,6 +84,11 @@ std::vector<std::string> new_career(place_t difficulty, const std::string& name)
 // not whole.
 bool saved_placement(const std::string& file, const char* name, morva::placement_t* out);
 
+// The number of the save file's attribute line "name: value" (written plain or as "&" and
+// its bits in hex), the first such line from the offset from on. False when the line is not
+// there or holds no number.
+bool saved_real(const std::string& file, const std::string& name, float* out, size_t from = 0);
+
 }  // namespace run_script
 
 // What the pixels of a world's screenshot show on the sample map.

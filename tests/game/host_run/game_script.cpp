@@ -16,6 +16,7 @@
 #include "tests/game/host_run/cube_face.h"
 #include "tests/game/host_run/frame_times.h"
 #include "tests/game/host_run/log_wait.h"
+#include "tests/game/host_run/truck_wait.h"
 #include "tests/game/host_run/virtual_joystick.h"
 #include "tests/morvane/testmod_panel.h"
 #include "tests/morvane/testmod_script.h"
@@ -240,6 +241,7 @@ cmd_t* const test_commands[] = {&shot_command,
                                  &game_script::frame_times_command,
                                  &game_script::joy_axis_command,
                                  &game_script::cube_face_command,
+                                 &game_script::truck_wait_command,
                                  nullptr};
 
 class game_script_ops_t : public dl_ops_t {
@@ -280,6 +282,7 @@ public:
         testmod::remove_frame_hold(file_hold);
         testmod::set_script_line_hook(nullptr);
         game_script::stop_log_waits();
+        game_script::stop_truck_wait();
         game_script::detach_virtual_joystick();
         // The panel class leaves a bank that outlives this library.
         if (panel_bank && unit_system_t::get_default() && &unit_system_t::get_default()->get_bank() == panel_bank)

@@ -24,7 +24,8 @@ using map_file_test_t = world_fixture_t;
 
 // The pieces of a map file as the format's tables give them.
 // Tree 0 items are buildings rows (the record of a fresh row: scheme 0, no handle nodes,
-// no slots), tree 1 items no-weather areas of the default size on node A, tree 2 cut planes.
+// no slots, with its length and stretch), tree 1 items no-weather areas of the default size
+// on node A, tree 2 cut planes; an item with a body of its own has that after its base record.
 struct map_item_t {
     uint32_t type = KIT_buildings;
     float bounds[10];
@@ -32,6 +33,9 @@ struct map_item_t {
     uint8_t view_class = 0;
     uint8_t tree = 0;
     int32_t nodes[2] = {-1, -1};
+    float length = 0.0f;
+    float stretch = 1.0f;
+    std::string body;
 };
 struct map_node_t {
     vec3 position;
@@ -89,8 +93,11 @@ std::string map_bytes(const std::vector<map_item_t>& items, const std::vector<ma
         for (float f : item.bounds)
             r.f32(f);
         r.u32(item.flags).u8(item.view_class);
-        if (item.tree == 0)
-            r.u32(0).i32(item.nodes[0]).i32(item.nodes[1]).i32(-1).i32(-1).f32(0).i32(-1).i32(0).u32(0).f32(1).u32(0).u32(0);
+        if (!item.body.empty())
+            r.bytes += item.body;
+        else if (item.tree == 0)
+            r.u32(0).i32(item.nodes[0]).i32(item.nodes[1]).i32(-1).i32(-1).f32(item.length).i32(-1).i32(0).u32(0)
+                .f32(item.stretch).u32(0).u32(0);
         else if (item.tree == 1)
             r.f32(100).f32(100).i32(item.nodes[0]);
         else
@@ -123,6 +130,59 @@ std::vector<map_node_t> four_nodes()
     nodes[1].flags = NF_ITEM_START | NF_SHOW_ROAD_NAME;
     nodes[1].road_name = 1;
     return nodes;
+}
+
+// Item records whose values place, turn or scale what the item builds, after the base
+// record, on nodes 0 and 1: a road (both sides with the profile coefficient, then the length
+// and the signs), a road sign, a model item (yaw and scale) and a mover (speed, one segment).
+std::string road_body(float length, float coef = 1.0f, const std::string& signs = "", uint32_t sign_count = 0)
+{
+    record_bytes_t r;
+    r.u32(0).u32(0).i32(0).i32(1);
+    for (int side = 0; side < 2; ++side)
+        r.u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).f32(coef).u16(0).u16(0).i32(0);
+    r.u16(0).f32(length).u32(0).u32(sign_count);
+    r.bytes += signs;
+    r.u32(0);
+    return r.bytes;
+}
+
+std::string sign_bytes(float offset, float position, float height, float rotation)
+{
+    record_bytes_t r;
+    r.u32(0).f32(offset).u32(0).f32(position).f32(height).f32(rotation);
+    for (int token = 0; token < 9; ++token)
+        r.u32(0).u32(0);
+    return r.bytes;
+}
+
+std::string model_body(float yaw, const vec3& scale)
+{
+    record_bytes_t r;
+    r.u32(0).u32(0).i32(0).f32(0).f32(yaw).f32(0);
+    put_vec3(r, scale);
+    return r.bytes;
+}
+
+std::string mover_body(float speed, float segment_length)
+{
+    record_bytes_t r;
+    r.u16(0).f32(speed).f32(0).u32(1).f32(segment_length).u32(2).i32(0).i32(1);
+    return r.bytes;
+}
+
+map_item_t item_with(uint32_t type, const std::string& body)
+{
+    map_item_t item = item_of(0, {0, 0, 0}, {10, 1, 1}, 0, 1);
+    item.type = type;
+    item.body = body;
+    return item;
+}
+
+// Two nodes 10 m apart that the items above stand on.
+std::vector<map_node_t> two_nodes()
+{
+    return {node_of({0, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE), node_of({10, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE)};
 }
 
 // A fresh, empty world container that is the current controller.
@@ -341,6 +401,22 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
         return map_bytes(five, nodes, {});
     };
     const std::string start_at = at(12 + 5 * record + NODE_RECORD_SIZE, "the start position after node 1");
+    // Items on two nodes 10 m apart with values the world cannot hold.
+    const auto one_item = [](const map_item_t& item) { return map_bytes({item}, two_nodes(), {}); };
+    const auto row = [&](float length, float stretch) {
+        map_item_t item = item_of(0, {0, 0, 0}, {10, 1, 1}, 0, 1);
+        item.length = length;
+        item.stretch = stretch;
+        return one_item(item);
+    };
+    const auto bounded = [&](float low, float high) {
+        map_item_t item = item_of(2, {0, 0, 0}, {1, 1, 1}, 0, 1);
+        item.bounds[0] = low;
+        item.bounds[5] = high;
+        return one_item(item);
+    };
+    const std::string road_item = "Road item 0 of the map file '/map/broken.mbd' has ";
+    const std::string longer = ", more than the 140 m allowed for a curve between nodes 10 m apart.";
 
     struct case_t {
         const char* name;
@@ -382,6 +458,42 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
         {"a start past the world's edge", map_bytes(five, one, {0, 0, -2e5f}), start_at,
          "The map file '/map/broken.mbd' starts at (0, 0, -200000), more than 100000 m from the map's origin along an "
          "axis."},
+        {"a road length of 1e15", one_item(item_with(KIT_road, road_body(1e15f))), road_item + "the length 1e+15" + longer,
+         ""},
+        {"a road length of 3e38", one_item(item_with(KIT_road, road_body(3e38f))), road_item + "the length 3e+38" + longer,
+         ""},
+        {"a road length that is no number", one_item(item_with(KIT_road, road_body(nan))),
+         road_item + "the length nan, which is no length.", ""},
+        {"a building row's length of 1e15", row(1e15f, 1),
+         "Buildings item 0 of the map file '/map/broken.mbd' has the length 1e+15" + longer, ""},
+        {"a building row's length of 3e38", row(3e38f, 1),
+         "Buildings item 0 of the map file '/map/broken.mbd' has the length 3e+38" + longer, ""},
+        {"a building row's stretch of 1e18", row(10, 1e18f),
+         "Buildings item 0 of the map file '/map/broken.mbd' has the stretch 1e+18, outside 0 to 1000.", ""},
+        {"a building row's stretch that is no number", row(10, nan), "has the stretch nan, which is no number.", ""},
+        {"a road's profile coefficient of 1e18", one_item(item_with(KIT_road, road_body(10, 1e18f))),
+         road_item + "the right profile coefficient 1e+18, outside -1000 to 1000.", ""},
+        {"a sign at the position 1e18", one_item(item_with(KIT_road, road_body(10, 1, sign_bytes(2, 1e18f, 0, 0), 1))),
+         road_item + "sign 0 with the position 1e+18, outside -1 to 2.", ""},
+        {"a sign 1e18 m beside its road", one_item(item_with(KIT_road, road_body(10, 1, sign_bytes(1e18f, 0, 0, 0), 1))),
+         road_item + "sign 0 with the offset 1e+18, outside -346410 to 346410.", ""},
+        {"a sign turned by no number", one_item(item_with(KIT_road, road_body(10, 1, sign_bytes(2, 0, 0, nan), 1))),
+         road_item + "sign 0 with the rotation nan, which is no number.", ""},
+        {"a model scaled by 1e18", one_item(item_with(KIT_model, model_body(0, {1, 1e18f, 1}))),
+         "Model item 0 of the map file '/map/broken.mbd' has the y scale 1e+18, outside -1000 to 1000.", ""},
+        {"a model turned by no number", one_item(item_with(KIT_model, model_body(nan, {1, 1, 1}))),
+         "Model item 0 of the map file '/map/broken.mbd' has the yaw nan, which is no number.", ""},
+        {"a mover at the speed 1e18", one_item(item_with(KIT_mover, mover_body(1e18f, 10))),
+         "Mover item 0 of the map file '/map/broken.mbd' has the speed 1e+18, outside -1000 to 1000.", ""},
+        {"a mover segment of the length 1e15", one_item(item_with(KIT_mover, mover_body(4, 1e15f))),
+         "Mover item 0 of the map file '/map/broken.mbd' has segment 0 with the length 1e+15" + longer, ""},
+        {"bounds that are no numbers", bounded(nan, 1),
+         "Cut plane item 0 of the map file '/map/broken.mbd' has bounds from nan to 1 on axis 0, which are no numbers.",
+         ""},
+        {"bounds reaching 1e18 m", bounded(0, 1e18f),
+         "Cut plane item 0 of the map file '/map/broken.mbd' has bounds from 0 to 1e+18 on axis 0, reaching more than "
+         "1000000 m from the map's origin.",
+         ""},
     };
     ASSERT_TRUE(load(world.get(), map_bytes(three_items(), four_nodes(), {1, 2, 3})));
     kdop_node_t* const roots[] = {world->item_trees[0].root, world->item_trees[1].root, world->item_trees[2].root};
@@ -432,6 +544,48 @@ TEST_F(map_file_test_t, a_map_at_the_world_s_edge_loads_and_an_offset_past_it_is
         << messages.all();
     EXPECT_EQ(world->nodes.count(), 2u);
     EXPECT_EQ(save(world.get()), bytes);
+}
+
+// Item values at their bounds load and save back unchanged: a road as long as four times the
+// 10 m between its nodes and 100 m, with its profile coefficients at -1000 and 1000 and its
+// signs a road's length before and past it, 346 km beside and above it; a row stretched 1000
+// times; a model scaled -1000 times; a mover at -1000 m/s; bounds 1000 km from the origin and
+// bounds without extent (an item that built nothing).
+TEST_F(map_file_test_t, item_values_at_their_bounds_load_and_save)
+{
+    map_item_t road = item_with(KIT_road, road_body(140, 1000, sign_bytes(-346410, -1, 346410, 1e30f) +
+                                                             sign_bytes(346410, 2, -346410, -720), 2));
+    road.bounds[0] = -1e6f;
+    road.bounds[5] = 1e6f;
+    map_item_t row = item_of(0, {0, 0, 0}, {1, 1, 1}, 0, 1);
+    row.length = 140;
+    row.stretch = 1000;
+    map_item_t empty = item_with(KIT_model, model_body(-1e30f, {-1000, 1000, 0}));
+    for (int i = 0; i < 5; ++i) {
+        empty.bounds[i] = KDOP_EMPTY_MIN;
+        empty.bounds[5 + i] = KDOP_EMPTY_MAX;
+    }
+    const std::string bytes =
+        map_bytes({road, row, empty, item_with(KIT_mover, mover_body(-1000, 140))}, two_nodes(), {});
+    ASSERT_TRUE(load(world.get(), bytes, nullptr, "/map/bounds.mbd")) << messages.all();
+    EXPECT_EQ(save(world.get()), bytes);
+}
+
+// A world holding an item value the loader would refuse is not written either; the save
+// names the item and the value.
+TEST_F(map_file_test_t, a_world_with_an_item_value_the_loader_refuses_is_not_saved)
+{
+    ASSERT_TRUE(load(world.get(), map_bytes({item_with(KIT_road, road_body(140))}, two_nodes(), {})));
+    road_item_u* road = as_road(world->items.get(0));
+    ASSERT_NE(road, nullptr);
+    road->length = 140.5f;
+    fs_test::mem_file_t file("");
+    EXPECT_FALSE(world->save_map(file));
+    EXPECT_EQ(file.data, "");
+    EXPECT_TRUE(messages.has("Road item 0 has the length 140.5, more than the 140 m allowed for a curve between nodes "
+                             "10 m apart: the map is NOT saved."))
+        << messages.all();
+    EXPECT_FALSE(messages.has("Map successfuly saved", message_t::MESSAGE));
 }
 
 // A world holding a node or a start the loader would refuse (as the editor's turns and

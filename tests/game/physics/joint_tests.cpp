@@ -112,6 +112,10 @@ TEST_F(physics_joint_test_t, joint_calls_the_library_would_stop_on_are_refused_a
         {"angular motor without a body",
          [&](physics_joint_t* j) { return j->make_angular_motor(nullptr, sign, up); },
          "angular motor joint without a body"},
+        {"level hold of the world", [&](physics_joint_t* j) { return j->make_level_hold(nullptr); },
+         "level hold joint without a body"},
+        {"level hold of a static actor", [&](physics_joint_t* j) { return j->make_level_hold(sign); },
+         "level hold joint without a body"},
     };
     for (const case_t& c : cases) {
         messages.entries.clear();

@@ -1,4 +1,4 @@
-// physics scenarios: a box settling on ground, a ball joint holding, a four-wheeled body standing and a motor driving a body
+// physics scenarios: a box settling on ground, a ball joint holding, a four-wheeled body standing, a motor driving a body and a level hold keeping one from drifting
 #include <gtest/gtest.h>
 
 #include <ode/ode.h>
@@ -192,6 +192,37 @@ TEST_F(physics_test_t, a_linear_motor_drives_a_body_at_its_velocity)
     delete motor;
     delete ball;
     delete body;
+}
+
+// Gravity tilted by 30 degrees towards +x: a held ball falls straight down, held across the
+// level, while a free one beside it drifts along x as it falls.
+TEST_F(physics_test_t, a_level_hold_keeps_a_body_from_moving_across_the_level_and_lets_it_fall)
+{
+    scene->set_gravity(vec3(9.81f * 0.5f, -9.81f * 0.8660254f, 0.0f));
+    physics_actor_dynamic_t* balls[2] = {};
+    physics_shape_t* shapes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        balls[i] = scene->create_dynamic_actor();
+        shapes[i] = scene->create_shape();
+        ASSERT_TRUE(shapes[i]->make_sphere(balls[i], 0.5f, nullptr));
+        balls[i]->body_set_mass_sphere(500.0f, 0.5f);
+        balls[i]->set_position(vec3(0.0f, 100.0f, float(i) * 5.0f));
+        balls[i]->set_sleeping(false);
+    }
+    physics_joint_t* hold = scene->create_joint();
+    ASSERT_TRUE(hold->make_level_hold(balls[0]));
+    EXPECT_EQ(hold->get_kind(), uint32_t(physics_joint_t::KIND_LINEAR_MOTOR));
+    run_steps(scene, 120);
+    const vec3 held = balls[0]->get_position(), free = balls[1]->get_position();
+    EXPECT_NEAR(held.x, 0.0f, 0.01f);
+    EXPECT_NEAR(held.z, 0.0f, 0.01f);
+    EXPECT_LT(held.y, 90.0f) << "it falls";
+    EXPECT_GT(free.x, 5.0f) << "the free one drifts";
+    delete hold;
+    for (int i = 0; i < 2; ++i) {
+        delete shapes[i];
+        delete balls[i];
+    }
 }
 
 }  // namespace

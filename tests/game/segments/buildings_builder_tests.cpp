@@ -159,6 +159,22 @@ TEST_F(buildings_builder_test_t, short_rows_empty_names_missing_parts_and_caps)
         EXPECT_NEAR(p.z, 5.0f * std::round(p.z / 5.0f), 1e-3f) << "every building steps 5 m";
 }
 
+// A stretch that carries the buildings past the row's length (a row laid out for other
+// building widths, or a damaged one) leaves them at node 1, never on the curve beyond it.
+TEST_F(buildings_builder_test_t, buildings_a_stretch_carries_past_the_row_s_end_stop_at_node_1)
+{
+    buildings_item_u* row = row_to(2, {400, 0, 20}, {400, 0, 0});
+    ASSERT_EQ(row->slots.count(), 2u);
+    row->part_choices[0] = row->part_choices[1] = 0;
+    row->stretch = 3.0f;
+    segment_t* s = own_segment();
+    ASSERT_TRUE(buildings_build_segment(s, row, true)) << messages.all();
+    float far = -1e9f;
+    for (const vec3& p : positions(s))
+        far = std::fmax(far, p.z);
+    EXPECT_NEAR(far, 20.0f, 1e-3f);
+}
+
 TEST_F(buildings_builder_test_t, collision_winds_the_other_way_in_the_scheme_group)
 {
     world->setup_physics_world();

@@ -44,24 +44,6 @@ const std::vector<spot_t>& spots()
     return list;
 }
 
-// A real of the save file's attribute line "name: value", the number written plain or as "&"
-// and its bits in hex; false when the line is not there or holds no number.
-bool saved_real(const std::string& file, const std::string& name, float* out)
-{
-    const size_t at = file.find(" " + name + ": ");
-    if (at == std::string::npos)
-        return false;
-    const char* p = file.c_str() + at + name.size() + 3;
-    char* end = nullptr;
-    if (*p == '&') {
-        const uint32_t bits = uint32_t(std::strtoul(p + 1, &end, 16));
-        std::memcpy(out, &bits, sizeof *out);
-    } else {
-        *out = std::strtof(p, &end);
-    }
-    return end != p;
-}
-
 // One program start visits the spots in turn, each a save of its own loaded with "map": the
 // engine started, 5 s of the game's time standing (the truck held until the throttle), a save;
 // then the throttle for 8 s of the game's time (50 m and more even up the climb, hauling the
@@ -92,7 +74,7 @@ TEST(lane_run, a_truck_in_either_lane_at_the_foot_of_hillcrests_climb_is_never_c
         morva::placement_t at[2];
         for (int k = 0; k < 2; ++k) {
             const std::string saved = run.home_file("save/" + std::to_string(10 * (i + 1) + k) + "/game.vkt");
-            ASSERT_TRUE(saved_real(saved, "police_offences_meter[2]", &meters[k])) << k << "\n" << log;
+            ASSERT_TRUE(run_script::saved_real(saved, "police_offences_meter[2]", &meters[k])) << k << "\n" << log;
             ASSERT_TRUE(run_script::saved_placement(saved, "truck_placement", &at[k])) << k;
             RecordProperty("spot_" + std::to_string(i + 1) + (k ? "_drove" : "_stood"),
                            std::to_string(at[k].position.x) + " " + std::to_string(at[k].position.y) + " " +

@@ -77,7 +77,7 @@ TEST(career_item_run, the_company_marker_shows_before_the_truck_reaches_the_comp
             ASSERT_TRUE(write_map_without_acme(run));
         }
         // The truck on the depot spur 15 m before acme's reporting point, facing it.
-        ASSERT_TRUE(run.write_easy_career(slot, "(120, 0, 51.303062) (0.10050896; 0, 0.99493615, 0)",
+        ASSERT_TRUE(run.write_easy_career(slot, "(120.0731, 0, 52.068024) (0.04761736; 0, -0.99886565, 0)",
                                           slot == 1 ? "/map/sample.mbd" : "/map/sample_bare.mbd"));
         // Both pictures a second of the game's clock after the loading window (shown through
         // the start's countdown) is gone, so that what moves stands alike in both.

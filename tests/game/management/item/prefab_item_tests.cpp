@@ -125,6 +125,39 @@ TEST_F(prefab_item_test_t, a_definition_without_a_descriptor_refuses_the_load_na
     }
 }
 
+// A terrain profile coefficient past 1000 times at a prefab's node would lift its terrain far
+// off the map: the map that holds one is refused when read, naming it, and is not saved.
+TEST_F(prefab_item_test_t, a_profile_coefficient_past_1000_is_refused_when_read_and_not_saved)
+{
+    prefab_item_u* prefab = add_prefab(0, node({100, 0, 0}));
+    ASSERT_EQ(prefab->get_node_count(), 3u);
+    prefab->profile_coef[2] = -1000.0f;
+    fs_test::mem_file_t good("");
+    ASSERT_TRUE(world->save_map(good)) << messages.all();
+
+    prefab->profile_coef[2] = 1e18f;
+    fs_test::mem_file_t none("");
+    EXPECT_FALSE(world->save_map(none));
+    EXPECT_EQ(none.data, "");
+    EXPECT_TRUE(messages.has("Prefab item 0 has node 2 with the profile coefficient 1e+18, outside -1000 to 1000: the "
+                             "map is NOT saved."))
+        << messages.all();
+
+    std::string bytes = good.data;
+    const float edge = -1000.0f, far = 1e18f;
+    const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(&edge), 4));
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(std::string(reinterpret_cast<const char*>(&edge), 4), at + 1), std::string::npos);
+    bytes.replace(at, 4, std::string(reinterpret_cast<const char*>(&far), 4));
+    const unsigned items = world->items.count();
+    fs_test::mem_file_t in(bytes, "/map/far.mbd");
+    EXPECT_FALSE(world->load_map(in));
+    EXPECT_TRUE(messages.has("Prefab item 0 of the map file '/map/far.mbd' has node 2 with the profile coefficient "
+                             "1e+18, outside -1000 to 1000."))
+        << messages.all();
+    EXPECT_EQ(world->items.count(), items);
+}
+
 TEST_F(prefab_item_test_t, map_nodes_sit_on_descriptor_nodes_from_the_origin)
 {
     prefab_item_u* prefab = add_prefab(1, node({0, 0, 0}), 1);

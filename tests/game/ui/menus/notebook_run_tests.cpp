@@ -36,8 +36,8 @@ constexpr float ACCEPT_X = 895, ACCEPT_Y = 98;
 constexpr float EVENT_LOG_X = 125, EVENT_LOG_Y = 428;
 constexpr float LOG_LEFT = 240, LOG_RIGHT = 976, LOG_TOP = 660;
 
-// The truck's placement in the careers of the runs: at acme's shed in Testville, 4.6 m from
-// acme's node 0 (117, 0, 66) and far from the headquarters' (117.75, 0, 40), so that acme's
+// The truck's placement in the careers of the runs: at acme's shed in Testville, 2.9 m from
+// acme's node 0 (121.5, 0, 67) and far from the headquarters' (117.75, 0, 40), so that acme's
 // depot is where it stands.
 constexpr const char* BESIDE_ACME = "(120, 0, 69.5) (0; 0, 1, 0)";
 

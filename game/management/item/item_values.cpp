@@ -1,0 +1,186 @@
+// map item values: the numbers of item records that place, turn or scale what an item builds, and the bounds the world holds them to
+#include "game/management/item/item_values.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "game/management/item/buildings_item.h"
+#include "game/management/item/model_item.h"
+#include "game/management/item/mover_item.h"
+#include "game/management/item/node_item.h"
+#include "game/management/item/prefab_item.h"
+#include "game/management/item/road_item.h"
+#include "game/management/item/sign_item.h"
+#include "mvcore/units/unit_system.h"
+
+namespace morva {
+
+namespace {
+
+// The fault described; false always, so that a check can answer with it.
+[[gnu::format(printf, 2, 3)]] bool describe(item_value_fault_t* fault, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(fault->text, sizeof fault->text, format, arguments);
+    va_end(arguments);
+    return false;
+}
+
+// Whether the value is a number from low to high; when not, described as "has <what> <value>,
+// ..." (what names the value with its article, or a part of the item: "sign 2 with the offset").
+bool within(item_value_fault_t* fault, const char* what, float value, float low, float high)
+{
+    if (!std::isfinite(value))
+        return describe(fault, "has %s %g, which is no number", what, double(value));
+    if (!(value >= low && value <= high))
+        return describe(fault, "has %s %g, outside %g to %g", what, double(value), double(low), double(high));
+    return true;
+}
+
+// An angle turns what it places whatever its size: it only has to be a number.
+bool is_angle(item_value_fault_t* fault, const char* what, float value)
+{
+    if (!std::isfinite(value))
+        return describe(fault, "has %s %g, which is no number", what, double(value));
+    return true;
+}
+
+// The length of an edge between nodes a and b (either may be missing: then there is no curve
+// that the length could swing).
+bool edge_length_holds(item_value_fault_t* fault, const char* what, float length, const node_item_u* a,
+                       const node_item_u* b)
+{
+    if (!(std::isfinite(length) && length >= 0.0f))
+        return describe(fault, "has %s %g, which is no length", what, double(length));
+    if (!a || !b)
+        return true;
+    const float limit = edge_length_limit(*a, *b);
+    if (!(length <= limit))
+        return describe(fault, "has %s %g, more than the %g m allowed for a curve between nodes %g m apart", what,
+                        double(length), double(limit), double((b->position - a->position).length()));
+    return true;
+}
+
+bool bounds_hold(item_value_fault_t* fault, const kdop_node_t& bounds)
+{
+    for (unsigned axis = 0; axis < KDOP_AXES; ++axis) {
+        const float low = bounds.minimum[axis], high = bounds.maximum[axis];
+        if (std::isnan(low) || std::isnan(high))
+            return describe(fault, "has bounds from %g to %g on axis %u, which are no numbers", double(low),
+                            double(high), axis);
+        // An axis without extent (an item that built nothing) is met by no search.
+        if (low > high)
+            continue;
+        if (!(std::fabs(low) <= ITEM_BOUNDS_REACH && std::fabs(high) <= ITEM_BOUNDS_REACH))
+            return describe(fault, "has bounds from %g to %g on axis %u, reaching more than %.0f m from the map's origin",
+                            double(low), double(high), axis, double(ITEM_BOUNDS_REACH));
+    }
+    return true;
+}
+
+bool road_values_hold(item_value_fault_t* fault, const road_item_u& road)
+{
+    if (!edge_length_holds(fault, "the length", road.length, road.nodes[0].get(), road.nodes[1].get()) ||
+        !within(fault, "the right profile coefficient", road.right.profile_coef, -MAP_SCALE_MAX, MAP_SCALE_MAX) ||
+        !within(fault, "the left profile coefficient", road.left.profile_coef, -MAP_SCALE_MAX, MAP_SCALE_MAX))
+        return false;
+    for (unsigned i = 0; i < road.signs.count(); ++i) {
+        const sign_item_u* sign = as_sign(road.signs.get(i));
+        if (!sign)
+            continue;
+        char what[4][48];
+        const char* fields[4] = {"position", "offset", "height", "rotation"};
+        for (unsigned k = 0; k < 4; ++k)
+            std::snprintf(what[k], sizeof what[k], "sign %u with the %s", i, fields[k]);
+        if (!within(fault, what[0], sign->position, SIGN_POSITION_MIN, SIGN_POSITION_MAX) ||
+            !within(fault, what[1], sign->offset, -SIGN_REACH, SIGN_REACH) ||
+            !within(fault, what[2], sign->height, -SIGN_REACH, SIGN_REACH) || !is_angle(fault, what[3], sign->rotation))
+            return false;
+    }
+    return true;
+}
+
+bool buildings_values_hold(item_value_fault_t* fault, const buildings_item_u& row)
+{
+    if (!edge_length_holds(fault, "the length", row.length, row.nodes[0].get(), row.nodes[1].get()))
+        return false;
+    // The layout stretches the row's buildings to its length: by a factor above 0.
+    if (!within(fault, "the stretch", row.stretch, 0.0f, MAP_SCALE_MAX))
+        return false;
+    if (!(row.stretch > 0.0f))
+        return describe(fault, "has the stretch 0, which leaves its buildings no width");
+    return true;
+}
+
+bool model_values_hold(item_value_fault_t* fault, const model_item_u& model)
+{
+    return is_angle(fault, "the pitch", model.pitch) && is_angle(fault, "the yaw", model.yaw) &&
+           is_angle(fault, "the roll", model.roll) &&
+           within(fault, "the x scale", model.scale.x, -MAP_SCALE_MAX, MAP_SCALE_MAX) &&
+           within(fault, "the y scale", model.scale.y, -MAP_SCALE_MAX, MAP_SCALE_MAX) &&
+           within(fault, "the z scale", model.scale.z, -MAP_SCALE_MAX, MAP_SCALE_MAX);
+}
+
+bool mover_values_hold(item_value_fault_t* fault, const mover_item_u& mover)
+{
+    if (!within(fault, "the speed", mover.speed, -MOVER_SPEED_MAX, MOVER_SPEED_MAX))
+        return false;
+    // Lengths that do not match the nodes are measured again once the map is read.
+    const unsigned segments = mover.segment_lengths.count();
+    if (segments + 1 != mover.get_node_count())
+        return true;
+    for (unsigned i = 0; i < segments; ++i) {
+        char what[40];
+        std::snprintf(what, sizeof what, "segment %u with the length", i);
+        if (!edge_length_holds(fault, what, mover.segment_lengths[i], mover.get_node(i), mover.get_node(i + 1)))
+            return false;
+    }
+    return true;
+}
+
+bool prefab_values_hold(item_value_fault_t* fault, const prefab_item_u& prefab)
+{
+    const uint32_t count = prefab.get_node_count();
+    for (uint32_t i = 0; i < count && i < PREFAB_MAX_NODES; ++i) {
+        char what[48];
+        std::snprintf(what, sizeof what, "node %u with the profile coefficient", i);
+        if (!within(fault, what, prefab.profile_coef[i], -MAP_SCALE_MAX, MAP_SCALE_MAX))
+            return false;
+    }
+    return true;
+}
+
+// The values of the item's kind. They come before its bounds, which the editor builds from
+// them: a value past its bound is named rather than the bounds it swells.
+bool kind_values_hold(const kdop_item_u& item, item_value_fault_t* fault)
+{
+    kdop_item_u& any = const_cast<kdop_item_u&>(item);
+    if (const road_item_u* road = as_road(&item))
+        return road_values_hold(fault, *road);
+    if (const buildings_item_u* row = as_buildings_item(&any))
+        return buildings_values_hold(fault, *row);
+    if (const model_item_u* model = as_model_item(&any))
+        return model_values_hold(fault, *model);
+    if (const prefab_item_u* prefab = as_prefab(&item))
+        return prefab_values_hold(fault, *prefab);
+    if (item.is_alive() && unit_system_t::inherits_from(item.get_descriptor(), &mover_item_u::unit_descriptor))
+        return mover_values_hold(fault, static_cast<const mover_item_u&>(item));
+    return true;
+}
+
+}  // namespace
+
+float edge_length_limit(const node_item_u& a, const node_item_u& b)
+{
+    return EDGE_LENGTH_CHORDS * (b.position - a.position).length() + EDGE_LENGTH_SLACK;
+}
+
+bool item_values_hold(const kdop_item_u& item, item_value_fault_t* fault)
+{
+    fault->text[0] = '\0';
+    return kind_values_hold(item, fault) && bounds_hold(fault, item.bounds);
+}
+
+}  // namespace morva
