@@ -47,6 +47,13 @@ constexpr float REVERSE_TIME = 2.0f;
 constexpr float HELD_SAME_SPOT_SQ = 4.0f;  // 2 m
 constexpr float STEER_LIMIT_DEG = 30.0f;
 constexpr float STEER_POWER = 2.5f;
+// A patrol car brakes for the player's truck standing or driving slower ahead in its way:
+// within this many metres of either side of the car's line (the car's and the truck's half
+// widths and a little room), and nearer than the car's braking distance at this
+// deceleration (m/s^2) and this margin (m), which holds a hitched trailer behind the truck.
+constexpr float IN_THE_WAY_HALF_WIDTH = 2.5f;
+constexpr float PATROL_BRAKING = 4.0f;
+constexpr float IN_THE_WAY_MARGIN = 25.0f;
 constexpr uint32_t MESSAGE_BOX_CLOSE_ONLY = 2;
 const char* const SIREN_SOUND = "/sound/ai/police_siren.ogg";
 constexpr uint32_t SIREN_FLAGS = 3;
@@ -84,6 +91,17 @@ float capped(float meter, float amount)
 }
 
 }  // namespace
+
+bool police_truck_in_the_way(const placement_t& car, float speed, const vec3& truck)
+{
+    const vec3 forward = normal_rotate(vec3(0.0f, 0.0f, -1.0f), car.orientation);
+    const vec3 to_truck = truck - car.position;
+    const float along = forward.x * to_truck.x + forward.z * to_truck.z;
+    const float across = forward.z * to_truck.x - forward.x * to_truck.z;
+    const float moving = speed > 0.0f ? speed : 0.0f;
+    const float reach = moving * moving / (2.0f * PATROL_BRAKING) + IN_THE_WAY_MARGIN;
+    return along > 0.0f && along < reach && std::fabs(across) < IN_THE_WAY_HALF_WIDTH;
+}
 
 uint32_t police_spawn_lane(const economy_road_pick_t& pick, const vec3& truck, float chance)
 {
@@ -411,6 +429,15 @@ void police_ctrl_u::patrol(float dt)
     physics_vehicle_police_u* car = vehicle->get_car();
     car->throttle = 1.0f;
     car->brake = 0.0f;
+    // It drives on along its lane without steering; a truck standing in that lane ahead
+    // (at its garage, at a light, waiting) is braked for instead of run into.
+    economy_world_t* w = world();
+    placement_t truck;
+    if (w && w->get_truck_placement(&truck) &&
+        police_truck_in_the_way(car->get_placement(), car->get_speed_kmh() / 3.6f, truck.position)) {
+        car->throttle = 0.0f;
+        car->brake = 1.0f;
+    }
     // A patrol car that drove into a yard, a rail or a wall would stand there as long as the
     // player stays within reach, and no other police car could come: one that has stood
     // for 5 s leaves.

@@ -121,6 +121,11 @@ private:
     string_dyn_t<> m_fine_text;
 };
 
+// Whether the player's truck at `truck` stands in the way of a patrol car at `car` driving
+// at `speed` (m/s) straight on: ahead of it, within 2.5 m of its line, and nearer than it
+// takes to brake at 4 m/s^2 and 25 m more.
+bool police_truck_in_the_way(const placement_t& car, float speed, const vec3& truck);
+
 // Which lane of the picked road (0 left, 1 right) a patrol car starts in: the one heading
 // towards the truck; when both or neither do, the right one when chance (0 to 1) is above 0.5.
 uint32_t police_spawn_lane(const economy_road_pick_t& pick, const vec3& truck, float chance);

@@ -286,10 +286,11 @@ TEST_F(police_chase_test_t, a_patrol_car_held_still_for_5_seconds_leaves_so_that
     EXPECT_FALSE(police->is_fine_pending());
 }
 
-TEST_F(police_chase_test_t, a_patrol_car_that_runs_into_a_standing_truck_charges_nothing_but_a_truck_driven_into_one_is)
+TEST_F(police_chase_test_t, a_patrol_car_stops_short_of_a_standing_truck_but_a_truck_driven_into_one_hit_it)
 {
     // A road along z: the player's truck stands in the lane facing -z; a patrol car comes
-    // along the same lane from 350 m behind it at full throttle and runs into its back.
+    // along the same lane from 350 m behind it at full throttle. It brakes and stands short
+    // of the truck, which it never touches, charges nothing, and leaves after 5 s.
     physics_vehicle_4wheel_u* truck = make_vehicle(samples.truck());
     ASSERT_NE(truck, nullptr) << messages.all();
     ASSERT_EQ(truck->body_group, 1u) << "the player's truck's group";
@@ -300,18 +301,20 @@ TEST_F(police_chase_test_t, a_patrol_car_that_runs_into_a_standing_truck_charges
     ASSERT_TRUE(police->spawn_police_car(at(0.0f, 1.5f, 300.0f), POLICE_PATROL)) << messages.all();
     car()->put_on_ground();
     float closest = 1e9f, charged = 0.0f;
-    for (unsigned i = 0; i < 60 * 25 && car() && !police->is_fine_pending(); ++i) {
+    for (unsigned i = 0; i < 60 * 40 && car(); ++i) {
         career_world()->truck = truck->get_placement();
         frames(1);
         charged = std::fmax(charged, police->get_meter(OFFENCE_POLICE_CRASH));
         if (car())
             closest = std::fmin(closest, (car()->get_placement().position - truck->get_placement().position).length());
     }
-    EXPECT_GT((truck->get_placement().position - stood).length(), 0.5f)
-        << "the car never reached the truck; closest " << closest;
+    EXPECT_LT((truck->get_placement().position - stood).length(), 0.05f) << "closest " << closest;
+    EXPECT_GT(closest, 5.0f) << "the car's middle came that near the truck's";
+    EXPECT_LT(closest, 40.0f) << "the car never came up to the truck";
+    EXPECT_EQ(car(), nullptr) << "the car stands on behind the truck";
+    EXPECT_GT(messages.count_of("stood still for 5 s and leaves"), 0u) << messages.all();
     EXPECT_EQ(charged, 0.0f) << "the standing truck was charged with hitting the police car";
     EXPECT_FALSE(police->is_fine_pending()) << messages.all();
-    police->remove_police_car();
 
     // The truck, rolling at 8 m/s, drives into the back of a standing police car.
     truck->set_placement(at(0.0f, 3.0f, -100.0f));

@@ -200,6 +200,28 @@ TEST(police_spawn_lane, a_patrol_car_starts_in_the_lane_that_heads_towards_the_t
         EXPECT_EQ(police_spawn_lane(pick, c.truck, c.chance), c.lane) << c.what;
 }
 
+TEST(police_truck_in_the_way, a_patrol_car_brakes_only_for_a_truck_ahead_on_its_line_within_its_braking_distance)
+{
+    // The car at the origin heading -z; at 20 m/s it brakes within 50 m and 25 m more.
+    const placement_t car(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+    struct {
+        const char* what;
+        vec3 truck;
+        float speed;
+        bool in_the_way;
+    } cases[] = {
+        {"standing in its lane 60 m ahead", vec3(0.0f, 2.0f, -60.0f), 20.0f, true},
+        {"a little off its line, 2 m aside", vec3(2.0f, 0.0f, -60.0f), 20.0f, true},
+        {"in the other lane, 4.5 m aside", vec3(4.5f, 0.0f, -30.0f), 20.0f, false},
+        {"behind it", vec3(0.0f, 0.0f, 20.0f), 20.0f, false},
+        {"80 m ahead, past the braking distance", vec3(0.0f, 0.0f, -80.0f), 20.0f, false},
+        {"60 m ahead of a car that stands", vec3(0.0f, 0.0f, -60.0f), 0.0f, false},
+        {"20 m ahead of a car that stands", vec3(0.0f, 0.0f, -20.0f), 0.0f, true},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(police_truck_in_the_way(car, c.speed, c.truck), c.in_the_way) << c.what;
+}
+
 TEST_F(economy_police_test_t, the_meters_go_to_the_save_and_come_back)
 {
     police->add_offence(OFFENCE_WRONG_WAY, 42.0f);
