@@ -160,6 +160,8 @@ endfunction()
 # the program's name as their CTest label, so "ctest -L <name>" runs it alone.
 # Pass DISPLAY to label the cases "display" as well (they need an X server), and SERIAL
 # for cases that move the X server's one pointer or focus.
+# COST ranks the cases for CTest before it has timed them (a clean build): the costliest
+# start first, so that a long run does not start last and hold the end of the suite alone.
 # Every case has a time limit, TIMEOUT seconds (MORVA_TEST_TIMEOUT unless given): a case
 # that hangs fails with its name instead of holding the whole run.
 # Cases without DISPLAY run with no DISPLAY at all, also where the run has one (a desktop,
@@ -180,7 +182,7 @@ endfunction()
 #   display run beside them, and SERIAL cases run while no other test does;
 # - without either, each case starts an X server of its own for its run.
 function(morva_test name)
-  cmake_parse_arguments(T "DISPLAY;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SERIAL" "TIMEOUT;COST" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${MORVA_TEST_TIMEOUT})
   endif()
@@ -193,6 +195,9 @@ function(morva_test name)
   set(labels ${name})
   set(display_properties "")
   set(other_properties "")
+  if(T_COST)
+    string(APPEND other_properties " COST ${T_COST}")
+  endif()
   if(NOT T_DISPLAY)
     set(other_properties " ENVIRONMENT_MODIFICATION DISPLAY=unset:")
   endif()

@@ -22,7 +22,7 @@ namespace {
 // at the first frame at which the script's clock (the process's time of the frames that
 // counted) has reached that many seconds, or "+<seconds>s <command>" for a line that runs
 // once the clock has gone that many seconds past the run of the line before it.
-constexpr unsigned SCRIPT_LINES_MAX = 64;
+constexpr unsigned SCRIPT_LINES_MAX = 128;
 constexpr unsigned SCRIPT_LINE_SIZE = 256;
 constexpr uint64_t SCRIPT_SIZE_MAX = SCRIPT_LINES_MAX * SCRIPT_LINE_SIZE;
 

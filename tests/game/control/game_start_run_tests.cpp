@@ -346,6 +346,8 @@ void expect_stood_and_drove_off(const game_run_t& run, int first)
 
 TEST_P(untouched_start_run_t, a_career_left_standing_60_s_at_each_garage_stays_there_and_drives_off_forward)
 {
+    // One program starts the difficulty's career at each garage in turn, each stretch in
+    // save slots of its own.
     const std::string kind = GetParam();
     const bool single = kind == "single_delivery";
     struct start_t {
@@ -358,49 +360,52 @@ TEST_P(untouched_start_run_t, a_career_left_standing_60_s_at_each_garage_stays_t
     else
         for (const char* city : {"testville", "riverton", "hillcrest"})
             starts.push_back({city, "map /def/economy/initial_saves/" + kind + " " + city + " Ann"});
-    // The stretch after the load of a save on Hillcrest's climb.
-    constexpr int LOADED = 1 + STRETCH_SAVES;
-    const std::string on_the_climb = std::to_string(LOADED - 1);
-    for (const start_t& start : starts) {
-        SCOPED_TRACE(start.what);
-        const bool load = start.what == "hillcrest" && kind == "easy";
-        game_run_t run("game_start_untouched");
-        ASSERT_FALSE(run.folder.empty());
-        if (load)
-            run.time_limit = 900;
-        std::vector<std::string> lines = {"1 t_wait menu main main_menu_hdl", "+0.1s " + start.command,
-                                          "+0s t_wait splash loading", "+0s t_await_gone loading"};
-        for (const std::string& line : stretch_lines(1))
+    const auto first_of = [](size_t start) { return 1 + int(start) * STRETCH_SAVES; };
+    // The easy careers go on with a load of the save at the end of Hillcrest's stretch, on
+    // its climb, and a stretch after it.
+    const bool load = kind == "easy";
+    const int climb_save = first_of(starts.size()) - 1, loaded = climb_save + 1;
+    game_run_t run("game_start_untouched");
+    ASSERT_FALSE(run.folder.empty());
+    run.time_limit = 1500;
+    std::vector<std::string> lines = {"1 t_wait menu main main_menu_hdl"};
+    for (size_t i = 0; i < starts.size(); ++i) {
+        lines.insert(lines.end(), {"+0.1s " + starts[i].command, "+0s t_wait splash loading", "+0s t_await_gone loading"});
+        for (const std::string& line : stretch_lines(first_of(i)))
             lines.push_back(line);
-        if (load) {
-            lines.insert(lines.end(), {"+0.1s map /home/save/" + on_the_climb, "+0s t_wait splash loading",
-                                       "+0s t_await_gone loading"});
-            for (const std::string& line : stretch_lines(LOADED))
-                lines.push_back(line);
-        }
-        lines.push_back("+0.5s quit");
-        run.script(lines);
-        const int status = run.run(true);
-        const std::string log = run.log_text();
-        EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
-        if (single) {
-            EXPECT_NE(log.find("Trying to create the single delivery game..."), std::string::npos) << log;
-        }
-        for (const char* fault : {"[Actor]", "[phys", "Unable to restore game state", "Unable to find",
-                                  "The company could not start", "single delivery needs"})
-            EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
-        const std::string saved = run.home_file("save/2/game.vkt");
+    }
+    if (load) {
+        ASSERT_EQ(starts.back().what, "hillcrest");
+        lines.insert(lines.end(), {"+0.1s map /home/save/" + std::to_string(climb_save), "+0s t_wait splash loading",
+                                   "+0s t_await_gone loading"});
+        for (const std::string& line : stretch_lines(loaded))
+            lines.push_back(line);
+    }
+    lines.push_back("+0.5s quit");
+    run.script(lines);
+    const int status = run.run(true);
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    if (single) {
+        EXPECT_NE(log.find("Trying to create the single delivery game..."), std::string::npos) << log;
+    }
+    for (const char* fault : {"[Actor]", "[phys", "Unable to restore game state", "Unable to find",
+                              "The company could not start", "single delivery needs"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        SCOPED_TRACE(starts[i].what);
+        const std::string saved = run.home_file("save/" + std::to_string(first_of(i) + 1) + "/game.vkt");
         ASSERT_FALSE(saved.empty()) << log;
         expect_police_meters_at_zero(saved);
-        expect_stood_and_drove_off(run, 1);
-        if (load) {
-            // The load sets the truck down where the save on the climb has it, and it stands.
-            SCOPED_TRACE("the load of the save on the climb");
-            const morva::placement_t saved_at = saved_truck(run, LOADED - 1), loaded = saved_truck(run, LOADED);
-            EXPECT_GT(saved_at.position.y, 20.0f) << "on the climb";
-            EXPECT_LT((loaded.position - saved_at.position).length(), 0.2f);
-            expect_stood_and_drove_off(run, LOADED);
-        }
+        expect_stood_and_drove_off(run, first_of(i));
+    }
+    if (load) {
+        // The load sets the truck down where the save on the climb has it, and it stands.
+        SCOPED_TRACE("the load of the save on Hillcrest's climb");
+        const morva::placement_t saved_at = saved_truck(run, climb_save), at_load = saved_truck(run, loaded);
+        EXPECT_GT(saved_at.position.y, 20.0f) << "on the climb";
+        EXPECT_LT((at_load.position - saved_at.position).length(), 0.2f);
+        expect_stood_and_drove_off(run, loaded);
     }
 }
 
