@@ -361,10 +361,12 @@ TEST_P(untouched_start_run_t, a_career_left_standing_60_s_at_each_garage_stays_t
         for (const char* city : {"testville", "riverton", "hillcrest"})
             starts.push_back({city, "map /def/economy/initial_saves/" + kind + " " + city + " Ann"});
     const auto first_of = [](size_t start) { return 1 + int(start) * STRETCH_SAVES; };
-    // The easy careers go on with a load of the save at the end of Hillcrest's stretch, on
-    // its climb, and a stretch after it.
+    // The easy careers go on with a load of the save made at Hillcrest's garage, on its
+    // climb, after the minute there, and a stretch after it. (The stretch's last save lies
+    // wherever its braking ended near the foot of the climb, a few metres on either side
+    // with the frames' timing, where a drive straight on meets the bend's bank.)
     const bool load = kind == "easy";
-    const int climb_save = first_of(starts.size()) - 1, loaded = climb_save + 1;
+    const int climb_save = first_of(starts.size() - 1) + 1, loaded = first_of(starts.size());
     game_run_t run("game_start_untouched");
     ASSERT_FALSE(run.folder.empty());
     run.time_limit = 1500;
