@@ -141,6 +141,31 @@ bool write_save_files(const string& folder, economy_u* economy, unit_base_t* con
     return true;
 }
 
+bool remove_save_folder(const string& folder, const char* area, void (*before_remove)(const string& name))
+{
+    // A slot or save folder that is a link points at a folder the save does not own: its
+    // files stay where they are.
+    string_dyn_t<> linked;
+    if (fs_find_linked_folder(folder, FS_REALM_UFS, &linked)) {
+        error("%s Refusing to delete '%s': '%s' is a link, and nothing is removed through it.", area, folder.c_str(),
+              linked.c_str());
+        return false;
+    }
+    auto_ptr_t<fs_dirlist_t> entries = fs_read_dir(folder, true, FS_REALM_UFS);
+    if (entries) {
+        for (const fs_direntry_t& entry : *entries) {
+            // Only the save's own files go: a link in the folder, and what it points to, stay.
+            if (entry.type != FS_TYPE_FILE || entry.link)
+                continue;
+            if (before_remove)
+                before_remove(entry.name);
+            fs_remove(entry.name, FS_REALM_UFS);
+        }
+    }
+    fs_rmdir(folder, FS_REALM_UFS);
+    return true;
+}
+
 bool save_game_in_slot(const string& name, int32_t number, economy_u* economy, const string& map_path,
                        save_container_maker_t make_container, void* context)
 {

@@ -58,6 +58,13 @@ bool parse_save_number(const char* word, int32_t* out);
 // save folder) is a link, nothing is written.
 bool write_save_files(const string& folder, economy_u* economy, unit_base_t* container);
 
+// Removes a save folder: its own regular files, each handed first to `before_remove`
+// (when given) so that a holder of it can let it go, then the folder. A folder that is a
+// link, or lies in one (the save folder), points at files the save does not own: it is
+// refused, reported with the message's area tag, and nothing is removed; inside a real
+// folder a link and what it points to stay. False when refused.
+bool remove_save_folder(const string& folder, const char* area, void (*before_remove)(const string& name) = nullptr);
+
 // A save game of the career in the numbered folder (SAVE_FIRST_FREE: the first free one):
 // the record filled from the name, the map, the folder and the economy's clock and
 // difficulty, its container made by the maker and both files written as write_save_files

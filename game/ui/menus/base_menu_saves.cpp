@@ -13,6 +13,7 @@
 #include "game/control/save_container.h"
 #include "game/economy/economy.h"
 #include "game/management/controller_unit.h"
+#include "game/management/save_files.h"
 #include "game/screens/game_texts.h"
 #include "game/ui/menus/base_menu.h"
 #include "game/ui/widgets/list.h"
@@ -20,7 +21,6 @@
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
-#include "mvcore/mvutils/ufs/fs_links.h"
 #include "mvcore/units/unit_load.h"
 #include "mvshared/ui/zml/zml_escape.h"
 
@@ -111,6 +111,20 @@ bool has_extension(const char* name, const char* ext)
 {
     const size_t n = strlen(name), e = strlen(ext);
     return n >= e && strcasecmp(name + n - e, ext) == 0;
+}
+
+// A save's preview material, texture or picture still held as a resource goes as soon as
+// its last holder lets it go.
+void let_go_of_resource(const string& name)
+{
+    const char* text = name.c_str();
+    if (!(has_extension(text, ".mat") || has_extension(text, ".tobj") || has_extension(text, ".tga")) ||
+        !_mm_obtain_resource)
+        return;
+    if (c_item_t* item = _mm_obtain_resource(MM_FIND_BY_NAME, name, nullptr, 0)) {
+        item->flags |= CI_IMM_DESTROY;
+        item->release();
+    }
 }
 
 }  // namespace
@@ -307,33 +321,7 @@ void base_menu_hdl_u::delete_save(const string& folder)
               SAVE_FOLDER);
         return;
     }
-    // A slot or save folder that is a link points at a folder the save does not own: its
-    // files stay where they are.
-    string_dyn_t<> linked;
-    if (fs_find_linked_folder(folder, FS_REALM_UFS, &linked)) {
-        error("[ui] Refusing to delete '%s': '%s' is a link, and nothing is removed through it.", folder.c_str(),
-              linked.c_str());
-        return;
-    }
-    auto_ptr_t<fs_dirlist_t> entries = fs_read_dir(folder, true, FS_REALM_UFS);
-    if (entries) {
-        for (const fs_direntry_t& entry : *entries) {
-            // Only the save's own files go: a link in the folder, and what it points to, stay.
-            if (entry.type != FS_TYPE_FILE || entry.link)
-                continue;
-            const char* name = entry.name.c_str();
-            if ((has_extension(name, ".mat") || has_extension(name, ".tobj") || has_extension(name, ".tga")) &&
-                _mm_obtain_resource) {
-                // A resource still in use goes as soon as its last holder lets it go.
-                if (c_item_t* item = _mm_obtain_resource(MM_FIND_BY_NAME, entry.name, nullptr, 0)) {
-                    item->flags |= CI_IMM_DESTROY;
-                    item->release();
-                }
-            }
-            fs_remove(entry.name, FS_REALM_UFS);
-        }
-    }
-    fs_rmdir(folder, FS_REALM_UFS);
+    remove_save_folder(folder, "[ui]", let_go_of_resource);
 }
 
 bool base_menu_hdl_u::slot_exists(uint32_t slot)

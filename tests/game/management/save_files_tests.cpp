@@ -276,6 +276,48 @@ TEST_F(save_files_test_t, a_save_into_a_linked_slot_or_save_folder_is_refused_an
     std::filesystem::remove_all(outside);
 }
 
+// Deleting a save: a slot or save folder that is a link is refused and the two files of the
+// folder it points to remain; in a real slot the save's own files and the slot go, while a
+// link in it and the file it points to stay.
+TEST_F(save_files_test_t, deleting_a_linked_slot_or_save_folder_is_refused_and_removes_nothing)
+{
+    const std::string outside = m_dir + "-outside";
+    struct case_t {
+        const char* link;
+        const char* slot;
+    };
+    const case_t cases[] = {{"/home/save/2", "/home/save/2"}, {"/home/save", "/home/save/3"}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::filesystem::remove_all(outside);
+        std::filesystem::remove_all(native("/home/save"));
+        std::filesystem::create_directories(outside + "/3");
+        std::filesystem::create_directories(std::filesystem::path(native(c.link)).parent_path());
+        for (const std::string& folder : {outside, outside + "/3"}) {
+            std::ofstream(folder + "/game.vkt", std::ios::binary) << "the player's game.vkt";
+            std::ofstream(folder + "/notes.txt", std::ios::binary) << "the player's notes";
+        }
+        std::filesystem::create_directory_symlink(outside, native(c.link));
+        messages.entries.clear();
+        EXPECT_FALSE(remove_save_folder(string(c.slot), "[ui]"));
+        const std::string reported = std::string("[ui] Refusing to delete '") + c.slot + "': '" + c.link +
+                                     "' is a link, and nothing is removed through it.";
+        EXPECT_TRUE(messages.has(reported)) << messages.all();
+        EXPECT_EQ(names_in_native(outside), (std::vector<std::string>{"3", "game.vkt", "notes.txt"}));
+        EXPECT_EQ(names_in_native(outside + "/3"), (std::vector<std::string>{"game.vkt", "notes.txt"}));
+        EXPECT_EQ(native_file(outside + "/notes.txt"), "the player's notes");
+    }
+    std::filesystem::remove_all(native("/home/save"));
+    std::filesystem::create_directories(native("/home/save/4"));
+    std::ofstream(native("/home/save/4/game.vkt"), std::ios::binary) << "the save";
+    std::ofstream(native("/home/save/4/preview.tga"), std::ios::binary) << "its picture";
+    std::filesystem::create_symlink(outside + "/notes.txt", native("/home/save/4/notes.txt"));
+    EXPECT_TRUE(remove_save_folder(string("/home/save/4"), "[ui]"));
+    EXPECT_EQ(names_in("/home/save/4"), std::vector<std::string>{"notes.txt"}) << "the link stays";
+    EXPECT_EQ(native_file(outside + "/notes.txt"), "the player's notes");
+    std::filesystem::remove_all(outside);
+}
+
 // A screenshot folder that is a link: no screenshot is written, and the folder it points to
 // stays as it was.
 TEST_F(save_files_test_t, a_screenshot_into_a_linked_screenshot_folder_is_refused)
