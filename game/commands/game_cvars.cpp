@@ -82,6 +82,12 @@ long whole_number(const char* text)
     return text ? strtol(text, nullptr, 0) : 0;
 }
 
+// The factor of the speeds shown for a value of "g_mph".
+float speed_unit_of(const char* text)
+{
+    return whole_number(text) != 0 ? MILES_PER_KILOMETRE : 1.0f;
+}
+
 // The physics scene of the game controller on show, or null.
 physics_scene_t* game_physics_scene()
 {
@@ -105,7 +111,7 @@ static game_hud_t* running_game_hud()
 
 bool on_g_mph_changed(cvar_t*, const char* text)
 {
-    speed_unit_factor = whole_number(text) != 0 ? MILES_PER_KILOMETRE : 1.0f;
+    speed_unit_factor = speed_unit_of(text);
     // The player's display shows the new unit (the cvar takes the text after this).
     if (game_hud_t* hud = running_game_hud())
         hud->update_speed_units(whole_number(text) != 0 ? 1 : 0);
@@ -145,6 +151,11 @@ void register_game_cvars(bindery_t& bindery)
         bindery.update_cvar(*cvar);
     bindery.update_cvar(g_web_page_1);
     bindery.update_cvar(g_web_page_2);
+    // Registration copies a cvar's default into it without running its change callback (a
+    // start without a configuration file): the factor follows the value "g_mph" now holds,
+    // so that the needles count in the unit the display names.
+    if (bindery.cvar_action == BINDERY_DO_REGISTER)
+        speed_unit_factor = speed_unit_of(g_mph.get_text());
 }
 
 void register_console_bindings(bindery_t& bindery)

@@ -14,6 +14,7 @@
 #include "game/vehicle/vehicle_accessory.h"
 #include "game/vehicle/vehicle_data.h"
 #include "host_api/host_api_exports.h"
+#include "mvshared/bindery/bindery.h"
 #include "mvshared/cvar/cvar.h"
 #include "mvshared/ui/ui_manager.h"
 #include "game/vehicle/trailer.h"
@@ -459,6 +460,22 @@ TEST_F(hud_test_t, the_gauge_step_moves_the_needles_and_snapping_makes_them_jump
         EXPECT_NEAR(speedometer->target_angle(), 0.0f, 0.05f);
         EXPECT_FALSE(speedometer->jump) << "the frame's needles move smoothly";
     }
+    // A start without a configuration file: the game's cvars registered afresh hold their
+    // defaults, and the needle counts in the unit the display names ("mph").
+    ASSERT_TRUE(cvar_get("g_mph")->set("0"));
+    {
+        bindery_t bindery(BINDERY_UNREGISTER);
+        register_game_cvars(bindery);
+    }
+    {
+        bindery_t bindery(BINDERY_REGISTER);
+        register_game_cvars(bindery);
+    }
+    hud()->update_speed_units();
+    EXPECT_EQ(text_of(HUD_SPEED_UNIT), "mph");
+    truck->speed = 60.0f / 3.6f / MILES_PER_KILOMETRE;
+    hud_frames(1, 0.02f);
+    EXPECT_NEAR(speedometer->value, 60.0f, 0.01f);
     truck->fuel = 0.5f;
     hud()->snap_gauges();
     EXPECT_TRUE(speedometer->jump);

@@ -286,6 +286,14 @@ TEST_F(game_module_test_t, g_mph_sets_the_speed_unit_and_g_lang_takes_only_plain
     EXPECT_TRUE(m_messages.has("Refusing the language '../en'")) << m_messages.all();
     EXPECT_STREQ(game_vars::g_lang.get_text(), "xx");
     EXPECT_STREQ(lcl_translate("@@ui_ok@@"), "ui_ok");
+
+    // Registered again without a configuration, the cvar holds its default "1" and the
+    // speeds shown count in miles, as the display's "mph" says.
+    ASSERT_TRUE(game_vars::g_mph.set("0"));
+    unregister_game();
+    register_game();
+    EXPECT_EQ(cvar_get_int("g_mph"), 1);
+    EXPECT_EQ(speed_unit_factor, 0.6213712f);
 }
 
 TEST_F(game_module_test_t, the_guard_sets_up_models_effects_and_debug_lines_runs_the_textures_and_gives_all_back)
