@@ -99,11 +99,11 @@ TEST_F(cab_view_display_test_t, the_cabin_covers_a_world_drawn_nearer_than_it_on
     // truck's orientation turned by the cabin camera's head attitude.
     auto* camera = static_cast<actor_interior_camera_u*>(actor->live_truck()->definition->interior_camera.get());
     ASSERT_NE(camera, nullptr);
-    camera->view_attitude = attitude_t(0.0f, -40.0f * PI / 180.0f, 0.0f);
+    camera->view_attitude = attitude_t(0.0f, -25.0f * PI / 180.0f, 0.0f);
     const placement_t eye(vec3(0.0f, 0.0f, 0.0f), camera->view_attitude.get_quaternion());
     // The speedometer's dial on the dashboard's face, and the world: a wheel standing
     // halfway along the line of sight to it, nearer than the dashboard.
-    const vec3 dial(-0.08f, -1.19f, -1.245f);
+    const vec3 dial(-0.08f, -0.44f, -1.245f);
     unit_base_t* wheel_model = samples.truck()->rwheel_model;
     ASSERT_NE(wheel_model, nullptr);
     near_thing.set(static_cast<model_desc_u*>(wheel_model)->create_object(0, 0, nullptr, false));
@@ -134,13 +134,13 @@ TEST_F(cab_view_display_test_t, the_cabin_covers_a_world_drawn_nearer_than_it_on
     EXPECT_FALSE(m_messages.has("[glass]")) << m_messages.all();
 }
 
-// The mean brightness of the road ahead in a host screenshot: the middle of the lower
-// picture, below the horizon and above the cabin's dashboard.
+// The mean brightness of the road ahead in a host screenshot: the middle of the band
+// between the horizon and the cabin's dashboard.
 double road_brightness(const host_run_image_t& shot)
 {
     double sum = 0.0;
     unsigned n = 0;
-    for (unsigned y = shot.height * 5 / 8; y < shot.height * 7 / 8; y += 2)
+    for (unsigned y = shot.height / 2; y < shot.height * 9 / 16; y += 2)
         for (unsigned x = shot.width * 2 / 5; x < shot.width * 3 / 5; x += 2) {
             const unsigned char* p = shot.at(x, y);
             sum += p[0] + p[1] + p[2];

@@ -1,4 +1,4 @@
-// cab view host run: the easy career switched to the interior view draws without a glass or interior error
+// cab view host run: the easy career switched to the interior view draws the cabin's dashboard over the world, without a glass or interior error
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +16,7 @@ bool has(const std::string& log, const char* text)
     return log.find(text) != std::string::npos;
 }
 
-TEST(cab_view_run, the_interior_view_of_the_easy_career_draws_without_glass_or_interior_errors)
+TEST(cab_view_run, the_interior_view_of_the_easy_career_draws_the_dashboard_without_glass_or_interior_errors)
 {
     game_run_t run("cab_view");
     ASSERT_FALSE(run.folder.empty());
@@ -45,6 +45,24 @@ TEST(cab_view_run, the_interior_view_of_the_easy_career_draws_without_glass_or_i
             differing += (p[0] != first[0] || p[1] != first[1] || p[2] != first[2]) ? 1 : 0;
         }
     EXPECT_GT(differing, 100u);
+
+    // The dashboard fills the lower third of the picture, its near-white dial faces in it
+    // (the road, the grass and the lane lines there are darker), while the sky still shows
+    // through the windscreen above it.
+    unsigned dial_faces = 0;
+    for (unsigned y = shot.height * 2 / 3; y < shot.height; ++y)
+        for (unsigned x = 0; x < shot.width; ++x) {
+            const unsigned char* p = shot.at(x, y);
+            dial_faces += (p[0] >= 200 && p[1] >= 200 && p[2] >= 200) ? 1 : 0;
+        }
+    RecordProperty("dial_face_pixels", int(dial_faces));
+    EXPECT_GT(dial_faces, 2000u);
+    unsigned sky = 0;
+    for (unsigned x = shot.width * 2 / 5; x < shot.width * 3 / 5; ++x) {
+        const unsigned char* p = shot.at(x, shot.height / 6);
+        sky += (p[2] > p[0] + 40) ? 1 : 0;
+    }
+    EXPECT_EQ(sky, shot.width / 5);
 }
 
 }  // namespace

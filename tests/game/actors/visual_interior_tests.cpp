@@ -113,8 +113,8 @@ TEST_F(visual_interior_test_t, the_sample_cabin_binds_every_gauge_loop_and_lamp_
     EXPECT_FALSE(messages.has("does not match")) << messages.all();
     ASSERT_NE(cabin()->left_drops.get(), nullptr);
     ASSERT_NE(cabin()->right_drops.get(), nullptr);
-    EXPECT_NEAR((cabin()->left_drops->pane.position - vec3(-0.2f, -1.0f, -1.74f)).length(), 0.0f, 1e-4f);
-    EXPECT_NEAR((cabin()->right_drops->pane.position - vec3(0.9f, -1.0f, -1.74f)).length(), 0.0f, 1e-4f);
+    EXPECT_NEAR((cabin()->left_drops->pane.position - vec3(-0.2f, -0.3f, -1.74f)).length(), 0.0f, 1e-4f);
+    EXPECT_NEAR((cabin()->right_drops->pane.position - vec3(0.9f, -0.3f, -1.74f)).length(), 0.0f, 1e-4f);
     EXPECT_FLOAT_EQ(cabin()->left_drops->width, 0.7f);
     EXPECT_FLOAT_EQ(cabin()->wiper_rest_angle, 0.0f);
     EXPECT_FLOAT_EQ(cabin()->wiper_max_angle, 80.0f);
@@ -260,7 +260,7 @@ TEST_F(visual_interior_test_t, a_missing_wiper_bone_puts_the_drops_pivot_at_the_
     visual_interior_u* interior = make(data);
     ASSERT_NE(interior, nullptr);
     EXPECT_EQ(interior->left_drops->pane.position, vec3(0.0f, 0.0f, 0.0f));
-    EXPECT_NEAR((interior->right_drops->pane.position - vec3(0.9f, -1.0f, -1.74f)).length(), 0.0f, 1e-4f);
+    EXPECT_NEAR((interior->right_drops->pane.position - vec3(0.9f, -0.3f, -1.74f)).length(), 0.0f, 1e-4f);
 }
 
 }  // namespace

@@ -171,7 +171,9 @@ TEST_P(new_career_run_t, starts_facing_the_yard_and_drives_forward_on_the_forwar
     RecordProperty("shed_wall_percent", int(wall * 100));
     EXPECT_LT(wall, 0.1);
     EXPECT_GT(run_picture::share(image, run_picture::sky, 0, 120), 0.9);
-    EXPECT_GT(run_picture::share(image, run_picture::ground, 360, 480), 0.9);
+    // The yard's ground between the horizon and the cabin's dashboard, left of the service
+    // prompt.
+    EXPECT_GT(run_picture::share(image, run_picture::ground, 240, 270, 10, 220), 0.9);
 
     const morva::placement_t start = saved_truck(run, 3), moved = saved_truck(run, 4);
     expect_at_the_garage(start);

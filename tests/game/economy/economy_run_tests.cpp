@@ -42,7 +42,8 @@ shot_t run_career(bool with_job)
     shot.camera = gone != std::string::npos && shot.log.find("No active camera present", gone) == std::string::npos;
     host_run_image_t image;
     shot.taken = host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image);
-    for (unsigned y = 0; shot.taken && y < image.height; ++y)
+    // Above the cabin's dashboard, whose needles and lamps are red too.
+    for (unsigned y = 0; shot.taken && y < image.height * 9 / 16; ++y)
         for (unsigned x = 0; x < image.width; ++x) {
             const unsigned char* p = image.at(x, y);
             shot.red += p[0] > 150 && p[1] < 90 && p[2] < 90;

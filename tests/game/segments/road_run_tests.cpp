@@ -47,12 +47,12 @@ TEST(road_run, the_ground_beside_the_road_ahead_is_grass_and_no_terrain_notice_i
 
     host_run_image_t image;
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00000.png", &image));
-    // The truck stands on Testville's main road facing the junction: below the horizon, to
-    // either side of the road, the grass of its terrain strips covers the ground: left of
-    // the road's edge (beside the cab's pillar), and right in the verge between the road's
-    // edge and the sidewalk.
-    EXPECT_GT(run_picture::share(image, is_green, 235, 300, 20, 100), 0.8) << "the grass left of the road";
-    EXPECT_GT(run_picture::share(image, is_green, 306, 320, 616, 640), 0.8) << "the grass right of the road";
+    // The truck stands on Testville's main road facing the junction: below the horizon and
+    // above the cabin's dashboard, to either side of the road, the grass of its terrain
+    // strips covers the ground: left of the road's edge (beside the cab's pillar), and right
+    // in the verge between the road's edge and the sidewalk.
+    EXPECT_GT(run_picture::share(image, is_green, 235, 272, 20, 100), 0.8) << "the grass left of the road";
+    EXPECT_GT(run_picture::share(image, is_green, 264, 272, 492, 504), 0.8) << "the grass right of the road";
     // The direction sign stands right of the road ahead, above the ground: its dark green
     // boards with Route 1's yellow shield on the top one.
     unsigned board = 0, shield = 0;
@@ -64,10 +64,9 @@ TEST(road_run, the_ground_beside_the_road_ahead_is_grass_and_no_terrain_notice_i
         }
     EXPECT_GT(board, 200u) << "the direction sign's boards";
     EXPECT_GT(shield, 10u) << "Route 1's shield on the sign";
-    // The centre line runs ahead from the bottom of the picture towards the horizon, a
-    // little left of the truck's middle: every row of the road below the horizon crosses
-    // its paint.
-    for (unsigned y = image.height * 5 / 8; y < image.height * 15 / 16; y += 8) {
+    // The centre line runs ahead from the cabin's dashboard towards the horizon, a little
+    // left of the truck's middle: every row of the road between them crosses its paint.
+    for (unsigned y = image.height / 2; y < image.height * 11 / 20; y += 8) {
         bool paint = false;
         for (unsigned x = image.width * 2 / 5; x < image.width * 7 / 10 && !paint; ++x)
             paint = is_paint(image.at(x, y));
