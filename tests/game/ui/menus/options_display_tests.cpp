@@ -69,6 +69,27 @@ protected:
             frame();
         }
     }
+    // A click at (x, y): the pointer enters first, since entering gives a view the focus a
+    // click needs.
+    void click(int x, int y)
+    {
+        move_to(x, y);
+        settle();
+        move_to(x + 1, y);
+        settle();
+        button(true);
+        settle();
+        button(false);
+        settle();
+    }
+    // The texts of a list's rows, in order.
+    static std::vector<std::string> row_texts(const ui::list_u* list)
+    {
+        std::vector<std::string> texts;
+        for (unsigned i = 0; i < list->count(); ++i)
+            texts.push_back(list->item_text[i].c_str());
+        return texts;
+    }
 
     std::unique_ptr<game_proc_t> proc;
     owner_ptr_t<ui::window_u> options;
@@ -99,20 +120,10 @@ TEST_F(options_display_test_t, the_display_page_and_its_picture_show_and_the_aud
     const std::string own = std::to_string(screen.width) + "x" + std::to_string(screen.height);
     ui::list_u* resolutions = static_cast<ui::droplist_u*>(menu->display_window->get(100, false))->inner_list.get();
     ASSERT_NE(resolutions, nullptr);
-    std::vector<std::string> listed;
-    for (unsigned i = 0; i < resolutions->count(); ++i)
-        listed.push_back(resolutions->item_text[i].c_str());
+    const std::vector<std::string> listed = row_texts(resolutions);
     EXPECT_EQ(std::count(listed.begin(), listed.end(), own), 1) << own << " in " << testing::PrintToString(listed);
 
-    // The pointer enters the tab first: entering gives it the focus a click needs.
-    move_to(AUDIO_TAB_X, AUDIO_TAB_Y);
-    settle();
-    move_to(AUDIO_TAB_X + 1, AUDIO_TAB_Y);
-    settle();
-    button(true);
-    settle();
-    button(false);
-    settle();
+    click(AUDIO_TAB_X, AUDIO_TAB_Y);
     ASSERT_TRUE(menu->audio_window && menu->audio_window->is_visible()) << m_messages.all();
     ui::slider_u* slider = static_cast<ui::slider_u*>(menu->audio_window->get(100, false));
     EXPECT_EQ(slider->get_value(), 50);
@@ -169,9 +180,7 @@ TEST_F(options_display_test_t, in_a_640_by_480_window_the_resolution_box_shows_t
     // The window sizes up to the screen's own, smallest first, the screen's among them.
     plat::display_mode_t screen;
     ASSERT_TRUE(plat::display_mode_desktop(&screen));
-    std::vector<std::string> listed;
-    for (unsigned i = 0; i < resolutions->count(); ++i)
-        listed.push_back(resolutions->item_text[i].c_str());
+    const std::vector<std::string> listed = row_texts(resolutions);
     ASSERT_GE(listed.size(), 3u) << testing::PrintToString(listed);
     EXPECT_EQ(listed[0], "640x480");
     EXPECT_EQ(listed[1], "800x600");
@@ -190,14 +199,7 @@ TEST_F(options_display_test_t, in_a_640_by_480_window_the_resolution_box_shows_t
         << "the box is blank";
 
     // Opened, the list hangs under the box.
-    move_to((BOX_LEFT + BOX_RIGHT) / 2, (BOX_TOP + BOX_BOTTOM) / 2);
-    settle();
-    move_to((BOX_LEFT + BOX_RIGHT) / 2 + 1, (BOX_TOP + BOX_BOTTOM) / 2);
-    settle();
-    button(true);
-    settle();
-    button(false);
-    settle();
+    click((BOX_LEFT + BOX_RIGHT) / 2, (BOX_TOP + BOX_BOTTOM) / 2);
     ASSERT_TRUE(box->open);
     // Its second row names the next window size, "800 x 600".
     const int second_top = BOX_BOTTOM - ROW;
@@ -232,22 +234,7 @@ TEST_F(options_display_test_t, in_full_screen_at_640_by_480_the_box_names_the_si
     ui::droplist_u* box = static_cast<ui::droplist_u*>(menu->display_window->get(100, false));
     ui::list_u* resolutions = box->inner_list.get();
     ASSERT_NE(resolutions, nullptr);
-    const auto listed = [resolutions] {
-        std::vector<std::string> texts;
-        for (unsigned i = 0; i < resolutions->count(); ++i)
-            texts.push_back(resolutions->item_text[i].c_str());
-        return texts;
-    };
-    const auto click = [this](int x, int y) {
-        move_to(x, y);
-        settle();
-        move_to(x + 1, y);
-        settle();
-        button(true);
-        settle();
-        button(false);
-        settle();
-    };
+    const auto listed = [resolutions] { return row_texts(resolutions); };
     const auto letters = [this](int top) {
         return count_near(BOX_LEFT, BOX_RIGHT, top, top - ROW, {255, 255, 255}, 60);
     };
