@@ -69,6 +69,17 @@ protected:
             frame();
         }
     }
+    // Opens the sample options window and draws it; its handler, or null when it did not open.
+    ui::options_menu_hdl_u* open_options()
+    {
+        options.set(ui::winsert(string("menu"), string("options"), 0, string("/ui/options.vkt")));
+        if (!options)
+            return nullptr;
+        ui::wshow(options.get(), 0);
+        frames_until_drawn(600, 300);
+        settle();
+        return static_cast<ui::options_menu_hdl_u*>(options->get_handler());
+    }
     // A click at (x, y): the pointer enters first, since entering gives a view the focus a
     // click needs.
     void click(int x, int y)
@@ -103,12 +114,8 @@ TEST_F(options_display_test_t, the_display_page_and_its_picture_show_and_the_aud
     if (stand_in)
         _cvar_register_variable(&volume, false);
     cvar_get("s_sfx_volume")->set("0.5");
-    options.set(ui::winsert(string("menu"), string("options"), 0, string("/ui/options.vkt")));
-    ASSERT_TRUE(options) << m_messages.all();
-    ui::wshow(options.get(), 0);
-    frames_until_drawn(600, 300);
-    settle();
-    ui::options_menu_hdl_u* menu = static_cast<ui::options_menu_hdl_u*>(options->get_handler());
+    ui::options_menu_hdl_u* menu = open_options();
+    ASSERT_TRUE(menu) << m_messages.all();
     ASSERT_TRUE(menu->display_window && menu->display_window->is_visible());
     // The page's panel over the cleared picture, and the picture's light strokes.
     EXPECT_FALSE(display_test::near(at(600, 300), display_test::BACKGROUND)) << display_test::text(at(600, 300));
@@ -166,12 +173,8 @@ constexpr int BOX_LEFT = 540, BOX_RIGHT = 760, BOX_TOP = 650, BOX_BOTTOM = 626, 
 TEST_F(options_display_test_t, in_a_640_by_480_window_the_resolution_box_shows_the_size_and_its_list_the_window_sizes)
 {
     stand_in_t mode("r_mode", "640x480x32x0"), fullscreen("r_fullscreen", "0");
-    options.set(ui::winsert(string("menu"), string("options"), 0, string("/ui/options.vkt")));
-    ASSERT_TRUE(options) << m_messages.all();
-    ui::wshow(options.get(), 0);
-    frames_until_drawn(600, 300);
-    settle();
-    ui::options_menu_hdl_u* menu = static_cast<ui::options_menu_hdl_u*>(options->get_handler());
+    ui::options_menu_hdl_u* menu = open_options();
+    ASSERT_TRUE(menu) << m_messages.all();
     ASSERT_TRUE(menu->display_window && menu->display_window->is_visible());
     ui::droplist_u* box = static_cast<ui::droplist_u*>(menu->display_window->get(100, false));
     ui::list_u* resolutions = box->inner_list.get();
@@ -224,12 +227,8 @@ TEST_F(options_display_test_t, in_full_screen_at_640_by_480_the_box_names_the_si
     ASSERT_TRUE(plat::display_mode_desktop(&screen));
     const std::string own = std::to_string(screen.width) + "x" + std::to_string(screen.height);
     ASSERT_NE(own, "640x480");
-    options.set(ui::winsert(string("menu"), string("options"), 0, string("/ui/options.vkt")));
-    ASSERT_TRUE(options) << m_messages.all();
-    ui::wshow(options.get(), 0);
-    frames_until_drawn(600, 300);
-    settle();
-    ui::options_menu_hdl_u* menu = static_cast<ui::options_menu_hdl_u*>(options->get_handler());
+    ui::options_menu_hdl_u* menu = open_options();
+    ASSERT_TRUE(menu) << m_messages.all();
     ASSERT_TRUE(menu->display_window && menu->display_window->is_visible());
     ui::droplist_u* box = static_cast<ui::droplist_u*>(menu->display_window->get(100, false));
     ui::list_u* resolutions = box->inner_list.get();
