@@ -72,8 +72,9 @@ std::string time_view(const view_t& view, game_run_frame_times_t* times)
         lines.push_back("+0s t_shot " + (std::filesystem::absolute(shots) / (name + ".png")).string());
     lines.push_back("+1s quit");
     run.script(lines);
-    // A frame of seconds must not end the run early.
+    // A frame of seconds must not end the run early; the frames come as fast as they can.
     run.time_limit = 600;
+    run.frame_rate = 0;
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     if (!game_run_read_frame_times(log, name, times))

@@ -59,6 +59,63 @@ if(MORVA_SANITIZE)
   target_link_options(morva_test_code INTERFACE -fsanitize=address,undefined)
 endif()
 
+# GoogleTest's and the standard library's headers, precompiled once for all test code:
+# parsing them was about a third of a test source's compile time. GCC takes a precompiled
+# header only under the flags it was built with, so there are two builds of it, one for the
+# test programs' own sources (position-independent executables) and one for the sources
+# they share (object libraries, position-independent code). Test code that carries the
+# engine's options (no exceptions, both sanitizers) or options of its own compiles without.
+set(MORVA_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <map> <memory> <string> <vector>)
+function(morva_test_pch_library name position_independent)
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/tests/test_headers.cpp)
+  target_link_libraries(${name} PRIVATE morva_test_code GTest::gtest)
+  target_precompile_headers(${name} PRIVATE ${MORVA_TEST_PCH_HEADERS})
+  if(NOT position_independent)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${name} PRIVATE -fPIE)
+  endif()
+endfunction()
+
+# Whether the libraries in the list pass the engine's options on to who links them, directly
+# or through a library they link publicly (a private link, $<LINK_ONLY:...>, passes nothing).
+function(morva_passes_engine_options libraries out)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(library ${libraries})
+    if(library MATCHES "^\\$<LINK_ONLY:")
+      continue()
+    endif()
+    # "$<LINK_LIBRARY:WHOLE_ARCHIVE,name>" names the library after its feature.
+    string(REGEX REPLACE "^\\$<LINK_LIBRARY:[^,]*,(.*)>$" "\\1" library "${library}")
+    if(library STREQUAL "morva_options")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(TARGET ${library})
+      get_target_property(passed ${library} INTERFACE_LINK_LIBRARIES)
+      if(passed)
+        morva_passes_engine_options("${passed}" passes)
+        if(passes)
+          set(${out} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# Whether the test target's sources compile under the flags of the precompiled headers.
+function(morva_test_takes_pch target out)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  morva_passes_engine_options("${libraries}" engine)
+  if(options OR engine)
+    set(${out} FALSE PARENT_SCOPE)
+  else()
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
 # A shared library beside the host (mvcore, mvshared, gfxcommon ...).
 function(morva_shared_library name)
   add_library(${name} SHARED ${ARGN})
@@ -107,6 +164,14 @@ endfunction()
 
 function(morva_test_attach_sources)
   get_property(programs GLOBAL PROPERTY MORVA_TEST_PROGRAMS)
+  morva_test_pch_library(morva_test_pch_pie FALSE)
+  morva_test_pch_library(morva_test_pch_pic TRUE)
+  foreach(program ${programs})
+    morva_test_takes_pch(${program} takes)
+    if(takes)
+      target_precompile_headers(${program} REUSE_FROM morva_test_pch_pie)
+    endif()
+  endforeach()
   # Programs that share a source: the source's path and the program's own flags name them.
   set(keys "")
   foreach(program ${programs})
@@ -153,6 +218,10 @@ function(morva_test_attach_sources)
     foreach(user ${users})
       target_sources(${user} PRIVATE $<TARGET_OBJECTS:${library}>)
     endforeach()
+    morva_test_takes_pch(${first} takes)
+    if(takes)
+      target_precompile_headers(${library} REUSE_FROM morva_test_pch_pic)
+    endif()
   endforeach()
 endfunction()
 

@@ -1,10 +1,12 @@
 // test plug-in support: the frame script process, reading the script at its first frame and running each line at its frame
 #include "tests/morvane/testmod_script.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "host_api/host_api_binder.h"
 #include "mvcore/auto_ptr.h"
@@ -54,6 +56,7 @@ public:
 
     void handler() override
     {
+        pace();
         // The script's clock runs with its frames: the time of a held frame does not count.
         const double elapsed = accumulated_time - m_seen_time;
         m_seen_time = accumulated_time;
@@ -81,6 +84,32 @@ public:
     }
 
 private:
+    // With the cvar t_frame_rate above 0, frames come at most that many a second: a run that
+    // stands for a minute of the game's time then takes no more of a core than the frames it
+    // needs, and runs beside it get the rest. The game's clock counts each frame as long as it
+    // took (up to its limit of a tenth of a second), so the game's time still keeps pace.
+    void pace()
+    {
+        using clock = std::chrono::steady_clock;
+        if (m_frame == 0) {
+            const cvar_t* rate = cvar_get("t_frame_rate");
+            const double per_second = rate ? atof(rate->get_text()) : 0.0;
+            m_frame_period = per_second > 0.0 && per_second <= 1000.0 ? 1.0 / per_second : 0.0;
+        }
+        const clock::time_point now = clock::now();
+        if (m_frame_period > 0.0 && m_paced) {
+            const clock::time_point next =
+                m_last_frame + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(m_frame_period));
+            if (now < next) {
+                std::this_thread::sleep_until(next);
+                m_last_frame = next;
+                return;
+            }
+        }
+        m_paced = true;
+        m_last_frame = now;
+    }
+
     void load()
     {
         cvar_t* script = cvar_get("t_script");
@@ -123,6 +152,9 @@ private:
     }
 
     fs_realm_t m_realm;
+    double m_frame_period = 0.0;
+    bool m_paced = false;
+    std::chrono::steady_clock::time_point m_last_frame;
     unsigned m_frame = 0;
     unsigned m_count = 0;
     double m_seen_time = 0;

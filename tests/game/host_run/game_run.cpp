@@ -67,7 +67,7 @@ int game_run_t::run(bool display, const std::vector<std::string>& extra)
 {
     std::vector<std::string> words = {"-log", log,
                                       "-lenv", full_screen ? "r_fullscreen=1" : "r_fullscreen=0", "r_mode=" + mode,
-                                      "t_script=" + script_path,
+                                      "t_script=" + script_path, "t_frame_rate=" + std::to_string(frame_rate),
                                       "-load", "../tests/lib/game_script", "lib/dsdrv", "lib/loaders", "lib/ogldrv",
                                       "lib/didrv", "-exec", "lib/game"};
     words.insert(words.end(), extra.begin(), extra.end());

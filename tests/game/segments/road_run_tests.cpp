@@ -147,10 +147,11 @@ bool saved_truck_at(const game_run_t& run, int slot, morva::vec3* at)
 }
 
 // A player on the long straight country road east of Testville at the truck's top speed, about
-// 80 km/h, steers right for 0.6 s, off the road onto the verge, and steers back: the verge is
-// wide enough to do so before a boundary wall, and the truck comes back without a scratch (the
-// walls once stood 6 m from the road, and scraping along one wore the hood through and broke
-// the engine within seconds).
+// 80 km/h, steers right for 0.6 s, off the road onto the verge, steers back once the truck is
+// 2 m past the road's edge until it heads back, and brakes: the verge is wide enough
+// to do so before a boundary wall, and the truck comes back without a scratch (the walls once
+// stood 6 m from the road, and scraping along one wore the hood through and broke the engine
+// within seconds).
 TEST(road_run, a_truck_that_leaves_the_open_road_at_speed_and_steers_back_meets_no_wall)
 {
     game_run_t run("road_verge_run");
@@ -166,16 +167,22 @@ TEST(road_run, a_truck_that_leaves_the_open_road_at_speed_and_steers_back_meets_
     economy.erase(hitched, trailer.size());
     std::ofstream(saved, std::ios::binary) << economy;
 
-    // Full throttle all along; saves 2 and 3 a second apart at speed, then d (right) for 0.6
-    // s: the truck drifts off the road onto the verge (at about 1.4 m/s, 2 m out within 3 s),
-    // and the player, late to notice, steers back with a (left) for 1.2 s 7 s later, 10 m
-    // off the road; saves 4 to 10 on the way, the last 15 s after the steer began.
+    // Full throttle; saves 2 and 3 a second apart at speed, then d (right) for 0.6 s: the
+    // truck drifts off the road onto the verge. The steer back goes by where the truck is,
+    // not by the clock (on the bumpy verge the truck's way after a fixed steer differs from
+    // run to run, and a fixed steer back once sent it across the road into the far wall):
+    // once the truck is 2 m past the road's edge (5.5 m right of the middle, z 7.5), a (left)
+    // is held until it comes back past z 7 (held longer, the truck heads back across the road
+    // at 20 degrees and more), then the player brakes. Saves 4 to 10 on the way.
     const std::string RIGHT_KEY = "0x20", LEFT_KEY = "0x1E";
     run.script({"1 t_await_gone loading", "+0.5s t_key " + run_script::ENGINE_KEY,
                 "+1s t_key_down " + run_script::FORWARD_KEY, "+22s save 2", "+1s save 3",
-                "+0s t_key_down " + RIGHT_KEY, "+0.6s t_key_up " + RIGHT_KEY, "+2s save 4", "+2.5s save 5",
-                "+2.5s save 6", "+0s t_key_down " + LEFT_KEY, "+1.2s t_key_up " + LEFT_KEY, "+0.5s save 7",
-                "+2s save 8", "+2s save 9", "+2s save 10", "+0s t_key_up " + run_script::FORWARD_KEY, "+1s quit"});
+                "+0s t_key_down " + RIGHT_KEY, "+0.6s t_key_up " + RIGHT_KEY,
+                "+0s t_wait_truck_out -inf -inf inf 7.5", "+0s save 4", "+0s t_key_down " + LEFT_KEY,
+                "+0s t_wait_truck_out -inf 7 inf inf", "+0s t_key_up " + LEFT_KEY, "+0s save 5",
+                "+0s t_key_up " + run_script::FORWARD_KEY, "+0s t_key_down " + run_script::BACKWARD_KEY,
+                "+1s save 6", "+1s save 7", "+2s save 8", "+2s save 9",
+                "+0s t_key_up " + run_script::BACKWARD_KEY, "+1s save 10", "+1s quit"});
     const int status = run.run(true, {"-map", "/home/save/1"});
     const std::string log = run.log_text();
     ASSERT_TRUE(host_run_clean(status)) << status << "\n" << log;
@@ -198,6 +205,9 @@ TEST(road_run, a_truck_that_leaves_the_open_road_at_speed_and_steers_back_meets_
     }
     testing::Test::RecordProperty("truck_path", path);
     EXPECT_GT(farthest, 6.5f) << "the truck did not leave the road:" << path;
+    // Both waits ended on the truck's place, not on their time limit.
+    EXPECT_EQ(log.find("t_wait_truck_out: the truck stayed"), std::string::npos) << path << "\n" << log;
+    EXPECT_EQ(log.find("t_wait_truck_out: no save was read"), std::string::npos) << path << "\n" << log;
 
     const std::string last = run.home_file("save/10/game.vkt");
     const float hood = truck_part_wear(last, "vehicle_hood_accessory");
