@@ -21,7 +21,7 @@ namespace {
 std::vector<std::string> run_environment(const game_run_t& run, bool display)
 {
     const char* replaced[] = {"HOME=", "XDG_DOCUMENTS_DIR=", "XDG_CONFIG_HOME=", "TMPDIR=", "SDL_AUDIODRIVER=",
-                              "SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY="};
+                              "SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY=", "MORVA_TEST_FRAME_RATE="};
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         bool keep = true;
@@ -36,6 +36,7 @@ std::vector<std::string> run_environment(const game_run_t& run, bool display)
     env.push_back("TMPDIR=" + run.folder);
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back("SDL_VIDEODRIVER=x11");
+    env.push_back("MORVA_TEST_FRAME_RATE=" + std::to_string(run.frame_rate));
     const char* shown = getenv("DISPLAY");
     if (display && shown)
         env.push_back(std::string("DISPLAY=") + shown);
@@ -67,7 +68,7 @@ int game_run_t::run(bool display, const std::vector<std::string>& extra)
 {
     std::vector<std::string> words = {"-log", log,
                                       "-lenv", full_screen ? "r_fullscreen=1" : "r_fullscreen=0", "r_mode=" + mode,
-                                      "t_script=" + script_path, "t_frame_rate=" + std::to_string(frame_rate),
+                                      "t_script=" + script_path,
                                       "-load", "../tests/lib/game_script", "lib/dsdrv", "lib/loaders", "lib/ogldrv",
                                       "lib/didrv", "-exec", "lib/game"};
     words.insert(words.end(), extra.begin(), extra.end());

@@ -44,7 +44,8 @@ struct game_run_t : host_run_t {
     // The configured display mode, "<width>x<height>x<bits>x<refresh>". The test screen
     // offers 1280 x 1024 alone: in full screen any other mode takes the fall-back.
     std::string mode = "640x480x32x0";
-    // Frames a second at most (the script plug-in's t_frame_rate; 0: as fast as they come).
+    // Frames a second at most (MORVA_TEST_FRAME_RATE for the script plug-in; 0: as fast as
+    // they come).
     // Twenty frames a second are enough for every run's checks, and a run that stands for a
     // minute then leaves half a core to the runs beside it.
     int frame_rate = 20;
