@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "game/control/game_ctrl.h"
 #include "game/economy/economy.h"
@@ -99,26 +97,6 @@ protected:
         display_fixture_t::TearDown();
     }
 
-    // A few frames with pauses, so the X server's events of one step arrive before the next.
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            frame();
-        }
-    }
-    void click(int x, int y)
-    {
-        // The pointer enters the item first: entering gives it the focus a click needs.
-        move_to(x, y);
-        settle();
-        move_to(x + 1, y);
-        settle();
-        button(true);
-        settle();
-        button(false);
-        settle();
-    }
     // The middle of a loan row.
     static int row_y(int row) { return LOANS_TOP - row * ROW - ROW / 2; }
 
@@ -146,7 +124,7 @@ TEST_F(notebook_display_test_t, the_bank_page_shows_over_the_world_and_a_clicked
     EXPECT_FALSE(display_test::near(first, display_test::BACKGROUND)) << display_test::text(first);
     EXPECT_TRUE(display_test::near(first, second, 4)) << display_test::text(first) << " " << display_test::text(second);
 
-    click(LOANS_LEFT + 250, row_y(1));
+    click_entering(LOANS_LEFT + 250, row_y(1));
     ui::list_u* loans = static_cast<ui::list_u*>(bank->get(100, false));
     EXPECT_EQ(loans->selected, 1) << m_messages.all();
     const rgb_t chosen = at(x, row_y(1));
@@ -192,14 +170,14 @@ TEST_F(notebook_display_test_t, the_menu_marks_the_page_shown_and_no_page_once_i
     away();
     const rgb_t unmarked = corner(BANK_TOP);
 
-    click((MENU_LEFT + MENU_RIGHT) / 2, BANK_TOP - 14);
+    click_entering((MENU_LEFT + MENU_RIGHT) / 2, BANK_TOP - 14);
     away();
     ASSERT_NE(ui::wget("notebook", "bank", true), nullptr);
     EXPECT_TRUE(button_state(frame_window, 109)) << m_messages.all();
     EXPECT_FALSE(display_test::near(corner(BANK_TOP), unmarked, 8)) << display_test::text(corner(BANK_TOP));
 
     // Back to the start panel: no page is shown and no button is marked.
-    click(BACK_X, BACK_Y);
+    click_entering(BACK_X, BACK_Y);
     away();
     EXPECT_EQ(ui::wget("notebook", "bank", true), nullptr);
     for (unsigned id = 100; id <= 109; ++id)
@@ -208,14 +186,14 @@ TEST_F(notebook_display_test_t, the_menu_marks_the_page_shown_and_no_page_once_i
 
     // A page opened from another one (the service page has no button of its own) leaves
     // the menu unmarked; back on the bank page its button is marked again.
-    click((MENU_LEFT + MENU_RIGHT) / 2, BANK_TOP - 14);
+    click_entering((MENU_LEFT + MENU_RIGHT) / 2, BANK_TOP - 14);
     ui::notebook_hdl_u* notebook = static_cast<ui::notebook_hdl_u*>(frame_window->get_handler());
     notebook->open_page("service", "");
     away();
     for (unsigned id = 100; id <= 109; ++id)
         EXPECT_FALSE(button_state(frame_window, id)) << id;
     EXPECT_TRUE(display_test::near(corner(BANK_TOP), unmarked, 8)) << display_test::text(corner(BANK_TOP));
-    click(BACK_X, BACK_Y);
+    click_entering(BACK_X, BACK_Y);
     EXPECT_TRUE(button_state(frame_window, 109));
 }
 
@@ -229,7 +207,7 @@ TEST_F(notebook_display_test_t, the_drivers_page_leaves_the_menu_in_sight_and_it
     const int probe_x = MENU_LEFT + 3, probe_y = TRUCKS_TOP - 25;
     const rgb_t trucks_button = at(probe_x, probe_y);
 
-    click((MENU_LEFT + MENU_RIGHT) / 2, DRIVERS_TOP - 14);
+    click_entering((MENU_LEFT + MENU_RIGHT) / 2, DRIVERS_TOP - 14);
     ui::window_u* drivers = ui::wget("notebook", "driver", true);
     ASSERT_NE(drivers, nullptr);
     // No part of the page lies over the menu.
@@ -242,7 +220,7 @@ TEST_F(notebook_display_test_t, the_drivers_page_leaves_the_menu_in_sight_and_it
     }
     // The menu shows as it did, and a click on the Bank button opens the bank page.
     EXPECT_TRUE(display_test::near(at(probe_x, probe_y), trucks_button, 8)) << display_test::text(at(probe_x, probe_y));
-    click((MENU_LEFT + MENU_RIGHT) / 2, BANK_TOP - 14);
+    click_entering((MENU_LEFT + MENU_RIGHT) / 2, BANK_TOP - 14);
     EXPECT_NE(ui::wget("notebook", "bank", true), nullptr) << "the bank button answers over the drivers page";
     EXPECT_EQ(ui::wget("notebook", "driver", true), nullptr);
     EXPECT_TRUE(button_state(frame_window, 109));

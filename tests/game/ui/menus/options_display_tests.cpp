@@ -2,12 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
-#include <thread>
 
 #include "game/game_proc.h"
 #include "game/ui/menus/menu_registration.h"
@@ -62,13 +60,6 @@ protected:
         }
         display_fixture_t::TearDown();
     }
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            frame();
-        }
-    }
     // Opens the sample options window and draws it; its handler, or null when it did not open.
     ui::options_menu_hdl_u* open_options()
     {
@@ -79,19 +70,6 @@ protected:
         frames_until_drawn(600, 300);
         settle();
         return static_cast<ui::options_menu_hdl_u*>(options->get_handler());
-    }
-    // A click at (x, y): the pointer enters first, since entering gives a view the focus a
-    // click needs.
-    void click(int x, int y)
-    {
-        move_to(x, y);
-        settle();
-        move_to(x + 1, y);
-        settle();
-        button(true);
-        settle();
-        button(false);
-        settle();
     }
     // The texts of a list's rows, in order.
     static std::vector<std::string> row_texts(const ui::list_u* list)
@@ -130,7 +108,7 @@ TEST_F(options_display_test_t, the_display_page_and_its_picture_show_and_the_aud
     const std::vector<std::string> listed = row_texts(resolutions);
     EXPECT_EQ(std::count(listed.begin(), listed.end(), own), 1) << own << " in " << testing::PrintToString(listed);
 
-    click(AUDIO_TAB_X, AUDIO_TAB_Y);
+    click_entering(AUDIO_TAB_X, AUDIO_TAB_Y);
     ASSERT_TRUE(menu->audio_window && menu->audio_window->is_visible()) << m_messages.all();
     ui::slider_u* slider = static_cast<ui::slider_u*>(menu->audio_window->get(100, false));
     EXPECT_EQ(slider->get_value(), 50);
@@ -202,7 +180,7 @@ TEST_F(options_display_test_t, in_a_640_by_480_window_the_resolution_box_shows_t
         << "the box is blank";
 
     // Opened, the list hangs under the box.
-    click((BOX_LEFT + BOX_RIGHT) / 2, (BOX_TOP + BOX_BOTTOM) / 2);
+    click_entering((BOX_LEFT + BOX_RIGHT) / 2, (BOX_TOP + BOX_BOTTOM) / 2);
     ASSERT_TRUE(box->open);
     // Its second row names the next window size, "800 x 600".
     const int second_top = BOX_BOTTOM - ROW;
@@ -245,7 +223,7 @@ TEST_F(options_display_test_t, in_full_screen_at_640_by_480_the_box_names_the_si
 
     // Opened: its two rows, and under them blank cells down to the list's bottom, over the
     // refresh rate's box and the brightness slider, which do not show through.
-    click((BOX_LEFT + BOX_RIGHT) / 2, (BOX_TOP + BOX_BOTTOM) / 2);
+    click_entering((BOX_LEFT + BOX_RIGHT) / 2, (BOX_TOP + BOX_BOTTOM) / 2);
     ASSERT_TRUE(box->open);
     EXPECT_GT(letters(BOX_BOTTOM), 20);
     EXPECT_GT(letters(BOX_BOTTOM - ROW), 20);
@@ -256,13 +234,13 @@ TEST_F(options_display_test_t, in_full_screen_at_640_by_480_the_box_names_the_si
     const int blank_area = (right - left) * (blank_top - blank_bottom);
     EXPECT_GT(count_near(left, right, blank_top, blank_bottom, BLANK_CELL, 6), blank_area * 95 / 100)
         << display_test::text(at(left + 20, blank_top - 10));
-    click((BOX_LEFT + BOX_RIGHT) / 2, (BOX_TOP + BOX_BOTTOM) / 2);
+    click_entering((BOX_LEFT + BOX_RIGHT) / 2, (BOX_TOP + BOX_BOTTOM) / 2);
     ASSERT_FALSE(box->open);
 
     // Unticked, the list offers the window sizes that fit the screen; the box still names
     // the size in use.
     auto* page = static_cast<ui::display_hdl_u*>(menu->display_window->get_handler());
-    click(FULLSCREEN_X, FULLSCREEN_Y);
+    click_entering(FULLSCREEN_X, FULLSCREEN_Y);
     ASSERT_EQ(page->chosen_fullscreen, 0) << "the tick did not take the click";
     const std::vector<std::string> windowed = listed();
     ASSERT_GE(windowed.size(), 3u) << testing::PrintToString(windowed);
@@ -271,7 +249,7 @@ TEST_F(options_display_test_t, in_full_screen_at_640_by_480_the_box_names_the_si
     EXPECT_EQ(windowed.back(), own);
     EXPECT_GT(letters(BOX_TOP), 20) << "the box is blank";
     // Ticked again: the display's mode and the size in use.
-    click(FULLSCREEN_X, FULLSCREEN_Y);
+    click_entering(FULLSCREEN_X, FULLSCREEN_Y);
     ASSERT_EQ(page->chosen_fullscreen, 1);
     EXPECT_EQ(listed(), (std::vector<std::string>{"640x480", own}));
     EXPECT_GT(letters(BOX_TOP), 20) << "the box is blank";

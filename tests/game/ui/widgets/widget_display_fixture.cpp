@@ -203,6 +203,26 @@ void display_fixture_t::click_at(int x, int y)
     frame();
 }
 
+void display_fixture_t::settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        frame();
+    }
+}
+
+void display_fixture_t::click_entering(int x, int y)
+{
+    move_to(x, y);
+    settle();
+    move_to(x + 1, y);
+    settle();
+    button(true);
+    settle();
+    button(false);
+    settle();
+}
+
 void display_fixture_t::key(uint8_t code, bool down, const char* typed)
 {
     ASSERT_TRUE(plat::window_inject_key(platform(), plat::keys_to_native(code), down, typed));

@@ -75,6 +75,12 @@ protected:
     // A click at reference (x, y): the pointer moved there, the primary button pressed and
     // released, a frame after each step.
     void click_at(int x, int y);
+    // A few frames with pauses, so the X server's events of one step arrive before the next.
+    void settle();
+    // A click at reference (x, y) on a view that takes the focus a click needs as the pointer
+    // enters it: the pointer enters, moves on by one, then the button goes down and up, the
+    // frames settling after each step.
+    void click_entering(int x, int y);
     // A key by its set-1 code; text, when given, is what the press typed.
     void key(uint8_t code, bool down, const char* text = nullptr);
     // Steps of the wheel: negative turn it backward (toward the user).
