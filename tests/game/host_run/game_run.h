@@ -71,12 +71,13 @@ struct place_t {
 };
 constexpr place_t EASY{95, 586}, MEDIUM{95, 552}, HARD{95, 518};
 
-// The run's window is 640 x 480 pixels over the interface's 1024 x 768 reference units
-// (y up): the pixel of a reference point.
-unsigned pixel_x(float x);
-unsigned pixel_y(float y);
-// A line that clicks the reference point: at a frame ("110") or a time ("+1s").
-std::string click(const std::string& when, float x, float y);
+// The run's window is 640 x 480 pixels (or the width and height given) over the
+// interface's 1024 x 768 reference units (y up): the pixel of a reference point.
+unsigned pixel_x(float x, unsigned width = 640);
+unsigned pixel_y(float y, unsigned height = 480);
+// A line that clicks the reference point: at a frame ("110") or a time ("+1s"), in a window
+// of 640 x 480 pixels or the size given.
+std::string click(const std::string& when, float x, float y, unsigned width = 640, unsigned height = 480);
 // The lines that begin a career from the main menu: the New game page, the difficulty
 // button, Testville's dot, the name field cleared and the name typed, Start; they end once
 // the career's loading window (shown through the world's loading and the start countdown)

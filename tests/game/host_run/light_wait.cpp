@@ -164,8 +164,9 @@ bool wait_hold()
         }
         const colour_t colour = seen(wait.look);
         if (colour != wait.last)
-            message("%s: %s after %.1f s at pixel (%d, %d)", COMMAND_NAME, COLOUR_NAMES[colour],
-                    game_time() - wait.started, wait.look.x, wait.look.y);
+            message("%s: %s after %.1f s at pixel (%d, %d) (red %u, amber %u, green %u pixels)", COMMAND_NAME,
+                    COLOUR_NAMES[colour], game_time() - wait.started, wait.look.x, wait.look.y,
+                    wait.look.counts[RED], wait.look.counts[AMBER], wait.look.counts[GREEN]);
         wait.last = colour;
         if (colour == RED || colour == AMBER)
             wait.not_green_seen = true;

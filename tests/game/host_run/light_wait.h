@@ -12,10 +12,10 @@ namespace game_script {
 // driver sees it from the cab: the point is placed in the picture by the cab's view (the
 // sound listener's place and heading, the cab's field of view of 60 degrees across the
 // window), and every quarter of a second of the game's time the picture the game shows is
-// read and its lit red, amber and green pixels around that place counted. The wait ends on
-// green seen after red or amber, so that the whole green is ahead ("t_wait_green: green
-// after <s> s at pixel (x, y)"); a light already green when the wait begins is waited
-// round once. After the seconds (60) without that, or with the point outside the picture,
+// read and its lit red, amber and green pixels around that place counted; each change of
+// the colour seen is logged ("t_wait_green: red after <s> s at pixel (x, y) (red <n>, amber
+// <n>, green <n> pixels)"). The wait ends on green seen after red or amber, so that the
+// whole green is ahead; a light already green when the wait begins is waited round once. After the seconds (60) without that, or with the point outside the picture,
 // "t_wait_green: gave up ..." says what was seen, and the script goes on.
 extern morva::cmd_t light_wait_command;
 // Ends a wait.

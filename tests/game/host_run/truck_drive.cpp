@@ -39,6 +39,10 @@ constexpr float STUCK_DISTANCE = 0.5f;
 constexpr double STUCK_SECONDS = 8.0;
 constexpr float OFF_WAY_MAX = 12.0f;
 constexpr double OFF_WAY_SECONDS = 3.0;
+// A knock: the speed changing by more than this in a frame (m/s, and m/s^2 over the frame),
+// far beyond what the brakes do; each is logged.
+constexpr float KNOCK_SPEED = 1.5f;
+constexpr float KNOCK_RATE = 15.0f;
 // A leg's first stray farther than this from the way is logged.
 constexpr float STRAY_LOGGED = 3.0f;
 // Below this speed (m/s) the truck stands; a stop is over once it has stood STILL_SECONDS.
@@ -133,7 +137,7 @@ struct drive_t {
     drive_keys_t held;
     // The last look at the truck, and the heading (radians) before it.
     truck_view_t truck;
-    float heading_before = 0.0f;
+    float heading_before = 0.0f, speed_before = 0.0f;
     float height = 0.0f, off = 0.0f;
 };
 
@@ -240,6 +244,12 @@ bool drive_hold()
         return false;
     }
     drive_t& d = drive;
+    const float speed_change = d.truck.speed - d.speed_before;
+    d.speed_before = d.truck.speed;
+    if (std::fabs(speed_change) > std::fmax(KNOCK_SPEED, KNOCK_RATE * dt))
+        message("%s: a knock after %.1f s at (%.1f, %.1f): the speed went from %.1f to %.1f km/h in a frame",
+                COMMAND_NAME, elapsed(), double(d.truck.place.x), double(d.truck.place.z),
+                double((d.truck.speed - speed_change) * KMH), double(d.truck.speed * KMH));
     d.s_place = d.path.nearest(d.truck.place, d.s_place, SEARCH_BACK, SEARCH_AHEAD, &d.off);
     d.s_rear = d.path.nearest(d.truck.rear, d.s_rear, SEARCH_BACK, SEARCH_AHEAD, nullptr);
     d.leg_off = std::fmax(d.leg_off, d.off);
@@ -371,6 +381,7 @@ int32_t cmd_drive(const cmd_fn_param_t& param)
     drive.rule.stop = stop;
     drive.truck = truck;
     drive.heading_before = std::atan2(truck.forward.z, truck.forward.x);
+    drive.speed_before = truck.speed;
     drive.height = height;
     drive.started = drive.last_frame = drive.moved_at = game_time();
     drive.moved_from = truck.place;

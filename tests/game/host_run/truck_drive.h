@@ -26,7 +26,8 @@ namespace game_script {
 //
 // The log: the start ("t_drive: from (x, z) ... to (x, z)"), each point passed
 // ("t_drive: point <n> of <count> (x, z) passed after <s> s at <v> km/h, <d> m off the way
-// at most since the last"), a first stray of more than 3 m from the way on each leg, and the
+// at most since the last"), a first stray of more than 3 m from the way on each leg, every
+// knock (the speed changing in a frame far more than the brakes change it), and the
 // end: "t_drive: passed the last point ...", "t_drive: stopped ... m from the last point
 // ...", or "t_drive: gave up after <s> s on the leg to point <n> (x, z): <why>; the truck at
 // (x, y, z) facing (x, z), <v> km/h, <d> m off the way".
