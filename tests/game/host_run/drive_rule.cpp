@@ -15,7 +15,7 @@ constexpr float POINT_SPACING_MIN = 0.1f;
 constexpr float KEY_STEERING_RATE = 1.0f;
 // The steering the turning shows is trusted above this speed (m/s), and draws the reckoning
 // this share of the way towards it in a frame.
-constexpr float TURNING_SHOWN_SPEED = 1.5f;
+constexpr float TURNING_SHOWN_SPEED = 0.7f;
 constexpr float TURNING_TRUST = 0.25f;
 // The look-ahead of the steering: LOOK_BASE metres and LOOK_PER_SPEED seconds of the speed,
 // at least LOOK_MIN and at most LOOK_MAX. A truck with a trailer takes a junction's corner
@@ -24,6 +24,9 @@ constexpr float LOOK_BASE = 4.0f;
 constexpr float LOOK_PER_SPEED = 0.7f;
 constexpr float LOOK_MIN = 7.0f;
 constexpr float LOOK_MAX = 22.0f;
+// Backing, the truck's body swings round the rear axles it steers by: a shorter look-ahead
+// takes it onto its line within the few metres before a trailer.
+constexpr float LOOK_BACKWARDS = 5.0f;
 // Bends are looked for this far ahead, in steps of this many metres.
 constexpr float BEND_LOOK = 90.0f;
 constexpr float BEND_STEP = 2.0f;
@@ -188,7 +191,10 @@ float drive_rule_t::wanted_speed(const drive_path_t& path, float s) const
 
 float drive_rule_t::wanted_steering(const drive_path_t& path, const truck_view_t& truck, float s_rear) const
 {
-    const float look = clamp(LOOK_BASE + LOOK_PER_SPEED * std::fabs(truck.speed), LOOK_MIN, LOOK_MAX);
+    // The circle through the rear axles tangent to the truck's heading asks the same wheel
+    // angle whichever way the truck runs on it.
+    const float look = clamp(LOOK_BASE + LOOK_PER_SPEED * std::fabs(truck.speed), backwards ? LOOK_BACKWARDS : LOOK_MIN,
+                             LOOK_MAX);
     const ground_t target = path.at(s_rear + look);
     const float dx = target.x - truck.rear.x, dz = target.z - truck.rear.z;
     // The truck's right is its heading turned a quarter clockwise seen from above.

@@ -49,7 +49,9 @@ struct truck_view_t {
     float speed = 0.0f;
 };
 
-// The keys the driver holds in a frame: steer 1 left, -1 right, 0 neither.
+// The keys the driver holds in a frame: steer 1 left, -1 right, 0 neither; the pedals as
+// the way of travel needs them (driving backwards the automatic gearbox takes the backward
+// key as the throttle and the forward key as the brake).
 struct drive_keys_t {
     int steer = 0;
     bool throttle = false;
@@ -82,19 +84,23 @@ float steering_from_turning(float reckoned, float yaw_rate, float speed);
 // A player's way of driving along a path at a cruising speed: the steering of pure pursuit
 // (the wheels turned so that the rear axles' middle runs on a circle through the point of
 // the way a look-ahead distance on, longer with the speed), slower for the bends ahead so
-// that the sideways pull stays small, and, when asked, braking to a stop at the end.
+// that the sideways pull stays small, and, when asked, braking to a stop at the end. Backing
+// (the truck alone) the rear axles lead: the same circle through them serves, followed the
+// other way.
 struct drive_rule_t {
     float cruise = 10.0f;  // m/s
     bool stop = false;
+    bool backwards = false;
 
-    // The speed wanted with the truck's place at s along the way.
+    // The speed wanted (along the way of travel) with the truck's place at s along the way.
     float wanted_speed(const drive_path_t& path, float s) const;
     // The steering (-1 right to 1 left) that takes the rear axles towards the way, with
     // their middle at s_rear along it.
     float wanted_steering(const drive_path_t& path, const truck_view_t& truck, float s_rear) const;
-    // The throttle and brake for the speed wanted; braking_before tells whether the brake was
-    // held the frame before (a brake pressed anew at a standstill would put the automatic
-    // gearbox into reverse, so a stop holds it on and a crawl never presses it).
+    // The throttle and brake for the speed wanted, both along the way of travel; braking_before
+    // tells whether the brake was held the frame before (the automatic gearbox takes a brake
+    // pressed anew at a standstill as the wish to change direction, so a stop holds it on and
+    // a crawl never presses it).
     static void pedals(float speed, float wanted, bool braking_before, drive_keys_t* keys);
 };
 

@@ -58,6 +58,8 @@ constexpr double VIEW_WRONG_SECONDS = 1.0;
 // The way's progress is looked for this far back and ahead of the last.
 constexpr float SEARCH_BACK = 5.0f, SEARCH_AHEAD = 40.0f;
 constexpr float KMH = 3.6f;
+// The fastest speeds a drive takes (km/h): backing, the truck alone and slowly.
+constexpr float SPEED_MAX = 150.0f, BACKING_SPEED_MAX = 15.0f;
 constexpr float PI = 3.14159265f;
 
 // What the cab's view shows of the truck.
@@ -154,12 +156,14 @@ bool set_key(uint8_t key, bool was, bool now)
     return was == now || testmod::press_key(COMMAND_NAME, key, now);
 }
 
+// The keys of a frame: the pedals along the way of travel, which backing swaps.
 bool apply_keys(const drive_keys_t& keys)
 {
+    const bool backwards = drive.rule.backwards;
+    const uint8_t go = backwards ? BRAKE_KEY : THROTTLE_KEY, halt = backwards ? THROTTLE_KEY : BRAKE_KEY;
     const bool done = set_key(LEFT_KEY, drive.held.steer > 0, keys.steer > 0) &&
                       set_key(RIGHT_KEY, drive.held.steer < 0, keys.steer < 0) &&
-                      set_key(THROTTLE_KEY, drive.held.throttle, keys.throttle) &&
-                      set_key(BRAKE_KEY, drive.held.brake, keys.brake);
+                      set_key(go, drive.held.throttle, keys.throttle) && set_key(halt, drive.held.brake, keys.brake);
     drive.held = keys;
     return done;
 }
@@ -261,6 +265,8 @@ bool drive_hold()
     log_points_passed();
 
     const float wanted = d.rule.wanted_speed(d.path, d.s_place);
+    // The speed along the way of travel.
+    const float travel = d.rule.backwards ? -d.truck.speed : d.truck.speed;
     const bool still = std::fabs(d.truck.speed) < STANDING_SPEED;
     if (d.rule.stop && wanted <= 0.0f && held_for(still, &d.still_since, STILL_SECONDS)) {
         const ground_t end = d.path.point(d.path.count() - 1);
@@ -313,7 +319,7 @@ bool drive_hold()
     drive_keys_t keys;
     keys.steer = steering_key(d.steering, d.rule.wanted_steering(d.path, d.truck, d.s_rear), dt);
     d.steering = keyboard_steering_after(d.steering, keys.steer, dt);
-    drive_rule_t::pedals(d.truck.speed, wanted, d.held.brake, &keys);
+    drive_rule_t::pedals(travel, wanted, d.held.brake, &keys);
     if (!apply_keys(keys)) {
         give_up("the keys could not be pressed");
         return false;
@@ -335,23 +341,31 @@ bool read_point(const char* word, ground_t* out)
 
 int32_t usage()
 {
-    error("%s: usage %s <km/h> <seconds> <x,z> [<x,z> ...] [stop], at most %u points, a speed above 0 and at most "
-          "150, seconds above 0 and at most 1800",
-          COMMAND_NAME, COMMAND_NAME, drive_path_t::POINTS_MAX - 1);
+    error("%s: usage %s <km/h> <seconds> <x,z> [<x,z> ...] [stop] [back], at most %u points, a speed above 0 and "
+          "at most %.0f (%.0f backing), seconds above 0 and at most 1800",
+          COMMAND_NAME, COMMAND_NAME, drive_path_t::POINTS_MAX - 1, double(SPEED_MAX), double(BACKING_SPEED_MAX));
     return CMD_FAILED;
+}
+
+// Takes the word "stop" or "back" off the end of the command's words.
+bool last_word_is(const cmd_fn_param_t& param, unsigned* words, const char* word)
+{
+    if (*words == 0 || strcmp(param.args[*words - 1].c_str(), word) != 0)
+        return false;
+    --*words;
+    return true;
 }
 
 int32_t cmd_drive(const cmd_fn_param_t& param)
 {
     unsigned words = param.args.count();
-    const bool stop = words > 0 && strcmp(param.args[words - 1].c_str(), "stop") == 0;
-    if (stop)
-        --words;
+    const bool backwards = last_word_is(param, &words, "back");
+    const bool stop = last_word_is(param, &words, "stop");
     if (words < 4)
         return usage();
     char* end = nullptr;
     const float kmh = strtof(param.args[1].c_str(), &end);
-    if (*end != 0 || !(kmh > 0.0f && kmh <= 150.0f))
+    if (*end != 0 || !(kmh > 0.0f && kmh <= (backwards ? BACKING_SPEED_MAX : SPEED_MAX)))
         return usage();
     const double seconds = strtod(param.args[2].c_str(), &end);
     if (*end != 0 || !(seconds > 0.0 && seconds <= 1800.0))
@@ -379,6 +393,7 @@ int32_t cmd_drive(const cmd_fn_param_t& param)
     }
     drive.rule.cruise = kmh / KMH;
     drive.rule.stop = stop;
+    drive.rule.backwards = backwards;
     drive.truck = truck;
     drive.heading_before = std::atan2(truck.forward.z, truck.forward.x);
     drive.speed_before = truck.speed;
@@ -393,11 +408,12 @@ int32_t cmd_drive(const cmd_fn_param_t& param)
     }
     drive.on = true;
     const ground_t last = drive.path.point(drive.path.count() - 1);
-    message("%s: from (%.1f, %.1f) facing (%.2f, %.2f) at %.1f km/h, %u points over %.0f m to (%.1f, %.1f)%s at %.0f "
-            "km/h within %.0f s",
+    message("%s: from (%.1f, %.1f) facing (%.2f, %.2f) at %.1f km/h, %u points over %.0f m to (%.1f, %.1f)%s%s at "
+            "%.0f km/h within %.0f s",
             COMMAND_NAME, double(truck.place.x), double(truck.place.z), double(truck.forward.x),
             double(truck.forward.z), double(truck.speed * KMH), drive.path.count() - 1, double(drive.path.length()),
-            double(last.x), double(last.z), stop ? " and stop" : "", double(kmh), seconds);
+            double(last.x), double(last.z), backwards ? " backing" : "", stop ? " and stop" : "", double(kmh),
+            seconds);
     return CMD_DONE;
 }
 

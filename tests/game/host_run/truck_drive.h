@@ -7,16 +7,19 @@ class cmd_t;
 
 namespace game_script {
 
-// "t_drive <km/h> <seconds> <x,z> [<x,z> ...] [stop]": the player's truck is driven from
-// where it stands through the points of the ground (metres) in turn, at the speed given on
-// the straight and slower in the bends, as a player drives it from the cab: the steering
+// "t_drive <km/h> <seconds> <x,z> [<x,z> ...] [stop] [back]": the player's truck is driven
+// from where it stands through the points of the ground (metres) in turn, at the speed given
+// on the straight and slower in the bends, as a player drives it from the cab: the steering
 // keys (a and d), the forward key as the throttle and the backward key as the brake, put
 // into the main window as the keyboard puts them; nothing of the game is set or moved
-// otherwise. The script's frames stop counting until the truck's place (its placement's
-// origin) has passed the last point, or with "stop" until the truck stands still there
-// (the brake held down to the stop, then let go), or until the seconds of the game's time
-// are up, or the truck has stood for 8 s when it should drive, or it has been more than 12 m
-// off its way for 3 s; the keys are let go then.
+// otherwise. With "back" the truck (alone: a trailer would fold) backs through the points,
+// its rear leading, at most 15 km/h: the backward key, pressed at a standstill, puts the
+// automatic gearbox into reverse and drives, the forward key brakes. The script's frames stop
+// counting until the truck's place (its placement's origin) has passed the last point, or
+// with "stop" until the truck stands still there (the brake held down to the stop, then let
+// go), or until the seconds of the game's time are up, or the truck has not moved for 8 s
+// when it should drive, or it has been more than 12 m off its way for 3 s; the keys are let
+// go then.
 //
 // The truck is seen as the game shows it to a player: the cab's view, which the host's
 // sound listener follows (its place and heading, and the truck's velocity), read from the
