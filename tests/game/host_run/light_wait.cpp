@@ -32,8 +32,9 @@ constexpr double GIVE_UP_SECONDS = 60.0;
 // at least this many pixels): the lit lamp and the glow around it.
 constexpr float SEARCH_HALF_WIDTH = 1.2f, SEARCH_HALF_HEIGHT = 1.6f;
 constexpr int SEARCH_PIXELS_MIN = 12;
-// A colour is seen when at least this many of its pixels are there, more than of the others.
-constexpr unsigned SEEN_PIXELS_MIN = 15;
+// A colour is seen when at least this many of its pixels are there, more than of the others:
+// in a window of 160 x 120 pixels a lit lamp 18 m ahead shows a dozen or two.
+constexpr unsigned SEEN_PIXELS_MIN = 5;
 
 enum colour_t : int { DARK = 0, RED, AMBER, GREEN };
 const char* const COLOUR_NAMES[] = {"dark", "red", "amber", "green"};
@@ -140,15 +141,17 @@ void end_wait()
     wait.on = false;
 }
 
+// Ends the wait and the run: what follows in the script expects the truck on its way.
 void give_up(const char* why)
 {
     const look_t& look = wait.look;
     message("%s: gave up after %.1f s: %s; the light at (%.1f, %.1f, %.1f) last showed %s around pixel (%d, %d) "
-            "(red %u, amber %u, green %u pixels)",
+            "(red %u, amber %u, green %u pixels); the run ends",
             COMMAND_NAME, game_time() - wait.started, why, double(wait.lamps.x), double(wait.lamps.y),
             double(wait.lamps.z), COLOUR_NAMES[wait.last], look.x, look.y, look.counts[RED], look.counts[AMBER],
             look.counts[GREEN]);
     end_wait();
+    _cmd_execute(string("quit"), CMD_IMMEDIATE);
 }
 
 // Once a frame: a picture asked for every LOOK_SECONDS, its colours looked at once counted.

@@ -196,6 +196,8 @@ void log_truck(const char* head, const char* why)
             double(t.forward.x), double(t.forward.z), double(t.speed * KMH), double(drive.off));
 }
 
+// Ends the drive and the run: what follows in the script expects the truck where the drive
+// was to bring it.
 void give_up(const char* why)
 {
     char head[160];
@@ -204,6 +206,8 @@ void give_up(const char* why)
              double(p.x), double(p.z));
     log_truck(head, why);
     end_drive();
+    message("%s: the run ends", COMMAND_NAME);
+    _cmd_execute(string("quit"), CMD_IMMEDIATE);
 }
 
 // Logs the points the truck's place has passed since the last frame.

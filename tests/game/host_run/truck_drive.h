@@ -19,7 +19,8 @@ namespace game_script {
 // with "stop" until the truck stands still there (the brake held down to the stop, then let
 // go), or until the seconds of the game's time are up, or the truck has not moved for 8 s
 // when it should drive, or it has been more than 12 m off its way for 3 s; the keys are let
-// go then.
+// go then, and a drive that gave up ends the run ("quit"): what follows in a script expects
+// the truck where the drive was to bring it.
 //
 // The truck is seen as the game shows it to a player: the cab's view, which the host's
 // sound listener follows (its place and heading, and the truck's velocity), read from the
