@@ -192,6 +192,26 @@ bool saved_real(const std::string& file, const std::string& name, float* out, si
     return run_save::read_number(p, out) != p;
 }
 
+std::string saved_text(const std::string& file, const std::string& name)
+{
+    const size_t at = file.find("\n " + name + ": ");
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + name.size() + 4;
+    std::string value = file.substr(from, file.find('\n', from) - from);
+    if (!value.empty() && value.back() == '\r')
+        value.pop_back();
+    return value;
+}
+
+std::string saved_unit(const std::string& file, const std::string& type, const std::string& name)
+{
+    const size_t at = file.find("\n" + type + " : " + name + " {");
+    if (at == std::string::npos)
+        return "";
+    return file.substr(at + 1, file.find("\n}", at) - at);
+}
+
 }  // namespace run_script
 
 namespace run_picture {

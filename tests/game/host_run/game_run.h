@@ -95,6 +95,13 @@ bool saved_placement(const std::string& file, const char* name, morva::placement
 // there or holds no number.
 bool saved_real(const std::string& file, const std::string& name, float* out, size_t from = 0);
 
+// The value of the save file's first attribute line " name: value" as written, or "" when
+// there is none.
+std::string saved_text(const std::string& file, const std::string& name);
+// The unit block "<type> : <name> {...}" of a save file (a unit another attribute names), or
+// "" when there is none.
+std::string saved_unit(const std::string& file, const std::string& type, const std::string& name);
+
 }  // namespace run_script
 
 // What the pixels of a world's screenshot show on the sample map.
