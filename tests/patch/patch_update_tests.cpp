@@ -360,6 +360,51 @@ TEST_F(patch_game_between_t, a_game_run_after_an_undoing_stopped_at_any_rename_l
     }
 }
 
+// The update is stopped once the configuration has been kept (the older backup waiting under
+// its own name), a game may run meanwhile and write its configuration, started from its
+// defaults, and a carried file is gone before the next start, which must then undo the
+// update: the configuration in use before the update is in use again, the older backup is
+// back, and the one the game wrote is kept beside them as "config.cfg.during-update".
+TEST_F(patch_game_between_t, an_undoing_after_the_configuration_was_kept_puts_the_players_back_in_use)
+{
+    const int count = renames_of_an_update();
+    const uint16_t expected[] = {host_crc()};
+    const struct {
+        const char* what;
+        bool older;  // a "config.cfg.old" before the update
+        bool game;   // a game run between the stop and the next start
+    } cases[] = {
+        {"no game run", true, false},
+        {"a game run", true, true},
+        {"a game run, no older backup", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        if (!c.older) {
+            ASSERT_EQ(unlink((config + "config.cfg.old").c_str()), 0);
+        }
+        const int last = c.older ? count : count - 1;
+        ASSERT_EQ(install_disturbed(0, last, false, true), 0);
+        ASSERT_FALSE(patch_exists(config + "config.cfg")) << "the configuration was kept";
+        const std::string played = c.game ? run_the_game() : "";
+        ASSERT_EQ(unlink((install + "lib/loaders.so").c_str()), 0);
+        EXPECT_EQ(patch_resume(install, config, files.data(), files.size(), expected, 1),
+                  patch_resume_t::rolled_back);
+        EXPECT_EQ(state(), "old");
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+        EXPECT_EQ(read_file(config + "config.cfg"), "current");
+        EXPECT_EQ(patch_exists(config + "config.cfg.old"), c.older);
+        if (c.older) {
+            EXPECT_EQ(read_file(config + "config.cfg.old"), "older");
+        }
+        EXPECT_EQ(patch_exists(config + "config.cfg.during-update"), c.game);
+        if (c.game) {
+            EXPECT_EQ(read_file(config + "config.cfg.during-update"), played);
+        }
+    }
+}
+
 // The update was ended in its last step just after its journal was removed: the old files
 // set aside and the older configuration backup are still there. The next start sweeps them
 // and says the installation is up to date instead of offering the update again; one file
