@@ -79,9 +79,9 @@ bool patch_turn_back(patch_journal_t* journal);
 // Takes an update that is being undone back from wherever it stopped: a configuration the
 // game wrote after the player's was kept moved beside under a free "config.cfg.during-update"
 // name, then the player's configuration and its older backup renamed back, each only into an
-// empty place (nothing is renamed over a file); then each file's old one renamed back over the new
-// one, and only then its staged one removed (a new file without an old one removed); a file
-// with neither a staged nor a set-aside one is back already. False (reported) when a step
+// empty place (nothing is renamed over a file); then each file's old one renamed back over
+// the new one, and only then its staged one removed (a new file without an old one removed);
+// a file with neither a staged nor a set-aside one is back already. False (reported) when a step
 // fails; the journal is then kept and the next start goes on undoing.
 bool patch_roll_back(const patch_journal_t& journal);
 // Ends a completed or rolled-back update: the journal is removed, then the old files set
