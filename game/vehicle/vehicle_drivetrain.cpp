@@ -164,7 +164,7 @@ void physics_vehicle_u::compute_wheel_forces(vec3* out, unsigned i, float steer)
     const float balance = brakes ? brakes->balance : 0.0f;
     const float b = is_engine_broken() ? 1.0f : brake;
     float brake_torque = 0.0f;
-    if (b > 0.1f && air_psi > 0.05f) {
+    if (b > 0.1f && has_brake_air()) {
         vehicle_u* owned = vehicle.get();
         const float assist = owned && owned->has_addon(BRAKE_ASSIST_ADDON) ? 1.3f : 1.0f;
         brake_torque = assist * brake_torque_full * b;

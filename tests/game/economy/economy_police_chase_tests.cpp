@@ -388,3 +388,34 @@ TEST_F(police_chase_test_t, the_rig_of_the_game_controller_is_the_box_of_its_act
     EXPECT_NEAR(boxes[0].half_size.z, 3.4f, 1e-4f);
     EXPECT_EQ(career_world()->game_ctrl_u::get_rig_boxes(boxes, 0), 0u) << "no room, no box";
 }
+
+// The player's engine off (a career just begun, the truck left standing at its garage): the
+// vehicles' air supply follows the player's ignition, so the patrol car's gauge reads no
+// air. Its brakes work all the same: coming along the lane from 350 m behind the standing
+// truck at full throttle, it stands short of it and never touches it (it had no brakes
+// but the engine's and ran into the truck).
+TEST_F(police_chase_test_t, a_patrol_car_brakes_for_the_truck_while_the_players_engine_is_off)
+{
+    physics_vehicle_4wheel_u* truck = make_vehicle(samples.truck());
+    ASSERT_NE(truck, nullptr) << messages.all();
+    truck->set_placement(at(0.0f, 3.0f, -50.0f));
+    truck->put_on_ground();
+    steps(60);
+    const vec3 stood = truck->get_placement().position;
+    actor->ignition_on = false;
+    ASSERT_TRUE(police->spawn_police_car(at(0.0f, 1.5f, 300.0f), POLICE_PATROL)) << messages.all();
+    car()->put_on_ground();
+    float closest = 1e9f, air = 0.0f;
+    for (unsigned i = 0; i < 60 * 40 && car(); ++i) {
+        career_world()->truck = truck->get_placement();
+        frames(1);
+        if (car()) {
+            closest = std::fmin(closest, (car()->get_placement().position - stood).length());
+            air = std::fmax(air, car()->air_psi);
+        }
+    }
+    EXPECT_EQ(air, 0.0f) << "the car's air gauge follows the player's ignition";
+    EXPECT_LT((truck->get_placement().position - stood).length(), 0.05f) << "closest " << closest;
+    EXPECT_GT(closest, 5.0f) << "the car's middle came that near the truck's";
+    EXPECT_EQ(police->get_meter(OFFENCE_POLICE_CRASH), 0.0f);
+}

@@ -578,7 +578,7 @@ TEST_F(vehicle_physics_test_t, the_paint_is_split_packed_back_and_shown_only_wit
     EXPECT_EQ(owned->color, 0xFF112233u) << "the owned vehicle keeps its colour";
 }
 
-TEST_F(vehicle_physics_test_t, the_police_car_reports_hits_by_the_player_only_and_never_holds_its_spring_brake)
+TEST_F(vehicle_physics_test_t, the_police_car_reports_hits_by_the_player_only_and_brakes_without_air_or_spring_brake)
 {
     morva_test::police_link_double_t police;
     auto* car = make_vehicle<physics_vehicle_police_u>(samples.police());
@@ -631,6 +631,9 @@ TEST_F(vehicle_physics_test_t, the_police_car_reports_hits_by_the_player_only_an
     EXPECT_EQ(actor->scrape_time, 0.0f) << "no impact reached the player's actor";
     car->air_psi = 0.0f;
     EXPECT_FALSE(car->is_spring_brake_applied());
+    EXPECT_TRUE(car->has_brake_air()) << "the car's brakes act without air";
+    truck->air_psi = 0.0f;
+    EXPECT_FALSE(truck->has_brake_air()) << "the truck's need it";
 }
 
 TEST_F(vehicle_physics_test_t, extra_rear_axles_are_drawn_along_the_body_and_the_models_steer_half_as_far)
