@@ -88,10 +88,16 @@ void game_actor_u::restore_trailer(vehicle_u* vehicle, vehicle_u* second)
                 held->set_world_placement(t->get_placement());
         }
         if (has_double(player)) {
+            // The second trailer stands where it was saved; without a placement of its own
+            // (under a metre from the origin, as for the first) it stays behind the first.
             auto* combination = static_cast<trailer_double_actor_u*>(held);
-            if (held->double_flag && combination->second_trailer)
-                combination->second_trailer->set_world_placement(player->trailer_double_placement);
-            safe_second_trailer_placement = player->trailer_double_placement;
+            if (held->double_flag && combination->second_trailer) {
+                if (player->trailer_double_placement.position.length_squared() >= 1.0f)
+                    combination->second_trailer->set_world_placement(player->trailer_double_placement);
+                safe_second_trailer_placement = combination->second_trailer->get_placement();
+            } else {
+                safe_second_trailer_placement = player->trailer_double_placement;
+            }
         }
         if (player->assigned_trailer_connected && held->is_set_up())
             attach_trailer(false);

@@ -309,10 +309,13 @@ protected:
     // The actor takes the player's assigned truck, trailer and second trailer, at the start
     // placement for a new career, else at the player's saved truck placement.
     void setup_player_actor(const placement_t& start);
-    // A saved career's truck and trailer placements that are not numbers, have no
-    // orientation or lie off the map are refused, each reported with the save's folder: the
-    // truck takes the start placement, the trailer is hitched behind it. True when the
-    // truck's was refused. A new career keeps its placements: it starts at the start.
+    // A saved career's placements (the truck's, its trailers', a chasing police car's, the
+    // job's unload point) that are not numbers, lie off the map or turn by no rotation
+    // (stored_rotation.h) are refused, each reported with the save's folder: the truck takes
+    // the start placement, the trailers are hitched behind it, the chase is called off, the
+    // unload point is taken from the map. The orientations kept are made unit rotations.
+    // True when the truck's was refused. A new career keeps its placements: it starts at
+    // the start.
     bool refuse_broken_placements(const string& folder, const placement_t& start);
     // The steps after the start placement: reflections, police, visibility, the truck of a
     // new career or of a refused placement on the ground, the truck held where it stands

@@ -264,38 +264,6 @@ void game_ctrl_u::setup_player_actor(const placement_t& start)
                 at);
 }
 
-bool game_ctrl_u::refuse_broken_placements(const string& folder, const placement_t& start)
-{
-    economy_u* career = economy.get();
-    player_u* player = career ? career->player.get() : nullptr;
-    if (!player || career->new_game)
-        return false;
-    auto usable = [this](const placement_t& at) {
-        return is_usable_quat(at.orientation) && position_on_map(at.position);
-    };
-    auto report = [&folder](const char* what, const placement_t& at, const char* instead) {
-        const vec3& p = at.position;
-        const quat_t& q = at.orientation;
-        error("The save %s places the %s at (%g, %g, %g) (%g; %g, %g, %g), which is no place on the map; %s.",
-              folder.c_str(), what, double(p.x), double(p.y), double(p.z), double(q.w), double(q.x), double(q.y),
-              double(q.z), instead);
-    };
-    const bool truck_refused = !usable(player->truck_placement);
-    if (truck_refused) {
-        report("truck", player->truck_placement, "the truck starts at its garage");
-        player->truck_placement = start;
-    }
-    // A trailer placement under a metre from the origin is none: the trailer follows the
-    // truck. Anything else, a number or not, is checked.
-    const bool trailer_saved = !(player->trailer_placement.position.length_squared() < 1.0f);
-    if (player->assigned_trailer.get() && trailer_saved && !usable(player->trailer_placement)) {
-        report("trailer", player->trailer_placement, "the trailer is hitched behind the truck");
-        player->trailer_placement = placement_t(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
-        player->assigned_trailer_connected = true;
-    }
-    return truck_refused;
-}
-
 void game_ctrl_u::finish_world_start(const placement_t& start, const string* player_name, bool truck_to_ground)
 {
     reflections_on = game_vars::g_reflection.get_int() != 0;

@@ -121,6 +121,7 @@ TEST_F(world_start_test_t, a_saved_placement_off_the_map_or_without_numbers_is_r
         {"(1e30, 2, -70) (1; 0, 0, 0)", "", true, false},
         {"(40, &7F800000, -70) (1; 0, 0, 0)", "", true, false},
         {"(40, 2, -70) (0; 0, 0, 0)", "", true, false},
+        {"(40, 2, -70) (2.5; 0, 0, 0)", "", true, false},
         {"(40, 2, 46) (1; 0, 0, 0)", "", true, false},
         {"(154, -112, -184) (0.70710677; 0, -0.70710677, 0)", "", false, false},
         {"(50, 2, -70) (1; 0, 0, 0)", "(50, 2, &FFC00000) (1; 0, 0, 0)", false, true},
@@ -163,6 +164,40 @@ TEST_F(world_start_test_t, a_saved_placement_off_the_map_or_without_numbers_is_r
         held.clear();
         unit_system_t::clean_garbage();
     }
+}
+
+// Orientations of a length from 0.5 to 2 (typed by hand to a few digits) are rotations,
+// kept as unit ones; a second trailer saved turned by none is refused with the save's name
+// and stands behind the first.
+TEST_F(world_start_test_t, saved_orientations_become_unit_rotations_and_a_second_trailer_turned_by_none_is_refused)
+{
+    write_map("/map/test.mbd");
+    write_save("1", "/map/test.mbd", "/save/1/game.vkt", false);
+    put_file("save/1/game.vkt", "VktNunit\n{\neconomy : _nameless.0000.0001 {\n player: _nameless.0000.0003\n"
+                                " vehicle_pounds: 1\n vehicle_pounds[0]: _nameless.0000.0002\n"
+                                " base_hq_pound: _nameless.0000.0002\n}\n"
+                                "vehicle_garage : _nameless.0000.0002 {\n city_name: testville\n}\n"
+                                "player : _nameless.0000.0003 {\n truck_placement: (50, 2, -70) (2; 0, 0, 0)\n"
+                                " trailers: 2\n trailers[0]: _nameless.0000.0004\n trailers[1]: _nameless.0000.0005\n"
+                                " assigned_trailer: _nameless.0000.0004\n assigned_double_trailer: _nameless.0000.0005\n"
+                                " trailer_placement: (50, 2, -78) (0.7071; 0, 0.7071, 0)\n"
+                                " trailer_double_placement: (50, 2, -90) (1e30; 0, 0, 0)\n}\n"
+                                "vehicle : _nameless.0000.0004 {\n}\nvehicle : _nameless.0000.0005 {\n}\n}\n");
+    game_ctrl_u* game = make<game_ctrl_u>();
+    ASSERT_TRUE(game->restore_game(string::EMPTY, string("/save/1"), string::EMPTY, string::EMPTY))
+        << m_messages.all();
+    ASSERT_TRUE(game->economy && game->economy->player);
+    const player_u* player = game->economy->player.get();
+    EXPECT_FALSE(m_messages.has("places the truck")) << m_messages.all();
+    EXPECT_EQ(player->truck_placement.orientation, quat_t(1.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(m_messages.has("places the trailer")) << m_messages.all();
+    const quat_t& q = player->trailer_placement.orientation;
+    EXPECT_NEAR(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(q.w, q.y, 1e-6f);
+    EXPECT_TRUE(m_messages.has("The save /save/1 places the second trailer at (50, 2, -90) (1e+30; 0, 0, 0), which "
+                               "is no place on the map; it is hitched behind the first."))
+        << m_messages.all();
+    EXPECT_EQ(player->trailer_double_placement.position, vec3(0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(world_start_test_t, a_new_career_takes_the_name_from_the_command_and_a_saved_one_keeps_its_own)
