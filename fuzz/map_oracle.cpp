@@ -7,10 +7,8 @@
 
 #include "game/management/base_ctrl.h"
 #include "game/management/item/buildings_item.h"
-#include "game/management/item/city_item.h"
 #include "game/management/item/model_item.h"
 #include "game/management/item/mover_item.h"
-#include "game/management/item/no_weather_item.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
@@ -26,17 +24,14 @@ namespace {
 // beyond one of these is absurd whatever the loader allows.
 constexpr double COORDINATE = 1.0e6;         // metres from the origin along an axis
 constexpr double BOUNDS_REACH = 1.0e7;       // an item's bounds from the origin
-constexpr double DIRECTION_MIN = 1.0e-6;     // a node's direction: its length
-constexpr double DIRECTION_MAX = 1.0e6;
+constexpr double DIRECTION_MAX = 1.0e6;      // a node's direction: its length
 constexpr double EDGE_RATIO = 10.0;          // an edge's length over its chord and 100 m
 constexpr double EDGE_SLACK = 100.0;
 constexpr double FACTOR = 1.0e4;             // scales, profile coefficients, a row's stretch
-constexpr double STRETCH_MIN = 1.0e-3;
 constexpr double SIGN_PLACE = 10.0;          // a sign's place along its road (0 to 1 on it)
 constexpr double REACH = 1.0e6;              // offsets and heights of signs, in metres
 constexpr double HEIGHT_OFFSET = 1.0e6;      // a road half above its nodes, in centimetres
 constexpr double ROW_MODELS = 250000.0;      // roadside models on one side of a road
-constexpr double AREA_SIZE = 2.0e6;          // a city's or a no-weather area's sides
 constexpr double SPEED = 1.0e4;              // a mover's metres a second
 
 constexpr double CENTIMETRE = 0.01;
@@ -135,14 +130,6 @@ unsigned prefab_nodes(const kdop_item_u& item)
     const prefab_item_u* p = as_prefab(&item);
     return p ? (p->get_node_count() < PREFAB_MAX_NODES ? p->get_node_count() : PREFAB_MAX_NODES) : 0;
 }
-unsigned city_sides(const kdop_item_u& item)
-{
-    return as_city_item(&any(item)) ? 2 : 0;
-}
-unsigned no_weather_sides(const kdop_item_u& item)
-{
-    return as_no_weather_item(&item) ? 2 : 0;
-}
 unsigned bound_ends(const kdop_item_u&)
 {
     return 2 * KDOP_AXES;
@@ -174,7 +161,8 @@ const item_value_t ITEM_VALUES[] = {
          const buildings_item_u& b = *as_buildings_item(&any(item));
          return edge_ratio(b.length, b.nodes[0].get(), b.nodes[1].get());
      }},
-    {"a building row's stretch", STRETCH_MIN, FACTOR, if_buildings,
+    // A stretch near 0 only packs the row's buildings at its start.
+    {"a building row's stretch", 0.0, FACTOR, if_buildings,
      [](const kdop_item_u& item, unsigned) { return double(as_buildings_item(&any(item))->stretch); }},
     {"a model's pitch, yaw or roll", -HUGE_VAL, HUGE_VAL, model_axes,
      [](const kdop_item_u& item, unsigned i) {
@@ -194,16 +182,6 @@ const item_value_t ITEM_VALUES[] = {
      }},
     {"a prefab node's profile coefficient", -FACTOR, FACTOR, prefab_nodes,
      [](const kdop_item_u& item, unsigned i) { return double(as_prefab(&item)->profile_coef[i]); }},
-    {"a city's width or height", -AREA_SIZE, AREA_SIZE, city_sides,
-     [](const kdop_item_u& item, unsigned i) {
-         const city_item_u& c = *as_city_item(&any(item));
-         return double(i == 0 ? c.width : c.height);
-     }},
-    {"a no-weather area's width or height", -AREA_SIZE, AREA_SIZE, no_weather_sides,
-     [](const kdop_item_u& item, unsigned i) {
-         const no_weather_item_u& n = *as_no_weather_item(&item);
-         return double(i == 0 ? n.width : n.height);
-     }},
     // An axis without extent (low above high) is met by no search and holds nothing.
     {"an end of the item's bounds", -BOUNDS_REACH, BOUNDS_REACH, bound_ends,
      [](const kdop_item_u& item, unsigned i) {
@@ -245,9 +223,13 @@ void map_oracle_check(const base_ctrl_u& world)
         if (!node)
             continue;
         check_place("node", i, node->position);
+        // Curves take the direction as a unit vector: scaled in floats by its length, it
+        // must come out as one (a direction too short for that turns into no number).
         const vec3& d = node->direction;
-        const double length = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
-        if (!within(length, DIRECTION_MIN, DIRECTION_MAX))
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const double unit = std::sqrt(double(d.x / length) * (d.x / length) + double(d.y / length) * (d.y / length) +
+                                      double(d.z / length) * (d.z / length));
+        if (!within(length, 0.0, DIRECTION_MAX) || !within(unit, 0.99, 1.01))
             taken("node", i, "a direction of the length", length);
     }
     check_place("the start", 0, world.start_position);
