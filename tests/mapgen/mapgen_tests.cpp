@@ -157,6 +157,11 @@ TEST_F(mapgen_test_t, a_bad_source_gives_one_located_message_and_leaves_the_outp
         {good + "node \"b 1 0 0\n", ":3: a quoted word is not closed"},
         {good + "item model_item m nodes=a scale_y=1e18\n",
          ":3: model_item 'm' has the y scale 1e+18, outside -1000 to 1000"},
+        {good + "node b 100 0 0\nitem road_item r nodes=a,b right_height_offset=200000\n",
+         ":4: road_item 'r' has the right height offset 200000 cm, outside -100000 to 100000"},
+        {good + "node b 100 0 0\nitem road_item r nodes=a,b left_model=0 left_model_distance=1\n",
+         ":4: road_item 'r' has the left roadside models 1 cm apart: 10000 of them along the road, more than the "
+         "2048 a side holds"},
     };
     const std::string scratch = m_dir + "/mapgen";
     fs::create_directories(scratch);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/management/item/prefab_format.h"
+#include "game/management/stored_rotation.h"
 #include "mvcore/math/curves.h"
 #include "tools/datagen/gen_output.h"
 #include "tools/datagen/gen_source.h"
@@ -192,8 +193,17 @@ bool read_locator_field(gen_source_t& source, const text_view_t& key, locator_t&
 {
     if (key.equals("position"))
         return read_floats(source, locator.position, 3, "position");
-    if (key.equals("rotation"))
-        return read_floats(source, locator.rotation, 4, "rotation");
+    if (key.equals("rotation")) {
+        if (!read_floats(source, locator.rotation, 4, "rotation"))
+            return false;
+        // The game refuses a descriptor whose locator turns by no rotation.
+        const float* r = locator.rotation;
+        if (!is_stored_rotation(quat_t(r[0], r[1], r[2], r[3])))
+            return source.fail("the rotation (%g; %g, %g, %g) is no rotation: its length is not from %g to %g",
+                               double(r[0]), double(r[1]), double(r[2]), double(r[3]), STORED_ROTATION_LENGTH_MIN,
+                               STORED_ROTATION_LENGTH_MAX);
+        return true;
+    }
     if (key.equals(light ? "controls" : "definition")) {
         int64_t value;
         if (!source.integer(value, 0, light ? 255 : 0xFFFFFFFF, light ? "controlled node" : "definition"))

@@ -1,11 +1,13 @@
 // road edge dialog: "Road Edge Properties", every value of a road and of the road template
 #include "game/editor/dialogs/road_edge_dialog.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "game/editor/dialogs/dialog_lists.h"
 #include "game/management/item/item_values.h"
 #include "game/management/item/road_item.h"
+#include "mvcore/messages.h"
 
 namespace morva {
 
@@ -105,6 +107,20 @@ T read_side(const road_item_u& road, bool left, T road_side_t::*field)
 int64_t clamp(int64_t value, int64_t low, int64_t high)
 {
     return value < low ? low : value > high ? high : value;
+}
+
+// A spacing of roadside models widened, where needed, so that a row along the road holds
+// at most what a side holds (ROAD_MAX_ROW_MODELS), said when it is.
+int16_t row_spacing(const road_item_u& road, int16_t spacing)
+{
+    const double least = std::ceil(double(road.length) * 100.0 / double(ROAD_MAX_ROW_MODELS));
+    if (!(double(spacing) < least) || !(least <= double(INT16_MAX)))
+        return spacing;
+    warning("[editor] Roadside models %g m apart would stand %.0f on a side of this %g m road, more than the %u a "
+            "side holds: they stand %g m apart.",
+            double(spacing) * 0.01, double(road.length) * 100.0 / double(spacing), double(road.length),
+            ROAD_MAX_ROW_MODELS, least * 0.01);
+    return int16_t(least);
 }
 
 // Whether the look has a centre part; false for a look the store lacks.
@@ -287,7 +303,8 @@ void road_edge_dialog_t::store()
         }
         int64_t centimetres = 0;
         if (dialog_centimetres(control_text(side_heights.ids[side]), &centimetres)) {
-            write_side(road, left, side_heights.field, int32_t(clamp(centimetres, INT32_MIN, INT32_MAX)));
+            write_side(road, left, side_heights.field,
+                       int32_t(clamp(centimetres, -ROAD_HEIGHT_OFFSET_MAX, ROAD_HEIGHT_OFFSET_MAX)));
             mask |= side_heights.bits[side];
         }
         for (const auto& length : side_centimetres)
@@ -295,6 +312,8 @@ void road_edge_dialog_t::store()
                 int16_t value = int16_t(clamp(centimetres, INT16_MIN, INT16_MAX));
                 if (length.field == &road_side_t::model_distance && value < MIN_MODEL_DISTANCE)
                     value = SHORT_MODEL_DISTANCE;
+                if (length.field == &road_side_t::model_distance)
+                    value = row_spacing(road, value);
                 write_side(road, left, length.field, value);
                 mask |= length.bits[side];
             }

@@ -63,8 +63,17 @@ bool edge_length_holds(item_value_fault_t* fault, const char* what, float length
     return true;
 }
 
-bool bounds_hold(item_value_fault_t* fault, const kdop_node_t& bounds)
+// The node's place along the k-DOP's axes: x, y, z, (x + z) / 2 and (x - z) / 2.
+void node_on_axes(const vec3& p, float (&out)[KDOP_AXES])
 {
+    const float along[] = {p.x, p.y, p.z, (p.x + p.z) * 0.5f, (p.x - p.z) * 0.5f};
+    for (unsigned axis = 0; axis < KDOP_AXES; ++axis)
+        out[axis] = along[axis];
+}
+
+bool bounds_hold(item_value_fault_t* fault, const kdop_item_u& item)
+{
+    const kdop_node_t& bounds = item.bounds;
     for (unsigned axis = 0; axis < KDOP_AXES; ++axis) {
         const float low = bounds.minimum[axis], high = bounds.maximum[axis];
         if (std::isnan(low) || std::isnan(high))
@@ -77,6 +86,39 @@ bool bounds_hold(item_value_fault_t* fault, const kdop_node_t& bounds)
             return describe(fault, "has bounds from %g to %g on axis %u, reaching more than %.0f m from the map's origin",
                             double(low), double(high), axis, double(ITEM_BOUNDS_REACH));
     }
+    // The bounds reach the item's nodes (every node of an item built into segments, the
+    // first of any other).
+    const uint32_t nodes = item.get_tree_index() == 0 ? item.get_node_count() : 1;
+    for (uint32_t i = 0; i < nodes; ++i) {
+        const node_item_u* node = item.get_node(i);
+        if (!node)
+            continue;
+        float at[KDOP_AXES];
+        node_on_axes(node->position, at);
+        for (unsigned axis = 0; axis < KDOP_AXES; ++axis) {
+            const float low = bounds.minimum[axis], high = bounds.maximum[axis];
+            if (low > high)
+                continue;
+            if (!(at[axis] >= low - ITEM_NODE_REACH && at[axis] <= high + ITEM_NODE_REACH))
+                return describe(fault, "has bounds from %g to %g on axis %u, more than %.0f m from its node %u at (%g, %g, %g)",
+                                double(low), double(high), axis, double(ITEM_NODE_REACH), i,
+                                double(node->position.x), double(node->position.y), double(node->position.z));
+        }
+    }
+    return true;
+}
+
+// A road side's height offset and the roadside models it asks for.
+bool road_side_holds(item_value_fault_t* fault, const road_item_u& road, const road_side_t& side, const char* name)
+{
+    if (side.height_offset < -ROAD_HEIGHT_OFFSET_MAX || side.height_offset > ROAD_HEIGHT_OFFSET_MAX)
+        return describe(fault, "has the %s height offset %d cm, outside %d to %d", name, int(side.height_offset),
+                        int(-ROAD_HEIGHT_OFFSET_MAX), int(ROAD_HEIGHT_OFFSET_MAX));
+    const double models = road.row_model_count(side);
+    if (!(models <= double(ROAD_MAX_ROW_MODELS)))
+        return describe(fault, "has the %s roadside models %d cm apart: %.0f of them along the road, more than the %u a "
+                        "side holds",
+                        name, int(side.model_distance), models, ROAD_MAX_ROW_MODELS);
     return true;
 }
 
@@ -84,7 +126,8 @@ bool road_values_hold(item_value_fault_t* fault, const road_item_u& road)
 {
     if (!edge_length_holds(fault, "the length", road.length, road.nodes[0].get(), road.nodes[1].get()) ||
         !within(fault, "the right profile coefficient", road.right.profile_coef, -MAP_SCALE_MAX, MAP_SCALE_MAX) ||
-        !within(fault, "the left profile coefficient", road.left.profile_coef, -MAP_SCALE_MAX, MAP_SCALE_MAX))
+        !within(fault, "the left profile coefficient", road.left.profile_coef, -MAP_SCALE_MAX, MAP_SCALE_MAX) ||
+        !road_side_holds(fault, road, road.right, "right") || !road_side_holds(fault, road, road.left, "left"))
         return false;
     for (unsigned i = 0; i < road.signs.count(); ++i) {
         const sign_item_u* sign = as_sign(road.signs.get(i));
@@ -180,7 +223,7 @@ float edge_length_limit(const node_item_u& a, const node_item_u& b)
 bool item_values_hold(const kdop_item_u& item, item_value_fault_t* fault)
 {
     fault->text[0] = '\0';
-    return kind_values_hold(item, fault) && bounds_hold(fault, item.bounds);
+    return kind_values_hold(item, fault) && bounds_hold(fault, item);
 }
 
 }  // namespace morva

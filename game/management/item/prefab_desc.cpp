@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "game/management/stored_rotation.h"
 #include "host_api/host_api_binder.h"
 #include "mvcore/messages.h"
 
@@ -38,6 +39,17 @@ bool table_inside(const model_bytes_t& f, const char* path, uint32_t word, uint6
     if (!f.holds(at, count, size) || (count && at < HEADER_SIZE))
         return malformed(path, 4 * word, "the %s table of %" PRIu64 " records lies outside the file", name, count);
     return true;
+}
+
+// A locator's rotation (w, x, y, z at the offset) turns the sign or traffic light it places,
+// and the light's physics body: it must be a rotation (stored_rotation.h).
+bool rotation_ok(const model_bytes_t& f, const char* path, uint64_t at, const char* kind, uint32_t index)
+{
+    const quat_t q(f.f32(at), f.f32(at + 4), f.f32(at + 8), f.f32(at + 12));
+    if (is_stored_rotation(q))
+        return true;
+    return malformed(path, at, "%s locator %u turns by (%g; %g, %g, %g), which is no rotation", kind, index, double(q.w),
+                     double(q.x), double(q.y), double(q.z));
 }
 
 // An index in a table of count entries, or NONE.
@@ -104,7 +116,13 @@ bool prefab_desc_check(const model_bytes_t& f, const char* path)
         const uint64_t field = light_table + uint64_t(l) * LIGHT_SIZE + LIGHT_NODE;
         if (f.u8(field) >= nodes)
             return malformed(path, field, "traffic-light locator %u names node %u of %u", l, f.u8(field), nodes);
+        if (!rotation_ok(f, path, light_table + uint64_t(l) * LIGHT_SIZE + LIGHT_ROTATION, "traffic-light", l))
+            return false;
     }
+    const uint64_t sign_table = f.u32(4 * W_SIGN_TABLE);
+    for (uint32_t s = 0; s < signs; ++s)
+        if (!rotation_ok(f, path, sign_table + uint64_t(s) * SIGN_SIZE + SIGN_ROTATION, "sign", s))
+            return false;
     return true;
 }
 
@@ -150,11 +168,13 @@ void read_value(const model_bytes_t& f, uint64_t at, vec3* out)
 {
     *out = vec3(f.f32(at), f.f32(at + 4), f.f32(at + 8));
 }
-// A position, then the rotation as w, x, y, z.
+// A position, then the rotation as w, x, y, z, made a unit one (the check let only rotations
+// in).
 void read_value(const model_bytes_t& f, uint64_t at, placement_t* out)
 {
     read_value(f, at, &out->position);
-    out->orientation = quat_t(f.f32(at + 12), f.f32(at + 16), f.f32(at + 20), f.f32(at + 24));
+    const quat_t q(f.f32(at + 12), f.f32(at + 16), f.f32(at + 20), f.f32(at + 24));
+    out->orientation = is_stored_rotation(q) ? unit_rotation(q) : quat_t::zero;
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ private:
 // cannot be had or is refused (both reported).
 resource_tie_t<prefab_desc_u> obtain_prefab_desc(const string& path);
 
-// Checks a loaded descriptor after its version word: tables, ranges, indices and curve
-// lengths (finite and above 0). False
+// Checks a loaded descriptor after its version word: tables, ranges, indices, curve
+// lengths (finite and above 0) and the locators' rotations (stored_rotation.h). False
 // after reporting the first fault with the path and the byte where it lies.
 bool prefab_desc_check(const model_bytes_t& file, const char* path);
 

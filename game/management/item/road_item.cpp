@@ -366,6 +366,14 @@ uint32_t road_item_u::terrain_quads(bool left_side) const
     return q < ROAD_MAX_QUADS ? q : ROAD_MAX_QUADS;
 }
 
+double road_item_u::row_model_count(const road_side_t& side) const
+{
+    if (side.model == ROAD_NONE16 || side.model_distance <= 0)
+        return 0.0;
+    // Centimetres per metre, in double: a spacing of whole metres divides evenly.
+    return double(length) * 100.0 / double(side.model_distance);
+}
+
 bool road_item_u::is_active() const
 {
     return segment && (segment->flags & SEG_ACTIVE);

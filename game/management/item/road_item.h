@@ -45,6 +45,14 @@ constexpr uint32_t ROAD_QUAD_16M = 0x400;
 constexpr uint32_t ROAD_QUAD_12M = 0x800;
 // A terrain row follows its profile's 64 points: at most 63 quads.
 constexpr uint32_t ROAD_MAX_QUADS = 63;
+// A side of a road stands at most this many periodic roadside models: the longest road
+// one segment holds (about 82 km) with a model every 40 m. The row is made in one go, each
+// model an object with its light pool (about a tenth of a millisecond apiece), so a denser
+// row would stall the world for seconds and take its memory.
+constexpr uint32_t ROAD_MAX_ROW_MODELS = 2048;
+// A half of a road lies at most this many centimetres (1 km) above or below its nodes:
+// more lifts the road, and what drives on it, out of the world around it.
+constexpr int32_t ROAD_HEIGHT_OFFSET_MAX = 100000;
 
 // The sidewalk size codes of one side (the two flag bits shifted down).
 enum road_sidewalk_size_t : uint32_t {
@@ -179,6 +187,9 @@ public:
     // The terrain quads of a side as the builders take them: at most 63 (a profile has 64
     // points); none on the left of a terrain-only road.
     uint32_t terrain_quads(bool left) const;
+    // The periodic roadside models a side asks for: the road's length over the side's
+    // spacing; 0 without a model or a spacing above nothing.
+    double row_model_count(const road_side_t& side) const;
 
     // The sign requests of the road, appended to out: speed signs where its nodes' city
     // flags differ, random signs of a city road (the same on every build), and the
@@ -203,6 +214,7 @@ public:
         REPORTED_PROFILE = 0x100,
         REPORTED_VEGETATION = 0x200,
         REPORTED_RAILING = 0x400,
+        REPORTED_ROW_MODELS = 0x800,
     };
     // Whether the fault is reported for the first time (and marks it).
     bool report_once(uint32_t fault) const;

@@ -191,6 +191,16 @@ void road_item_u::row_model_requests(array_dyn_t<road_sign_request_t>& out) cons
                       int(side.model_distance));
             continue;
         }
+        // The work of a build stays bounded whatever the values: a row past what a side
+        // holds is none.
+        const double count = row_model_count(side);
+        if (!(count <= double(ROAD_MAX_ROW_MODELS))) {
+            if (report_once(REPORTED_ROW_MODELS))
+                error("[game] Road item %u would stand %.0f roadside models on its %s side, more than the %u a side "
+                      "holds: it gets none.",
+                      get_item_index(), count, s == 0 ? "right" : "left", ROAD_MAX_ROW_MODELS);
+            continue;
+        }
         const float offset = float(side.model_offset) * CENTIMETRES * (s == 0 ? 1.0f : -1.0f);
         const bool shift = (flags & (s == 0 ? ROAD_SHIFT_MODELS_RIGHT : ROAD_SHIFT_MODELS_LEFT)) != 0;
         const float back = shift ? step * 0.5f : 0.0f;

@@ -123,9 +123,7 @@ protected:
             auto item = [&](const unit_descriptor_t& type) {
                 world->items.resize(world->items.count() + 1);
                 world->items.last().set(system->create_unit(type));
-                kdop_item_u* made = world->items.get(world->items.count() - 1);
-                kdop_add_point(&made->bounds, vec3(0, 0, 0));
-                return made;
+                return world->items.get(world->items.count() - 1);
             };
             for (auto [name, at] : {std::pair{"testville", TESTVILLE}, std::pair{"riverton", RIVERTON}}) {
                 city_item_u* city = static_cast<city_item_u*>(item(city_item_u::unit_descriptor));
@@ -146,6 +144,14 @@ protected:
             lot->token = tok(parking);
             lot->nodes.append(ref_ptr_t<>(node(TESTVILLE + vec3(-50.0f, 0.0f, 0.0f))));
             lot->nodes.append(ref_ptr_t<>(node(TESTVILLE + vec3(-50.0f, 0.0f, 10.0f))));
+            // Each item's bounds around its nodes, as a map keeps them (the headquarters
+            // first has its own).
+            for (unsigned i = 1; i < world->items.count(); ++i) {
+                kdop_item_u* made = world->items.get(i);
+                for (uint32_t k = 0; k < made->get_node_count(); ++k)
+                    if (const node_item_u* at = made->get_node(k))
+                        kdop_add_point(&made->bounds, at->position);
+            }
         });
     }
     delivery_test_ctrl_u* deliver(const char* folder, const char* truck = "testtruck", const char* source = "testville",

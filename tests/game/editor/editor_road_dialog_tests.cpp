@@ -77,6 +77,30 @@ TEST_F(road_dialog_test_t, model_distance_below_ten_centimetres_is_one_metre_and
     EXPECT_EQ(road->left.model_distance, 10);
 }
 
+// A half of a road stands at most 1 km above or below its nodes, and a side at most 2048
+// roadside models: typed values beyond are clamped to them, as the map keeps them.
+TEST_F(road_dialog_test_t, height_offsets_past_a_kilometre_and_rows_past_what_a_side_holds_are_clamped)
+{
+    road->length = 1000.0f;
+    road->look = 1;  // a look with raised halves
+    type(ID_HEIGHT_LEFT, "20000000");
+    type(ID_HEIGHT_RIGHT, "-1000.01");
+    type(ID_MODEL_DIST_LEFT, "0.1");
+    click(EDITOR_ID_OK);
+    run();
+    EXPECT_EQ(road->left.height_offset, 100000);
+    EXPECT_EQ(road->right.height_offset, -100000);
+    EXPECT_EQ(road->left.model_distance, 49) << "1000 m over 2048 models, in whole centimetres up";
+    EXPECT_TRUE(m_messages.has("Roadside models 0.1 m apart would stand 10000 on a side of this 1000 m road, more "
+                               "than the 2048 a side holds: they stand 0.49 m apart.",
+                               message_t::WARNING))
+        << m_messages.all();
+    type(ID_MODEL_DIST_LEFT, "0.5");
+    click(EDITOR_ID_OK);
+    run();
+    EXPECT_EQ(road->left.model_distance, 50);
+}
+
 TEST_F(road_dialog_test_t, a_look_without_centre_part_zeroes_both_height_offsets)
 {
     road->look = 1;

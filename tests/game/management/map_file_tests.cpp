@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "mvcore/auto_ptr.h"
@@ -14,6 +15,7 @@
 #include "game/models/model_resource.h"
 #include "tests/game/management/world_fixture.h"
 #include "tests/mvcore/ufs/mem_file.h"
+#include "tests/sample_files.h"
 #include "tests/test_paths.h"
 
 using namespace morva;
@@ -135,12 +137,23 @@ std::vector<map_node_t> four_nodes()
 // Item records whose values place, turn or scale what the item builds, after the base
 // record, on nodes 0 and 1: a road (both sides with the profile coefficient, then the length
 // and the signs), a road sign, a model item (yaw and scale) and a mover (speed, one segment).
-std::string road_body(float length, float coef = 1.0f, const std::string& signs = "", uint32_t sign_count = 0)
+// The right side's settings that stand models beside the road and lift its half.
+struct right_side_t {
+    uint16_t model = 0;
+    int16_t model_distance = 0;
+    int32_t height_offset = 0;
+};
+
+std::string road_body(float length, float coef = 1.0f, const std::string& signs = "", uint32_t sign_count = 0,
+                      const right_side_t& right = {})
 {
     record_bytes_t r;
     r.u32(0).u32(0).i32(0).i32(1);
-    for (int side = 0; side < 2; ++side)
-        r.u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).f32(coef).u16(0).u16(0).i32(0);
+    for (int side = 0; side < 2; ++side) {
+        const right_side_t s = side == 0 ? right : right_side_t();
+        r.u16(0).u16(0).u16(s.model).u16(0).u16(uint16_t(s.model_distance)).u16(0).u16(0).u16(0).f32(coef).u16(0).u16(0)
+            .i32(s.height_offset);
+    }
     r.u16(0).f32(length).u32(0).u32(sign_count);
     r.bytes += signs;
     r.u32(0);
@@ -169,6 +182,32 @@ std::string mover_body(float speed, float segment_length)
     record_bytes_t r;
     r.u16(0).f32(speed).f32(0).u32(1).f32(segment_length).u32(2).i32(0).i32(1);
     return r.bytes;
+}
+
+// A prefab of the sample T junction's three nodes: nodes 0 to 2, not turned, plain terrain.
+std::string junction_body(uint32_t definition)
+{
+    record_bytes_t r;
+    r.u32(definition).u32(0).i32(0).i32(1).i32(2).u16(0).u16(0).u16(0).u16(0).u16(0);
+    for (int node = 0; node < 3; ++node)
+        r.u32(0).u16(0).f32(1).u16(0xFFFF);
+    return r.bytes;
+}
+
+// The sample T junction's descriptor with its third traffic light, which the sample turns
+// by the identity (1; 0, 0, 0), turned by (w; 0, 0, 0).
+std::string junction_light_turned_by(float w)
+{
+    std::string bytes = sample_file("MORVA_GEN_DIR", "prefab/t_junction.zdd");
+    uint32_t table = 0;
+    if (bytes.size() < prefab_format::HEADER_SIZE)
+        return std::string();
+    std::memcpy(&table, bytes.data() + 4 * prefab_format::W_LIGHT_TABLE, 4);
+    const size_t at = size_t(table) + 2 * prefab_format::LIGHT_SIZE + prefab_format::LIGHT_ROTATION;
+    if (bytes.size() < at + 4)
+        return std::string();
+    std::memcpy(&bytes[at], &w, 4);
+    return bytes;
 }
 
 map_item_t item_with(uint32_t type, const std::string& body)
@@ -415,6 +454,33 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
         item.bounds[5] = high;
         return one_item(item);
     };
+    // A road of 40 km between nodes 40 km apart, its bounds around them.
+    const auto long_road = [&](const right_side_t& right) {
+        map_item_t item = item_with(KIT_road, road_body(40000, 1, "", 0, right));
+        box_bounds(item.bounds, {-10, -1, -10}, {40010, 1, 10});
+        return map_bytes({item}, {node_of({0, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE),
+                                  node_of({40000, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE)},
+                         {});
+    };
+    // Items whose stored bounds lie elsewhere than the items: a cut plane's 5 km from both
+    // its nodes, the 40 km road's around its first node only, a row's 3 km above its nodes.
+    const auto elsewhere = [&](uint8_t tree, const vec3& low, const vec3& high, bool far_second) {
+        map_item_t item = item_of(tree, low, high, 0, 1);
+        return map_bytes({item}, {node_of({0, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE),
+                                  node_of({far_second ? 40000.0f : 10.0f, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE)},
+                         {});
+    };
+    // Prefabs whose descriptors turn a traffic light by a quaternion of no length and of the
+    // length 1e30: the descriptors are refused where they are read, and a map placing them
+    // with them.
+    const auto junction = [&](uint32_t definition) {
+        map_item_t item = item_with(KIT_prefab, junction_body(definition));
+        box_bounds(item.bounds, {-20, -1, -20}, {20, 5, 20});
+        return map_bytes({item}, {node_of({-12, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE),
+                                  node_of({12, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE),
+                                  node_of({0, 0, 12}, ITEM_INDEX_NONE, ITEM_INDEX_NONE)},
+                         {});
+    };
     const std::string road_item = "Road item 0 of the map file '/map/broken.mbd' has ";
     const std::string longer = ", more than the 140 m allowed for a curve between nodes 10 m apart.";
 
@@ -494,8 +560,54 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
          "Cut plane item 0 of the map file '/map/broken.mbd' has bounds from 0 to 1e+18 on axis 0, reaching more than "
          "1000000 m from the map's origin.",
          ""},
+        {"roadside models 1 cm apart on a 40 km road", long_road({7, 1, 0}),
+         road_item + "the right roadside models 1 cm apart: 4000000 of them along the road, more than the 2048 a "
+                     "side holds.",
+         ""},
+        {"a road half 20,000 km above its nodes", one_item(item_with(KIT_road, road_body(10, 1, "", 0, {0, 0, 2000000000}))),
+         road_item + "the right height offset 2000000000 cm, outside -100000 to 100000.", ""},
+        {"a road half 1 km and a centimetre below its nodes",
+         one_item(item_with(KIT_road, road_body(10, 1, "", 0, {0, 0, -100001}))),
+         road_item + "the right height offset -100001 cm, outside -100000 to 100000.", ""},
+        {"bounds 5 km from the item's nodes", elsewhere(2, {5000, 0, 0}, {5001, 1, 1}, false),
+         "Cut plane item 0 of the map file '/map/broken.mbd' has bounds from 5000 to 5001 on axis 0, more than 2000 m "
+         "from its node 0 at (0, 0, 0).",
+         ""},
+        {"bounds around the first of two nodes 40 km apart", elsewhere(0, {-10, -1, -10}, {10, 1, 10}, true),
+         "Buildings item 0 of the map file '/map/broken.mbd' has bounds from -10 to 10 on axis 0, more than 2000 m "
+         "from its node 1 at (40000, 0, 0).",
+         ""},
+        {"bounds 3 km above the item's nodes", elsewhere(0, {0, 3000, 0}, {10, 3010, 1}, false),
+         "Buildings item 0 of the map file '/map/broken.mbd' has bounds from 3000 to 3010 on axis 1, more than 2000 m "
+         "from its node 0 at (0, 0, 0).",
+         ""},
+        {"a prefab whose light turns by a quaternion of no length", junction(0), at(12, "item record 0"),
+         "names prefab definition 0, which has no prefab descriptor"},
+        {"a prefab whose light turns by a quaternion of the length 1e30", junction(1), at(12, "item record 0"),
+         "names prefab definition 1, which has no prefab descriptor"},
     };
     ASSERT_TRUE(load(world.get(), map_bytes(three_items(), four_nodes(), {1, 2, 3})));
+    // The prefab definitions of the junction cases.
+    world->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
+    ASSERT_TRUE(world->resource_server);
+    ASSERT_TRUE(world->resource_server->prefabs.resize(2));
+    const struct {
+        const char* path;
+        float w;
+        const char* says;
+    } turned[] = {
+        {"prefab/still.zdd", 0.0f, "'/prefab/still.zdd' is malformed: traffic-light locator 2 turns by (0; 0, 0, 0)"},
+        {"prefab/huge.zdd", 1e30f, "'/prefab/huge.zdd' is malformed: traffic-light locator 2 turns by (1e+30; 0, 0, 0)"},
+    };
+    for (unsigned i = 0; i < 2; ++i) {
+        const std::string bytes = junction_light_turned_by(turned[i].w);
+        ASSERT_FALSE(bytes.empty());
+        write_file(turned[i].path, bytes);
+        world->resource_server->prefabs[i].prefab = obtain_prefab_desc(string(("/" + std::string(turned[i].path)).c_str()));
+        EXPECT_FALSE(world->resource_server->prefabs[i].prefab) << turned[i].path;
+        EXPECT_TRUE(messages.has(turned[i].says)) << messages.all();
+        EXPECT_TRUE(messages.has("which is no rotation")) << messages.all();
+    }
     kdop_node_t* const roots[] = {world->item_trees[0].root, world->item_trees[1].root, world->item_trees[2].root};
     for (const case_t& c : cases) {
         messages.entries.clear();
@@ -547,14 +659,16 @@ TEST_F(map_file_test_t, a_map_at_the_world_s_edge_loads_and_an_offset_past_it_is
 }
 
 // Item values at their bounds load and save back unchanged: a road as long as four times the
-// 10 m between its nodes and 100 m, with its profile coefficients at -1000 and 1000 and its
-// signs a road's length before and past it, 346 km beside and above it; a row stretched 1000
-// times; a model scaled -1000 times; a mover at -1000 m/s; bounds 1000 km from the origin and
-// bounds without extent (an item that built nothing).
+// 10 m between its nodes and 100 m, with its profile coefficients at -1000 and 1000, its
+// signs a road's length before and past it, 346 km beside and above it, 2000 roadside models
+// 7 cm apart and its right half 1 km above its nodes; a row stretched 1000 times; a model
+// scaled -1000 times; a mover at -1000 m/s; a road half 1 km below its nodes; bounds 1000 km
+// from the origin, bounds without extent (an item that built nothing) and bounds 2 km from
+// their item's node.
 TEST_F(map_file_test_t, item_values_at_their_bounds_load_and_save)
 {
     map_item_t road = item_with(KIT_road, road_body(140, 1000, sign_bytes(-346410, -1, 346410, 1e30f) +
-                                                             sign_bytes(346410, 2, -346410, -720), 2));
+                                                             sign_bytes(346410, 2, -346410, -720), 2, {7, 7, 100000}));
     road.bounds[0] = -1e6f;
     road.bounds[5] = 1e6f;
     map_item_t row = item_of(0, {0, 0, 0}, {1, 1, 1}, 0, 1);
@@ -565,8 +679,10 @@ TEST_F(map_file_test_t, item_values_at_their_bounds_load_and_save)
         empty.bounds[i] = KDOP_EMPTY_MIN;
         empty.bounds[5 + i] = KDOP_EMPTY_MAX;
     }
-    const std::string bytes =
-        map_bytes({road, row, empty, item_with(KIT_mover, mover_body(-1000, 140))}, two_nodes(), {});
+    map_item_t lifted = item_with(KIT_road, road_body(10, 1, "", 0, {0, 0, -100000}));
+    map_item_t aside = item_of(2, {2000, 0, 0}, {2001, 1, 1}, 0, 1);
+    const std::string bytes = map_bytes({road, row, empty, item_with(KIT_mover, mover_body(-1000, 140)), lifted, aside},
+                                        two_nodes(), {});
     ASSERT_TRUE(load(world.get(), bytes, nullptr, "/map/bounds.mbd")) << messages.all();
     EXPECT_EQ(save(world.get()), bytes);
 }

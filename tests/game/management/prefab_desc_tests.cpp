@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,6 +94,11 @@ TEST_F(prefab_desc_test_t, damaged_descriptors_are_refused_naming_the_file_and_t
     ASSERT_GT(good.size(), size_t(HEADER_SIZE));
     const uint32_t nodes_at = get32(good, 4 * W_NODE_TABLE);
     const uint32_t curves_at = get32(good, 4 * W_CURVE_TABLE);
+    // The third light, turned by the identity (1; 0, 0, 0): w first.
+    const uint32_t light_turn = get32(good, 4 * W_LIGHT_TABLE) + 2 * LIGHT_SIZE + LIGHT_ROTATION;
+    const float huge = 1e30f;
+    uint32_t huge_bits;
+    std::memcpy(&huge_bits, &huge, sizeof huge_bits);
     const struct {
         const char* name;
         uint32_t at;
@@ -107,6 +113,10 @@ TEST_F(prefab_desc_test_t, damaged_descriptors_are_refused_naming_the_file_and_t
         {"five_successors", curves_at + CURVE_SUCCESSOR_COUNT, 5, "curve 0 has 5 successors"},
         {"terrain_past_end", nodes_at + NODE_TERRAIN_COUNT, 1000, "the terrain edge of node 0 is not inside the file"},
         {"seven_nodes", 4 * W_NODES, 7, "7 nodes are more than a prefab holds"},
+        {"light_turned_by_nothing", light_turn, 0,
+         "traffic-light locator 2 turns by (0; 0, 0, 0), which is no rotation"},
+        {"light_turned_by_1e30", light_turn, huge_bits,
+         "traffic-light locator 2 turns by (1e+30; 0, 0, 0), which is no rotation"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +147,8 @@ TEST(prefabgen_test, a_bad_source_exits_1_naming_its_line_and_writes_nothing)
         {"five_links", "curve\nnext 0 0 0 0 0\n", ":2: more than 4 successors"},
         {"light_node", "node\nlight\ncontrols 1\n", ":3: node 1 of 1 does not exist"},
         {"unknown_field", "node\nspeed 3\n", ":2: 'speed' is no field of a node"},
+        {"no_rotation", "node\nlight\nrotation 0 0 0 0\n", ":3: the rotation (0; 0, 0, 0) is no rotation"},
+        {"long_rotation", "node\nlight\nrotation 0 0 1e5 0\n", ":3: the rotation (0; 0, 100000, 0) is no rotation"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -319,6 +319,36 @@ TEST_F(road_item_test_t, roadside_models_stand_every_spacing_from_the_middle_out
     EXPECT_TRUE(messages.has("spaces its roadside models 0 cm apart")) << messages.all();
 }
 
+// A side stands at most 2048 roadside models, whatever its spacing and length: 2048 m at 1 m
+// gives its 2047, 40 km at 10 cm (400,000) none, said once, and the other side keeps its own.
+TEST_F(road_item_test_t, a_side_asking_more_roadside_models_than_it_holds_gets_none)
+{
+    recording_sign_factory_t factory;
+    road_set_sign_factory(&factory);
+    road_item_u* road = straight(0, 2048);
+    road->right.model = 3;
+    road->right.model_distance = 100;
+    road->build_sign_objects();
+    EXPECT_EQ(factory.placed.size(), 2047u);
+    EXPECT_FALSE(messages.has("roadside models")) << messages.all();
+
+    road_item_u* long_road = straight(3000, 40000);
+    long_road->right.model = 3;
+    long_road->right.model_distance = 10;
+    long_road->left.model = 4;
+    long_road->left.model_distance = 4000;
+    for (int build = 0; build < 2; ++build) {
+        factory.placed.clear();
+        long_road->build_sign_objects();
+        ASSERT_EQ(factory.placed.size(), 999u) << "the left side's 40 m row";
+        EXPECT_EQ(factory.placed.front().request.definition, 4u);
+    }
+    EXPECT_EQ(messages.count_of("Road item 1 would stand 400000 roadside models on its right side, more than the "
+                                "2048 a side holds: it gets none."),
+              1u)
+        << messages.all();
+}
+
 TEST_F(road_item_test_t, speed_signs_stand_where_a_road_crosses_a_city_boundary)
 {
     recording_sign_factory_t factory;
