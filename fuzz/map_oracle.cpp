@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "game/management/base_ctrl.h"
 #include "game/management/item/buildings_item.h"
@@ -200,29 +201,32 @@ bool within(double value, double low, double high)
     return std::isfinite(value) && value >= low && value <= high;
 }
 
-[[noreturn]] void taken(const char* what, unsigned index, const char* value_what, double value)
+// The value described, as the fault the oracle finds.
+std::string fault(const char* what, unsigned index, const char* value_what, double value)
 {
-    fprintf(stderr, "the map was taken with %s %u holding %s %g, beyond the oracle's bounds\n", what, index,
-            value_what, value);
-    abort();
+    char text[256];
+    std::snprintf(text, sizeof text, "%s %u holding %s %g", what, index, value_what, value);
+    return text;
 }
 
-void check_place(const char* what, unsigned index, const vec3& p)
+std::string place_fault(const char* what, unsigned index, const vec3& p)
 {
     for (double c : {double(p.x), double(p.y), double(p.z)})
         if (!within(c, -COORDINATE, COORDINATE))
-            taken(what, index, "the coordinate", c);
+            return fault(what, index, "the coordinate", c);
+    return std::string();
 }
 
 }  // namespace
 
-void map_oracle_check(const base_ctrl_u& world)
+std::string map_oracle_fault(const base_ctrl_u& world)
 {
     for (unsigned i = 0; i < world.nodes.count(); ++i) {
         const node_item_u* node = world.nodes.get(i);
         if (!node)
             continue;
-        check_place("node", i, node->position);
+        if (std::string found = place_fault("node", i, node->position); !found.empty())
+            return found;
         // Curves take the direction as a unit vector: scaled in floats by its length, it
         // must come out as one (a direction too short for that turns into no number).
         const vec3& d = node->direction;
@@ -230,9 +234,10 @@ void map_oracle_check(const base_ctrl_u& world)
         const double unit = std::sqrt(double(d.x / length) * (d.x / length) + double(d.y / length) * (d.y / length) +
                                       double(d.z / length) * (d.z / length));
         if (!within(length, 0.0, DIRECTION_MAX) || !within(unit, 0.99, 1.01))
-            taken("node", i, "a direction of the length", length);
+            return fault("node", i, "a direction of the length", length);
     }
-    check_place("the start", 0, world.start_position);
+    if (std::string found = place_fault("the start", 0, world.start_position); !found.empty())
+        return found;
     for (unsigned i = 0; i < world.items.count(); ++i) {
         const kdop_item_u* item = world.items.get(i);
         if (!item)
@@ -241,7 +246,17 @@ void map_oracle_check(const base_ctrl_u& world)
             const unsigned count = row.count(*item);
             for (unsigned k = 0; k < count; ++k)
                 if (const double value = row.value(*item, k); !within(value, row.low, row.high))
-                    taken("item", i, row.what, value);
+                    return fault("item", i, row.what, value);
         }
     }
+    return std::string();
+}
+
+void map_oracle_check(const base_ctrl_u& world)
+{
+    const std::string found = map_oracle_fault(world);
+    if (found.empty())
+        return;
+    std::fprintf(stderr, "the map was taken with %s, beyond the oracle's bounds\n", found.c_str());
+    std::abort();
 }
