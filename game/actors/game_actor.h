@@ -304,6 +304,10 @@ public:
     // Hitches a live trailer to the truck at the hook; with the check only when the hooks
     // are near.
     void attach_trailer(bool check_distance);
+    // Sets the truck down in front of the standing trailer, facing the way it faces with its
+    // hook on the trailer's, and hitches it: the rig drives off forward. False (nothing
+    // moved) without a live truck and a set-up trailer.
+    bool hitch_truck_in_front_of_trailer();
     void detach_trailer();
     // The trailer's placement (and the second trailer's, with an assigned double) become
     // the safe ones.

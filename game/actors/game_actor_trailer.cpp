@@ -134,6 +134,20 @@ void game_actor_u::attach_trailer(bool check_distance)
     held->hitch(t->body, hook);
 }
 
+bool game_actor_u::hitch_truck_in_front_of_trailer()
+{
+    trailer_actor_u* held = trailer.get();
+    physics_vehicle_4wheel_u* t = live_truck();
+    const driveable_vehicle_data_u* data = t ? t->definition.get() : nullptr;
+    if (!held || !held->is_set_up() || !data)
+        return false;
+    const quat_t heading = held->get_placement().orientation;
+    t->set_placement(placement_t(held->get_world_hook() - heading.rotate(data->thook_position), heading));
+    attach_trailer(false);
+    store_trailer_placement();
+    return true;
+}
+
 void game_actor_u::detach_trailer()
 {
     if (trailer_actor_u* held = trailer.get(); held && held->is_set_up())

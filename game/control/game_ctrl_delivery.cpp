@@ -9,6 +9,7 @@
 #include "game/management/item/company_item.h"
 #include "game/management/item/item_data.h"
 #include "game/management/item/kdop_link.h"
+#include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/vehicle_accessory.h"
 #include "game/vehicle/vehicle_storage.h"
@@ -191,8 +192,15 @@ bool game_ctrl_u::new_single_delivery_game(const string& folder, token_t truck, 
 
     placement_t spot(start.position, start.orientation);
     item_placement(source_item, FIRST_PICKUP_SPOT + v_rand_u(spots - FIRST_PICKUP_SPOT), &spot);
-    if (!source->start_job(*career, cargo, spot, true))
+    if (!source->start_job(*career, cargo, spot, true)) {
         error("The company could not start the single delivery's job with its trailer.");
+    } else if (game_actor_u* held = actor.get(); held && held->hitch_truck_in_front_of_trailer()) {
+        // The delivery starts hitched: the truck stands in front of the job's trailer on its
+        // spot, facing the way the trailer faces, and drives off forward.
+        if (const physics_vehicle_4wheel_u* truck_body = held->live_truck())
+            start = truck_body->get_placement();
+        start_placement = start;
+    }
 
     owner_ptr_t<player_job_u> job;
     job.set(get_system()->create_unit(player_job_u::unit_descriptor));

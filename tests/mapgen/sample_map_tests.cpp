@@ -5,12 +5,15 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/actors/game_actor.h"
 #include "game/commands/game_bindings.h"
 #include "game/control/game_ctrl.h"
 #include "game/game_proc.h"
 #include "game/management/item/buildings_item.h"
+#include "game/management/item/city_item.h"
+#include "game/management/item/item_data.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
@@ -396,6 +399,55 @@ TEST_F(sample_map_test_t, a_career_begun_at_each_garage_stands_level_on_the_carr
         }
         game.clear();
         unit_system_t::clean_garbage();
+    }
+}
+
+// The small maps of the new game page and the notebook's pages put each city's dot at the
+// city's place on the country map (ui_x across, ui_y down, of 2041 x 1342); the world map
+// draws the map's city items from above, x across and z down. Both show the same country:
+// from one city to another the small map moves as the world does, by one scale across and
+// down (Hillcrest once stood south of the other two on the small maps, in a row with them
+// on the world map).
+TEST_F(sample_map_test_t, the_small_maps_place_the_cities_as_the_world_map_does)
+{
+    ASSERT_TRUE(begin("testville")) << messages.all();
+    struct place_t {
+        std::string name;
+        float x, z, ui_x, ui_y;
+    };
+    std::vector<place_t> places;
+    for (unsigned i = 0; i < game->items.count(); ++i) {
+        const city_item_u* city = as_city_item(game->items.get(i));
+        const node_item_u* node = city ? city->node.get() : nullptr;
+        const city_data_u* data = city ? city->city.get() : nullptr;
+        if (node && data)
+            places.push_back({data->city_name.c_str(), node->position.x, node->position.z, data->ui_x, data->ui_y});
+    }
+    ASSERT_EQ(places.size(), 3u);
+    // The scale from the two cities farthest apart, then every pair within 10 units (half
+    // a dot) of it.
+    float world = 0.0f, small = 0.0f;
+    for (const place_t& a : places)
+        for (const place_t& b : places)
+            if (std::hypot(b.x - a.x, b.z - a.z) > world) {
+                world = std::hypot(b.x - a.x, b.z - a.z);
+                small = std::hypot(b.ui_x - a.ui_x, b.ui_y - a.ui_y);
+            }
+    ASSERT_GT(world, 0.0f);
+    const float scale = small / world;
+    for (const place_t& a : places)
+        for (const place_t& b : places) {
+            SCOPED_TRACE(a.name + " to " + b.name);
+            EXPECT_NEAR(b.ui_x - a.ui_x, (b.x - a.x) * scale, 10.0f);
+            EXPECT_NEAR(b.ui_y - a.ui_y, (b.z - a.z) * scale, 10.0f);
+        }
+    // On the map: every dot on the country's land (the picture's middle, clear of its edges).
+    for (const place_t& p : places) {
+        SCOPED_TRACE(p.name);
+        EXPECT_GT(p.ui_x, 100.0f);
+        EXPECT_LT(p.ui_x, 1941.0f);
+        EXPECT_GT(p.ui_y, 90.0f);
+        EXPECT_LT(p.ui_y, 1230.0f);
     }
 }
 

@@ -137,19 +137,23 @@ item city_item testville_area   nodes=testville_centre city=testville width=300 
 item city_item riverton_area    nodes=riverton_centre  city=riverton  width=300 height=200
 item city_item hillcrest_area   nodes=hillcrest_centre city=hillcrest width=300 height=200
 
-# Acme's depot in the depot yard (x 110 to 130, z 60 to 80; the shed stands at x 116 to
-# 124, z 73.5 to 78.5): node 0 where the truck reports, before the shed's east half, facing
-# out of the yard along the spur's southbound lane, where a single delivery from Testville
-# starts its truck with the way out ahead of it and the trailer spot beside it (facing the
-# shed it had 4 m to go); node 1 the unload point right of the shed; node 2 the trailer spot
-# in the gate, facing into the yard, where a job's trailer stands ready in line behind a
-# truck stopped at the shed, 2.9 m from acme's node 0. The garage in Testville starts the
-# truck on the spur 20 m before the gate, in the spur's northbound lane (half the 4.5 m lane
-# right of the middle), facing into the yard, so that its driver sees the yard and the shed
-# ahead (a trailer behind it on the spur); driving on 30 m brings it to the shed.
-node acme_report       121.5 0   67    dir=0,0,-1
-node acme_unload       126  0    76    dir=0,0,1
-node acme_spot         117.75 0  55.4  dir=0,0,1
+# Acme's depot in the depot yard (x 96 to 144, z 60 to 108; the shed stands at x 130 to
+# 138, z 96 to 101, in the far corner left of a truck driving in). Node 0, where the truck
+# reports, lies 6 m inside the gate on the line of the spur's northbound lane, facing into
+# the yard: a truck (with its own trailer behind it) stops there on its way in. Node 2, the
+# trailer spot, lies at the yard's far side on the line of the spur's southbound lane,
+# facing out: a job's trailer stands ahead of it with its back there and its front at z 93,
+# clear of a truck anywhere within node 0's circle. A truck turns in the yard before the
+# trailer and backs onto it, facing out (a single delivery starts its truck there,
+# hitched); the rig then drives straight out down the spur. A rig that takes no job turns
+# round in the yard's half right of the way in (x 96 to 125) and leaves the same way. Node
+# 1, the unload point, lies before the shed. The garage in Testville starts the truck on
+# the spur 20 m before the gate, in the spur's northbound lane (half the 4.5 m lane right of
+# the middle), facing into the yard, so that its driver sees the yard ahead (a trailer
+# behind it on the spur); driving on 26 m brings it to node 0.
+node acme_report       117.75 0  66    dir=0,0,1
+node acme_unload       134  0    88    dir=0,0,1
+node acme_spot         122.25 0  104.6 dir=0,0,-1
 node testville_garage  117.75 0  40    dir=0,0,1
 item company_item acme_testville     nodes=acme_report,acme_unload,acme_spot company=acme city=testville
 item hq_item      hq_testville       nodes=testville_garage city=testville

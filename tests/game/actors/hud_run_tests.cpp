@@ -110,7 +110,7 @@ const char* const MISSING_VIEW = "[hud] The window file /ui/ghud.vkt has no view
 
 TEST(hud_run, beside_acme_the_services_panel_shows_and_its_keys_ask_the_notebook_for_the_job_offers)
 {
-    // 2.9 m from acme's node 0 (121.5, 0, 67) and 29.6 m from the headquarters' (117.75, 0, 40);
+    // 4.2 m from acme's node 0 (117.75, 0, 66) and 29.6 m from the headquarters' (117.75, 0, 40);
     // the other run 20 m back on the depot spur, outside the circles of both.
     const hud_run_result_t near = run_at("(120, 0, 69.5)", true);
     const hud_run_result_t far = run_at("(120, 0, 49.5)", false);

@@ -1,4 +1,4 @@
-// game start host runs: the plain start to the main menu, "-map" restoring a save folder into a world at a garage, careers begun on the new game page driven on their keys, damaged saves refused, careers left standing at every garage without a fine and where they were set, then driven off forward, also after a load on a climb, and the view from behind kept across a save and a load
+// game start host runs: the plain start to the main menu, "-map" restoring a save folder into a world at a garage, careers begun on the new game page driven on their keys, damaged saves refused, careers left standing at every garage without a fine and where they were set, then driven off forward, also after a load on a climb, a single delivery started hitched and driven out of acme's yard, and the view from behind kept across a save and a load
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,7 +140,7 @@ class new_career_run_t : public testing::TestWithParam<const char*> {};
 
 // The career's cab view at the start looks up the depot spur at the yard (its shed small in
 // the distance, sky above, the spur's asphalt below); the engine key, then 7 s of the
-// forward key drive the truck on forward, at least 10 m, on its wheels, up to the shed.
+// forward key drive the truck on forward, at least 10 m, on its wheels, into the yard.
 // The easy career's trailer, its wheels left on the spur behind the truck in the yard,
 // stands on the spur's asphalt.
 TEST_P(new_career_run_t, starts_facing_the_yard_and_drives_forward_on_the_forward_key)
@@ -298,8 +298,8 @@ bool unworn(const std::string& saved)
 // A stretch of a run in save slots from `first` on: the truck where it was set, a minute
 // later, then driven: the engine started, the forward key held for 5 s of the game's time
 // with a save every quarter of a second from 3 s on (it passes 20 m in between, and a truck
-// at Testville's garage reaches the shed at the end of the spur, 30 m ahead, after 4 s), the
-// brake for 3 s, and the truck at rest.
+// at Testville's garage drives on through the gate into the yard, 20 m ahead), the brake for
+// 3 s, and the truck at rest.
 constexpr int DRIVE_SAVES = 9;
 constexpr int STRETCH_SAVES = DRIVE_SAVES + 3;
 
@@ -417,6 +417,54 @@ TEST_P(untouched_start_run_t, a_career_left_standing_60_s_at_each_garage_stays_t
 
 INSTANTIATE_TEST_SUITE_P(game_start_run, untouched_start_run_t,
                          testing::Values("easy", "medium", "hard", "single_delivery"));
+
+// A single delivery from Testville, begun as the new game page begins one, starts hitched:
+// the truck stands in acme's yard in front of the job's trailer on its spot, facing out of
+// the yard in the line of the spur's southbound lane, the trailer connected behind it. The
+// engine started and the forward key held, the rig drives straight out through the gate
+// (the script waits until the truck has left the yard, x 96 to 144 and z 60 to 104), then
+// brakes on the spur before the junction: the trailer still hitched, upright, and no meter
+// of the police risen.
+TEST(game_start_run, a_single_delivery_starts_hitched_in_acmes_yard_and_drives_out_forward_without_an_offence)
+{
+    using run_script::BACKWARD_KEY;
+    using run_script::FORWARD_KEY;
+    game_run_t run("game_start_single");
+    ASSERT_FALSE(run.folder.empty());
+    run.script({"1 t_wait menu main main_menu_hdl",
+                "+0.1s map /def/economy/initial_saves/easy boxtruck 0x8b0b0b default testville riverton machinery",
+                "+0s t_wait splash loading", "+0s t_await_gone loading", "+0.5s save 1",
+                "+0.3s t_key " + run_script::ENGINE_KEY, "+1.5s t_key_down " + FORWARD_KEY,
+                "+0s t_wait_truck_out 96 60 144 104", "+0s t_key_up " + FORWARD_KEY,
+                "+0s t_key_down " + BACKWARD_KEY, "+3s t_key_up " + BACKWARD_KEY, "+0.5s save 2", "+0.5s quit"});
+    const int status = run.run(true);
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Trying to create the single delivery game..."), std::string::npos) << log;
+    EXPECT_NE(log.find("t_wait_truck_out: the truck left"), std::string::npos) << log;
+    for (const char* fault : {"[Actor]", "[phys", "The company could not start", "@@ui_trailer_lost@@"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+
+    const std::string started = run.home_file("save/1/game.vkt"), out = run.home_file("save/2/game.vkt");
+    EXPECT_NE(started.find(" assigned_trailer_connected: true"), std::string::npos) << started;
+    const morva::placement_t start = saved_truck(run, 1), left = saved_truck(run, 2);
+    morva::placement_t trailer;
+    ASSERT_TRUE(run_script::saved_placement(started, "trailer_placement", &trailer)) << started;
+    // In the yard, facing out along -z in the southbound lane's line, the trailer behind it.
+    EXPECT_NEAR(start.position.x, 122.25f, 0.5f);
+    EXPECT_GT(start.position.z, 80.0f);
+    EXPECT_LT(start.orientation.get_cartes().z, -0.99f);
+    EXPECT_GT(trailer.position.z, start.position.z + 5.0f);
+    EXPECT_NEAR(trailer.position.x, start.position.x, 0.5f);
+
+    // Out of the yard down the spur, ahead of where it started, still hitched and upright.
+    EXPECT_LT(left.position.z, 60.0f) << left.position.x << " " << left.position.z;
+    EXPECT_GT(left.position.z, 12.0f) << "short of the junction";
+    EXPECT_NEAR(left.position.x, 122.25f, 1.5f);
+    EXPECT_GT(left.orientation.rotate(morva::vec3(0.0f, 1.0f, 0.0f)).y, 0.99f);
+    EXPECT_NE(out.find(" assigned_trailer_connected: true"), std::string::npos) << out;
+    expect_police_meters_at_zero(out);
+}
 
 // A career saved in the view from behind the truck and loaded again shows that view: the
 // camera behind the truck looking forward along it, the truck's paint in the middle of the

@@ -1,4 +1,4 @@
-// main road host runs: a career begun from the main menu, a job taken at acme's depot by keys and clicks, its trailer hitched, brought to riverworks and the cargo delivered and paid, the game saved and loaded again
+// main road host runs: a career begun from the main menu, a job taken at acme's depot by keys and clicks, its trailer hitched with the attach key, brought to riverworks and the cargo delivered and paid, the game saved and loaded again
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,11 +31,13 @@ constexpr float BOX_CLOSE_X = 512, BOX_CLOSE_Y = 317;
 
 // Places of the sample map (x, z): Testville's garage node, where the career's truck starts
 // in the depot spur's northbound lane facing into the yard, and acme's node 0, where the
-// truck reports. Each has a 6 m circle; the yard's shed stops a truck driven in 30 m past
-// the garage node.
+// truck reports, 6 m inside the yard's gate (z 60) in the same line. Each has a 6 m circle.
 constexpr float GARAGE_X = 117.75f, GARAGE_Z = 40.0f;
-constexpr float ACME_X = 121.5f, ACME_Z = 67.0f;
+constexpr float ACME_X = 117.75f, ACME_Z = 66.0f;
 constexpr float CIRCLE = 6.0f;
+// The box truck's hook lies 3.2 m behind its origin and the box trailer's 5.2 m ahead of
+// its own: a truck hitched to a trailer stands 8.4 m ahead of it.
+constexpr float HITCHED_AHEAD = 8.4f;
 
 using run_script::ACTIVATE_KEY;
 using run_script::ATTACH_KEY;
@@ -135,7 +137,30 @@ struct save_t {
     std::string info, game;
 };
 
-// The delivery of the first run: at Riverworks the unhitched trailer's cargo is paid; the
+// The economy file with its truck placement replaced: the truck in front of the trailer's
+// saved placement, facing the way it faces, its hook on the trailer's. Empty when the file
+// has no trailer placement or no truck placement line.
+std::string truck_in_front_of_the_trailer(const std::string& game)
+{
+    morva::placement_t trailer;
+    const std::string key = "\n truck_placement: ";
+    const size_t at = game.find(key);
+    if (!run_script::saved_placement(game, "trailer_placement", &trailer) || at == std::string::npos)
+        return "";
+    const morva::vec3 ahead = trailer.orientation.get_cartes();
+    const morva::vec3 p = trailer.position + ahead * HITCHED_AHEAD;
+    const morva::quat_t& q = trailer.orientation;
+    char line[256];
+    std::snprintf(line, sizeof line, "(%.9g, %.9g, %.9g) (%.9g; %.9g, %.9g, %.9g)", double(p.x), double(p.y),
+                  double(p.z), double(q.w), double(q.x), double(q.y), double(q.z));
+    const size_t from = at + key.size();
+    size_t end = game.find('\n', from);
+    if (end != std::string::npos && end > from && game[end - 1] == '\r')
+        --end;
+    return game.substr(0, from) + line + game.substr(end);
+}
+
+// The delivery of the second run: at Riverworks the unhitched trailer's cargo is paid; the
 // save after it.
 void expect_delivered(const game_run_t& run, const std::string& log, const std::string& job_save_game,
                       save_t* delivered)
@@ -189,10 +214,10 @@ void expect_delivered(const game_run_t& run, const std::string& log, const std::
     *delivered = {run.home_file("save/1/info.vkt"), saved};
 }
 
-// The first run: a career begun from the main menu takes a job at acme's depot by keys and
-// clicks, hitches the job's trailer, is brought to Riverworks by the developer's teleport and
-// delivers the cargo there; the saves it leaves with the job (2) and after the delivery (1).
-void take_and_deliver_a_job(save_t* delivered)
+// The first run: a career begun from the main menu drives into acme's yard and takes a job
+// there by keys and clicks; the save it leaves with the job (2). The job's trailer stands on
+// the yard's trailer spot, facing out of the yard, for the truck to turn and back onto.
+void take_a_job(save_t* taken)
 {
     game_run_t run("main_road_run");
     ASSERT_FALSE(run.folder.empty());
@@ -207,28 +232,19 @@ void take_and_deliver_a_job(save_t* delivered)
         "+0.5s phys_info", "+0.1s save 3",
         // The view from behind the truck (camera2) in a picture, then the cab's again.
         "+0.1s t_key " + BEHIND_VIEW_KEY, "+0.5s screenshot", "+0.1s t_key " + CAB_VIEW_KEY,
-        // The engine started, forwards up the spur into the yard until the shed stops the
-        // truck, the parking brake set: 30 m past the garage node, within acme's circle.
-        "+0.3s t_key " + ENGINE_KEY, "+1.5s t_key_down " + FORWARD_KEY, "+7s t_key_up " + FORWARD_KEY,
+        // The engine started, forwards up the spur until the truck is 6 m before the yard's
+        // gate (z 54), then braked to a stop and the parking brake set: it comes to rest in
+        // the yard within acme's circle, near its node 0 (z 65 at twenty frames a second,
+        // 67.5 at eight).
+        "+0.3s t_key " + ENGINE_KEY, "+1.5s t_key_down " + FORWARD_KEY, "+0s t_wait_truck_out -inf -inf inf 54",
+        "+0s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY, "+3s t_key_up " + BACKWARD_KEY,
         "+0s t_key " + PARKING_BRAKE_KEY,
         // Standing there, acme's hint is the display's: once it is up the activate key opens
         // its job offers; the first cargo and destination are taken.
         "+0s t_wait_log Service hint shown: job_offer", "+0s t_key " + ACTIVATE_KEY,
         "+0s t_wait notebook job_offer", "+0.5s screenshot",
         click("+1s", CARGO_X, CARGO_Y), click("+1s", DEST_X, DEST_Y), click("+1s", ACCEPT_X, ACCEPT_Y),
-        "+1.5s save 2",
-        // The job's trailer stands ready in line behind the truck: once the hint is up the
-        // attach key hitches it. The developer's teleport brings truck and trailer to
-        // Riverworks' yard, heading as they were; the cab's view again, the parking brake let
-        // go, 1.5 s on and braked to a stop; once the unload hint is up (the trailer's wheels
-        // near the unload point) the attach key unhitches the trailer, and the
-        // congratulation box is closed by a click.
-        "+0s t_wait_log Trailer hint shown: attach", "+0s t_key " + ATTACH_KEY, "+1s uset g_developer 1",
-        "+0.1s cheat company 1 0", "+0.5s t_key " + CAB_VIEW_KEY, "+0.1s t_key " + PARKING_BRAKE_KEY,
-        "+0.5s t_key_down " + FORWARD_KEY, "+1.5s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY,
-        "+2.5s t_key_up " + BACKWARD_KEY, "+0s t_wait_log Trailer hint shown: unload", "+0s t_key " + ATTACH_KEY,
-        "+0s t_wait dialog msgbox", click("+1s", BOX_CLOSE_X, BOX_CLOSE_Y),
-        "+1s ui !ls", "+0.5s save 1", "+0.5s quit"});
+        "+1.5s save 2", "+0.5s quit"});
     run.script(lines);
     const int status = run.run(true);
     const std::string log = run.log_text();
@@ -290,7 +306,8 @@ void take_and_deliver_a_job(save_t* delivered)
     EXPECT_LT(far_below, 10u) << first;
 
     // The job is the career's, from acme in Testville to another city, and the truck stands
-    // where it took it.
+    // where it took it; its trailer (the career's own, gone to the job) stands unhitched on
+    // the yard's trailer spot at the far side, facing out of the yard.
     const std::string saved = run.home_file("save/2/game.vkt");
     const float x = saved_position(saved, "truck_placement", 0), z = saved_position(saved, "truck_placement", 2);
     EXPECT_LT(std::hypot(x - ACME_X, z - ACME_Z), CIRCLE) << x << " " << z;
@@ -299,7 +316,51 @@ void take_and_deliver_a_job(save_t* delivered)
     const std::string job = unit_block(saved, "player_job", attribute(saved, "current_job"));
     const std::string city = attribute(job, "target_city");
     EXPECT_TRUE(city == "Riverton" || city == "Hillcrest") << saved;
-    expect_delivered(run, log, saved, delivered);
+    EXPECT_EQ(attribute(saved, "assigned_trailer_connected"), "false") << saved;
+    morva::placement_t trailer;
+    ASSERT_TRUE(run_script::saved_placement(saved, "trailer_placement", &trailer)) << saved;
+    EXPECT_GT(trailer.position.z, 90.0f) << trailer.position.x;
+    EXPECT_LT(trailer.orientation.get_cartes().z, -0.99f);
+    *taken = {run.home_file("save/2/info.vkt"), saved};
+}
+
+// The second run: the save with the job loaded with its truck set down in front of the job's
+// trailer (as a driver brings it there, turned in the yard and backed up to the trailer): once
+// the hint is up the attach key hitches the trailer. The developer's teleport brings truck
+// and trailer to Riverworks' yard, heading as they were, and the cargo is delivered there;
+// the save after the delivery (1).
+void hitch_and_deliver(const save_t& taken, save_t* delivered)
+{
+    game_run_t run("main_road_run");
+    ASSERT_FALSE(run.folder.empty());
+    const std::string in_front = truck_in_front_of_the_trailer(taken.game);
+    ASSERT_FALSE(in_front.empty()) << taken.game;
+    // The same slot as the save came from: its information names its own economy file.
+    std::filesystem::create_directories(run.documents + "/Morva/save/2");
+    std::ofstream(run.documents + "/Morva/save/2/game.vkt", std::ios::binary) << in_front;
+    std::ofstream(run.documents + "/Morva/save/2/info.vkt", std::ios::binary) << taken.info;
+    run.script({
+        "1 t_wait splash loading", "2 t_await_gone loading",
+        // The hint, the attach key; the teleport (the truck on Riverworks' node 0 at z 100,
+        // facing out of its yard towards the avenue as it faced out of acme's, the trailer's
+        // wheels 12 m behind it), the cab's view again, the engine started and the parking
+        // brake the load set let go, on until the truck is 10 m further south (z 90) and
+        // braked to a stop; once the unload hint is up (the trailer's wheels near the unload
+        // point at z 95) the attach key unhitches the trailer, and the congratulation box is
+        // closed by a click.
+        "+0s t_wait_log Trailer hint shown: attach", "+0s t_key " + ATTACH_KEY, "+1s uset g_developer 1",
+        "+0.1s cheat company 1 0", "+0.5s t_key " + CAB_VIEW_KEY, "+0.1s t_key " + ENGINE_KEY,
+        "+1.5s t_key " + PARKING_BRAKE_KEY, "+0.5s t_key_down " + FORWARD_KEY, "+0s t_wait_truck_out -inf 90 inf inf",
+        "+0s t_key_up " + FORWARD_KEY, "+0s t_key_down " + BACKWARD_KEY, "+2.5s t_key_up " + BACKWARD_KEY,
+        "+0s t_wait_log Trailer hint shown: unload",
+        "+0s t_key " + ATTACH_KEY, "+0s t_wait dialog msgbox", click("+1s", BOX_CLOSE_X, BOX_CLOSE_Y), "+1s ui !ls",
+        "+0.5s save 1", "+0.5s quit"});
+    const int status = run.run(true, {"-map", "/home/save/2"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    expect_clean_log(log);
+    EXPECT_NE(log.find("Trying to restore game state from (/home/save/2)..."), std::string::npos) << log;
+    expect_delivered(run, log, taken.game, delivered);
 }
 
 // The second run: the game saved after the delivery loads with the same bank and no job.
@@ -327,13 +388,17 @@ void load_the_delivered_game(const save_t& delivered)
     EXPECT_EQ(attribute(saved, "current_job"), "null");
 }
 
-// Two runs, the second starting from the save the first leaves.
+// Three runs, each starting from the save the one before leaves.
 TEST(main_road_run, from_the_main_menu_a_job_taken_delivered_and_paid_is_saved_and_loaded_again)
 {
-    save_t delivered;
+    save_t taken, delivered;
     {
-        SCOPED_TRACE("the career begun from the main menu takes a job at acme and delivers it at Riverworks");
-        ASSERT_NO_FATAL_FAILURE(take_and_deliver_a_job(&delivered));
+        SCOPED_TRACE("the career begun from the main menu takes a job at acme");
+        ASSERT_NO_FATAL_FAILURE(take_a_job(&taken));
+    }
+    {
+        SCOPED_TRACE("the job's trailer hitched and delivered at Riverworks");
+        ASSERT_NO_FATAL_FAILURE(hitch_and_deliver(taken, &delivered));
     }
     SCOPED_TRACE("the game saved after the delivery loads with the same bank and no job");
     load_the_delivered_game(delivered);

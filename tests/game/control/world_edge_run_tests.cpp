@@ -91,9 +91,9 @@ const std::vector<place_t>& places()
         // and backs out of the yard's side and down the spur's side (10 m beside its middle).
         p.push_back({"reversing at Testville's depot", "(120, 0, 69.5) (0; 0, 1, 0)", {110, -OPEN, 130, OPEN},
                      {down(BACKWARD_KEY, "+1.5s"), down(LEFT_KEY), up(LEFT_KEY, "+2s"), LEAVE}});
-        // West of the shed facing north: throttle until the rig is past the yard's north
-        // edge (z 80), then it coasts on beyond it.
-        p.push_back({"past the shed off the yard's north edge", "(113, 0, 62) (0; 0, 1, 0)", {-OPEN, -OPEN, OPEN, 80},
+        // In the yard's west half facing north: throttle until the rig is past the yard's
+        // north edge (z 108), then it coasts on beyond it.
+        p.push_back({"off the yard's north edge", "(113, 0, 62) (0; 0, 1, 0)", {-OPEN, -OPEN, OPEN, 108},
                      {down(FORWARD_KEY, "+1.5s"), LEAVE, up(FORWARD_KEY)}});
         // In Riverton's eastbound lane just past the gate: 2 s of throttle, then a steer to
         // the right, the throttle held, until the rig is some 7 m further north (z 76), and

@@ -52,6 +52,12 @@ float clamp(float v, float low, float high)
 
 void route_t::add(const vec3& p)
 {
+    m_turned = false;
+    push(p);
+}
+
+void route_t::push(const vec3& p)
+{
     if (!m_points.empty() && flat_distance(m_points.back(), p) < 0.05f)
         return;
     m_along.push_back(m_points.empty() ? 0.0f : m_along.back() + flat_distance(m_points.back(), p));
@@ -71,19 +77,48 @@ void route_t::add_road(const road_item_u& road, float t0, float t1, float offset
     }
 }
 
+vec3 route_t::heading() const
+{
+    if (m_turned)
+        return m_heading;
+    return m_points.size() < 2 ? vec3(0.0f, 0.0f, 0.0f) : flat_direction(m_points[m_points.size() - 2], m_points.back());
+}
+
 void route_t::add_quarter_turn(float radius, bool right)
+{
+    add_turn(radius, 90.0f, right);
+}
+
+void route_t::add_turn(float radius, float degrees, bool right)
 {
     if (m_points.size() < 2)
         return;
     const vec3 start = m_points.back();
-    const vec3 heading = flat_direction(m_points[m_points.size() - 2], start);
-    const vec3 side = right_of(heading) * (right ? 1.0f : -1.0f);
+    const vec3 ahead = heading();
+    const vec3 side = right_of(ahead) * (right ? 1.0f : -1.0f);
     const vec3 centre = start + side * radius;
-    for (unsigned i = 1; i <= TURN_PIECES; ++i) {
-        const float a = 0.5f * PI * float(i) / float(TURN_PIECES);
+    const unsigned pieces = unsigned(std::ceil(float(TURN_PIECES) * degrees / 90.0f));
+    const float angle = degrees * PI / 180.0f;
+    for (unsigned i = 1; i <= pieces; ++i) {
+        const float a = angle * float(i) / float(pieces);
         // From the centre: out to the start (-side) turning towards the heading.
-        add(centre + side * (-radius * std::cos(a)) + heading * (radius * std::sin(a)));
+        push(centre + side * (-radius * std::cos(a)) + ahead * (radius * std::sin(a)));
     }
+    m_heading = ahead * std::cos(angle) + side * std::sin(angle);
+    m_turned = true;
+}
+
+void route_t::add_straight(float distance)
+{
+    if (m_points.size() < 2)
+        return;
+    const vec3 start = m_points.back();
+    const vec3 ahead = heading();
+    const unsigned pieces = unsigned(std::ceil(distance / ROAD_SAMPLE));
+    for (unsigned i = 1; i <= pieces; ++i)
+        push(start + ahead * (distance * float(i) / float(pieces)));
+    m_heading = ahead;
+    m_turned = true;
 }
 
 vec3 route_t::at(float s) const

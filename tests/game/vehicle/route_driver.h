@@ -23,6 +23,11 @@ public:
     // A quarter circle of the radius from the last point, turning right (or left) from the
     // way the last two points run.
     void add_quarter_turn(float radius, bool right);
+    // An arc of the radius through the angle (degrees) from the last point, turning right (or
+    // left) from the way the last two points run.
+    void add_turn(float radius, float degrees, bool right);
+    // Straight on from the last point, the way the last two points run, for the distance.
+    void add_straight(float distance);
 
     float length() const { return m_along.empty() ? 0.0f : m_along.back(); }
     // The point at distance s along the route (its ends beyond them).
@@ -35,8 +40,15 @@ public:
     float nearest(const morva::vec3& p, float from, float reach, float* off) const;
 
 private:
+    void push(const morva::vec3& p);
+    // The way the route runs at its last point: exact after a turn or a straight, else that
+    // of its last two points.
+    morva::vec3 heading() const;
+
     std::vector<morva::vec3> m_points;
     std::vector<float> m_along;
+    bool m_turned = false;
+    morva::vec3 m_heading{0.0f, 0.0f, 0.0f};
 };
 
 // Where something that moves along a route has got to: each answer searches on from the

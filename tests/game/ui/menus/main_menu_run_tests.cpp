@@ -17,10 +17,11 @@ std::string click_at(unsigned frame, float x, float y)
 }
 
 // Places of the sample window files: the main menu's "New game" button, Testville's dot on
-// the new game page's map (220, 620, 700, 437; Testville at 620, 520 of 2041 x 1342), the
+// the new game page's map (220, 620, 700, 437; Testville at 286.75, 716.5 of 2041 x 1342), the
 // name field and "Start".
 constexpr float NEW_GAME_X = 155, NEW_GAME_Y = 546;
-constexpr float TESTVILLE_X = 220.0f + 620.0f / 2041.0f * 400.0f, TESTVILLE_Y = 700.0f - 520.0f / 1342.0f * 263.0f;
+constexpr float TESTVILLE_X = 220.0f + 286.75f / 2041.0f * 400.0f,
+                TESTVILLE_Y = 700.0f - 716.5f / 1342.0f * 263.0f;
 constexpr float NAME_X = 770, NAME_Y = 492;
 constexpr float START_X = 929, START_Y = 46;
 

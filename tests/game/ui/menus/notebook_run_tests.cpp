@@ -36,9 +36,9 @@ constexpr float ACCEPT_X = 895, ACCEPT_Y = 98;
 constexpr float EVENT_LOG_X = 125, EVENT_LOG_Y = 428;
 constexpr float LOG_LEFT = 240, LOG_RIGHT = 976, LOG_TOP = 660;
 
-// The truck's placement in the careers of the runs: at acme's shed in Testville, 2.9 m from
-// acme's node 0 (121.5, 0, 67) and far from the headquarters' (117.75, 0, 40), so that acme's
-// depot is where it stands.
+// The truck's placement in the careers of the runs: inside acme's yard in Testville, 4.2 m
+// from acme's node 0 (117.75, 0, 66) and far from the headquarters' (117.75, 0, 40), so that
+// acme's depot is where it stands.
 constexpr const char* BESIDE_ACME = "(120, 0, 69.5) (0; 0, 1, 0)";
 
 bool differ(const unsigned char* p, const unsigned char* q)

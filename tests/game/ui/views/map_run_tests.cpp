@@ -77,7 +77,7 @@ TEST(map_run, the_world_map_shows_the_country_and_the_roads_and_zooming_in_draws
 {
     game_run_t run("world_map_run");
     ASSERT_FALSE(run.folder.empty());
-    // The truck at acme's shed in Testville, at the west end of the sample roads.
+    // The truck in acme's yard in Testville, at the west end of the sample roads.
     ASSERT_TRUE(run.write_easy_career(1, "(120, 0, 69.5) (0; 0, 1, 0)"));
     // The notebook's world map button (108, 40-210 by 380-408), then its zoom in button
     // (210, 904-976 by 596-624).
