@@ -4,6 +4,7 @@
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_target.h"
 #include "fuzz/game_run_host.h"
+#include "fuzz/map_oracle.h"
 #include "game/editor/edit_camera.h"
 #include "game/editor/edit_ctrl.h"
 #include "mvcore/auto_ptr.h"
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     edit_ctrl_u& edit = editor();
     fuzz_host_write(MAP_FILE, data, size);
     edit.load_editor_map(string(("/" + std::string(MAP_FILE)).c_str()));
+    map_oracle_check(edit);
     for (unsigned i = 0; i < CAMERA_FRAMES; ++i)
         if (edit_camera_u* camera = edit.camera())
             camera->frame();
@@ -76,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     write_union(step, data, size);
     edit.undo_counter = 1;
     edit.undo();
+    map_oracle_check(edit);
     edit.clear_map();
     fs_remove(step, FS_REALM_UFS);
     fuzz_host_free_all();

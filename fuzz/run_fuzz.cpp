@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_target.h"
 #include "fuzz/game_run_host.h"
+#include "fuzz/map_oracle.h"
 #include "game/control/game_ctrl.h"
 #include "game/management/item/prefab_desc.h"
 #include "game/management/item/prefab_format.h"
@@ -95,8 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& name : names)
         fuzz_host_write(name, data, size);
     const std::string map = prefab ? std::string() : "/" + std::string(MAP_FILE);
-    if (game_ctrl_u* game = game_run_restore(std::string("/save/") + SAVE, map))
+    if (game_ctrl_u* game = game_run_restore(std::string("/save/") + SAVE, map)) {
+        map_oracle_check(*game);
         game_run_frames(*game, FRAMES);
+    }
     game_run_end();
     for (const std::string& name : names)
         fuzz_host_remove(name);

@@ -1,7 +1,5 @@
 // fuzzing target: a binary map, or a prefab descriptor (FUZZ_PREFAB) placed by the sample map, read into the world of the sample definitions with the segments of what it changed built
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,14 +7,13 @@
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_target.h"
 #include "fuzz/game_fuzz_host.h"
+#include "fuzz/map_oracle.h"
 #include "game/management/base_ctrl.h"
-#include "game/management/item/item_values.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/prefab_desc.h"
 #include "game/management/item/prefab_item.h"
 #include "game/management/resource_server.h"
-#include "game/management/world_extent.h"
 #include "game/physics/physics_scene.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/mvutils/ufs/mem_file.h"
@@ -151,35 +148,6 @@ bool touches_prefab(kdop_item_u& item)
 }
 #endif
 
-// What the loader promises of a map it takes: every node within the world with a
-// direction, the start within the world, every item's values within their bounds. A map
-// taken otherwise stops the program.
-void check_taken(const base_ctrl_u& world)
-{
-    for (unsigned i = 0; i < world.nodes.count(); ++i) {
-        const node_item_u* node = world.nodes.get(i);
-        if (node && (!is_world_position(node->position) || !is_node_direction(node->direction))) {
-            const vec3 &p = node->position, &d = node->direction;
-            fprintf(stderr, "the map was taken with node %u at (%g, %g, %g) pointing along (%g, %g, %g)\n", i,
-                    double(p.x), double(p.y), double(p.z), double(d.x), double(d.y), double(d.z));
-            abort();
-        }
-    }
-    if (!is_world_position(world.start_position)) {
-        const vec3& s = world.start_position;
-        fprintf(stderr, "the map was taken with its start at (%g, %g, %g)\n", double(s.x), double(s.y), double(s.z));
-        abort();
-    }
-    for (unsigned i = 0; i < world.items.count(); ++i) {
-        const kdop_item_u* item = world.items.get(i);
-        item_value_fault_t fault;
-        if (item && !item_values_hold(*item, &fault)) {
-            fprintf(stderr, "the map was taken with item %u, which %s\n", i, fault.text);
-            abort();
-        }
-    }
-}
-
 // The map read from memory into the world as a world start reads it, then the static items
 // it changed (with a fuzzed descriptor: the prefabs and their neighbours; with learn: every
 // one, and the sample's layout is learnt) build their segments (with their collision) as the
@@ -191,7 +159,7 @@ void read_map(base_ctrl_u& world, const uint8_t* data, size_t size, bool learn =
         return;
     mem_file_t file(data, uint32_t(size));
     if (world.load_map(file)) {
-        check_taken(world);
+        map_oracle_check(world);
         if (learn)
             learn_layout(world);
 #ifndef FUZZ_PREFAB

@@ -121,6 +121,20 @@ void sweep_target(const std::string& target)
     }
 }
 
+// The first name of base, "<base>.2", "<base>.3" … where nothing stands; false (reported)
+// when all are taken.
+bool free_name(const std::string& base, std::string* name)
+{
+    constexpr int FREE_NAME_TRIES = 100;
+    for (int i = 1; i <= FREE_NAME_TRIES; ++i) {
+        *name = i == 1 ? base : base + "." + std::to_string(i);
+        if (!patch_exists(*name))
+            return true;
+    }
+    std::fprintf(stderr, "patch: no free name beside %s\n", base.c_str());
+    return false;
+}
+
 }  // namespace
 
 void patch_set_rename(patch_rename_fn_t rename)
@@ -322,7 +336,17 @@ bool patch_roll_back(const patch_journal_t& journal)
         // there, or that one waits under its own name.
         const bool kept = journal.config_backed_up && patch_exists(journal.config_old()) &&
                           (journal.older_suffix.empty() || older_aside);
-        if (kept && !patch_exists(journal.config()))
+        // A configuration at the game's name was written by a game run after the player's
+        // was kept: it moves aside under its own name, so that the one in use before the
+        // update is in use again and neither is lost.
+        if (kept && patch_exists(journal.config())) {
+            std::string beside;
+            ok = free_name(journal.config_during_update(), &beside) && patch_rename(journal.config(), beside);
+            if (ok)
+                std::fprintf(stderr, "patch: %s was written after the configuration was kept; it is kept as %s\n",
+                             journal.config().c_str(), beside.c_str());
+        }
+        if (kept && ok)
             ok = patch_rename(journal.config_old(), journal.config());
         if (older_aside) {
             if (!patch_exists(journal.config_old()))

@@ -41,6 +41,9 @@ struct patch_journal_t {
     std::string config() const { return config_folder + "config.cfg"; }
     std::string config_old() const { return config() + ".old"; }
     std::string kept_older() const { return config_old() + PATCH_STAGE_MARK + older_suffix; }
+    // Where an undoing keeps a configuration that the game wrote after the player's was kept
+    // ("config.cfg.during-update", then ".2", ".3" … when that name is taken).
+    std::string config_during_update() const { return config() + ".during-update"; }
 };
 
 // Renames through the installer's rename (see patch_set_rename) and flushes the folder of
@@ -73,11 +76,12 @@ bool patch_complete(const patch_journal_t& journal);
 // False (reported) when the journal cannot be written: it then still goes forward, and
 // nothing may be undone.
 bool patch_turn_back(patch_journal_t* journal);
-// Takes an update that is being undone back from wherever it stopped: the configuration and
-// its older backup renamed back, each only into an empty place (a configuration the game
-// wrote meanwhile is never replaced); then each file's old one renamed back over the new
-// one, and only then its staged one removed (a new file without an old one removed); a file
-// with neither a staged nor a set-aside one is back already. False (reported) when a step
+// Takes an update that is being undone back from wherever it stopped: a configuration the
+// game wrote after the player's was kept moved beside under a free "config.cfg.during-update"
+// name, then the player's configuration and its older backup renamed back, each only into an
+// empty place (nothing is renamed over a file); then each file's old one renamed back over
+// the new one, and only then its staged one removed (a new file without an old one removed);
+// a file with neither a staged nor a set-aside one is back already. False (reported) when a step
 // fails; the journal is then kept and the next start goes on undoing.
 bool patch_roll_back(const patch_journal_t& journal);
 // Ends a completed or rolled-back update: the journal is removed, then the old files set

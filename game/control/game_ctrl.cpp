@@ -427,6 +427,36 @@ bool game_ctrl_u::get_trailer_placement(bool rear, placement_t* out) const
     return true;
 }
 
+namespace {
+
+// Appends the boxes of the body shapes after the `count` already in out, up to capacity;
+// the new count.
+unsigned add_body_boxes(const array_dyn_t<auto_ptr_t<physics_shape_t>>& shapes, economy_rig_box_t* out,
+                        unsigned count, unsigned capacity)
+{
+    for (unsigned i = 0; i < shapes.count() && count < capacity; ++i) {
+        physics_shape_t* shape = shapes[i].get();
+        if (shape && shape->get_world_box(&out[count].centre, &out[count].half_size))
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+unsigned game_ctrl_u::get_rig_boxes(economy_rig_box_t* out, unsigned capacity) const
+{
+    const game_actor_u* held = actor.get();
+    const physics_vehicle_4wheel_u* truck = held ? held->live_truck() : nullptr;
+    if (!truck)
+        return 0;
+    unsigned count = add_body_boxes(truck->body_shapes, out, 0, capacity);
+    for (const bool rear : {false, true})
+        if (const trailer_u* found = actor_trailer(held, rear))
+            count = add_body_boxes(found->body_shapes, out, count, capacity);
+    return count;
+}
+
 void game_ctrl_u::remove_trailer()
 {
     if (game_actor_u* held = actor.get())

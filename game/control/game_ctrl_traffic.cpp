@@ -125,7 +125,9 @@ float game_ctrl_u::lane_position(kdop_item_u* item, const placement_t& q, float 
     const vec3 tangent = reference_direction;
     const float align = tangent.dot(q.orientation.rotate(vec3(0.0f, 0.0f, -1.0f)));
     const float d = std::sqrt(distance_sq(point));
-    const bool side = (q.position - point).dot(vec3(tangent.z, tangent.y, -tangent.x)) > 0.0f;
+    // The side is taken across the road on the ground: how high the placement stands
+    // above a rising or falling curve must not move it over the centre line.
+    const bool side = (q.position - point).dot(vec3(tangent.z, 0.0f, -tangent.x)) > 0.0f;
     const road_look_t* record = road_record_of(road);
     float off = record ? record->reals[2] : 0.0f;
     if (const road_item_u* joined = as_road(n0->backward_item.get()))

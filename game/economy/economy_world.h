@@ -60,6 +60,16 @@ struct economy_road_pick_t {
                             {vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)}};  // left, right
 };
 
+// A box of the player's rig: one body shape of the truck or of a trailer, the placement of
+// its centre in the world and its half sizes along its own axes.
+struct economy_rig_box_t {
+    placement_t centre{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)};
+    vec3 half_size{0.0f, 0.0f, 0.0f};
+};
+
+// The most boxes a rig is asked for: its truck and two trailers, each of a few shapes.
+constexpr unsigned ECONOMY_RIG_BOXES = 16;
+
 // The running world as the economy sees it: the game controller holding the career, with
 // its environment, traffic, player actor, heads-up display and police. The economy's
 // owner gives it to the economy; every part the world does not have (yet) answers absent:
@@ -124,6 +134,14 @@ public:
         (void)rear;
         (void)out;
         return false;
+    }
+    // The boxes of the body shapes of the actor's truck and of its trailers (hitched or
+    // not), at most `capacity` of them; the number written, 0 without a truck.
+    virtual unsigned get_rig_boxes(economy_rig_box_t* out, unsigned capacity) const
+    {
+        (void)out;
+        (void)capacity;
+        return 0;
     }
     // Destroys the actor's trailer actor (and its rear trailer's).
     virtual void remove_trailer() {}

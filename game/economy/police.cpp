@@ -47,11 +47,12 @@ constexpr float REVERSE_TIME = 2.0f;
 constexpr float HELD_SAME_SPOT_SQ = 4.0f;  // 2 m
 constexpr float STEER_LIMIT_DEG = 30.0f;
 constexpr float STEER_POWER = 2.5f;
-// A patrol car brakes for the player's truck standing or driving slower ahead in its way:
-// within this many metres of either side of the car's line (the car's and the truck's half
-// widths and a little room), and nearer than the car's braking distance at this
-// deceleration (m/s^2) and this margin (m), which holds a hitched trailer behind the truck.
-constexpr float IN_THE_WAY_HALF_WIDTH = 2.5f;
+// A patrol car brakes for the player's rig standing or driving slower ahead in its way: for
+// any part of it (the truck, a trailer) that reaches into the strip ahead of the car this
+// many metres either side of its line (the sample police car's half width, 0.9 m, and a
+// little room), nearer than the car's braking distance at this deceleration (m/s^2) and
+// this margin (m).
+constexpr float IN_THE_WAY_HALF_WIDTH = 1.25f;
 constexpr float PATROL_BRAKING = 4.0f;
 constexpr float IN_THE_WAY_MARGIN = 25.0f;
 constexpr uint32_t MESSAGE_BOX_CLOSE_ONLY = 2;
@@ -92,15 +93,70 @@ float capped(float meter, float amount)
 
 }  // namespace
 
-bool police_truck_in_the_way(const placement_t& car, float speed, const vec3& truck)
+namespace {
+
+// A direction on the ground (x, z).
+struct flat_t {
+    float x, z;
+};
+
+float flat_dot(const flat_t& a, const flat_t& b)
 {
-    const vec3 forward = normal_rotate(vec3(0.0f, 0.0f, -1.0f), car.orientation);
-    const vec3 to_truck = truck - car.position;
-    const float along = forward.x * to_truck.x + forward.z * to_truck.z;
-    const float across = forward.z * to_truck.x - forward.x * to_truck.z;
+    return a.x * b.x + a.z * b.z;
+}
+
+// The half length of the box's shadow on the ground along the ground direction u: its three
+// edges, each as long as its half size, laid on u.
+float box_shadow_reach(const economy_rig_box_t& box, const flat_t& u)
+{
+    const vec3 axes[3] = {vec3(box.half_size.x, 0.0f, 0.0f), vec3(0.0f, box.half_size.y, 0.0f),
+                          vec3(0.0f, 0.0f, box.half_size.z)};
+    float reach = 0.0f;
+    for (const vec3& axis : axes) {
+        const vec3 edge = box.centre.orientation.rotate(axis);
+        reach += std::fabs(flat_dot(flat_t{edge.x, edge.z}, u));
+    }
+    return reach;
+}
+
+}  // namespace
+
+bool police_rig_in_the_way(const placement_t& car, float speed, const economy_rig_box_t* boxes, unsigned count)
+{
+    const vec3 heading = normal_rotate(vec3(0.0f, 0.0f, -1.0f), car.orientation);
+    const float flat_length = std::sqrt(heading.x * heading.x + heading.z * heading.z);
+    if (!(flat_length > 0.001f))
+        return false;
+    const flat_t forward{heading.x / flat_length, heading.z / flat_length};
+    const flat_t side{forward.z, -forward.x};
     const float moving = speed > 0.0f ? speed : 0.0f;
     const float reach = moving * moving / (2.0f * PATROL_BRAKING) + IN_THE_WAY_MARGIN;
-    return along > 0.0f && along < reach && std::fabs(across) < IN_THE_WAY_HALF_WIDTH;
+    // The strip ahead: from the car's middle to `reach` ahead, as wide as its line's room.
+    const flat_t strip{car.position.x + forward.x * reach * 0.5f, car.position.z + forward.z * reach * 0.5f};
+    for (unsigned b = 0; b < count; ++b) {
+        const economy_rig_box_t& box = boxes[b];
+        const flat_t offset{box.centre.position.x - strip.x, box.centre.position.z - strip.z};
+        // The box's ground shadow and the strip are convex: they overlap unless one of the
+        // strip's sides or of the shadow's edges separates them.
+        flat_t axes[5] = {forward, side};
+        unsigned axis_count = 2;
+        for (const vec3& unit : {vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f)}) {
+            const vec3 edge = box.centre.orientation.rotate(unit);
+            const float length = std::sqrt(edge.x * edge.x + edge.z * edge.z);
+            if (length > 0.001f)
+                axes[axis_count++] = flat_t{-edge.z / length, edge.x / length};
+        }
+        bool apart = false;
+        for (unsigned a = 0; a < axis_count && !apart; ++a) {
+            const flat_t& u = axes[a];
+            const float strip_reach =
+                std::fabs(flat_dot(forward, u)) * reach * 0.5f + std::fabs(flat_dot(side, u)) * IN_THE_WAY_HALF_WIDTH;
+            apart = std::fabs(flat_dot(offset, u)) >= strip_reach + box_shadow_reach(box, u);
+        }
+        if (!apart)
+            return true;
+    }
+    return false;
 }
 
 uint32_t police_spawn_lane(const economy_road_pick_t& pick, const vec3& truck, float chance)
@@ -429,12 +485,12 @@ void police_ctrl_u::patrol(float dt)
     physics_vehicle_police_u* car = vehicle->get_car();
     car->throttle = 1.0f;
     car->brake = 0.0f;
-    // It drives on along its lane without steering; a truck standing in that lane ahead
-    // (at its garage, at a light, waiting) is braked for instead of run into.
+    // It drives on along its lane without steering; a rig standing in that lane ahead (at
+    // its garage, at a light, waiting), or any part of it, is braked for instead of run into.
     economy_world_t* w = world();
-    placement_t truck;
-    if (w && w->get_truck_placement(&truck) &&
-        police_truck_in_the_way(car->get_placement(), car->get_speed_kmh() / 3.6f, truck.position)) {
+    economy_rig_box_t rig[ECONOMY_RIG_BOXES];
+    const unsigned parts = w ? w->get_rig_boxes(rig, ECONOMY_RIG_BOXES) : 0;
+    if (police_rig_in_the_way(car->get_placement(), car->get_speed_kmh() / 3.6f, rig, parts)) {
         car->throttle = 0.0f;
         car->brake = 1.0f;
     }

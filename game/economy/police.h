@@ -121,10 +121,11 @@ private:
     string_dyn_t<> m_fine_text;
 };
 
-// Whether the player's truck at `truck` stands in the way of a patrol car at `car` driving
-// at `speed` (m/s) straight on: ahead of it, within 2.5 m of its line, and nearer than it
-// takes to brake at 4 m/s^2 and 25 m more.
-bool police_truck_in_the_way(const placement_t& car, float speed, const vec3& truck);
+// Whether any of the boxes of the player's rig stands in the way of a patrol car at `car`
+// driving at `speed` (m/s) straight on: whether its shadow on the ground reaches into the
+// strip ahead of the car's middle, 1.25 m either side of its line, as far as the car takes
+// to brake at 4 m/s^2 and 25 m more.
+bool police_rig_in_the_way(const placement_t& car, float speed, const economy_rig_box_t* boxes, unsigned count);
 
 // Which lane of the picked road (0 left, 1 right) a patrol car starts in: the one heading
 // towards the truck; when both or neither do, the right one when chance (0 to 1) is above 0.5.

@@ -133,6 +133,44 @@ const quat_t& physics_shape_t::get_world_orientation()
     return m_world.orientation;
 }
 
+bool physics_shape_t::get_world_box(placement_t* centre, vec3* half_size)
+{
+    const float scale = m_scene ? m_scene->get_scale() : 1.0f;
+    const float* d = m_dimensions;
+    vec3 middle(0.0f, 0.0f, 0.0f);
+    vec3 half;
+    switch (m_kind) {
+    case KIND_BOX:
+        half = vec3(d[0], d[1], d[2]) * 0.5f;
+        break;
+    case KIND_SPHERE:
+        half = vec3(d[0], d[0], d[0]);
+        break;
+    case KIND_CAPSULE:
+        half = vec3(d[0], d[0], d[1] * 0.5f + d[0]);
+        break;
+    case KIND_TRIMESH: {
+        if (!m_vertices || !m_vertex_count)
+            return false;
+        vec3 low = m_vertices[0], high = m_vertices[0];
+        for (uint32_t n = 1; n < m_vertex_count; ++n) {
+            low = low.min(m_vertices[n]);
+            high = high.max(m_vertices[n]);
+        }
+        middle = (low + high) * 0.5f;
+        half = (high - low) * 0.5f;
+        break;
+    }
+    default:
+        return false;
+    }
+    const vec3 position = get_world_position();
+    const quat_t orientation = get_world_orientation();
+    *centre = placement_t(position + orientation.rotate(middle * scale), orientation);
+    *half_size = half * scale;
+    return true;
+}
+
 placement_t physics_shape_t::placement_to_local(const placement_t& world) const
 {
     return m_scene ? m_scene->placement_to_local(world) : world;

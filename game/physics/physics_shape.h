@@ -95,6 +95,11 @@ public:
     // world units and the shape's local placement on top (kept until the next call).
     const vec3& get_world_position();
     const quat_t& get_world_orientation();
+    // The box around the shape in the world, as those two place it: the placement of the
+    // box's centre and its half sizes along the box's own axes, in world units (a box's
+    // own, the box around a sphere, a capsule or a mesh's vertices). False for a plane, an
+    // empty shape or a mesh without vertices.
+    bool get_world_box(placement_t* centre, vec3* half_size);
 
     // World-unit kind operations: sizes times the scene's inverse scale, the placement's
     // position through the scene's to_local.

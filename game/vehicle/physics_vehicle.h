@@ -105,6 +105,9 @@ public:
     // Whether the spring brake holds the driven wheels: never while the parking brake is
     // on, else when the air pressure reads below 45.
     virtual bool is_spring_brake_applied() const;
+    // Whether the service brakes have the air they act with: while the air pressure reads
+    // above 0.05.
+    virtual bool has_brake_air() const;
     // A contact point of a body shape; the base class does nothing.
     virtual void on_contact(physics_shape_t* own, physics_shape_t* other, const vec3& position, const vec3& normal);
     // A contact point of a wheel sphere; the base class does nothing.

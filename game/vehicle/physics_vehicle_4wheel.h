@@ -40,7 +40,7 @@ public:
 
 // The police car: a four-wheel vehicle whose body shapes carry group 2, whose contacts
 // with the player's truck (group 1) are offences when the truck drove into it, and whose
-// spring brake never holds. Its driver is the police controller, which asks for full
+// brakes need no air (its spring brake never holds). Its driver is the police controller, which asks for full
 // throttle whatever it steers: the car turns its wheels only as far as its tyres hold at
 // its speed, and brakes while it was asked to turn further, so that it slows into a sharp
 // turn instead of sliding wide.
@@ -51,6 +51,10 @@ public:
 
     void update(physics_actor_t* actor) override;
     bool is_spring_brake_applied() const override { return false; }
+    // The car's brakes need no air: the air gauge, like every vehicle's, follows the
+    // player's ignition, and a patrol car must brake for a truck standing with its engine
+    // off as for any other.
+    bool has_brake_air() const override { return true; }
     // The largest front wheel angle (radians) whose path the tyres hold at the speed (m/s).
     float grip_wheel_angle(float speed_now) const;
 

@@ -164,7 +164,7 @@ void physics_vehicle_u::compute_wheel_forces(vec3* out, unsigned i, float steer)
     const float balance = brakes ? brakes->balance : 0.0f;
     const float b = is_engine_broken() ? 1.0f : brake;
     float brake_torque = 0.0f;
-    if (b > 0.1f && air_psi > 0.05f) {
+    if (b > 0.1f && has_brake_air()) {
         vehicle_u* owned = vehicle.get();
         const float assist = owned && owned->has_addon(BRAKE_ASSIST_ADDON) ? 1.3f : 1.0f;
         brake_torque = assist * brake_torque_full * b;
@@ -175,8 +175,10 @@ void physics_vehicle_u::compute_wheel_forces(vec3* out, unsigned i, float steer)
     brake_torque = engine_brake * brake_torque_full + brake_torque + parking_brake * brake_torque_full;
     if (speed < 0.5f)
         brake_torque = 0.0f;
+    // Engine braking: a brake torque like the others, so it takes the size of the ratio
+    // alone; the reverse ratio's sign would turn it into a drive backwards.
     if (throttle < 0.05f && gear != 0 && speed * 3.6f > 20.0f)
-        brake_torque += get_engine_torque(rpm, 1.0f) * ratio * differential * 0.015f;
+        brake_torque += get_engine_torque(rpm, 1.0f) * std::fabs(ratio * differential) * 0.015f;
 
     // 19-21: the wheel's inertia, then drive and tyre, then brakes towards 0.
     const float k = 1.0f / (r * r * 40.0f);

@@ -20,6 +20,8 @@ constexpr float FUEL_RATE = 0.5f;
 constexpr float GENERIC_RATE = 0.35f;
 // The spring brake holds below this air pressure.
 constexpr float SPRING_BRAKE_PSI = 45.0f;
+// The service brakes act only above this air pressure.
+constexpr float BRAKE_AIR_PSI = 0.05f;
 // A new air supply at full brake wear reads 0; unworn brakes read this.
 constexpr float FULL_AIR_PSI = 140.0f;
 // Seconds between two rounds of target refreshes, and between two breakdown checks.
@@ -56,6 +58,11 @@ bool physics_vehicle_u::is_spring_brake_applied() const
     if (parking_brake > 0.0f)
         return false;
     return air_psi < SPRING_BRAKE_PSI;
+}
+
+bool physics_vehicle_u::has_brake_air() const
+{
+    return air_psi > BRAKE_AIR_PSI;
 }
 
 void physics_vehicle_u::update_instrument_targets()

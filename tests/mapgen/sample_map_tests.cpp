@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "game/actors/game_actor.h"
-#include "game/commands/game_bindings.h"
 #include "game/control/game_ctrl.h"
-#include "game/game_proc.h"
 #include "game/management/item/buildings_item.h"
 #include "game/management/item/city_item.h"
 #include "game/management/item/item_data.h"
@@ -22,17 +20,11 @@
 #include "game/physics/physics_shape.h"
 #include "game/segments/road_build.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
-#include "morvane/inp_host.h"
-#include "mvshared/bindery/bindery.h"
-#include "mvshared/def/def_unit.h"
-#include "mvshared/resource/resource_loader.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
 
 using namespace morva;
 
 namespace {
-
-resource_loader_t def_loader(".def", &def_u::unit_descriptor);
 
 // The rays of the checks: group 1, the truck's body, meets the boundary walls (group 9) and
 // everything solid; group 22 meets only the ground's surfaces (roads, prefabs, terrain).
@@ -69,39 +61,10 @@ std::string where(const vec3& p)
     return text.str();
 }
 
-// The game's bindings, its input tables and a game process (frames of 1/60 s, the
-// materials' collision groups) over the game scene fixture; a career is begun on the sample
-// map as the new game page begins it.
-class sample_map_test_t : public game_scene_fixture_t {
+// The game process fixture; a career is begun on the sample map as the new game page begins
+// it.
+class sample_map_test_t : public game_process_fixture_t {
 protected:
-    void SetUp() override
-    {
-        game_scene_fixture_t::SetUp();
-        if (HasFatalFailure())
-            return;
-        add_loader(&def_loader);
-        {
-            bindery_t bindery(BINDERY_REGISTER);
-            register_game_bindings(bindery);
-        }
-        inp_setup();
-        process = std::make_unique<game_proc_t>();
-        process->last_delta = 1.0f / 60.0f;
-        process->load_substance_groups();
-    }
-    void TearDown() override
-    {
-        game.clear();
-        unit_system_t::clean_garbage();
-        process.reset();
-        inp_teardown();
-        {
-            bindery_t bindery(BINDERY_UNREGISTER);
-            register_game_bindings(bindery);
-        }
-        game_scene_fixture_t::TearDown();
-    }
-
     // The easy career begun at the city's garage; false when it does not start with a truck.
     bool begin(const char* city)
     {
@@ -186,8 +149,6 @@ protected:
         return "";
     }
 
-    std::unique_ptr<game_proc_t> process;
-    owner_ptr_t<game_ctrl_u> game;
 };
 
 // Whatever way a truck leaves a road or a prefab of the sample map, it drives on ground

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -139,6 +140,25 @@ protected:
     }
     // The update in a child process, ended at rename k; the child's status.
     int install_stopped_at(int k) { return install_disturbed(0, k, false); }
+    // The next start's look for the interrupted update in a child process, ended at its
+    // rename stop_at; the child's status: 0 when it was ended, 1 when it ran to its end.
+    int resume_stopped_at(int stop_at, const uint16_t* expected)
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            g_renames = 0;
+            g_fail_at = 0;
+            g_stop_at = stop_at;
+            g_fail = false;
+            g_stop_after = false;
+            patch_set_rename(counting_rename);
+            patch_resume(install, config, files.data(), files.size(), expected, 1);
+            _exit(1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     // The window's setup for this installation, its host the expected build.
     patch_setup_t window_setup(const uint16_t* expected) const
     {
@@ -358,6 +378,92 @@ TEST_F(patch_game_between_t, a_game_run_after_an_undoing_stopped_at_any_rename_l
             expect_configuration_after_a_game_run(now, played);
         }
     }
+}
+
+// The update is stopped once the configuration has been kept (the older backup waiting under
+// its own name), a game may run meanwhile and write its configuration, started from its
+// defaults, and a carried file is gone before the next start, which must then undo the
+// update: the configuration in use before the update is in use again, the older backup is
+// back, and the one the game wrote is kept beside them as "config.cfg.during-update".
+TEST_F(patch_game_between_t, an_undoing_after_the_configuration_was_kept_puts_the_players_back_in_use)
+{
+    const int count = renames_of_an_update();
+    const uint16_t expected[] = {host_crc()};
+    const struct {
+        const char* what;
+        bool older;  // a "config.cfg.old" before the update
+        bool game;   // a game run between the stop and the next start
+    } cases[] = {
+        {"no game run", true, false},
+        {"a game run", true, true},
+        {"a game run, no older backup", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        if (!c.older) {
+            ASSERT_EQ(unlink((config + "config.cfg.old").c_str()), 0);
+        }
+        const int last = c.older ? count : count - 1;
+        ASSERT_EQ(install_disturbed(0, last, false, true), 0);
+        ASSERT_FALSE(patch_exists(config + "config.cfg")) << "the configuration was kept";
+        const std::string played = c.game ? run_the_game() : "";
+        ASSERT_EQ(unlink((install + "lib/loaders.so").c_str()), 0);
+        EXPECT_EQ(patch_resume(install, config, files.data(), files.size(), expected, 1),
+                  patch_resume_t::rolled_back);
+        EXPECT_EQ(state(), "old");
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+        EXPECT_EQ(read_file(config + "config.cfg"), "current");
+        EXPECT_EQ(patch_exists(config + "config.cfg.old"), c.older);
+        if (c.older) {
+            EXPECT_EQ(read_file(config + "config.cfg.old"), "older");
+        }
+        EXPECT_EQ(patch_exists(config + "config.cfg.during-update"), c.game);
+        if (c.game) {
+            EXPECT_EQ(read_file(config + "config.cfg.during-update"), played);
+        }
+    }
+}
+
+// As above, with a game run: the start that undoes the update is itself stopped at each of its
+// renames (the journal turned back, the game's configuration moved beside, the player's and
+// the older backup back, the files), the game runs again, and the start after it ends the
+// undoing: the player's configuration is in use (carried on in the game's file when the
+// game ran after it was back), the older backup is back, and each file the game wrote is
+// there or carried on in the one it wrote next.
+TEST_F(patch_game_between_t, an_undoing_after_the_configuration_was_kept_stopped_at_any_rename_loses_no_configuration)
+{
+    const int count = renames_of_an_update();
+    const uint16_t expected[] = {host_crc()};
+    int k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE("the undoing stopped at rename " + std::to_string(k));
+        fresh();
+        ASSERT_EQ(install_disturbed(0, count, false, true), 0);
+        const std::string first = run_the_game();
+        ASSERT_EQ(unlink((install + "lib/loaders.so").c_str()), 0);
+        if (resume_stopped_at(k, expected) != 0)
+            break;  // past the undoing's last rename
+        const std::string second = run_the_game();
+        EXPECT_EQ(patch_resume(install, config, files.data(), files.size(), expected, 1),
+                  patch_resume_t::rolled_back);
+        EXPECT_EQ(state(), "old");
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+        const std::string now = read_file(config + "config.cfg");
+        EXPECT_TRUE(now == "current" || now == "current played") << now;
+        EXPECT_EQ(read_file(config + "config.cfg.old"), "older");
+        std::vector<std::string> beside;
+        for (const std::string name : {"config.cfg.during-update", "config.cfg.during-update.2"})
+            if (patch_exists(config + name))
+                beside.push_back(read_file(config + name));
+        const auto kept = [&](const std::string& written) {
+            return now == written || std::find(beside.begin(), beside.end(), written) != beside.end();
+        };
+        EXPECT_TRUE(kept(first) || second.rfind(first, 0) == 0) << "the first game run's configuration";
+        EXPECT_TRUE(kept(second)) << "the second game run's configuration";
+    }
+    // The undoing's renames: the journal, the three of the configuration, one for each file.
+    EXPECT_EQ(k - 1, 1 + 3 + PATCH_FILE_COUNT) << "each was stopped at once";
 }
 
 // The update was ended in its last step just after its journal was removed: the old files

@@ -319,10 +319,10 @@ std::vector<std::string> stretch_lines(int first)
     return lines;
 }
 
-// The stretch's truck stood where it was set for the minute, within 0.2 m, and drove off
-// forward 20 m and more, upright: a wall ahead would have stopped it short. Wear is shown,
-// not judged: on Hillcrest's climb a patrol car, which drives on without steering, now and
-// then leaves the road by the garage and may touch the truck, which drives on.
+// The stretch's truck stood where it was set for the minute, within 0.2 m and untouched
+// (no part worn, as at the start), and drove off forward 20 m and more, upright, before any
+// part of it wore: a wall ahead, or a patrol car running into the truck, would have worn it
+// short of that.
 void expect_stood_and_drove_off(const game_run_t& run, int first)
 {
     const morva::placement_t set = saved_truck(run, first), later = saved_truck(run, first + 1);
@@ -330,6 +330,9 @@ void expect_stood_and_drove_off(const game_run_t& run, int first)
     EXPECT_LT(moved, 0.2f) << "from (" << set.position.x << ", " << set.position.y << ", " << set.position.z
                            << ") to (" << later.position.x << ", " << later.position.y << ", " << later.position.z
                            << ")";
+    EXPECT_TRUE(unworn(run.home_file("save/" + std::to_string(first) + "/game.vkt"))) << "worn at the start";
+    EXPECT_TRUE(unworn(run.home_file("save/" + std::to_string(first + 1) + "/game.vkt")))
+        << "worn while it stood for the minute";
     float reached = 0.0f;
     std::string drive;
     for (int n = 0; n < DRIVE_SAVES; ++n) {
@@ -338,6 +341,8 @@ void expect_stood_and_drove_off(const game_run_t& run, int first)
         const float forward = metres_forward(later, at);
         const bool whole = unworn(run.home_file("save/" + std::to_string(slot) + "/game.vkt"));
         drive += " " + std::to_string(forward) + (whole ? "" : " (worn)");
+        if (!whole)
+            break;
         EXPECT_GT(at.orientation.rotate(morva::vec3(0.0f, 1.0f, 0.0f)).y, 0.95f) << "upright at " << forward;
         reached = std::max(reached, forward);
         if (reached > 20.0f)

@@ -6,19 +6,13 @@
 #include <string>
 
 #include "game/actors/game_actor.h"
-#include "game/commands/game_bindings.h"
 #include "game/control/game_ctrl.h"
 #include "game/economy/economy.h"
 #include "game/economy/player.h"
-#include "game/game_proc.h"
 #include "game/management/item/kdop_item.h"
 #include "game/management/item/kdop_link.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
 #include "game/vehicle/trailer.h"
-#include "morvane/inp_host.h"
-#include "mvshared/bindery/bindery.h"
-#include "mvshared/def/def_unit.h"
-#include "mvshared/resource/resource_loader.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
 #include "tests/sample_files.h"
 
@@ -26,41 +20,10 @@ using namespace morva;
 
 namespace {
 
-resource_loader_t def_loader(".def", &def_u::unit_descriptor);
-
-// The game's bindings, its input tables and a game process (frames of 1/60 s) over the game
-// scene fixture: the sample archive with the world's definitions, the sample map and the
-// careers' initial saves.
-class saved_placement_test_t : public game_scene_fixture_t {
+// The game process fixture on the sample archive with the world's definitions, the sample
+// map and the careers' initial saves.
+class saved_placement_test_t : public game_process_fixture_t {
 protected:
-    void SetUp() override
-    {
-        game_scene_fixture_t::SetUp();
-        if (HasFatalFailure())
-            return;
-        add_loader(&def_loader);
-        {
-            bindery_t bindery(BINDERY_REGISTER);
-            register_game_bindings(bindery);
-        }
-        inp_setup();
-        process = std::make_unique<game_proc_t>();
-        process->last_delta = 1.0f / 60.0f;
-        process->load_substance_groups();
-    }
-    void TearDown() override
-    {
-        game.clear();
-        unit_system_t::clean_garbage();
-        process.reset();
-        inp_teardown();
-        {
-            bindery_t bindery(BINDERY_UNREGISTER);
-            register_game_bindings(bindery);
-        }
-        game_scene_fixture_t::TearDown();
-    }
-
     // The README's start: the easy career begun at Testville's garage (its truck and
     // trailer hitched), saved at once into slot 9. The economy file's text; empty when the
     // start or the save failed.
@@ -94,8 +57,6 @@ protected:
         return true;
     }
 
-    std::unique_ptr<game_proc_t> process;
-    owner_ptr_t<game_ctrl_u> game;
 };
 
 // The economy file with the placement attribute's orientation (the part after its

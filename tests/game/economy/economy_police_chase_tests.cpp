@@ -332,3 +332,90 @@ TEST_F(police_chase_test_t, a_patrol_car_stops_short_of_a_standing_truck_but_a_t
         steps(1);
     EXPECT_FLOAT_EQ(police->get_meter(OFFENCE_POLICE_CRASH), 100.0f) << "the truck drove into the police car";
 }
+
+// A truck standing across the patrol car's lane, its middle 3 m right of the car's line (in
+// the next lane, its front reaching 0.4 m over the line): a patrol car coming along the lane
+// from 350 m behind it at full throttle brakes and stands short of it, never touching it.
+// Only the truck's middle counted before, and the car drove into its side.
+TEST_F(police_chase_test_t, a_patrol_car_stops_short_of_a_truck_standing_across_its_lane)
+{
+    physics_vehicle_4wheel_u* truck = make_vehicle(samples.truck());
+    ASSERT_NE(truck, nullptr) << messages.all();
+    quat_t across;
+    across.set(ypr_t(90.0f, 0.0f, 0.0f));
+    truck->set_placement(placement_t(vec3(3.0f, 3.0f, -50.0f), across));
+    truck->put_on_ground();
+    steps(60);
+    const vec3 stood = truck->get_placement().position;
+    ASSERT_TRUE(police->spawn_police_car(at(0.0f, 1.5f, 300.0f), POLICE_PATROL)) << messages.all();
+    car()->put_on_ground();
+    float nearest_front = 1e9f;
+    for (unsigned i = 0; i < 60 * 40 && car(); ++i) {
+        career_world()->truck = truck->get_placement();
+        frames(1);
+        if (car())
+            nearest_front = std::fmin(nearest_front, car()->get_placement().position.z - stood.z);
+    }
+    EXPECT_LT((truck->get_placement().position - stood).length(), 0.05f) << "the car's middle came within "
+                                                                          << nearest_front << " m of the truck's";
+    // The truck's side lies 1.25 m from its middle, the car's front 2.3 m from its middle.
+    EXPECT_GT(nearest_front, 1.25f + 2.3f + 1.0f);
+    EXPECT_LT(nearest_front, 45.0f) << "the car never came up to the truck";
+    EXPECT_EQ(police->get_meter(OFFENCE_POLICE_CRASH), 0.0f);
+}
+
+// The game controller's rig: the boxes of the body shapes of the actor's truck, where the
+// truck stands, turned with it (the sample truck has one, 2.5 m wide, 2.8 m high and 6.8 m
+// long, its middle 2.5 m above the truck's reference point).
+TEST_F(police_chase_test_t, the_rig_of_the_game_controller_is_the_box_of_its_actors_truck)
+{
+    quat_t turned;
+    turned.set(ypr_t(30.0f, 0.0f, 0.0f));
+    const placement_t where(vec3(40.0f, 3.0f, -20.0f), turned);
+    game_actor_u* player = make_actor(where);
+    ASSERT_NE(player, nullptr) << messages.all();
+    physics_vehicle_4wheel_u* truck = player->live_truck();
+    ASSERT_NE(truck, nullptr);
+    economy_rig_box_t boxes[ECONOMY_RIG_BOXES];
+    const unsigned count = career_world()->game_ctrl_u::get_rig_boxes(boxes, ECONOMY_RIG_BOXES);
+    ASSERT_EQ(count, 1u);
+    const placement_t now = truck->get_placement();
+    const vec3 middle = now.position + now.orientation.rotate(vec3(0.0f, 2.5f, 0.0f));
+    EXPECT_LT((boxes[0].centre.position - middle).length(), 0.01f);
+    EXPECT_NEAR(std::fabs(boxes[0].centre.orientation.dot(now.orientation)), 1.0f, 1e-4f);
+    EXPECT_NEAR(boxes[0].half_size.x, 1.25f, 1e-4f);
+    EXPECT_NEAR(boxes[0].half_size.y, 1.4f, 1e-4f);
+    EXPECT_NEAR(boxes[0].half_size.z, 3.4f, 1e-4f);
+    EXPECT_EQ(career_world()->game_ctrl_u::get_rig_boxes(boxes, 0), 0u) << "no room, no box";
+}
+
+// The player's engine off (a career just begun, the truck left standing at its garage): the
+// vehicles' air supply follows the player's ignition, so the patrol car's gauge reads no
+// air. Its brakes work all the same: coming along the lane from 350 m behind the standing
+// truck at full throttle, it stands short of it and never touches it (it had no brakes
+// but the engine's and ran into the truck).
+TEST_F(police_chase_test_t, a_patrol_car_brakes_for_the_truck_while_the_players_engine_is_off)
+{
+    physics_vehicle_4wheel_u* truck = make_vehicle(samples.truck());
+    ASSERT_NE(truck, nullptr) << messages.all();
+    truck->set_placement(at(0.0f, 3.0f, -50.0f));
+    truck->put_on_ground();
+    steps(60);
+    const vec3 stood = truck->get_placement().position;
+    actor->ignition_on = false;
+    ASSERT_TRUE(police->spawn_police_car(at(0.0f, 1.5f, 300.0f), POLICE_PATROL)) << messages.all();
+    car()->put_on_ground();
+    float closest = 1e9f, air = 0.0f;
+    for (unsigned i = 0; i < 60 * 40 && car(); ++i) {
+        career_world()->truck = truck->get_placement();
+        frames(1);
+        if (car()) {
+            closest = std::fmin(closest, (car()->get_placement().position - stood).length());
+            air = std::fmax(air, car()->air_psi);
+        }
+    }
+    EXPECT_EQ(air, 0.0f) << "the car's air gauge follows the player's ignition";
+    EXPECT_LT((truck->get_placement().position - stood).length(), 0.05f) << "closest " << closest;
+    EXPECT_GT(closest, 5.0f) << "the car's middle came that near the truck's";
+    EXPECT_EQ(police->get_meter(OFFENCE_POLICE_CRASH), 0.0f);
+}

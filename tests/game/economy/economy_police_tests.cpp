@@ -200,26 +200,67 @@ TEST(police_spawn_lane, a_patrol_car_starts_in_the_lane_that_heads_towards_the_t
         EXPECT_EQ(police_spawn_lane(pick, c.truck, c.chance), c.lane) << c.what;
 }
 
-TEST(police_truck_in_the_way, a_patrol_car_brakes_only_for_a_truck_ahead_on_its_line_within_its_braking_distance)
+// A box of the sample rig standing with its middle at (x, z) on the ground, turned by the
+// heading (degrees about the up axis) from facing -z.
+economy_rig_box_t rig_box(float x, float z, float heading, const vec3& half_size)
 {
-    // The car at the origin heading -z; at 20 m/s it brakes within 50 m and 25 m more.
+    economy_rig_box_t box;
+    quat_t turned;
+    turned.set(ypr_t(heading, 0.0f, 0.0f));
+    box.centre = placement_t(vec3(x, half_size.y, z), turned);
+    box.half_size = half_size;
+    return box;
+}
+
+// The sample truck's and trailer's collision boxes.
+const vec3 CAB(1.25f, 1.4f, 3.4f);
+const vec3 TRAILER(1.25f, 1.1f, 5.6f);
+
+// The car at the origin heading -z; at 20 m/s it brakes within 50 m and 25 m more. Its
+// strip runs 1.25 m either side of its line (its own half width and a little room); a
+// lane is 4.5 m wide. Every part of the rig counts, the cab's and the trailers' boxes alike:
+// the rigs that stand in the lane with their middles 3 to 5.5 m aside were run into when
+// only the truck's middle counted.
+TEST(police_rig_in_the_way, a_patrol_car_brakes_for_any_part_of_the_rig_ahead_in_its_lane_within_its_braking_distance)
+{
     const placement_t car(vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f));
     struct {
         const char* what;
-        vec3 truck;
+        std::vector<economy_rig_box_t> rig;
         float speed;
         bool in_the_way;
     } cases[] = {
-        {"standing in its lane 60 m ahead", vec3(0.0f, 2.0f, -60.0f), 20.0f, true},
-        {"a little off its line, 2 m aside", vec3(2.0f, 0.0f, -60.0f), 20.0f, true},
-        {"in the other lane, 4.5 m aside", vec3(4.5f, 0.0f, -30.0f), 20.0f, false},
-        {"behind it", vec3(0.0f, 0.0f, 20.0f), 20.0f, false},
-        {"80 m ahead, past the braking distance", vec3(0.0f, 0.0f, -80.0f), 20.0f, false},
-        {"60 m ahead of a car that stands", vec3(0.0f, 0.0f, -60.0f), 0.0f, false},
-        {"20 m ahead of a car that stands", vec3(0.0f, 0.0f, -20.0f), 0.0f, true},
+        {"standing in its lane 60 m ahead", {rig_box(0.0f, -60.0f, 0.0f, CAB)}, 20.0f, true},
+        {"a little off its line, 2 m aside", {rig_box(2.0f, -60.0f, 0.0f, CAB)}, 20.0f, true},
+        {"in the other lane, 4.5 m aside", {rig_box(4.5f, -30.0f, 0.0f, CAB)}, 20.0f, false},
+        {"behind it", {rig_box(0.0f, 20.0f, 0.0f, CAB)}, 20.0f, false},
+        {"80 m ahead, past the braking distance", {rig_box(0.0f, -80.0f, 0.0f, CAB)}, 20.0f, false},
+        {"60 m ahead of a car that stands", {rig_box(0.0f, -60.0f, 0.0f, CAB)}, 0.0f, false},
+        {"20 m ahead of a car that stands", {rig_box(0.0f, -20.0f, 0.0f, CAB)}, 0.0f, true},
+        {"a truck standing across the lane, its middle 3 m aside", {rig_box(3.0f, -40.0f, 90.0f, CAB)}, 20.0f, true},
+        {"a truck across the lane beyond the braking distance", {rig_box(3.0f, -85.0f, 90.0f, CAB)}, 20.0f, false},
+        {"a cab turned into the lane, its middle 3.2 m aside", {rig_box(3.2f, -40.0f, 45.0f, CAB)}, 20.0f, true},
+        {"a cab turned by 45 degrees, its middle 5 m aside", {rig_box(5.0f, -40.0f, 45.0f, CAB)}, 20.0f, false},
+        {"a rig pulling over: the cab in the other lane, the trailer still in its lane",
+         {rig_box(4.0f, -40.0f, 0.0f, CAB), rig_box(1.5f, -52.0f, 0.0f, TRAILER)},
+         20.0f,
+         true},
+        {"a rig turning off the road: the cab beside it, the trailer across the lane",
+         {rig_box(5.5f, -50.0f, -90.0f, CAB), rig_box(-3.0f, -50.0f, -90.0f, TRAILER)},
+         20.0f,
+         true},
+        {"a double whose rear trailer alone stands in the lane",
+         {rig_box(4.5f, -30.0f, 0.0f, CAB), rig_box(4.5f, -40.0f, 0.0f, TRAILER),
+          rig_box(1.0f, -52.0f, 0.0f, TRAILER)},
+         20.0f,
+         true},
+        {"a rig wholly in the other lane", {rig_box(4.5f, -40.0f, 0.0f, CAB), rig_box(4.5f, -52.0f, 0.0f, TRAILER)},
+         20.0f,
+         false},
+        {"no rig", {}, 20.0f, false},
     };
     for (auto& c : cases)
-        EXPECT_EQ(police_truck_in_the_way(car, c.speed, c.truck), c.in_the_way) << c.what;
+        EXPECT_EQ(police_rig_in_the_way(car, c.speed, c.rig.data(), unsigned(c.rig.size())), c.in_the_way) << c.what;
 }
 
 TEST_F(economy_police_test_t, the_meters_go_to_the_save_and_come_back)

@@ -70,6 +70,24 @@ bool economy_test_ctrl_u::get_trailer_placement(bool rear, placement_t* out) con
     return get_trailer_center(rear, out);
 }
 
+unsigned economy_test_ctrl_u::get_rig_boxes(economy_rig_box_t* out, unsigned capacity) const
+{
+    if (!has_truck || capacity == 0)
+        return 0;
+    if (rig.empty()) {
+        // The sample box truck's collision box: 2.5 m wide, 2.8 m high and 6.8 m long, its
+        // middle 2.5 m above the truck's reference point.
+        out[0].centre = placement_t(truck.position + truck.orientation.rotate(vec3(0.0f, 2.5f, 0.0f)),
+                                    truck.orientation);
+        out[0].half_size = vec3(1.25f, 1.4f, 3.4f);
+        return 1;
+    }
+    unsigned count = 0;
+    for (; count < rig.size() && count < capacity; ++count)
+        out[count] = rig[count];
+    return count;
+}
+
 void economy_test_ctrl_u::remove_trailer()
 {
     has_trailer = has_rear = false;

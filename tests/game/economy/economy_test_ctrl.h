@@ -17,8 +17,8 @@ inline const placement_t WORLD_ORIGIN{vec3(0.0f, 0.0f, 0.0f), quat_t(1.0f, 0.0f,
 // with their models is kept by the test instead and answered from its fields:
 // - the heads-up display's saved state, the money shown and the cargo panel;
 // - the police controller's saved state (each of these can be absent);
-// - the player's truck and trailer actors: their presence, placements and hitch, the
-//   trailers made and removed;
+// - the player's truck and trailer actors: their presence, placements, boxes and hitch,
+//   the trailers made and removed;
 // - traffic's resets and its random road pick for a police car;
 // - the game process's message box and its command line.
 // What it was told is kept in `calls` ("create_trailer", "create_trailer_at_spot",
@@ -56,6 +56,8 @@ public:
     bool is_trailer_attached() const override { return has_trailer && trailer_hitched; }
     bool get_trailer_center(bool rear, placement_t* out) const override;
     bool get_trailer_placement(bool rear, placement_t* out) const override;
+    // The boxes of `rig`; while it is empty, the sample truck's collision box at `truck`.
+    unsigned get_rig_boxes(economy_rig_box_t* out, unsigned capacity) const override;
     void remove_trailer() override;
     void create_trailer(vehicle_u* trailer, vehicle_u* rear, const placement_t& at) override;
     void create_trailer_at_spot(vehicle_u* trailer, vehicle_u* rear, const placement_t& spot) override;
@@ -89,6 +91,7 @@ public:
     placement_t trailer_center = WORLD_ORIGIN;
     placement_t rear_center = WORLD_ORIGIN;
     vehicle_u* created_trailer = nullptr;
+    std::vector<economy_rig_box_t> rig;
 
     bool box_busy = false;
     uint32_t box_state = 0;

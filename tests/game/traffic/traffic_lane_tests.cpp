@@ -176,6 +176,40 @@ TEST_F(lane_check_test_t, on_hillcrests_climb_and_the_curve_below_it_the_lanes_c
     }
 }
 
+// Hillcrest's climb at its steepest, just beside the centre line (0.1 and 0.2 m), at the
+// road's height and at the heights of a truck's and a trailer's points above it (1 and
+// 1.5 m): right of the centre line (seen from node 0) a truck facing uphill is in its lane
+// and one facing downhill drives against it; left of it the other way round. The side is
+// taken across the road: how high the point stands above the rising curve never moves it
+// to the other side.
+TEST_F(lane_check_test_t, just_beside_the_centre_line_of_hillcrests_climb_the_side_holds_at_any_height)
+{
+    road_item_u* climb = road_between(4150.0f, -200.0f, 4310.0f, -320.0f);
+    ASSERT_NE(climb, nullptr);
+    vec3 p, along;
+    climb->curve_point(0.5f, &p, &along);
+    ASSERT_GT(along.y, 0.16f) << "the climb rises steeply there";
+    vec3 right(-along.z, 0.0f, along.x);
+    right.normalize();
+    for (const float side : {1.0f, -1.0f})
+        for (const float lateral : {0.1f, 0.2f})
+            for (const float height : {0.0f, 1.0f, 1.5f})
+                for (const float facing_up : {1.0f, -1.0f}) {
+                    const bool in_lane = side == facing_up;
+                    SCOPED_TRACE(std::string(side > 0 ? "right " : "left ") + std::to_string(lateral) + " m, " +
+                                 std::to_string(height) + " m up, facing " + (facing_up > 0 ? "uphill" : "downhill"));
+                    const vec3 at = p + right * (side * lateral) + vec3(0.0f, height, 0.0f);
+                    float lane = 0.0f;
+                    const float added = counted(climb, placement_t(at, facing(along * facing_up)), &lane);
+                    EXPECT_GT(lane * side, 0.0f) << lane;
+                    if (in_lane) {
+                        EXPECT_EQ(added, 0.0f) << "in its lane, counted against it";
+                    } else {
+                        EXPECT_NEAR(added, DT, 1e-5f) << "against its lane, not counted";
+                    }
+                }
+}
+
 // A truck set at the foot of the climb right of the centre line but facing (0.716, 0, -0.699),
 // the direction the map's source writes for the foot before placing the roads turns it to the
 // climb's (0.776, 0.076, -0.626), is 5 degrees off the climb to the left: it stands in its lane

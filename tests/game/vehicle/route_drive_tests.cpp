@@ -8,12 +8,10 @@
 #include <string>
 
 #include "game/actors/game_actor.h"
-#include "game/commands/game_bindings.h"
 #include "game/control/game_ctrl.h"
 #include "game/economy/company.h"
 #include "game/economy/economy.h"
 #include "game/economy/police.h"
-#include "game/game_proc.h"
 #include "game/management/item/company_item.h"
 #include "game/management/item/node_item.h"
 #include "game/management/item/road_item.h"
@@ -25,11 +23,7 @@
 #include "game/vehicle/vehicle_data.h"
 #include "host_api/host_api_exports.h"
 #include "host_api/inp_records.h"
-#include "morvane/inp_host.h"
-#include "mvshared/bindery/bindery.h"
 #include "mvshared/cvar/cvar.h"
-#include "mvshared/def/def_unit.h"
-#include "mvshared/resource/resource_loader.h"
 #include "tests/game/management/saved_career.h"
 #include "tests/game/vehicle/route_driver.h"
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
@@ -52,8 +46,6 @@ constexpr uint32_t ASPHALT_GROUP = 13, PREFAB_GROUP = 14;
 // The joystick axes of the drive: steering, and throttle and brake on one axis.
 constexpr int STEER_AXIS = 0;
 constexpr int PEDAL_AXIS = 1;
-
-resource_loader_t def_loader(".def", &def_u::unit_descriptor);
 
 float flat_distance(const vec3& a, const vec3& b)
 {
@@ -84,26 +76,17 @@ struct drive_log_t {
     bool stopped = false;
 };
 
-// The game's bindings, its input tables and a game process (frames of 1/60 s, the
-// materials' collision groups) over the game scene fixture; a career is restored into a
-// game controller from a save folder written by the test, as the "map" command restores
-// it, and driven through the actor's joystick axes as a player with a joystick drives.
-class route_drive_test_t : public game_scene_fixture_t {
+// The game process fixture; a career is restored into a game controller from a save folder
+// written by the test, as the "map" command restores it, and driven through the actor's
+// joystick axes as a player with a joystick drives.
+class route_drive_test_t : public game_process_fixture_t {
 protected:
     void SetUp() override
     {
-        game_scene_fixture_t::SetUp();
+        game_process_fixture_t::SetUp();
         if (HasFatalFailure())
             return;
-        add_loader(&def_loader);
-        {
-            bindery_t bindery(BINDERY_REGISTER);
-            register_game_bindings(bindery);
-        }
-        inp_setup();
-        process = std::make_unique<game_proc_t>();
         process->last_delta = FRAME;
-        process->load_substance_groups();
         // A player's joystick: steering on axis 0, throttle and brake together on axis 1.
         for (const auto& [name, value] : {std::pair{"i_joystick1", "0"}, {"g_joy_axis_steer", "0"},
                                           {"g_joy_axis_throttle", "1"}, {"g_joy_axis_combine", "1"}})
@@ -113,16 +96,10 @@ protected:
     {
         game.clear();
         unit_system_t::clean_garbage();
-        process.reset();
         for (const char* name : {"i_joystick1", "g_joy_axis_steer", "g_joy_axis_throttle", "g_joy_axis_combine"})
             if (cvar_t* cvar = cvar_get(name))
                 cvar->set_default();
-        inp_teardown();
-        {
-            bindery_t bindery(BINDERY_UNREGISTER);
-            register_game_bindings(bindery);
-        }
-        game_scene_fixture_t::TearDown();
+        game_process_fixture_t::TearDown();
     }
 
     // The easy career saved with its truck at the placement ("(x, y, z) (w; x, y, z)") and
@@ -346,8 +323,6 @@ protected:
     }
     static float& joystick(int axis) { return _inp_get_trigger_code(ACTOR_JOYSTICK_TRIGGER)->joystick.axes[axis]; }
 
-    std::unique_ptr<game_proc_t> process;
-    owner_ptr_t<game_ctrl_u> game;
 };
 
 // The drive between two cities: from acme's depot at Testville down its spur, through the

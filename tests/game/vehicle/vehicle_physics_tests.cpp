@@ -225,6 +225,70 @@ TEST_F(vehicle_physics_test_t, gears_carry_the_engine_speed_over_and_neutral_rev
     EXPECT_EQ(truck->get_gear(), 0);
 }
 
+// Trucks set on flat ground and let go rolling on the level, no pedal pressed, in a gear that
+// turns the engine with the wheels: forward in second or fourth gear, backwards in reverse.
+// Engine braking and rolling resistance slow each of them every second, whichever way the
+// wheels roll: the reverse ratio's own sign never turns the engine brake into a drive.
+TEST_F(vehicle_physics_test_t, a_truck_let_go_on_the_level_slows_every_second_forward_and_in_reverse)
+{
+    ground = morva_test::make_flat_ground(scene(), 13);
+    ASSERT_NE(ground, nullptr);
+    const struct {
+        const char* what;
+        float kmh;  // negative: rolling backwards
+        int32_t gear;
+    } cases[] = {
+        {"forward at 25 km/h in second gear", 25.0f, 2},
+        {"forward at 40 km/h in fourth gear", 40.0f, 4},
+        {"backwards at 25 km/h in reverse", -25.0f, -1},
+        {"backwards at 40 km/h in reverse", -40.0f, -1},
+    };
+    constexpr unsigned CASES = sizeof(cases) / sizeof(cases[0]);
+    // Side by side across the ground, each on a strip of its own; the fixture's truck aside.
+    truck->set_placement(placement_t(vec3(0.0f, 3.0f, 150.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)));
+    physics_vehicle_4wheel_u* rolling[CASES] = {};
+    for (unsigned c = 0; c < CASES; ++c) {
+        rolling[c] = make_vehicle(samples.truck());
+        ASSERT_NE(rolling[c], nullptr) << messages.all();
+        rolling[c]->set_placement(
+            placement_t(vec3(-60.0f + 40.0f * float(c), 3.0f, 0.0f), quat_t(1.0f, 0.0f, 0.0f, 0.0f)));
+        rolling[c]->put_on_ground();
+    }
+    steps(2 * 60);
+    const float diff = gearbox()->differential_ratio;
+    for (unsigned c = 0; c < CASES; ++c) {
+        physics_vehicle_4wheel_u* t = rolling[c];
+        ASSERT_GE(t->air_psi, 45.0f) << cases[c].what << ": the spring brake stays off";
+        const float v = cases[c].kmh / 3.6f;
+        const vec3 along = t->body->get_orientation().rotate(vec3(0.0f, 0.0f, -v));
+        t->body->set_linear_velocity(along);
+        const float w = v / t->definition->wheel_radius;
+        for (unsigned i = 0; i < VEHICLE_WHEELS; ++i) {
+            t->wheel_actors[i]->set_linear_velocity(along);
+            t->wheel_spin[i] = w;
+        }
+        t->gear = cases[c].gear;
+        t->rpm = std::fmin(t->get_total_ratio(cases[c].gear) * w * diff * 9.549296f, gearbox()->rpm_limit);
+        ASSERT_GT(t->rpm, 1000.0f) << cases[c].what;
+        t->throttle = 0.0f;
+        t->brake = 0.0f;
+    }
+    float before[CASES];
+    for (unsigned c = 0; c < CASES; ++c)
+        before[c] = std::fabs(cases[c].kmh);
+    for (unsigned second = 1; second <= 5; ++second) {
+        steps(60);
+        for (unsigned c = 0; c < CASES; ++c) {
+            physics_vehicle_4wheel_u* t = rolling[c];
+            const float kmh = t->get_speed_kmh();
+            EXPECT_LT(kmh, before[c]) << cases[c].what << ", after " << second << " s";
+            const float heading = t->body->get_orientation().rotate(vec3(0.0f, 0.0f, -1.0f)).dot(t->body_velocity());
+            EXPECT_GE(heading * cases[c].kmh, 0.0f) << cases[c].what << ": still rolling its way";
+            before[c] = kmh;
+        }
+    }
+}
+
 TEST_F(vehicle_physics_test_t, the_brake_balance_goes_to_the_driven_rear_wheels_only_while_moving)
 {
     build_air(truck);
@@ -514,7 +578,7 @@ TEST_F(vehicle_physics_test_t, the_paint_is_split_packed_back_and_shown_only_wit
     EXPECT_EQ(owned->color, 0xFF112233u) << "the owned vehicle keeps its colour";
 }
 
-TEST_F(vehicle_physics_test_t, the_police_car_reports_hits_by_the_player_only_and_never_holds_its_spring_brake)
+TEST_F(vehicle_physics_test_t, the_police_car_reports_hits_by_the_player_only_and_brakes_without_air_or_spring_brake)
 {
     morva_test::police_link_double_t police;
     auto* car = make_vehicle<physics_vehicle_police_u>(samples.police());
@@ -567,6 +631,9 @@ TEST_F(vehicle_physics_test_t, the_police_car_reports_hits_by_the_player_only_an
     EXPECT_EQ(actor->scrape_time, 0.0f) << "no impact reached the player's actor";
     car->air_psi = 0.0f;
     EXPECT_FALSE(car->is_spring_brake_applied());
+    EXPECT_TRUE(car->has_brake_air()) << "the car's brakes act without air";
+    truck->air_psi = 0.0f;
+    EXPECT_FALSE(truck->has_brake_air()) << "the truck's need it";
 }
 
 TEST_F(vehicle_physics_test_t, extra_rear_axles_are_drawn_along_the_body_and_the_models_steer_half_as_far)

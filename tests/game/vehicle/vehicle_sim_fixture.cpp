@@ -1,11 +1,15 @@
 // test support: the sample vehicles set up in the physics scene of a world container, with the scene's packets and the player's actor
 #include "tests/game/vehicle/vehicle_sim_fixture.h"
 
+#include "game/commands/game_bindings.h"
 #include "game/physics/physics_actor.h"
 #include "game/scene/scene.h"
 #include "game/scene/shaderlib.h"
 #include "game/vehicle/sound_data.h"
+#include "morvane/inp_host.h"
 #include "morvane/sound_unit.h"
+#include "mvshared/bindery/bindery.h"
+#include "mvshared/def/def_unit.h"
 #include "mvshared/render/effect_manager.h"
 #include "mvshared/render/r_queue.h"
 #include "mvshared/render/r_texobj.h"
@@ -20,6 +24,7 @@ namespace {
 resource_loader_t tobj_loader(".tobj", &r_texobj_u::unit_descriptor);
 resource_loader_t rfx_loader(".rfx", &rfx_u::unit_descriptor);
 resource_loader_t ts_loader(".ts", &t_state_u::unit_descriptor);
+resource_loader_t def_loader(".def", &def_u::unit_descriptor);
 
 }  // namespace
 
@@ -47,6 +52,35 @@ void game_scene_fixture_t::TearDown()
     shaderlib_unregister_units();
     shaderlib_free_queues();
     vehicle_fixture_t::TearDown();
+}
+
+void game_process_fixture_t::SetUp()
+{
+    game_scene_fixture_t::SetUp();
+    if (HasFatalFailure())
+        return;
+    add_loader(&def_loader);
+    {
+        bindery_t bindery(BINDERY_REGISTER);
+        register_game_bindings(bindery);
+    }
+    inp_setup();
+    process = std::make_unique<game_proc_t>();
+    process->last_delta = 1.0f / 60.0f;
+    process->load_substance_groups();
+}
+
+void game_process_fixture_t::TearDown()
+{
+    game.clear();
+    unit_system_t::clean_garbage();
+    process.reset();
+    inp_teardown();
+    {
+        bindery_t bindery(BINDERY_UNREGISTER);
+        register_game_bindings(bindery);
+    }
+    game_scene_fixture_t::TearDown();
 }
 
 void vehicle_sim_fixture_t::SetUp()

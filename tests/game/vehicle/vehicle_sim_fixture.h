@@ -1,9 +1,11 @@
 // test support: the sample vehicles set up in the physics scene of a world container, with the scene's packets and the player's actor
 #pragma once
+#include <memory>
 #include <string>
 
 #include "game/actors/game_actor.h"
 #include "game/control/game_ctrl.h"
+#include "game/game_proc.h"
 #include "game/management/base_ctrl.h"
 #include "game/physics/physics_scene.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
@@ -35,6 +37,19 @@ protected:
     void TearDown() override;
 
     morva_test::game_recording_context_t rc;
+};
+
+// The game scene fixture with the game's bindings, its input tables, the definition loader and
+// a game process (frames of 1/60 s, the materials' collision groups) over it, and a game
+// controller slot that the test fills and that goes first at the end: what a career begun or
+// restored on the sample map needs, as the game begins it.
+class game_process_fixture_t : public game_scene_fixture_t {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<morva::game_proc_t> process;
+    morva::owner_ptr_t<morva::game_ctrl_u> game;
 };
 
 // The game scene fixture with the owned vehicle and vehicle classes registered, the sample
