@@ -494,6 +494,16 @@ void police_ctrl_u::patrol(float dt)
         car->throttle = 0.0f;
         car->brake = 1.0f;
     }
+    // Driving straight on, a patrol car leaves a curving road: on the far side of the centre
+    // line it would meet the oncoming traffic, the player's truck among it, head on at its
+    // full speed. It leaves there, as one that stood still or turned over does.
+    const placement_t at = car->get_placement();
+    if (w && w->drives_against_lanes(car->get_current_item(), at)) {
+        message("[police] The police car at (%.0f, %.0f, %.0f) crossed its road's centre line and leaves.",
+                at.position.x, at.position.y, at.position.z);
+        remove_police_car();
+        return;
+    }
     // A patrol car that drove into a yard, a rail or a wall would stand there as long as the
     // player stays within reach, and no other police car could come: one that has stood
     // for 5 s leaves.

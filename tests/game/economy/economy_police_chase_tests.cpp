@@ -286,6 +286,21 @@ TEST_F(police_chase_test_t, a_patrol_car_held_still_for_5_seconds_leaves_so_that
     EXPECT_FALSE(police->is_fine_pending());
 }
 
+TEST_F(police_chase_test_t, a_patrol_car_that_crossed_its_roads_centre_line_leaves)
+{
+    // Driving straight on along a curving road, a patrol car comes onto the far side of the
+    // centre line, where it would meet the player's truck head on: it leaves there.
+    career_world()->truck = at(0.0f, 0.0f, -300.0f);
+    spawn(POLICE_PATROL);
+    frames(30);
+    ASSERT_NE(car(), nullptr) << "in its lane it patrols";
+    career_world()->against_lanes = true;
+    frames(1);
+    EXPECT_EQ(car(), nullptr);
+    EXPECT_EQ(messages.count_of("crossed its road's centre line and leaves"), 1u) << messages.all();
+    EXPECT_FALSE(police->is_fine_pending());
+}
+
 TEST_F(police_chase_test_t, a_patrol_car_stops_short_of_a_standing_truck_but_a_truck_driven_into_one_hit_it)
 {
     // A road along z: the player's truck stands in the lane facing -z; a patrol car comes
