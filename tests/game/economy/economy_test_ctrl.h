@@ -42,8 +42,13 @@ public:
         ++clearance_questions;
         return spot_clear;
     }
-    // Whether a car drives against its road's lanes: `against_lanes`, wherever it is.
-    bool drives_against_lanes(kdop_item_u*, const placement_t&) const override { return against_lanes; }
+    // Whether a car drives against its road's lanes: `against_lanes`, wherever it is; the
+    // placement asked about is kept.
+    bool drives_against_lanes(kdop_item_u*, const placement_t& at) const override
+    {
+        lanes_asked_at = at;
+        return against_lanes;
+    }
 
     bool get_hud_state(economy_hud_state_t* out) const override;
     void apply_hud_state(const economy_hud_state_t& state) override;
@@ -75,6 +80,7 @@ public:
     bool road_joined = false;
     bool spot_clear = true;
     bool against_lanes = false;
+    mutable placement_t lanes_asked_at;
     mutable unsigned join_questions = 0;
     mutable unsigned clearance_questions = 0;
 
