@@ -38,6 +38,7 @@ constexpr float BOX_CLOSE_X = 512, BOX_CLOSE_Y = 317;
 using run_script::ACTIVATE_KEY;
 using run_script::ATTACH_KEY;
 using run_script::ENGINE_KEY;
+using run_script::LIGHTS_KEY;
 
 // The speeds of the drives (km/h): in the depot's yard, backing, up to a light, into
 // Riverworks' yard and on the roads. AI traffic keeps to 40 to 48 km/h and sees nothing
@@ -61,7 +62,9 @@ std::string drive(int kmh, int seconds, const char* points, const char* how = ""
            (how[0] ? std::string(" ") + how : std::string());
 }
 
-// A second and a half after the engine's key the engine runs.
+// A second and a half after the engine's key the engine runs. Every run turns the lights on
+// with it, as a player does before a long drive: the game's clock runs faster than the
+// wall's, and driving without lights once it is dark is an offence.
 const char* const ENGINE_STARTED = "+1.5s";
 
 std::string wait_green(const char* lamps)
@@ -70,12 +73,13 @@ std::string wait_green(const char* lamps)
 }
 
 // The lines that begin a career at a city's garage from the main menu, as the new game page
-// does, and start its engine.
+// does, and start its engine and lights.
 std::vector<std::string> career_at(const char* difficulty, const char* city)
 {
     return {"1 t_wait menu main main_menu_hdl",
             std::string("+0.1s map /def/economy/initial_saves/") + difficulty + " " + city + " Ann",
-            "+0s t_wait splash loading", "+0s t_await_gone loading", "+0.5s t_key " + ENGINE_KEY};
+            "+0s t_wait splash loading", "+0s t_await_gone loading", "+0.5s t_key " + ENGINE_KEY,
+            "+0.2s t_key " + LIGHTS_KEY};
 }
 
 // Standing at acme's reporting point: once acme's hint is up the activate key opens the
@@ -100,7 +104,7 @@ std::vector<std::string> deliver_at_riverworks(const char* when = "+0s")
 {
     return {drive(UP_TO_A_LIGHT, 90, routes::ACME_TO_THE_SPUR_LIGHT, "stop", when), wait_green(routes::SPUR_LIGHT),
             drive(ROAD, 360, routes::SPUR_TO_RIVERTON), drive(INTO_A_YARD, 120, routes::INTO_RIVERWORKS, "stop"),
-            "+0s t_wait_log Trailer hint shown: unload", "+0s save 3", "+0s t_key " + ATTACH_KEY,
+            "+0s t_wait_log Trailer hint shown: unload", "+0s save 3", "+1s t_key " + ATTACH_KEY,
             "+0s t_wait dialog msgbox", click("+1s", BOX_CLOSE_X, BOX_CLOSE_Y)};
 }
 
@@ -257,7 +261,7 @@ TEST(first_delivery_run, the_easy_career_from_testvilles_garage_takes_acmes_job_
     ASSERT_FALSE(run.folder.empty());
     run.time_limit = 900;
     std::vector<std::string> lines = {"1 t_wait splash loading", "2 t_await_gone loading",
-                                      "+0.5s t_key " + ENGINE_KEY,
+                                      "+0.5s t_key " + ENGINE_KEY, "+0.2s t_key " + LIGHTS_KEY,
                                       drive(15, 60, routes::GARAGE_TO_ACME, "stop", ENGINE_STARTED)};
     for (const auto& part : {take_acmes_job(), deliver_at_riverworks()})
         lines.insert(lines.end(), part.begin(), part.end());
@@ -323,7 +327,8 @@ TEST(first_delivery_run, the_single_delivery_from_testville_to_riverton_is_drive
     std::vector<std::string> lines = {
         "1 t_wait menu main main_menu_hdl",
         "+0.1s map /def/economy/initial_saves/easy boxtruck 0x8b0b0b default testville riverton machinery",
-        "+0s t_wait splash loading", "+0s t_await_gone loading", "+0s save 2", "+0.5s t_key " + ENGINE_KEY};
+        "+0s t_wait splash loading", "+0s t_await_gone loading", "+0s save 2", "+0.5s t_key " + ENGINE_KEY,
+        "+0.2s t_key " + LIGHTS_KEY};
     for (const std::string& line : deliver_at_riverworks(ENGINE_STARTED))
         lines.push_back(line);
     lines.insert(lines.end(), {"+0s t_wait menu main main_menu_hdl", "+0.5s quit"});

@@ -30,16 +30,17 @@ inline const char* const ACME_TO_THE_SPUR_LIGHT = "122.25,60 122.25,30";
 // Eastbound on the way to Riverton: the turn out of the spur through the junction (a quarter
 // circle of 9.75 m round (132, 12)), then the country road's eastbound lane (the
 // 2 km straight, the curve into Riverton) up to Riverton's avenue, whose lane lies 2 m
-// further out.
+// further out. The country road's guard rails stand 5.5 m out up to the city's gate (2480, 60):
+// the truck keeps to the country lane past the gate and moves out to the avenue's after it.
 inline const char* const SPUR_TO_RIVERTON =
     "122.25,14 122.4,12 123,8.3 125.1,5.1 128.3,3 132,2.25 632,2.25 1132,2.25 1632,2.25 2151.6,2.5 2190.7,4.5 "
-    "2229.7,8.2 2268.5,13.5 2307.2,20.2 2355.4,30.2 2412.9,44.1 2497.6,68.9";
+    "2229.7,8.2 2268.5,13.5 2307.2,20.2 2355.4,30.2 2412.9,44.1 2460,56.9 2480,62.4 2497.6,68.9";
 // Into Riverworks' yard, the straight road north of the avenue (x 2540, from z 80): along the
 // avenue's eastbound lane, out towards the median, then a wide turn into the yard road's
-// northbound half (x 2538.5, its lane's middle at 2537.75) past the lamp post at the yard
-// road's west corner; the rig runs straight up the yard road for 18 m, so that the
-// trailer faces along it, and stops with the trailer's middle 2.5 m from the unload point
-// (2540, 95), the truck's place 8.4 m ahead of it.
+// northbound half (x 2538.5, its lane's middle at 2537.75); the rig runs straight up the yard
+// road for 18 m, so that the trailer faces along it, and stops with the trailer's middle
+// 2.5 m from the unload point (2540, 95), the truck's place 8.4 m ahead of it. The trailer
+// cuts inside the truck's path in the turn, over the yard road's west corner.
 inline const char* const INTO_RIVERWORKS =
     "2505,71 2520,72.3 2524.8,72.6 2528.8,73.5 2532,74.8 2534.5,76.5 2536.3,78.7 2537.6,81.4 2538.3,84.5 2538.5,88 "
     "2538.5,106";
@@ -64,12 +65,13 @@ inline const char* const HILLCREST_GARAGE_TO_THE_BEND =
 inline const char* const HILLCREST_ROAD_TO_THE_BRIDGE =
     "2990,-2.25 2960.2,-1.9 2930.3,-1 2890.5,1.5 2850.8,5.3 2811.2,10.7 2772.1,17.8 2733.3,26.7 2704.6,34.7 "
     "2666.9,47.1";
-// Westbound from the bridge: the avenue's lane, the curve out of Riverton and the 2 km
+// Westbound from the bridge: the avenue's lane, the curve out of Riverton (moving in 2 m to
+// the country lane before the gate, where the guard rail starts 5.5 m out) and the 2 km
 // straight, to a stop 18 m before the junction's light for the road from Riverton (the
 // truck's place at x 150, the junction's edge at x 132).
 inline const char* const BRIDGE_TO_TESTVILLE =
-    "2621,62.1 2603,66.1 2584.5,68.4 2565.6,69 2546.6,68.1 2527.6,66 2508.8,62.6 2423.5,42.3 2375.6,30.3 2327.4,19.6 "
-    "2288.7,12.3 2249.7,6.2 2210.6,1.6 2171.4,-1.2 2132,-2.25 632,-2.25 150,-2.25";
+    "2621,62.1 2603,66.1 2584.5,68.4 2565.6,69 2546.6,68.1 2527.6,66 2508.8,62.6 2490,59.6 2470,55.4 2423.5,42.3 "
+    "2375.6,30.3 2327.4,19.6 2288.7,12.3 2249.7,6.2 2210.6,1.6 2171.4,-1.2 2132,-2.25 632,-2.25 150,-2.25";
 // The turn from the road from Riverton into the spur (a quarter circle of 14.25 m round
 // (132, 12)), up the spur's northbound lane into Acme's yard to its reporting point.
 inline const char* const JUNCTION_TO_ACME =

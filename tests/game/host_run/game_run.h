@@ -56,10 +56,11 @@ namespace run_script {
 
 // Set-1 codes of keys the default bindings give: 1 the cab camera, 2 the camera behind the
 // truck; e starts the engine, w and s are forward and backward (the brake, and the throttle
-// in reverse), space the parking brake, enter the activate key, t the hitch.
+// in reverse), space the parking brake, enter the activate key, t the hitch, l the lights
+// (off, low beam, high beam in turn).
 inline const std::string CAB_VIEW_KEY = "0x02", BEHIND_VIEW_KEY = "0x03", ENGINE_KEY = "0x12",
                          FORWARD_KEY = "0x11", BACKWARD_KEY = "0x1F", PARKING_BRAKE_KEY = "0x39",
-                         ACTIVATE_KEY = "0x1C", ATTACH_KEY = "0x14";
+                         ACTIVATE_KEY = "0x1C", ATTACH_KEY = "0x14", LIGHTS_KEY = "0x26";
 
 // The line the game logs once it has loaded a map (a world's start, the editor's open): a
 // script that acts on the started world waits for it ("t_wait_log").
