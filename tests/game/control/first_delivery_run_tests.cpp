@@ -272,7 +272,12 @@ TEST(first_delivery_run, the_easy_career_from_testvilles_garage_takes_acmes_job_
     expect_delivered(run, true);
 }
 
-// The medium career begun at Riverton's garage, the truck alone facing east on the avenue:
+// The long drives of the careers begun at Riverton's and Hillcrest's garages (about 5 and 7 km
+// with the trailer's way) take the game's clock through most of a day: on the medium and hard
+// careers the driver is then on duty past the limit, which is an offence until he sleeps.
+// Both are easy careers, where driving is no duty.
+//
+// The easy career begun at Riverton's garage, the truck alone facing east on the avenue:
 // on over the bridge, round on the country road beyond it and back through Riverton to
 // Testville, the junction's light waited for, up the spur to acme; its job taken as at
 // Testville and brought back to Riverworks.
@@ -281,7 +286,7 @@ TEST(first_delivery_run, a_career_begun_at_rivertons_garage_fetches_acmes_job_an
     game_run_t run("first_delivery");
     ASSERT_FALSE(run.folder.empty());
     run.time_limit = 1500;
-    std::vector<std::string> lines = career_at("medium", "riverton");
+    std::vector<std::string> lines = career_at("easy", "riverton");
     lines.insert(lines.end(), {drive(ROAD, 120, routes::RIVERTON_GARAGE_TO_THE_TURN, "", ENGINE_STARTED),
                                drive(ROAD, 120, routes::TURN_ROUND_PAST_THE_BRIDGE),
                                drive(ROAD, 120, routes::HILLCREST_ROAD_TO_THE_BRIDGE),
@@ -295,7 +300,7 @@ TEST(first_delivery_run, a_career_begun_at_rivertons_garage_fetches_acmes_job_an
     expect_delivered(run, true);
 }
 
-// The hard career begun at Hillcrest's garage, the truck alone facing down the climb: down
+// The easy career begun at Hillcrest's garage, the truck alone facing down the climb: down
 // it and along the country road to Riverton, through it to Testville and up to acme; its
 // job taken as at Testville and brought to Riverworks.
 TEST(first_delivery_run, a_career_begun_at_hillcrests_garage_fetches_acmes_job_and_delivers_it_at_riverworks)
@@ -303,7 +308,7 @@ TEST(first_delivery_run, a_career_begun_at_hillcrests_garage_fetches_acmes_job_a
     game_run_t run("first_delivery");
     ASSERT_FALSE(run.folder.empty());
     run.time_limit = 1500;
-    std::vector<std::string> lines = career_at("hard", "hillcrest");
+    std::vector<std::string> lines = career_at("easy", "hillcrest");
     lines.insert(lines.end(), {drive(ROAD, 240, routes::HILLCREST_GARAGE_TO_THE_BEND, "", ENGINE_STARTED),
                                drive(ROAD, 240, routes::HILLCREST_ROAD_TO_THE_BRIDGE),
                                drive(ROAD, 360, routes::BRIDGE_TO_TESTVILLE, "stop")});
