@@ -235,6 +235,9 @@ public:
     // lane inside the road's lanes adds dt to the police's wrong-way offence and sets the
     // actor's wrong-way flag.
     float lane_position(kdop_item_u* item, const placement_t& placement, float dt) override;
+    // Whether a vehicle at the placement on the road item drives against the road's lanes,
+    // on the far side of its centre line (the lane check without its offence).
+    bool drives_against_lanes(kdop_item_u* item, const placement_t& at) const override;
     // What traffic reads of the player: the actor's live truck and its indicators; a touch
     // of an AI vehicle goes to the police, when the game has them.
     physics_vehicle_4wheel_u* get_player_truck() const override;
@@ -258,6 +261,18 @@ public:
     void load_police();
     // The police car and the economy's unload marker drawn.
     void draw_police_and_career();
+
+    // What the lane check reads at a placement on a road: the lane (as lane_position
+    // returns it), whether that is against the road's lanes, whether the placement lies
+    // within the centre offset, and the curve's tangent nearest to it.
+    struct lane_reading_t {
+        float lane = 0.0f;
+        bool against = false;
+        bool on_centre = false;
+        vec3 tangent{0.0f, 0.0f, -1.0f};
+    };
+    // False when the item is not a road with both its nodes.
+    bool read_lane(kdop_item_u* item, const placement_t& q, lane_reading_t* out) const;
 
     float lane_curve_divisor = LANE_CURVE_DIVISOR;
     owner_ptr_t<economy_u> economy;

@@ -89,13 +89,13 @@ void game_ctrl_u::add_traffic_offence(uint32_t offence, float amount)
         law->add_offence(offence, amount);
 }
 
-float game_ctrl_u::lane_position(kdop_item_u* item, const placement_t& q, float dt)
+bool game_ctrl_u::read_lane(kdop_item_u* item, const placement_t& q, lane_reading_t* out) const
 {
     road_item_u* road = as_road(item);
     const node_item_u* n0 = road ? road->nodes[0].get() : nullptr;
     const node_item_u* n1 = road ? road->nodes[1].get() : nullptr;
     if (!n0 || !n1)
-        return 0.0f;
+        return false;
     const vec3 a = n0->unit_direction() * (road->length / 3.0f);
     const vec3 b = n1->unit_direction() * (road->length / 3.0f);
     auto distance_sq = [&](const vec3& p) { return (p - q.position).length_squared(); };
@@ -121,8 +121,8 @@ float game_ctrl_u::lane_position(kdop_item_u* item, const placement_t& q, float 
     const float u = low_nearer ? lo : hi;
     const vec3 point = low_nearer ? p_lo : p_hi;
     vec3 at;
-    smooth_curve(n0->position, a, n1->position, b, u, &at, &reference_direction);
-    const vec3 tangent = reference_direction;
+    smooth_curve(n0->position, a, n1->position, b, u, &at, &out->tangent);
+    const vec3 tangent = out->tangent;
     const float align = tangent.dot(q.orientation.rotate(vec3(0.0f, 0.0f, -1.0f)));
     const float d = std::sqrt(distance_sq(point));
     // The side is taken across the road on the ground: how high the placement stands
@@ -133,24 +133,47 @@ float game_ctrl_u::lane_position(kdop_item_u* item, const placement_t& q, float 
     if (const road_item_u* joined = as_road(n0->backward_item.get()))
         if (const road_look_t* other = road_record_of(joined))
             off += (1.0f - u) * (other->reals[2] - off);
-    if (std::fabs(d) < off)
-        return 0.0f;
+    out->lane = 0.0f;
+    out->against = false;
+    out->on_centre = std::fabs(d) < off;
+    if (out->on_centre)
+        return true;
     float lane = (d - off) / lane_curve_divisor + 0.5f;
     if (side)
         lane = -lane;
     const int32_t lanes = record ? record->ints[2] : 0;
     if (record && (record->flags & ROAD_LOOK_ONE_WAY))
         lane += float(lanes % 2 + lanes / 2) + (lane <= 0.0f ? 1.0f : 0.0f);
+    out->lane = lane;
+    out->against = lane * align < 0.0f && lanes > 0 && std::fabs(lane) < float(lanes + 1);
+    return true;
+}
+
+float game_ctrl_u::lane_position(kdop_item_u* item, const placement_t& q, float dt)
+{
+    lane_reading_t reading;
+    if (!read_lane(item, q, &reading))
+        return 0.0f;
+    reference_direction = reading.tangent;
+    // Within the centre offset (a median) the lane is 0 and the wrong-way flag stays.
+    if (reading.on_centre)
+        return 0.0f;
     game_actor_u* held = actor.get();
     if (held)
         held->wrong_way = false;
-    if (lane * align < 0.0f && lanes > 0 && std::fabs(lane) < float(lanes + 1)) {
+    if (reading.against) {
         if (police_ctrl_u* law = police.get())
             law->add_offence(WRONG_WAY_OFFENCE, dt);
         if (held)
             held->wrong_way = true;
     }
-    return lane;
+    return reading.lane;
+}
+
+bool game_ctrl_u::drives_against_lanes(kdop_item_u* item, const placement_t& at) const
+{
+    lane_reading_t reading;
+    return read_lane(item, at, &reading) && reading.against;
 }
 
 unsigned game_ctrl_u::traffic_colour_count() const

@@ -239,6 +239,14 @@ public:
         (void)spot;
         return true;
     }
+    // Whether a vehicle at the placement on the item (the one under its wheels) drives on the
+    // far side of its road's centre line, against the road's lanes.
+    virtual bool drives_against_lanes(kdop_item_u* item, const placement_t& at) const
+    {
+        (void)item;
+        (void)at;
+        return false;
+    }
     // The game's physics scene, where the police car drives.
     virtual physics_scene_t* world_physics_scene() const { return nullptr; }
     // Traffic's colour table: the number of entries and one as red, green, blue, alpha.

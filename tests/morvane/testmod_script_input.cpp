@@ -104,19 +104,11 @@ int32_t key_edge(const cmd_fn_param_t& param, bool down)
     const char* command = down ? "t_key_down" : "t_key_up";
     char* end = nullptr;
     const unsigned long key = param.args.count() >= 2 ? strtoul(param.args[1].c_str(), &end, 0) : 0;
-    const int scancode = end && *end == 0 && key < 256 ? plat::keys_to_native(uint8_t(key)) : 0;
-    if (scancode == 0) {
+    if (!end || *end != 0 || key >= 256 || plat::keys_to_native(uint8_t(key)) == 0) {
         error("%s: usage %s <set-1 key code>", command, command);
         return CMD_FAILED;
     }
-    void* native = main_window(command);
-    if (!native)
-        return CMD_FAILED;
-    if (!plat::window_inject_key_native(native, scancode, down)) {
-        error("%s: the key event was not queued", command);
-        return CMD_FAILED;
-    }
-    return CMD_DONE;
+    return testmod::press_key(command, uint8_t(key), down) ? CMD_DONE : CMD_FAILED;
 }
 
 int32_t cmd_key_down(const cmd_fn_param_t& param)
@@ -356,6 +348,23 @@ cmd_t* const commands[] = {&key_command,  &key_down_command, &key_up_command, &t
 }  // namespace
 
 namespace testmod {
+
+bool press_key(const char* command, uint8_t key, bool down)
+{
+    const int scancode = plat::keys_to_native(key);
+    if (scancode == 0) {
+        error("%s: 0x%02X names no key", command, unsigned(key));
+        return false;
+    }
+    void* native = main_window(command);
+    if (!native)
+        return false;
+    if (!plat::window_inject_key_native(native, scancode, down)) {
+        error("%s: the key event was not queued", command);
+        return false;
+    }
+    return true;
+}
 
 cmd_t* const* script_input_commands()
 {

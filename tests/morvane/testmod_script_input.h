@@ -1,5 +1,7 @@
 // test plug-in support: the frame script's input commands, a player's keys, typing, clicks and pointer moves put into the main window
 #pragma once
+#include <cstdint>
+
 #include "mvshared/cmd/cmd.h"
 
 namespace testmod {
@@ -30,5 +32,10 @@ namespace testmod {
 // own) and holds the script's frames until it is done; a drag holds them until the pointer
 // has reached its end, and the script runs on while the button is still held there.
 morva::cmd_t* const* script_input_commands();
+
+// The key of the set-1 key code pressed (down) or released in the main window, as
+// "t_key_down" and "t_key_up" put it there; false, with a message naming the command,
+// when the code names no key or the event could not be queued.
+bool press_key(const char* command, uint8_t key, bool down);
 
 }  // namespace testmod

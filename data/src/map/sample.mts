@@ -20,7 +20,7 @@
 # walls, and garden walls across the road close each dead end.
 # Testville's main road has the roadside trees (vegetation scheme 0) on both sides and a
 # gravel crossing stamp (terrain material 1, stamp 0). The roads show no speed signs
-# (0x4000000) except Riverton's avenue, which puts up its city signs. Prefab definitions are the
+# (0x4000000) except Riverton's avenue, which puts up its speed signs. Prefab definitions are the
 # entries of /def/world/prefab.def: 0 the T junction, 1 the depot; model 0 of
 # /def/world/model.def is the tree.
 start 12 0 -4
@@ -89,8 +89,10 @@ item road_item depot_spur        nodes=junction_stem,depot_gate       flags=0x40
 # where it meets the country asphalt the surface blends from one to the other. Its right
 # side, towards Riverworks' yard, is a flat field on the wide profile 2 whose boundary wall
 # stands 90 m from the avenue's middle, beyond the yard's far end (noise 0, 0x8; the field
-# grows from the country road's 20 m within 4 steps, 0x80).
-item road_item riverton_avenue   nodes=riverton_gate,riverton_bridge  flags=0x0080088 look=1 material=1 centre_material=0 right_sidewalk=0 left_sidewalk=0 right_quad_count=4 left_quad_count=8 right_terrain_profile=2
+# grows from the country road's 20 m within 4 steps, 0x80). It puts up its speed signs but no
+# random signs (0x2000): one stood on the west edge of Riverworks' yard road where it leaves
+# the avenue, in the way of a trailer turning in.
+item road_item riverton_avenue   nodes=riverton_gate,riverton_bridge  flags=0x0082088 look=1 material=1 centre_material=0 right_sidewalk=0 left_sidewalk=0 right_quad_count=4 left_quad_count=8 right_terrain_profile=2
 # From the bridge the country road curves back to the east, runs straight for 900 m, then
 # curves to the foot of the climb.
 # Beyond the bridge the road's right side starts on the avenue's field and narrows to the

@@ -16,6 +16,8 @@
 namespace {
 
 using run_script::click;
+using run_script::saved_text;
+using run_script::saved_unit;
 using run_script::pixel_x;
 using run_script::pixel_y;
 
@@ -55,29 +57,6 @@ int number_after(const std::string& text, const char* label, size_t from = 0)
     if (at == std::string::npos)
         return -1;
     return std::atoi(text.c_str() + at + std::strlen(label));
-}
-
-// The value of a save file's attribute line " name: value" (the first one), or "" when
-// there is none.
-std::string attribute(const std::string& file, const std::string& name)
-{
-    const size_t at = file.find("\n " + name + ": ");
-    if (at == std::string::npos)
-        return "";
-    const size_t from = at + name.size() + 4;
-    std::string value = file.substr(from, file.find('\n', from) - from);
-    if (!value.empty() && value.back() == '\r')
-        value.pop_back();
-    return value;
-}
-
-// The unit block "<type> : <name> {...}" of a save file named by the attribute's value.
-std::string unit_block(const std::string& file, const std::string& type, const std::string& name)
-{
-    const size_t at = file.find("\n" + type + " : " + name + " {");
-    if (at == std::string::npos)
-        return "";
-    return file.substr(at + 1, file.find("\n}", at) - at);
 }
 
 // Component i (0 to 2) of the position of the placement the save file's attribute holds;
@@ -167,10 +146,10 @@ void expect_delivered(const game_run_t& run, const std::string& log, const std::
 {
     // The job goes to Riverworks' unload point in Riverton, 2 whole km from Testville: it pays
     // what the offer listed, more than nothing.
-    const std::string job = unit_block(job_save_game, "player_job", attribute(job_save_game, "current_job"));
-    ASSERT_EQ(attribute(job, "target_company"), "company.volatile.riverworks") << job;
-    ASSERT_NE(attribute(job, "target_placement").find("(2540, 1, 95)"), std::string::npos) << job;
-    const long long offered = std::atoll(attribute(job, "reward").c_str());
+    const std::string job = saved_unit(job_save_game, "player_job", saved_text(job_save_game, "current_job"));
+    ASSERT_EQ(saved_text(job, "target_company"), "company.volatile.riverworks") << job;
+    ASSERT_NE(saved_text(job, "target_placement").find("(2540, 1, 95)"), std::string::npos) << job;
+    const long long offered = std::atoll(saved_text(job, "reward").c_str());
     EXPECT_GT(offered, 0) << job;
     EXPECT_NE(log.find("Teleporting to company Riverworks, branch riverton."), std::string::npos) << log;
 
@@ -201,14 +180,14 @@ void expect_delivered(const game_run_t& run, const std::string& log, const std::
     const size_t penalty_at = saved.find("@@ui_damage_penalty@@ $", line);
     ASSERT_NE(penalty_at, std::string::npos) << saved;
     const long long penalty = money(penalty_at + std::strlen("@@ui_damage_penalty@@ $"));
-    const long long before = std::atoll(attribute(job_save_game, "money_account").c_str());
+    const long long before = std::atoll(saved_text(job_save_game, "money_account").c_str());
     testing::Test::RecordProperty("reward", int(reward));
     testing::Test::RecordProperty("damage_penalty", int(penalty));
     EXPECT_GT(reward, 0) << saved;
     EXPECT_EQ(reward, offered) << saved;
     EXPECT_LE(penalty, reward);
-    EXPECT_EQ(std::atoll(attribute(saved, "money_account").c_str()), before + reward - penalty) << saved;
-    EXPECT_EQ(attribute(saved, "current_job"), "null") << saved;
+    EXPECT_EQ(std::atoll(saved_text(saved, "money_account").c_str()), before + reward - penalty) << saved;
+    EXPECT_EQ(saved_text(saved, "current_job"), "null") << saved;
     // The career's event log holds the job taken and its delivery.
     EXPECT_NE(saved.find("@@ui_new_job@@ Acme(Testville) -> "), std::string::npos) << saved;
     *delivered = {run.home_file("save/1/info.vkt"), saved};
@@ -294,7 +273,7 @@ void take_a_job(save_t* taken)
     EXPECT_LT(std::hypot(truck_x - GARAGE_X, truck_z - GARAGE_Z), 1.0f) << start;
     EXPECT_NEAR(saved_position(start, "trailer_placement", 0), truck_x, 0.1f) << start;
     EXPECT_LT(saved_position(start, "trailer_placement", 2), truck_z - 4.0f) << start;
-    EXPECT_EQ(attribute(start, "assigned_trailer_connected"), "true") << start;
+    EXPECT_EQ(saved_text(start, "assigned_trailer_connected"), "true") << start;
 
     // The activate key, with the truck standing in acme's circle only, opened the notebook on
     // acme's job offers: the first cargo row is filled, a row far below is empty.
@@ -313,10 +292,10 @@ void take_a_job(save_t* taken)
     EXPECT_LT(std::hypot(x - ACME_X, z - ACME_Z), CIRCLE) << x << " " << z;
     EXPECT_GT(std::hypot(x - GARAGE_X, z - GARAGE_Z), CIRCLE) << x << " " << z;
     EXPECT_NE(saved.find("@@ui_new_job@@ Acme(Testville) -> "), std::string::npos) << saved;
-    const std::string job = unit_block(saved, "player_job", attribute(saved, "current_job"));
-    const std::string city = attribute(job, "target_city");
+    const std::string job = saved_unit(saved, "player_job", saved_text(saved, "current_job"));
+    const std::string city = saved_text(job, "target_city");
     EXPECT_TRUE(city == "Riverton" || city == "Hillcrest") << saved;
-    EXPECT_EQ(attribute(saved, "assigned_trailer_connected"), "false") << saved;
+    EXPECT_EQ(saved_text(saved, "assigned_trailer_connected"), "false") << saved;
     morva::placement_t trailer;
     ASSERT_TRUE(run_script::saved_placement(saved, "trailer_placement", &trailer)) << saved;
     EXPECT_GT(trailer.position.z, 90.0f) << trailer.position.x;
@@ -380,12 +359,12 @@ void load_the_delivered_game(const save_t& delivered)
     EXPECT_NE(log.find("t_await_gone: window 'loading' is gone"), std::string::npos) << log;
 
     const std::string saved = run.home_file("save/2/game.vkt");
-    const std::string bank = unit_block(saved, "bank", attribute(saved, "bank"));
+    const std::string bank = saved_unit(saved, "bank", saved_text(saved, "bank"));
     EXPECT_FALSE(bank.empty()) << saved;
-    EXPECT_EQ(bank, unit_block(delivered_save_game, "bank", attribute(delivered_save_game, "bank")));
+    EXPECT_EQ(bank, saved_unit(delivered_save_game, "bank", saved_text(delivered_save_game, "bank")));
     for (const char* name : {"money_account", "current_job", "assigned_trailer", "assigned_trailer_connected"})
-        EXPECT_EQ(attribute(saved, name), attribute(delivered_save_game, name)) << name;
-    EXPECT_EQ(attribute(saved, "current_job"), "null");
+        EXPECT_EQ(saved_text(saved, name), saved_text(delivered_save_game, name)) << name;
+    EXPECT_EQ(saved_text(saved, "current_job"), "null");
 }
 
 // Three runs, each starting from the save the one before leaves.

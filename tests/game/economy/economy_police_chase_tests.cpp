@@ -286,6 +286,26 @@ TEST_F(police_chase_test_t, a_patrol_car_held_still_for_5_seconds_leaves_so_that
     EXPECT_FALSE(police->is_fine_pending());
 }
 
+TEST_F(police_chase_test_t, a_patrol_car_whose_side_came_over_its_roads_centre_line_leaves)
+{
+    // Driving straight on along a curving road, a patrol car comes over the centre line,
+    // where it would meet the player's truck head on: once its left side is over, it leaves.
+    career_world()->truck = at(0.0f, 0.0f, -300.0f);
+    spawn(POLICE_PATROL);
+    frames(30);
+    ASSERT_NE(car(), nullptr) << "in its lane it patrols";
+    // The side asked about: 1.25 m to the car's left (-x of the car, whose front is -z).
+    const placement_t car_at = car()->get_placement();
+    const vec3 asked = career_world()->lanes_asked_at.position;
+    const vec3 left = car_at.position + car_at.orientation.rotate(vec3(-1.25f, 0.0f, 0.0f));
+    EXPECT_LT((asked - left).length(), 0.05f) << asked.x << " " << asked.z << " against " << left.x << " " << left.z;
+    career_world()->against_lanes = true;
+    frames(1);
+    EXPECT_EQ(car(), nullptr);
+    EXPECT_EQ(messages.count_of("came over its road's centre line and leaves"), 1u) << messages.all();
+    EXPECT_FALSE(police->is_fine_pending());
+}
+
 TEST_F(police_chase_test_t, a_patrol_car_stops_short_of_a_standing_truck_but_a_truck_driven_into_one_hit_it)
 {
     // A road along z: the player's truck stands in the lane facing -z; a patrol car comes

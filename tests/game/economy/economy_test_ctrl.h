@@ -42,6 +42,13 @@ public:
         ++clearance_questions;
         return spot_clear;
     }
+    // Whether a car drives against its road's lanes: `against_lanes`, wherever it is; the
+    // placement asked about is kept.
+    bool drives_against_lanes(kdop_item_u*, const placement_t& at) const override
+    {
+        lanes_asked_at = at;
+        return against_lanes;
+    }
 
     bool get_hud_state(economy_hud_state_t* out) const override;
     void apply_hud_state(const economy_hud_state_t& state) override;
@@ -72,6 +79,8 @@ public:
     economy_road_pick_t road;
     bool road_joined = false;
     bool spot_clear = true;
+    bool against_lanes = false;
+    mutable placement_t lanes_asked_at;
     mutable unsigned join_questions = 0;
     mutable unsigned clearance_questions = 0;
 

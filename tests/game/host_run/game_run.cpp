@@ -140,19 +140,19 @@ constexpr float START_X = 929, START_Y = 46;
 
 }  // namespace
 
-unsigned pixel_x(float x)
+unsigned pixel_x(float x, unsigned width)
 {
-    return unsigned(x * 640.0f / 1024.0f + 0.5f);
+    return unsigned(x * float(width) / 1024.0f + 0.5f);
 }
 
-unsigned pixel_y(float y)
+unsigned pixel_y(float y, unsigned height)
 {
-    return unsigned((768.0f - y) * 480.0f / 768.0f + 0.5f);
+    return unsigned((768.0f - y) * float(height) / 768.0f + 0.5f);
 }
 
-std::string click(const std::string& when, float x, float y)
+std::string click(const std::string& when, float x, float y, unsigned width, unsigned height)
 {
-    return when + " t_click " + std::to_string(pixel_x(x)) + " " + std::to_string(pixel_y(y));
+    return when + " t_click " + std::to_string(pixel_x(x, width)) + " " + std::to_string(pixel_y(y, height));
 }
 
 std::vector<std::string> new_career(place_t difficulty, const std::string& name)
@@ -190,6 +190,26 @@ bool saved_real(const std::string& file, const std::string& name, float* out, si
         return false;
     const char* p = file.c_str() + at + name.size() + 3;
     return run_save::read_number(p, out) != p;
+}
+
+std::string saved_text(const std::string& file, const std::string& name)
+{
+    const size_t at = file.find("\n " + name + ": ");
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + name.size() + 4;
+    std::string value = file.substr(from, file.find('\n', from) - from);
+    if (!value.empty() && value.back() == '\r')
+        value.pop_back();
+    return value;
+}
+
+std::string saved_unit(const std::string& file, const std::string& type, const std::string& name)
+{
+    const size_t at = file.find("\n" + type + " : " + name + " {");
+    if (at == std::string::npos)
+        return "";
+    return file.substr(at + 1, file.find("\n}", at) - at);
 }
 
 }  // namespace run_script

@@ -56,10 +56,11 @@ namespace run_script {
 
 // Set-1 codes of keys the default bindings give: 1 the cab camera, 2 the camera behind the
 // truck; e starts the engine, w and s are forward and backward (the brake, and the throttle
-// in reverse), space the parking brake, enter the activate key, t the hitch.
+// in reverse), space the parking brake, enter the activate key, t the hitch, l the lights
+// (off, low beam, high beam in turn).
 inline const std::string CAB_VIEW_KEY = "0x02", BEHIND_VIEW_KEY = "0x03", ENGINE_KEY = "0x12",
                          FORWARD_KEY = "0x11", BACKWARD_KEY = "0x1F", PARKING_BRAKE_KEY = "0x39",
-                         ACTIVATE_KEY = "0x1C", ATTACH_KEY = "0x14";
+                         ACTIVATE_KEY = "0x1C", ATTACH_KEY = "0x14", LIGHTS_KEY = "0x26";
 
 // The line the game logs once it has loaded a map (a world's start, the editor's open): a
 // script that acts on the started world waits for it ("t_wait_log").
@@ -71,12 +72,13 @@ struct place_t {
 };
 constexpr place_t EASY{95, 586}, MEDIUM{95, 552}, HARD{95, 518};
 
-// The run's window is 640 x 480 pixels over the interface's 1024 x 768 reference units
-// (y up): the pixel of a reference point.
-unsigned pixel_x(float x);
-unsigned pixel_y(float y);
-// A line that clicks the reference point: at a frame ("110") or a time ("+1s").
-std::string click(const std::string& when, float x, float y);
+// The run's window is 640 x 480 pixels (or the width and height given) over the
+// interface's 1024 x 768 reference units (y up): the pixel of a reference point.
+unsigned pixel_x(float x, unsigned width = 640);
+unsigned pixel_y(float y, unsigned height = 480);
+// A line that clicks the reference point: at a frame ("110") or a time ("+1s"), in a window
+// of 640 x 480 pixels or the size given.
+std::string click(const std::string& when, float x, float y, unsigned width = 640, unsigned height = 480);
 // The lines that begin a career from the main menu: the New game page, the difficulty
 // button, Testville's dot, the name field cleared and the name typed, Start; they end once
 // the career's loading window (shown through the world's loading and the start countdown)
@@ -93,6 +95,13 @@ bool saved_placement(const std::string& file, const char* name, morva::placement
 // its bits in hex), the first such line from the offset from on. False when the line is not
 // there or holds no number.
 bool saved_real(const std::string& file, const std::string& name, float* out, size_t from = 0);
+
+// The value of the save file's first attribute line " name: value" as written, or "" when
+// there is none.
+std::string saved_text(const std::string& file, const std::string& name);
+// The unit block "<type> : <name> {...}" of a save file (a unit another attribute names), or
+// "" when there is none.
+std::string saved_unit(const std::string& file, const std::string& type, const std::string& name);
 
 }  // namespace run_script
 

@@ -15,7 +15,9 @@
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/host_run/cube_face.h"
 #include "tests/game/host_run/frame_times.h"
+#include "tests/game/host_run/light_wait.h"
 #include "tests/game/host_run/log_wait.h"
+#include "tests/game/host_run/truck_drive.h"
 #include "tests/game/host_run/truck_wait.h"
 #include "tests/game/host_run/virtual_joystick.h"
 #include "tests/morvane/testmod_panel.h"
@@ -242,6 +244,8 @@ cmd_t* const test_commands[] = {&shot_command,
                                  &game_script::joy_axis_command,
                                  &game_script::cube_face_command,
                                  &game_script::truck_wait_command,
+                                 &game_script::truck_drive_command,
+                                 &game_script::light_wait_command,
                                  nullptr};
 
 class game_script_ops_t : public dl_ops_t {
@@ -254,6 +258,7 @@ public:
         host_api_bind_mm(host);
         host_api_bind_oswindow(host);
         host_api_bind_process(host);
+        host_api_bind_snd(host);
         host_api_bind_sys(host);
         return true;
     }
@@ -283,6 +288,8 @@ public:
         testmod::set_script_line_hook(nullptr);
         game_script::stop_log_waits();
         game_script::stop_truck_wait();
+        game_script::stop_truck_drive();
+        game_script::stop_light_wait();
         game_script::detach_virtual_joystick();
         // The panel class leaves a bank that outlives this library.
         if (panel_bank && unit_system_t::get_default() && &unit_system_t::get_default()->get_bank() == panel_bank)

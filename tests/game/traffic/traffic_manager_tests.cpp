@@ -105,6 +105,33 @@ TEST_F(traffic_manager_test_t, lane_positions_count_lanes_from_the_centre_offset
     EXPECT_EQ(game->lane_position(nullptr, placement_t(vec3(0.0f, 0.0f, 0.0f), along), 0.01f), 0.0f);
 }
 
+TEST_F(traffic_manager_test_t, a_vehicle_beyond_the_centre_line_drives_against_the_lanes_and_no_offence_is_charged)
+{
+    // What a patrol car asks of the road under it: the lane check's side of the centre line
+    // and direction, without the player's wrong-way offence.
+    road_item_u* road = add_road(0.0f, 100.0f);
+    game->police.set(unit_system_t::get_default()->create_unit(police_ctrl_u::unit_descriptor));
+    ASSERT_TRUE(game->police);
+    quat_t along, against;
+    along.set_cartes(vec3(1.0f, 0.0f, 0.0f));
+    against.set_cartes(vec3(-1.0f, 0.0f, 0.0f));
+    struct case_t {
+        float z;
+        const quat_t* facing;
+        bool against_lanes;
+    };
+    // Centre offset 1 m, lanes of 4.5 m; the right side of +x is +z.
+    for (const case_t& c : {case_t{3.25f, &along, false}, case_t{-3.25f, &along, true}, case_t{-3.25f, &against, false},
+                            case_t{3.25f, &against, true}, case_t{0.5f, &against, false},
+                            case_t{1.0f + 4.5f * 3.0f, &against, false}}) {
+        EXPECT_EQ(game->drives_against_lanes(road, placement_t(vec3(40.0f, 0.0f, c.z), *c.facing)), c.against_lanes)
+            << c.z;
+    }
+    EXPECT_FALSE(game->drives_against_lanes(nullptr, placement_t(vec3(40.0f, 0.0f, -3.25f), along)));
+    EXPECT_EQ(game->police->get_meter(2), 0.0f);
+    game->police.clear();
+}
+
 TEST_F(traffic_manager_test_t, the_controller_asks_for_the_models_once_in_the_main_pass_and_once_in_each_mirror_pass)
 {
     recording_context_t context;
