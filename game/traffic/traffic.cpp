@@ -122,6 +122,7 @@ void traffic_u::update_player_lanes(float dt)
     }
     const placement_t p = truck->get_placement();
     kdop_item_u* item = truck->get_current_item();
+    player_on_road = as_road(item) != nullptr;
     const float half = truck->get_size().z * 0.5f;
     player_centre_lane = controller->lane_position(item, p, dt);
     player_points[0] = p.position - p.orientation.rotate(vec3(0.0f, 0.0f, half));

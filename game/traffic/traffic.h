@@ -292,6 +292,9 @@ public:
     // The player's truck front and rear, trailer points A and B, and their lanes.
     vec3 player_points[4] = {};
     float player_lanes[4] = {};
+    // Whether the player's truck stands on a road item: in a junction (a prefab) its lanes
+    // read 0, which tells nothing of where it is, and it counts in every lane.
+    bool player_on_road = true;
     bool player_present = false;
     traffic_player_t player;
     traffic_contact_handler_t contact_handler{this};

@@ -177,7 +177,7 @@ void traffic_u::player_point(traffic_vehicle_t* r, const vec3& p, float lane)
         return;
     const bool hazard = player.left_indicator && player.right_indicator;
     const float off = float(r->lane) - lane;
-    if (!(hazard || !as_road(r->current_item.get()) || r->lock || std::fabs(off) < SAME_LANE))
+    if (!(hazard || !player_on_road || !as_road(r->current_item.get()) || r->lock || std::fabs(off) < SAME_LANE))
         return;
     r->obstacle_distance_sq = d2;
     r->obstacle_speed = player.speed;

@@ -196,11 +196,14 @@ node parking_place_4   56   0    -2    dir=1,0,0
 item parking_item testville_parking nodes=parking_anchor,parking_place_1,parking_place_2,parking_place_3,parking_place_4 name=testville
 
 # Service points: a gas station on Testville's main road, a service station at its west
-# end, a truck dealer (its used trucks) on the river road, a scales station at the end
-# of Riverton's avenue and a hotel on the avenue's south side.
+# end, a truck dealer (its used trucks) on the river road, a scales station on the centre
+# line of the straight road to Hillcrest (a truck pulling a trailer registers it within
+# 300 m and must stop beside it, in either lane; it stood at Riverton's avenue, 27 m from
+# Riverton's garage start and 90 m from Riverworks' yard, where a truck starting or
+# delivering there could not reach it) and a hotel on the avenue's south side.
 node gas_station       90   0    -3    dir=1,0,0
 node service_station   15   0    3     dir=1,0,0
-node scales_station    2620 2.2  56    dir=1,0,0
+node scales_station    3450 2.5  0     dir=1,0,0
 item services_item gas_testville      nodes=gas_station     kind=0
 item services_item service_testville  nodes=service_station kind=1
 node dealer_station    300  0    3     dir=1,0,0

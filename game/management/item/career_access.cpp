@@ -53,6 +53,7 @@ bool career_truck(career_truck_t* out)
     out->speed = truck->get_speed();
     const trailer_actor_u* trailer = actor->trailer.get();
     out->has_trailer = trailer && trailer->is_alive();
+    out->trailer_hitched = out->has_trailer && actor->is_trailer_attached();
     return true;
 }
 

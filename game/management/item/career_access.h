@@ -26,6 +26,8 @@ struct career_truck_t {
     float speed = 0.0f;
     // The actor pulls a live trailer.
     bool has_trailer = false;
+    // That trailer is hitched.
+    bool trailer_hitched = false;
 };
 
 // The current controller when it is a game controller (the game or its menu), else null.

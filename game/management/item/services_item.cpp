@@ -316,6 +316,14 @@ bool services_item_u::tick()
             display->hide_service_hint();
         return false;
     case SERVICE_SCALES:
+        // The scales weigh a truck with its trailer: one that let go of its trailer (at the
+        // unload point of a job) has nothing to be weighed and leaves without an offence.
+        if (!truck.trailer_hitched) {
+            if (display && display->get_prompt_owner() == this)
+                hide_prompt(display);
+            return false;
+        }
+        return tick_check(d, truck.speed);
     case SERVICE_CUSTOMS:
         return tick_check(d, truck.speed);
     default:

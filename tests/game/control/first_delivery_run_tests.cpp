@@ -34,11 +34,17 @@ constexpr float DEST_X = 430, DEST_Y = 356;
 constexpr float ACCEPT_X = 895, ACCEPT_Y = 98;
 constexpr float NOTEBOOK_CLOSE_X = 910, NOTEBOOK_CLOSE_Y = 38;
 constexpr float BOX_CLOSE_X = 512, BOX_CLOSE_Y = 317;
+// The notebook's advance time button and, on its page, the button that advances the
+// slider's 8 hours.
+constexpr float ADVANCE_TIME_X = 125, ADVANCE_TIME_Y = 286;
+constexpr float ADVANCE_X = 810, ADVANCE_Y = 590;
 
 using run_script::ACTIVATE_KEY;
 using run_script::ATTACH_KEY;
 using run_script::ENGINE_KEY;
 using run_script::LIGHTS_KEY;
+// The notebook's key, n.
+const std::string NOTEBOOK_KEY = "0x31";
 
 // The speeds of the drives (km/h): in the depot's yard, backing, up to a light, into
 // Riverworks' yard and on the roads. AI traffic keeps to 40 to 48 km/h and sees nothing
@@ -110,9 +116,18 @@ std::vector<std::string> deliver_at_riverworks(const char* when = "+0s")
 
 // From the road from Riverton at the junction east of Testville, its light waited for, into
 // the spur and up to acme's reporting point.
-std::vector<std::string> from_the_junction_to_acme()
+// Waiting there after a long drive, the driver rests: the notebook key, its advance time
+// button, then the page's advance button (8 hours, in the truck's sleeper cab), and the
+// notebook closed.
+std::vector<std::string> from_the_junction_to_acme(bool rest_first = false)
 {
-    return {wait_green(routes::RIVERTON_ROAD_LIGHT), drive(ROAD, 120, routes::JUNCTION_TO_ACME, "stop")};
+    std::vector<std::string> lines;
+    if (rest_first)
+        lines = {"+0.5s t_key " + NOTEBOOK_KEY, click("+1s", ADVANCE_TIME_X, ADVANCE_TIME_Y),
+                 "+0s t_wait notebook advance_time", click("+1s", ADVANCE_X, ADVANCE_Y),
+                 click("+2s", NOTEBOOK_CLOSE_X, NOTEBOOK_CLOSE_Y)};
+    lines.insert(lines.end(), {wait_green(routes::RIVERTON_ROAD_LIGHT), drive(ROAD, 120, routes::JUNCTION_TO_ACME, "stop")});
+    return lines;
 }
 
 // What a run left: its exit status, the log, the CPU time of the program and the wall time.
@@ -273,25 +288,21 @@ TEST(first_delivery_run, the_easy_career_from_testvilles_garage_takes_acmes_job_
 }
 
 // The long drives of the careers begun at Riverton's and Hillcrest's garages (about 5 and 7 km
-// with the trailer's way) take the game's clock through most of a day: on the medium and hard
-// careers the driver is then on duty past the limit, which is an offence until he sleeps.
-// Both are easy careers, where driving is no duty.
+// with the trailer's way) take the game's clock through most of a day (a game minute to the
+// second): the driver would be on duty past its 12 hours before Riverworks, an offence until
+// he sleeps. He rests in the cab at Testville's light before going up to acme.
 //
-// The easy career begun at Riverton's garage, the truck alone facing east on the avenue:
-// on over the bridge, round on the country road beyond it and back through Riverton to
-// Testville, the junction's light waited for, up the spur to acme; its job taken as at
-// Testville and brought back to Riverworks.
-TEST(first_delivery_run, a_career_begun_at_rivertons_garage_fetches_acmes_job_and_delivers_it_at_riverworks)
+// The easy career begun at the city's garage drives the way to the junction east of
+// Testville, waits for its light, goes up the spur to acme, takes its job as at Testville and
+// brings it to Riverworks.
+void career_fetches_acmes_job_and_delivers_it(const char* city, const std::vector<std::string>& way_to_testville)
 {
     game_run_t run("first_delivery");
     ASSERT_FALSE(run.folder.empty());
     run.time_limit = 1500;
-    std::vector<std::string> lines = career_at("easy", "riverton");
-    lines.insert(lines.end(), {drive(ROAD, 120, routes::RIVERTON_GARAGE_TO_THE_TURN, "", ENGINE_STARTED),
-                               drive(ROAD, 120, routes::TURN_ROUND_PAST_THE_BRIDGE),
-                               drive(ROAD, 120, routes::HILLCREST_ROAD_TO_THE_BRIDGE),
-                               drive(ROAD, 360, routes::BRIDGE_TO_TESTVILLE, "stop")});
-    for (const auto& part : {from_the_junction_to_acme(), take_acmes_job(), deliver_at_riverworks()})
+    std::vector<std::string> lines = career_at("easy", city);
+    for (const auto& part :
+         {way_to_testville, from_the_junction_to_acme(true), take_acmes_job(), deliver_at_riverworks()})
         lines.insert(lines.end(), part.begin(), part.end());
     lines.insert(lines.end(), {"+1s save 4", "+0.5s quit"});
     const run_result_t result = run_delivery(run, lines);
@@ -300,25 +311,26 @@ TEST(first_delivery_run, a_career_begun_at_rivertons_garage_fetches_acmes_job_an
     expect_delivered(run, true);
 }
 
-// The easy career begun at Hillcrest's garage, the truck alone facing down the climb: down
-// it and along the country road to Riverton, through it to Testville and up to acme; its
-// job taken as at Testville and brought to Riverworks.
+// From Riverton's garage, the rig facing east on the avenue: on over the bridge,
+// round on the country road beyond it and back through Riverton to Testville.
+TEST(first_delivery_run, a_career_begun_at_rivertons_garage_fetches_acmes_job_and_delivers_it_at_riverworks)
+{
+    career_fetches_acmes_job_and_delivers_it(
+        "riverton", {drive(ROAD, 120, routes::RIVERTON_GARAGE_TO_THE_TURN, "", ENGINE_STARTED),
+                     drive(ROAD, 120, routes::TURN_ROUND_PAST_THE_BRIDGE),
+                     drive(ROAD, 120, routes::HILLCREST_ROAD_TO_THE_BRIDGE),
+                     drive(ROAD, 360, routes::BRIDGE_TO_TESTVILLE, "stop")});
+}
+
+// From Hillcrest's garage, the rig facing down the climb: down it, along the country road
+// with a stop at the scales, on to Riverton and through it to Testville.
 TEST(first_delivery_run, a_career_begun_at_hillcrests_garage_fetches_acmes_job_and_delivers_it_at_riverworks)
 {
-    game_run_t run("first_delivery");
-    ASSERT_FALSE(run.folder.empty());
-    run.time_limit = 1500;
-    std::vector<std::string> lines = career_at("easy", "hillcrest");
-    lines.insert(lines.end(), {drive(ROAD, 240, routes::HILLCREST_GARAGE_TO_THE_BEND, "", ENGINE_STARTED),
-                               drive(ROAD, 240, routes::HILLCREST_ROAD_TO_THE_BRIDGE),
-                               drive(ROAD, 360, routes::BRIDGE_TO_TESTVILLE, "stop")});
-    for (const auto& part : {from_the_junction_to_acme(), take_acmes_job(), deliver_at_riverworks()})
-        lines.insert(lines.end(), part.begin(), part.end());
-    lines.insert(lines.end(), {"+1s save 4", "+0.5s quit"});
-    const run_result_t result = run_delivery(run, lines);
-    EXPECT_TRUE(host_run_clean(result.status)) << result.status << "\n" << drive_lines(result.log);
-    expect_clean_drives(result);
-    expect_delivered(run, true);
+    career_fetches_acmes_job_and_delivers_it(
+        "hillcrest", {drive(ROAD, 240, routes::HILLCREST_GARAGE_TO_THE_BEND, "", ENGINE_STARTED),
+                      drive(ROAD, 120, routes::TO_THE_SCALES_WESTBOUND, "stop"),
+                      drive(ROAD, 240, routes::HILLCREST_ROAD_TO_THE_BRIDGE, "", "+5s"),
+                      drive(ROAD, 360, routes::BRIDGE_TO_TESTVILLE, "stop")});
 }
 
 // The single delivery from Testville to Riverton: the truck starts hitched to the job's

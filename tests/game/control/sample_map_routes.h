@@ -61,6 +61,10 @@ inline const char* const TURN_ROUND_PAST_THE_BRIDGE =
 inline const char* const HILLCREST_GARAGE_TO_THE_BEND =
     "4186.2,-231.2 4148.6,-201.7 4133.6,-188.9 4119.2,-175.2 4098.3,-153.3 4051.4,-100.3 4031.3,-78.4 4010.8,-57.9 "
     "3996.7,-45.5 3982.1,-34.2 3974.6,-29.1 3959.3,-19.9 3943.2,-12.5 3934.9,-9.5 3917.7,-4.9 3899.5,-2.6 3890,-2.25";
+// The scales stand on the centre line of the straight road to Hillcrest at (3450, 0): a
+// truck pulling a trailer within 300 m of them stops beside them, here in the westbound lane,
+// and stands the 3 s of the check.
+inline const char* const TO_THE_SCALES_WESTBOUND = "3450,-2.25";
 // Westbound along the straight and the curve back to Riverton's bridge.
 inline const char* const HILLCREST_ROAD_TO_THE_BRIDGE =
     "2990,-2.25 2960.2,-1.9 2930.3,-1 2890.5,1.5 2850.8,5.3 2811.2,10.7 2772.1,17.8 2733.3,26.7 2704.6,34.7 "

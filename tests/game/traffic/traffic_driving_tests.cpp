@@ -259,7 +259,7 @@ TEST_F(traffic_driving_test_t, follow_slow_leader)
     EXPECT_GT(closest, 4.0f) << "never into the leader";
 }
 
-TEST_F(traffic_driving_test_t, the_player_counts_in_its_lane_or_with_hazard_lights_in_any_and_its_indicator_adds_a_point)
+TEST_F(traffic_driving_test_t, the_player_counts_in_its_lane_or_off_a_road_or_with_hazard_lights_in_any_and_its_indicator_adds_a_point)
 {
     road_item_u* road = add_road(0.0f, -500.0f);
     traffic_vehicle_t* r = vehicle_at(0.0f);
@@ -269,6 +269,12 @@ TEST_F(traffic_driving_test_t, the_player_counts_in_its_lane_or_with_hazard_ligh
     player_at(truck, 2.0f);
     traffic->sense(r);
     EXPECT_FALSE(r->obstacle_known) << "another lane";
+    // Turning through a junction the truck is on no road: its lanes read 0 whatever its place,
+    // and a car on the road behind it ran into it. Off a road it counts in every lane.
+    traffic->player_on_road = false;
+    traffic->sense(r);
+    EXPECT_TRUE(r->obstacle_known) << "in a junction";
+    traffic->player_on_road = true;
     traffic->player.left_indicator = traffic->player.right_indicator = true;
     traffic->sense(r);
     EXPECT_TRUE(r->obstacle_known) << "hazard lights";

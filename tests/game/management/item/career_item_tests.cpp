@@ -127,7 +127,7 @@ protected:
         item->update_visibility(false);
         return item;
     }
-    // The actor pulls the sample trailer.
+    // The actor pulls the sample trailer, hitched.
     void give_trailer()
     {
         trailer_vehicle_data_u* definition = morva_test::load_sample_trailer(usystem, &trailer_storage, messages.all());
@@ -135,6 +135,7 @@ protected:
         vehicle_u* owned = samples.make_owned(definition, {});
         actor->create_trailer(owned, nullptr, placement_t(from_truck(vec3(0.0f, 0.0f, 12.0f)), quat_t(1, 0, 0, 0)));
         ASSERT_NE(actor->trailer.get(), nullptr) << messages.all();
+        actor->attach_trailer(false);
         career->player->assigned_trailer.set(owned);
     }
     void TearDown() override
@@ -609,6 +610,25 @@ TEST_F(career_item_test_t, scales_ignore_a_truck_without_a_trailer)
     scales->update();
     EXPECT_EQ(scales->registered, 1u);
     EXPECT_FALSE(scales->check_done) << "a check starts afresh when the point registers";
+}
+
+TEST_F(career_item_test_t, a_truck_that_let_go_of_its_trailer_leaves_the_scales_without_an_offence)
+{
+    // A job's trailer unloaded within the scales' 300 m (Riverworks' yard lies 90 m from
+    // Riverton's): the truck that drives away alone was fined for avoiding the check.
+    give_trailer();
+    ASSERT_TRUE(actor->is_trailer_attached());
+    services_item_u* scales = point(SERVICE_SCALES, vec3(0, 0, 100));
+    item_frame();
+    ASSERT_EQ(scales->registered, 1u);
+    actor->detach_trailer();
+    ASSERT_FALSE(actor->is_trailer_attached());
+    world->tick_registered_items();
+    EXPECT_EQ(scales->registered, 0u);
+    scales->node->position = from_truck(vec3(0, 0, 400));
+    for (int i = 0; i < 3; ++i)
+        item_frame();
+    EXPECT_EQ(ctrl()->police->get_meter(OFFENCE_AVOID_CHECK), 0.0f);
 }
 
 TEST_F(career_item_test_t, a_standing_check_takes_three_seconds_and_an_overweight_job_of_10_costs_2)
