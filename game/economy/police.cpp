@@ -91,10 +91,6 @@ float capped(float meter, float amount)
     return value < METER_MAX ? value : METER_MAX;
 }
 
-}  // namespace
-
-namespace {
-
 // A direction on the ground (x, z).
 struct flat_t {
     float x, z;

@@ -40,10 +40,10 @@ public:
 
 // The police car: a four-wheel vehicle whose body shapes carry group 2, whose contacts
 // with the player's truck (group 1) are offences when the truck drove into it, and whose
-// brakes need no air (its spring brake never holds). Its driver is the police controller, which asks for full
-// throttle whatever it steers: the car turns its wheels only as far as its tyres hold at
-// its speed, and brakes while it was asked to turn further, so that it slows into a sharp
-// turn instead of sliding wide.
+// brakes need no air (its spring brake never holds). Its driver is the police controller,
+// which asks for full throttle whatever it steers: the car turns its wheels only as far as
+// its tyres hold at its speed, and brakes while it was asked to turn further, so that it
+// slows into a sharp turn instead of sliding wide.
 class physics_vehicle_police_u : public physics_vehicle_4wheel_u {
     MV_UNIT_CLASS(physics_vehicle_police_u, physics_vehicle_4wheel_u)
 public:

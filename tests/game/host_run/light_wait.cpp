@@ -14,6 +14,7 @@
 #include "mvcore/math/vec_names.h"
 #include "mvcore/messages.h"
 #include "mvshared/cmd/cmd.h"
+#include "tests/game/host_run/script_view.h"
 #include "tests/morvane/testmod_script.h"
 
 using namespace morva;
@@ -72,19 +73,14 @@ struct wait_t {
 
 wait_t wait;
 
-double game_time()
-{
-    return sys_get_time ? sys_get_time() : 0.0;
-}
-
 // Places the lamps in the picture of the cab's view; false when no sound device follows the
 // view or the lamps lie behind it.
 bool place_in_picture(const hbmp_t& image, const vec3& point, look_t* look)
 {
-    const sound::device_t* device = snd_device_current ? snd_device_current() : nullptr;
-    if (!device)
+    const sound::listener_t* listener = view_listener();
+    if (!listener)
         return false;
-    const sound::listener_t& eye = device->get_listener();
+    const sound::listener_t& eye = *listener;
     quat_t back(eye.orientation[0], eye.orientation[1], eye.orientation[2], eye.orientation[3]);
     back.invert();
     const vec3 local = back.rotate(point - vec3(eye.position[0], eye.position[1], eye.position[2]));
@@ -206,7 +202,7 @@ int32_t cmd_wait_green(const cmd_fn_param_t& param)
         error("%s: usage %s <x> <y> <z> [seconds above 0, at most 600]", COMMAND_NAME, COMMAND_NAME);
         return CMD_FAILED;
     }
-    if (!gfx_screen_capture || !snd_device_current || !snd_device_current()) {
+    if (!gfx_screen_capture || !view_listener()) {
         error("%s: the picture or the cab's view cannot be had (no screen capture or no sound device)", COMMAND_NAME);
         return CMD_FAILED;
     }

@@ -14,6 +14,7 @@
 #include "mvcore/messages.h"
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/host_run/drive_rule.h"
+#include "tests/game/host_run/script_view.h"
 #include "tests/morvane/testmod_script.h"
 #include "tests/morvane/testmod_script_input.h"
 
@@ -68,10 +69,10 @@ enum sight_t { SEEN, NO_SOUND_DEVICE, VIEW_NOT_LEVEL };
 // The truck as the cab's view shows it, its height the ground's under it.
 sight_t see_truck(truck_view_t* truck, float* height)
 {
-    const sound::device_t* device = snd_device_current ? snd_device_current() : nullptr;
-    if (!device)
+    const sound::listener_t* listener = view_listener();
+    if (!listener)
         return NO_SOUND_DEVICE;
-    const sound::listener_t& eye = device->get_listener();
+    const sound::listener_t& eye = *listener;
     const quat_t view(eye.orientation[0], eye.orientation[1], eye.orientation[2], eye.orientation[3]);
     const vec3 ahead = view.rotate(vec3(0.0f, 0.0f, -1.0f));
     const float flat = std::hypot(ahead.x, ahead.z);
@@ -101,20 +102,15 @@ const char* unseen_why(sight_t sight)
 // does; true while it moves too slowly to tell.
 bool view_is_the_cab(const truck_view_t& truck)
 {
-    const sound::device_t* device = snd_device_current ? snd_device_current() : nullptr;
-    if (!device)
+    const sound::listener_t* listener = view_listener();
+    if (!listener)
         return false;
-    const float* v = device->get_listener().velocity;
+    const float* v = listener->velocity;
     const float moving = std::hypot(v[0], v[2]);
     if (moving < VIEW_CHECK_SPEED)
         return true;
     const float along = std::fabs(v[0] * truck.forward.x + v[2] * truck.forward.z) / moving;
     return along >= std::cos(VIEW_ANGLE_MAX);
-}
-
-double game_time()
-{
-    return sys_get_time ? sys_get_time() : 0.0;
 }
 
 struct drive_t {

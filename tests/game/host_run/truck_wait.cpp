@@ -13,6 +13,7 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvshared/cmd/cmd.h"
 #include "tests/game/host_run/saved_number.h"
+#include "tests/game/host_run/script_view.h"
 #include "tests/morvane/testmod_script.h"
 
 using namespace morva;
@@ -94,11 +95,6 @@ struct wait_t {
 };
 
 wait_t wait;
-
-double game_time()
-{
-    return sys_get_time ? sys_get_time() : 0.0;
-}
 
 bool outside(const float at[3])
 {
