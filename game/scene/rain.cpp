@@ -59,7 +59,7 @@ void release_buffer()
 }
 
 // The vertex packet reads the shared buffer: positions, texture coordinates, one white
-// colour for every drop, and the drawn vertex count.
+// colour and one upward normal for every drop, and the drawn vertex count.
 const uint32_t WHITE = 0xFFFFFFFFu;
 
 uintptr_t* rain_positions(uintptr_t* scratch, r_packet_t*)
@@ -86,6 +86,7 @@ r_packet_layout_t make_rain_layout()
 {
     r_packet_layout_t layout = {};
     layout.fibres[0] = {&packet_float3, rain_positions};
+    layout.fibres[2] = {&packet_float3_const, weather_up_normal};
     layout.fibres[3] = {&packet_ubyte4_const, rain_colour};
     layout.fibres[8] = {&packet_float2, rain_texcoords};
     layout.count = rain_vertex_count;

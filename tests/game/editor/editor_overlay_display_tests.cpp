@@ -141,7 +141,7 @@ TEST_F(editor_overlay_display_test_t, the_grid_the_start_marker_and_the_selectio
     EXPECT_TRUE(is_marker(at(pixels, mx, my))) << text(at(pixels, mx, my)) << m_messages.all();
     EXPECT_TRUE(is_black(at(pixels, 2, 2))) << text(at(pixels, 2, 2));
     // The marker's proto gives the unlit effect every attribute it reads.
-    EXPECT_FALSE(m_messages.has("did not provided vertex attribute")) << m_messages.all();
+    EXPECT_EQ(m_messages.count_of("did not provided vertex attribute"), 0u) << m_messages.all();
 
     // With the grid, a rectangle selection from (2, 0, 2) to (4, 0, 4), and the start
     // moved to (-2, 0, -2).

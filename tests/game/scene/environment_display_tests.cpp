@@ -124,4 +124,18 @@ TEST_F(environment_display_test_t, rain_adds_drops_the_dry_frame_lacks)
     world->environment->set_rain_intensity(0.0f);
 }
 
+// The drops' effect reads a normal as well as positions, colours and texture coordinates:
+// rain and snow give it every one, so drawing them reports no missing attribute.
+TEST_F(environment_display_test_t, rain_and_snow_give_their_effect_every_attribute_it_reads)
+{
+    ASSERT_TRUE(use_path(5));
+    world->environment->set_rain_intensity(1.0f);
+    draw_frame(12 * 60);
+    world->environment->set_rain_intensity(0.0f);
+    world->environment->set_snow_intensity(1.0f);
+    draw_frame(12 * 60);
+    world->environment->set_snow_intensity(0.0f);
+    EXPECT_EQ(m_messages.count_of("did not provided vertex attribute"), 0u) << m_messages.all();
+}
+
 }  // namespace
