@@ -74,6 +74,10 @@ void consolehdl_u::show_minicon_if_asked()
 void consolehdl_u::on_wshow()
 {
     handler_u::on_wshow();
+    // Keys of this frame that came before the console's own key were meant for the game:
+    // none of them is typed into the command line.
+    if (inp_reset_keycode_queue)
+        inp_reset_keycode_queue();
     if (window_u* minicon = minicon_window.get(); minicon && minicon->is_visible())
         whide(minicon);
     if (auto* log = static_cast<logview_u*>(m_views.find(this, CONSOLE_LOG, CONSOLE_WINDOW_FILE)))

@@ -35,7 +35,8 @@ public:
     bool handle(view_u* view, action_type_t code, act_param_t* param) override;
     // Writes the version line and inserts the mini console.
     void on_wcreate() override;
-    // Hides the mini console, shows the newest messages and focuses the command line.
+    // Drops the frame's queued keys, hides the mini console, shows the newest messages and
+    // focuses the command line.
     void on_wshow() override;
     // Shows the mini console when "g_minicon" asks for it.
     void on_whide() override;

@@ -11,9 +11,11 @@
 #include "game/ui/widgets/text.h"
 #include "host_api/host_api_exports.h"
 #include "morvane/host.h"
+#include "morvane/inp_state.h"
 #include "mvcore/messages.h"
 #include "mvshared/cmd/cmd_queue.h"
 #include "mvshared/ui/ui_manager.h"
+#include "tests/game/module/game_host_binding.h"
 #include "tests/game/ui/widgets/widget_fixture.h"
 
 using namespace morva;
@@ -176,6 +178,26 @@ TEST_F(console_test_t, a_submitted_line_is_queued_once_before_the_line_clears)
     EXPECT_STREQ(queue.peek().c_str(), "echo x");
     EXPECT_STREQ(line->text.c_str(), "");
     EXPECT_EQ(line->history_count, 1u);
+}
+
+// The key that opens the console comes in the same frame as keys the player pressed just
+// before it for the game (a camera or cruise control key): showing the console drops the
+// frame's queued keys, so none of them is typed into its command line.
+TEST_F(console_test_t, keys_queued_before_the_console_shows_are_not_typed_into_it)
+{
+    ui::consolehdl_u* console = open_console("0");
+    ASSERT_TRUE(console) << messages.all();
+    game_test_bind();
+    ::inp_set_active(true);
+    inp_event_t down = {};
+    down.word[0].i = INP_EV_KEY_DOWN;
+    down.word[2].i = 0x05;
+    down.word[4].c[0] = '4';
+    ::inp_event(&down);
+    inp_frame();
+    ui::wshow(window.get(), 0);
+    EXPECT_EQ(::inp_fetch_keycode(), nullptr);
+    ::inp_reset_keycode_queue();
 }
 
 }  // namespace
