@@ -113,6 +113,8 @@ public:
 
     // The frame delta times the time scale: what every simulation of the game advances by.
     double get_frame_time() const { return last_delta * time_scale; }
+    // The frame delta alone: for the waits the player sits through whatever the time scale.
+    double get_real_frame_time() const { return last_delta; }
     bool has_mods() const { return mods_found != 0; }
     const string& get_map_file_name() const { return map_file_name; }
 

@@ -42,6 +42,14 @@ float frame_seconds()
     return process ? float(process->get_frame_time()) : 0.0f;
 }
 
+// The start countdown runs on the wall's time: at a small time scale ("warp") it would
+// otherwise hold the loading screen, and the keys it drops, for hours.
+float real_frame_seconds()
+{
+    const game_proc_t* process = game_proc_t::get();
+    return process ? float(process->get_real_frame_time()) : 0.0f;
+}
+
 r_context_t* game_context()
 {
     const game_proc_t* process = game_proc_t::get();
@@ -90,7 +98,7 @@ void game_ctrl_u::update()
     if (starting) {
         if (inp_reset_keycode_queue)
             inp_reset_keycode_queue();
-        start_countdown -= dt;
+        start_countdown -= real_frame_seconds();
         const int32_t step = int32_t(start_countdown * 5.0f);
         if (step != m_countdown_step) {
             m_countdown_step = step;

@@ -76,6 +76,24 @@ TEST(game_start_run, map_restores_a_save_folder_of_the_home_and_hides_the_loadin
         << "the loading window is gone\n" << log;
 }
 
+// The console's "warp" slows the world to a crawl; a career loaded then still leaves its
+// loading screen after the start countdown's 3 s of the wall's time (at the world's time it
+// took 50 minutes, and the keys it drops meanwhile kept the console from taking "warp 1").
+TEST(game_start_run, a_career_loaded_while_the_world_crawls_starts_after_the_countdown)
+{
+    game_run_t run("game_start_warp");
+    ASSERT_FALSE(run.folder.empty());
+    run.time_limit = 600;
+    run.script({"1 t_wait splash loading", "2 t_await_gone loading", "+0.5s warp 0.001",
+                "+0.1s map /def/economy/initial_saves/easy", "+0s t_wait splash loading",
+                "+0s t_await_gone loading", "+0.1s warp", "+0.1s quit"});
+    const int status = run.run(true, {"-map", "/def/economy/initial_saves/easy"});
+    const std::string log = run.log_text();
+    EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
+    EXPECT_NE(log.find("Warp is:  0.00"), std::string::npos) << "the world still crawls\n" << log;
+    EXPECT_NE(log.find(": quit"), std::string::npos) << log;
+}
+
 // Testville's garage node on the sample map, where a career's truck starts (x, z): in the
 // depot spur's northbound lane, facing along +z into the depot yard.
 constexpr float GARAGE_X = 117.75f, GARAGE_Z = 40.0f;
