@@ -427,6 +427,13 @@ TEST_P(untouched_start_run_t, a_career_left_standing_60_s_at_each_garage_stays_t
         ASSERT_FALSE(saved.empty()) << log;
         expect_police_meters_at_zero(saved);
         expect_stood_and_drove_off(run, first_of(i));
+        if (!single) {
+            // The career's headquarters are the garage of the city it began at, its own.
+            const std::string garage =
+                run_script::saved_unit(saved, "vehicle_garage", run_script::saved_text(saved, "base_hq_pound"));
+            EXPECT_EQ(run_script::saved_text(garage, "city_name"), starts[i].what) << garage;
+            EXPECT_EQ(run_script::saved_text(garage, "open"), "true") << garage;
+        }
     }
     if (load) {
         // The load sets the truck down where the save on the climb has it, and it stands.
