@@ -156,7 +156,7 @@ TEST_F(economy_police_test_t, police_cars_are_only_asked_for_on_joined_two_way_r
         // The walk along the network runs every frame without a car: only for a spot within reach.
         EXPECT_EQ(world->join_questions != 0, c.asked) << c.what;
     }
-    EXPECT_FALSE(messages.has("[police]")) << "nothing was tried: " << messages.all();
+    EXPECT_EQ(messages.count_of("[police]"), 0u) << "nothing was tried: " << messages.all();
     // Fitting roads at both ends of the band without a physics scene: the car cannot be
     // made, and nothing breaks.
     world->road.is_road = true;

@@ -126,7 +126,7 @@ TEST_F(hookup_display_test_t, leaves_cover_the_tree_top_beyond_its_crown)
     EXPECT_GT(leafy, crown + crown / 4) << crown << " " << leafy;
     const colour_t middle = mean(pixels, SIZE / 2, SIZE / 2);
     EXPECT_GT(middle.g, middle.r) << text(middle);
-    EXPECT_FALSE(m_messages.has("whose mesh no render batch can take")) << m_messages.all();
+    EXPECT_EQ(m_messages.count_of("whose mesh no render batch can take"), 0u) << m_messages.all();
 }
 
 // Each lamp post's lamp seen level with it from 4 m across the road: at 23:00 a warm glow

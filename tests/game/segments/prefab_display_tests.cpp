@@ -157,7 +157,7 @@ TEST_F(junction_light_display_test_t, the_west_approachs_light_shows_go_then_cha
     EXPECT_TRUE(lit_red(seen.red)) << text(seen.red);
     EXPECT_TRUE(dark(seen.amber)) << text(seen.amber);
     EXPECT_TRUE(dark(seen.green)) << text(seen.green);
-    EXPECT_FALSE(m_messages.has("not built yet")) << m_messages.all();
+    EXPECT_EQ(m_messages.count_of("not built yet"), 0u) << m_messages.all();
 }
 
 }  // namespace
