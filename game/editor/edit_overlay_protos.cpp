@@ -85,18 +85,13 @@ uint32_t grid_index_count(r_packet_t* packet)
 }
 
 // The overlays are unlit, but their effect reads a normal and a vertex colour: one of
-// each for every vertex, straight up and white, so the texture shows as it is.
-const vec3 OVERLAY_NORMAL(0.0f, 1.0f, 0.0f);
+// each for every vertex, straight up (packet_up_normal) and white, so the texture shows as it is.
 const uint8_t OVERLAY_COLOUR[4] = {255, 255, 255, 255};
 // The start marker's texture is one colour: every vertex reads its middle.
 const vec2 MARKER_TEXCOORDS[START_MARKER_VERTICES] = {
     vec2(0.5f, 0.5f), vec2(0.5f, 0.5f), vec2(0.5f, 0.5f), vec2(0.5f, 0.5f),
     vec2(0.5f, 0.5f), vec2(0.5f, 0.5f), vec2(0.5f, 0.5f), vec2(0.5f, 0.5f),
 };
-uintptr_t* overlay_normal(uintptr_t* scratch, r_packet_t*)
-{
-    return give(scratch, &OVERLAY_NORMAL);
-}
 uintptr_t* overlay_colour(uintptr_t* scratch, r_packet_t*)
 {
     return give(scratch, OVERLAY_COLOUR);
@@ -110,7 +105,7 @@ r_packet_layout_t marker_layout_made()
 {
     r_packet_layout_t layout = {};
     layout.fibres[0] = {&packet_float3, marker_positions};
-    layout.fibres[2] = {&packet_float3_const, overlay_normal};
+    layout.fibres[2] = {&packet_float3_const, packet_up_normal};
     layout.fibres[3] = {&packet_ubyte4_const, overlay_colour};
     layout.fibres[8] = {&packet_float2, marker_texcoord};
     layout.count = marker_vertex_count;
@@ -120,7 +115,7 @@ r_packet_layout_t grid_layout_made()
 {
     r_packet_layout_t layout = {};
     layout.fibres[0] = {&packet_float3, grid_positions};
-    layout.fibres[2] = {&packet_float3_const, overlay_normal};
+    layout.fibres[2] = {&packet_float3_const, packet_up_normal};
     layout.fibres[3] = {&packet_ubyte4_const, overlay_colour};
     layout.fibres[8] = {&packet_float2, grid_texcoords};
     layout.count = grid_vertex_count;

@@ -21,8 +21,6 @@ namespace {
 constexpr uint32_t PARTICLE_PROTO_VERTICES = 65535;
 // Bytes a vertex takes (position 12, colour 4, texture coordinates 8).
 constexpr size_t PARTICLE_VERTEX_BYTES = 24;
-// Particles face the camera: one normal for every vertex.
-const vec3 particle_normal(0.0f, 1.0f, 0.0f);
 
 particle_proto_t* record_of(r_packet_t* packet)
 {
@@ -37,7 +35,6 @@ uintptr_t* word(uintptr_t* scratch, const T* stream)
 }
 
 uintptr_t* positions_of(uintptr_t* s, r_packet_t* p) { return word(s, record_of(p)->positions); }
-uintptr_t* normal_of(uintptr_t* s, r_packet_t*) { return word(s, &particle_normal); }
 uintptr_t* colours_of(uintptr_t* s, r_packet_t* p) { return word(s, record_of(p)->colours); }
 uintptr_t* uvs_of(uintptr_t* s, r_packet_t* p) { return word(s, record_of(p)->uvs); }
 uintptr_t* indices_of(uintptr_t* s, r_packet_t* p) { return word(s, record_of(p)->indices); }
@@ -48,7 +45,7 @@ r_packet_layout_t make_layout()
 {
     r_packet_layout_t layout = {};
     layout.fibres[0] = {&packet_float3, positions_of};
-    layout.fibres[2] = {&packet_float3_const, normal_of};
+    layout.fibres[2] = {&packet_float3_const, packet_up_normal};
     layout.fibres[3] = {&packet_ubyte4, colours_of};
     layout.fibres[8] = {&packet_float2, uvs_of};
     layout.count = vertex_count_of;

@@ -86,7 +86,7 @@ r_packet_layout_t make_rain_layout()
 {
     r_packet_layout_t layout = {};
     layout.fibres[0] = {&packet_float3, rain_positions};
-    layout.fibres[2] = {&packet_float3_const, weather_up_normal};
+    layout.fibres[2] = {&packet_float3_const, packet_up_normal};
     layout.fibres[3] = {&packet_ubyte4_const, rain_colour};
     layout.fibres[8] = {&packet_float2, rain_texcoords};
     layout.count = rain_vertex_count;

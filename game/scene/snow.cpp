@@ -55,7 +55,7 @@ r_packet_layout_t make_snow_layout()
 {
     r_packet_layout_t layout = {};
     layout.fibres[0] = {&packet_float3, snow_positions};
-    layout.fibres[2] = {&packet_float3_const, weather_up_normal};
+    layout.fibres[2] = {&packet_float3_const, packet_up_normal};
     layout.fibres[3] = {&packet_ubyte4_const, snow_colour};
     layout.fibres[8] = {&packet_float2, snow_texcoords};
     layout.count = snow_vertex_count;

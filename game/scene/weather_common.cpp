@@ -114,11 +114,4 @@ void weather_release_proto(r_proto_t*& proto)
     proto = nullptr;
 }
 
-uintptr_t* weather_up_normal(uintptr_t* scratch, r_packet_t*)
-{
-    static const vec3 up(0.0f, 1.0f, 0.0f);
-    *scratch = reinterpret_cast<uintptr_t>(&up);
-    return scratch;
-}
-
 }  // namespace morva

@@ -11,7 +11,6 @@ class material_u;
 class pp_array_t;
 class r_proto_t;
 struct r_packet_layout_t;
-class r_packet_t;
 class sound_u;
 
 // How far below its place a particle inside the no-weather area is kept.
@@ -37,9 +36,6 @@ void weather_set_volume(sound_u* sound, float volume);
 // proto or packet left.
 r_proto_t* weather_make_proto(const r_packet_layout_t* layout, const resource_tie_t<material_u>& material,
                               pp_array_t* params, void* owner);
-// The packet word of the one normal every particle vertex shares (straight up): the
-// materials' effect reads a normal, which the particles do not carry.
-uintptr_t* weather_up_normal(uintptr_t* scratch, r_packet_t* packet);
 // Lets a proto made by weather_make_proto go (its packet array first let go) and clears
 // the pointer; nothing for null.
 void weather_release_proto(r_proto_t*& proto);

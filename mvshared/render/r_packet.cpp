@@ -14,6 +14,13 @@ const r_packet_format_t packet_ushort1 = {R_PACKET_USHORT, 1, 0, 0};
 const r_packet_format_t packet_ubyte4 = {R_PACKET_UBYTE, 4, 0, R_PACKET_NORMALIZED};
 const r_packet_format_t packet_ubyte4_const = {R_PACKET_UBYTE, 4, 0, R_PACKET_NORMALIZED | R_PACKET_CONSTANT};
 
+uintptr_t* packet_up_normal(uintptr_t* scratch, r_packet_t*)
+{
+    static const float up[3] = {0.0f, 1.0f, 0.0f};
+    *scratch = reinterpret_cast<uintptr_t>(up);
+    return scratch;
+}
+
 r_packet_t::r_packet_t()
     : item(nullptr),
       buffer(gfx_get_default_buffer ? gfx_get_default_buffer() : nullptr),

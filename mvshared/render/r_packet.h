@@ -47,6 +47,10 @@ extern const r_packet_format_t packet_ubyte4_const;
 using r_packet_accessor_t = uintptr_t* (*)(uintptr_t* scratch, r_packet_t* packet);
 using r_packet_count_t = uint32_t (*)(r_packet_t* packet);
 
+// The accessor of a constant upward normal (0, 1, 0) for packet_float3_const: for the
+// flat things (particles, weather, markers) whose effect reads a normal they do not carry.
+uintptr_t* packet_up_normal(uintptr_t* scratch, r_packet_t* packet);
+
 enum : unsigned { R_PACKET_FIBRES = 16 };
 
 struct r_packet_fibre_t {
