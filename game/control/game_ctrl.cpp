@@ -8,6 +8,7 @@
 #include "game/economy/police.h"
 #include "game/game_proc.h"
 #include "game/management/driver_data.h"
+#include "game/physics/physics_actor.h"
 #include "game/traffic/traffic.h"
 #include "game/ui/menus/notebook.h"
 #include "game/management/radio.h"
@@ -454,6 +455,31 @@ unsigned game_ctrl_u::get_rig_boxes(economy_rig_box_t* out, unsigned capacity) c
     for (const bool rear : {false, true})
         if (const trailer_u* found = actor_trailer(held, rear))
             count = add_body_boxes(found->body_shapes, out, count, capacity);
+    return count;
+}
+
+unsigned game_ctrl_u::get_traffic_boxes(const vec3& near, float reach, economy_rig_box_t* out, unsigned capacity) const
+{
+    const traffic_u* cars = traffic.get();
+    if (!cars)
+        return 0;
+    const float reach_sq = reach * reach;
+    unsigned count = 0;
+    auto add = [&](const placement_t& at, const vec3& size) {
+        if (count < capacity && (at.position - near).length_squared() <= reach_sq) {
+            out[count].centre = at;
+            out[count].half_size = size * 0.5f;
+            ++count;
+        }
+    };
+    for (uint32_t i = 0; i < cars->active_count && count < capacity; ++i) {
+        const traffic_vehicle_t& v = cars->vehicles[cars->active_ids[i]];
+        // A crashed vehicle lies where its body went; the others where they drive.
+        add(v.state == TRAFFIC_CRASHED && v.body_actor ? v.body_actor->get_world_placement() : v.placement,
+            v.box_size);
+        if (v.trailer && v.trailer->is_set_up())
+            add(v.trailer->get_placement(), v.trailer->get_size());
+    }
     return count;
 }
 

@@ -197,6 +197,7 @@ public:
     bool get_trailer_center(bool rear, placement_t* out) const override;
     bool get_trailer_placement(bool rear, placement_t* out) const override;
     unsigned get_rig_boxes(economy_rig_box_t* out, unsigned capacity) const override;
+    unsigned get_traffic_boxes(const vec3& near, float reach, economy_rig_box_t* out, unsigned capacity) const override;
     void remove_trailer() override;
     void create_trailer(vehicle_u* trailer, vehicle_u* rear, const placement_t& at) override;
     void create_trailer_at_spot(vehicle_u* trailer, vehicle_u* rear, const placement_t& spot) override;

@@ -69,6 +69,8 @@ struct economy_rig_box_t {
 
 // The most boxes a rig is asked for: its truck and two trailers, each of a few shapes.
 constexpr unsigned ECONOMY_RIG_BOXES = 16;
+// The most boxes of the AI traffic asked for around a point.
+constexpr unsigned ECONOMY_TRAFFIC_BOXES = 32;
 
 // The running world as the economy sees it: the game controller holding the career, with
 // its environment, traffic, player actor, heads-up display and police. The economy's
@@ -139,6 +141,17 @@ public:
     // not), at most `capacity` of them; the number written, 0 without a truck.
     virtual unsigned get_rig_boxes(economy_rig_box_t* out, unsigned capacity) const
     {
+        (void)out;
+        (void)capacity;
+        return 0;
+    }
+    // The boxes of the AI traffic's vehicles and their trailers whose middles lie within
+    // `reach` metres of `near`, at most `capacity` of them; the number written, 0 without
+    // traffic.
+    virtual unsigned get_traffic_boxes(const vec3& near, float reach, economy_rig_box_t* out, unsigned capacity) const
+    {
+        (void)near;
+        (void)reach;
         (void)out;
         (void)capacity;
         return 0;

@@ -55,6 +55,9 @@ constexpr float STEER_POWER = 2.5f;
 constexpr float IN_THE_WAY_HALF_WIDTH = 1.25f;
 constexpr float PATROL_BRAKING = 4.0f;
 constexpr float IN_THE_WAY_MARGIN = 25.0f;
+// The traffic asked for lies this much farther than the strip reaches: a box's middle may
+// lie beyond the strip's end while its rear reaches into it.
+constexpr float TRAFFIC_BOX_ROOM = 15.0f;
 constexpr uint32_t MESSAGE_BOX_CLOSE_ONLY = 2;
 const char* const SIREN_SOUND = "/sound/ai/police_siren.ogg";
 constexpr uint32_t SIREN_FLAGS = 3;
@@ -117,6 +120,12 @@ float box_shadow_reach(const economy_rig_box_t& box, const flat_t& u)
 
 }  // namespace
 
+float police_in_the_way_reach(float speed)
+{
+    const float moving = speed > 0.0f ? speed : 0.0f;
+    return moving * moving / (2.0f * PATROL_BRAKING) + IN_THE_WAY_MARGIN;
+}
+
 bool police_rig_in_the_way(const placement_t& car, float speed, const economy_rig_box_t* boxes, unsigned count)
 {
     const vec3 heading = normal_rotate(vec3(0.0f, 0.0f, -1.0f), car.orientation);
@@ -125,8 +134,7 @@ bool police_rig_in_the_way(const placement_t& car, float speed, const economy_ri
         return false;
     const flat_t forward{heading.x / flat_length, heading.z / flat_length};
     const flat_t side{forward.z, -forward.x};
-    const float moving = speed > 0.0f ? speed : 0.0f;
-    const float reach = moving * moving / (2.0f * PATROL_BRAKING) + IN_THE_WAY_MARGIN;
+    const float reach = police_in_the_way_reach(speed);
     // The strip ahead: from the car's middle to `reach` ahead, as wide as its line's room.
     const flat_t strip{car.position.x + forward.x * reach * 0.5f, car.position.z + forward.z * reach * 0.5f};
     for (unsigned b = 0; b < count; ++b) {
@@ -483,10 +491,19 @@ void police_ctrl_u::patrol(float dt)
     car->brake = 0.0f;
     // It drives on along its lane without steering; a rig standing in that lane ahead (at
     // its garage, at a light, waiting), or any part of it, is braked for instead of run into.
+    // So is the AI traffic ahead, which drives slower: run into from behind, a car threw the
+    // patrol car over the centre line into the oncoming lane, the player's truck in it.
     economy_world_t* w = world();
+    const placement_t car_at = car->get_placement();
+    const float speed = car->get_speed_kmh() / 3.6f;
     economy_rig_box_t rig[ECONOMY_RIG_BOXES];
     const unsigned parts = w ? w->get_rig_boxes(rig, ECONOMY_RIG_BOXES) : 0;
-    if (police_rig_in_the_way(car->get_placement(), car->get_speed_kmh() / 3.6f, rig, parts)) {
+    economy_rig_box_t traffic[ECONOMY_TRAFFIC_BOXES];
+    const unsigned cars =
+        w ? w->get_traffic_boxes(car_at.position, police_in_the_way_reach(speed) + TRAFFIC_BOX_ROOM, traffic,
+                                 ECONOMY_TRAFFIC_BOXES)
+          : 0;
+    if (police_rig_in_the_way(car_at, speed, rig, parts) || police_rig_in_the_way(car_at, speed, traffic, cars)) {
         car->throttle = 0.0f;
         car->brake = 1.0f;
     }

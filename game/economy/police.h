@@ -121,10 +121,14 @@ private:
     string_dyn_t<> m_fine_text;
 };
 
-// Whether any of the boxes of the player's rig stands in the way of a patrol car at `car`
-// driving at `speed` (m/s) straight on: whether its shadow on the ground reaches into the
-// strip ahead of the car's middle, 1.25 m either side of its line, as far as the car takes
-// to brake at 4 m/s^2 and 25 m more.
+// How far ahead (m) a patrol car driving at `speed` (m/s) looks for something in its way:
+// as far as it takes to brake at 4 m/s^2 and 25 m more.
+float police_in_the_way_reach(float speed);
+
+// Whether any of the boxes (the player's rig, the AI traffic) stands in the way of a patrol
+// car at `car` driving at `speed` (m/s) straight on: whether its shadow on the ground
+// reaches into the strip ahead of the car's middle, 1.25 m either side of its line, as far
+// as `police_in_the_way_reach`.
 bool police_rig_in_the_way(const placement_t& car, float speed, const economy_rig_box_t* boxes, unsigned count);
 
 // Which lane of the picked road (0 left, 1 right) a patrol car starts in: the one heading

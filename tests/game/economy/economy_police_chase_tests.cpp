@@ -384,6 +384,39 @@ TEST_F(police_chase_test_t, a_patrol_car_stops_short_of_a_truck_standing_across_
     EXPECT_EQ(police->get_meter(OFFENCE_POLICE_CRASH), 0.0f);
 }
 
+// An AI car driving along the patrol car's lane at 36 km/h, 150 m ahead of it: the patrol
+// car, at full throttle, catches it up, brakes and follows it, never reaching it. It braked
+// only for the player's rig before, ran into the back of slower traffic at over 100 km/h
+// and was thrown over the centre line into the oncoming lane.
+TEST_F(police_chase_test_t, a_patrol_car_catches_up_slower_traffic_in_its_lane_and_follows_it)
+{
+    career_world()->has_truck = true;
+    career_world()->truck = at(0.0f, 3.0f, 390.0f);  // behind the patrol car, out of its way
+    economy_rig_box_t ai_car;
+    ai_car.centre = at(0.0f, 1.0f, 150.0f);
+    ai_car.half_size = vec3(0.9f, 0.75f, 2.2f);
+    career_world()->traffic_boxes = {ai_car};
+    ASSERT_TRUE(police->spawn_police_car(at(0.0f, 1.5f, 300.0f), POLICE_PATROL)) << messages.all();
+    car()->put_on_ground();
+    constexpr float AI_SPEED = 10.0f;  // m/s, along -z
+    // The patrol car's front lies 2.3 m ahead of its middle.
+    float nearest_gap = 1e9f, top_kmh = 0.0f;
+    for (unsigned i = 0; i < 60 * 30 && car(); ++i) {
+        frames(1);
+        career_world()->traffic_boxes[0].centre.position.z -= AI_SPEED / 60.0f;
+        if (!car())
+            break;
+        const float ai_rear = career_world()->traffic_boxes[0].centre.position.z + ai_car.half_size.z;
+        nearest_gap = std::fmin(nearest_gap, car()->get_placement().position.z - 2.3f - ai_rear);
+        top_kmh = std::fmax(top_kmh, car()->get_speed_kmh());
+    }
+    ASSERT_NE(car(), nullptr) << messages.all();
+    EXPECT_GT(top_kmh, 60.0f) << "the patrol car never sped up to catch the AI car";
+    EXPECT_GT(nearest_gap, 2.0f) << "the patrol car ran into the AI car";
+    EXPECT_LT(nearest_gap, 40.0f) << "the patrol car never came up to the AI car";
+    EXPECT_NEAR(car()->get_speed_kmh(), AI_SPEED * 3.6f, 12.0f) << "it follows at about the AI car's speed";
+}
+
 // The game controller's rig: the boxes of the body shapes of the actor's truck, where the
 // truck stands, turned with it (the sample truck has one, 2.5 m wide, 2.8 m high and 6.8 m
 // long, its middle 2.5 m above the truck's reference point).

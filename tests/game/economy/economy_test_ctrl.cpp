@@ -88,6 +88,16 @@ unsigned economy_test_ctrl_u::get_rig_boxes(economy_rig_box_t* out, unsigned cap
     return count;
 }
 
+unsigned economy_test_ctrl_u::get_traffic_boxes(const vec3& near, float reach, economy_rig_box_t* out,
+                                                unsigned capacity) const
+{
+    unsigned count = 0;
+    for (const economy_rig_box_t& box : traffic_boxes)
+        if (count < capacity && (box.centre.position - near).length() <= reach)
+            out[count++] = box;
+    return count;
+}
+
 void economy_test_ctrl_u::remove_trailer()
 {
     has_trailer = has_rear = false;

@@ -65,6 +65,8 @@ public:
     bool get_trailer_placement(bool rear, placement_t* out) const override;
     // The boxes of `rig`; while it is empty, the sample truck's collision box at `truck`.
     unsigned get_rig_boxes(economy_rig_box_t* out, unsigned capacity) const override;
+    // The boxes of `traffic_boxes` within reach.
+    unsigned get_traffic_boxes(const vec3& near, float reach, economy_rig_box_t* out, unsigned capacity) const override;
     void remove_trailer() override;
     void create_trailer(vehicle_u* trailer, vehicle_u* rear, const placement_t& at) override;
     void create_trailer_at_spot(vehicle_u* trailer, vehicle_u* rear, const placement_t& spot) override;
@@ -101,6 +103,7 @@ public:
     placement_t rear_center = WORLD_ORIGIN;
     vehicle_u* created_trailer = nullptr;
     std::vector<economy_rig_box_t> rig;
+    std::vector<economy_rig_box_t> traffic_boxes;
 
     bool box_busy = false;
     uint32_t box_state = 0;

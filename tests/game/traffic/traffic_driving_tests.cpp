@@ -492,3 +492,21 @@ TEST_F(traffic_driving_test_t, a_recovering_vehicle_senses_a_box_three_metres_ah
 }
 
 }  // namespace
+
+// The boxes the game controller gives of its traffic (a patrol car brakes for them): the
+// vehicles whose middles lie within reach, where they drive, half their size either side.
+TEST_F(traffic_driving_test_t, the_controller_gives_the_boxes_of_the_vehicles_within_reach)
+{
+    traffic_vehicle_t* near = vehicle_at(-10.0f);
+    traffic_vehicle_t* far = vehicle_at(-300.0f);
+    ASSERT_TRUE(near && far);
+    near->box_size = far->box_size = vec3(1.8f, 1.5f, 4.4f);
+    economy_rig_box_t boxes[ECONOMY_TRAFFIC_BOXES];
+    ASSERT_EQ(game->get_traffic_boxes(vec3(0.0f, 0.0f, 0.0f), 50.0f, boxes, ECONOMY_TRAFFIC_BOXES), 1u);
+    EXPECT_LT((boxes[0].centre.position - vec3(0.0f, 0.0f, -10.0f)).length(), 1e-4f);
+    EXPECT_NEAR(boxes[0].half_size.x, 0.9f, 1e-5f);
+    EXPECT_NEAR(boxes[0].half_size.z, 2.2f, 1e-5f);
+    EXPECT_EQ(game->get_traffic_boxes(vec3(0.0f, 0.0f, -300.0f), 400.0f, boxes, ECONOMY_TRAFFIC_BOXES), 2u);
+    EXPECT_EQ(game->get_traffic_boxes(vec3(0.0f, 0.0f, 0.0f), 400.0f, boxes, 1), 1u) << "no more than the room";
+    EXPECT_EQ(game->get_traffic_boxes(vec3(0.0f, 0.0f, 0.0f), 400.0f, boxes, 0), 0u);
+}
