@@ -69,8 +69,10 @@ struct economy_rig_box_t {
 
 // The most boxes a rig is asked for: its truck and two trailers, each of a few shapes.
 constexpr unsigned ECONOMY_RIG_BOXES = 16;
-// The most boxes of the AI traffic asked for around a point.
-constexpr unsigned ECONOMY_TRAFFIC_BOXES = 32;
+// The most boxes of the AI traffic asked for around a point: room for every vehicle and
+// trailer within a patrol car's reach even in a queue on every lane, so that the one ahead
+// of it is never left out for want of room (they come in no order of distance).
+constexpr unsigned ECONOMY_TRAFFIC_BOXES = 128;
 
 // The running world as the economy sees it: the game controller holding the career, with
 // its environment, traffic, player actor, heads-up display and police. The economy's
