@@ -3,6 +3,7 @@
 
 #include "game/actors/game_actor.h"
 #include "game/actors/game_hud.h"
+#include "game/control/rig_boxes.h"
 #include "game/control/save_container.h"
 #include "game/economy/economy.h"
 #include "game/economy/police.h"
@@ -428,34 +429,18 @@ bool game_ctrl_u::get_trailer_placement(bool rear, placement_t* out) const
     return true;
 }
 
-namespace {
-
-// Appends the boxes of the body shapes after the `count` already in out, up to capacity;
-// the new count.
-unsigned add_body_boxes(const array_dyn_t<auto_ptr_t<physics_shape_t>>& shapes, economy_rig_box_t* out,
-                        unsigned count, unsigned capacity)
-{
-    for (unsigned i = 0; i < shapes.count() && count < capacity; ++i) {
-        physics_shape_t* shape = shapes[i].get();
-        if (shape && shape->get_world_box(&out[count].centre, &out[count].half_size))
-            ++count;
-    }
-    return count;
-}
-
-}  // namespace
-
 unsigned game_ctrl_u::get_rig_boxes(economy_rig_box_t* out, unsigned capacity) const
 {
     const game_actor_u* held = actor.get();
     const physics_vehicle_4wheel_u* truck = held ? held->live_truck() : nullptr;
     if (!truck)
         return 0;
-    unsigned count = add_body_boxes(truck->body_shapes, out, 0, capacity);
+    const physics_shape_array_t* vehicles[RIG_VEHICLES_MAX] = {&truck->body_shapes};
+    unsigned count = 1;
     for (const bool rear : {false, true})
         if (const trailer_u* found = actor_trailer(held, rear))
-            count = add_body_boxes(found->body_shapes, out, count, capacity);
-    return count;
+            vehicles[count++] = &found->body_shapes;
+    return rig_boxes(vehicles, count, out, capacity);
 }
 
 unsigned game_ctrl_u::get_traffic_boxes(const vec3& near, float reach, economy_rig_box_t* out, unsigned capacity) const

@@ -140,7 +140,9 @@ public:
         return false;
     }
     // The boxes of the body shapes of the actor's truck and of its trailers (hitched or
-    // not), at most `capacity` of them; the number written, 0 without a truck.
+    // not), at most `capacity` of them; the number written, 0 without a truck. Every
+    // vehicle of the rig is among them: where their shapes are more than the room, a
+    // vehicle's shapes share one box around them all.
     virtual unsigned get_rig_boxes(economy_rig_box_t* out, unsigned capacity) const
     {
         (void)out;

@@ -1,4 +1,4 @@
-// trailer coupling tests: the player's trailer on the actor in a game controller: hook and hitch tests, creation, restoring, the attach key, safe placements, the emergency service, the hold on a slope, the teleport, wear and the controller's trailer answers
+// trailer coupling tests: the player's trailer on the actor in a game controller: hook and hitch tests, creation, restoring, the attach key, safe placements, the emergency service, the hold on a slope, the teleport, wear and the controller's trailer answers and rig boxes
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "game/commands/cheat_words.h"
 #include "game/commands/game_cvars.h"
 #include "game/economy/company.h"
+#include "game/economy/economy_world.h"
 #include "game/economy/economy.h"
 #include "game/economy/player.h"
 #include "game/management/item/company_item.h"
@@ -188,6 +189,101 @@ float heading_apart(float a, float b)
 {
     const float d = std::fmod(std::fabs(a - b), 360.0f);
     return d > 180.0f ? 360.0f - d : d;
+}
+
+// The world boxes of the shapes.
+std::vector<economy_rig_box_t> shape_boxes(const physics_shape_array_t& shapes)
+{
+    std::vector<economy_rig_box_t> boxes;
+    for (unsigned i = 0; i < shapes.count(); ++i) {
+        economy_rig_box_t box;
+        if (shapes[i] && shapes[i]->get_world_box(&box.centre, &box.half_size))
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// Whether every corner of the box lies within the other box (by a millimetre).
+bool box_inside(const economy_rig_box_t& box, const economy_rig_box_t& within)
+{
+    quat_t back = within.centre.orientation;
+    back.invert();
+    for (unsigned corner = 0; corner < 8; ++corner) {
+        const vec3 offset((corner & 1) ? box.half_size.x : -box.half_size.x,
+                          (corner & 2) ? box.half_size.y : -box.half_size.y,
+                          (corner & 4) ? box.half_size.z : -box.half_size.z);
+        const vec3 local = back.rotate(box.centre.position + box.centre.orientation.rotate(offset) -
+                                       within.centre.position);
+        if (std::fabs(local.x) > within.half_size.x + 1e-3f || std::fabs(local.y) > within.half_size.y + 1e-3f ||
+            std::fabs(local.z) > within.half_size.z + 1e-3f)
+            return false;
+    }
+    return true;
+}
+
+bool same_box(const economy_rig_box_t& a, const economy_rig_box_t& b)
+{
+    return box_inside(a, b) && box_inside(b, a);
+}
+
+// A patrol car brakes for the boxes of the player's rig that the controller gives it. With
+// the trailer hitched behind the sample truck, each shape of both has its own box; behind
+// a truck of as many shapes as the room holds, the trailer's boxes are there all the same
+// (the truck's shapes took all the room, and the patrol car ran into the trailer), and
+// however little room is asked for, every shape of truck and trailer lies within a box.
+TEST_F(trailer_coupling_test_t, the_controllers_rig_boxes_hold_the_hitched_trailer_behind_any_truck)
+{
+    trailer_actor_u* trailer = trailer_at(placement_t(truck_hook() - definition->hook, NO_TURN));
+    ASSERT_NE(trailer, nullptr) << messages.all();
+    actor->attach_trailer(false);
+    ASSERT_TRUE(game_world()->is_trailer_attached());
+    const std::vector<economy_rig_box_t> trailer_boxes = shape_boxes(trailer->body_shapes);
+    ASSERT_FALSE(trailer_boxes.empty());
+    economy_rig_box_t rig[ECONOMY_RIG_BOXES];
+    unsigned count = 0;
+    const auto has_own_box = [&](const economy_rig_box_t& box) {
+        return std::any_of(rig, rig + count, [&](const economy_rig_box_t& r) { return same_box(box, r); });
+    };
+    const auto within_a_box = [&](const economy_rig_box_t& box) {
+        return std::any_of(rig, rig + count, [&](const economy_rig_box_t& r) { return box_inside(box, r); });
+    };
+
+    std::vector<economy_rig_box_t> truck_boxes = shape_boxes(truck()->body_shapes);
+    count = game_world()->get_rig_boxes(rig, ECONOMY_RIG_BOXES);
+    ASSERT_EQ(count, truck_boxes.size() + trailer_boxes.size());
+    for (const economy_rig_box_t& box : truck_boxes)
+        EXPECT_TRUE(has_own_box(box)) << "a shape of the truck";
+    for (const economy_rig_box_t& box : trailer_boxes)
+        EXPECT_TRUE(has_own_box(box)) << "a shape of the trailer";
+
+    // The truck's body given small boxes along its length and up to its roof until its
+    // shapes alone fill the room.
+    const float inverse = scene()->get_inverse_scale();
+    for (unsigned i = unsigned(truck_boxes.size()); i < ECONOMY_RIG_BOXES; ++i) {
+        physics_shape_t* shape = scene()->create_shape();
+        ASSERT_NE(shape, nullptr);
+        const vec3 at(i % 2 ? 1.0f : -1.0f, 0.5f + 0.25f * float(i), -3.0f + 0.4f * float(i));
+        const placement_t local(at * inverse, NO_TURN);
+        ASSERT_TRUE(shape->make_box(truck()->body, vec3(0.5f, 0.5f, 0.5f) * inverse, &local));
+        ASSERT_TRUE(truck()->body_shapes.resize(truck()->body_shapes.count() + 1));
+        truck()->body_shapes.last().reset(shape);
+    }
+    truck_boxes = shape_boxes(truck()->body_shapes);
+    ASSERT_EQ(truck_boxes.size(), ECONOMY_RIG_BOXES);
+    count = game_world()->get_rig_boxes(rig, ECONOMY_RIG_BOXES);
+    ASSERT_LE(count, ECONOMY_RIG_BOXES);
+    for (const economy_rig_box_t& box : trailer_boxes)
+        EXPECT_TRUE(has_own_box(box)) << "the trailer's box left out behind a truck of 16 shapes";
+
+    for (const unsigned room : {ECONOMY_RIG_BOXES, 3u, 2u, 1u}) {
+        count = game_world()->get_rig_boxes(rig, room);
+        EXPECT_GE(count, 1u) << room;
+        EXPECT_LE(count, room);
+        for (const economy_rig_box_t& box : truck_boxes)
+            EXPECT_TRUE(within_a_box(box)) << "a shape of the truck outside the " << count << " boxes of " << room;
+        for (const economy_rig_box_t& box : trailer_boxes)
+            EXPECT_TRUE(within_a_box(box)) << "a shape of the trailer outside the " << count << " boxes of " << room;
+    }
 }
 
 // A template career names its trailer connected but saves no placement for it: the trailer
