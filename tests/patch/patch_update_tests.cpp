@@ -195,11 +195,12 @@ protected:
     }
     // A game run as the game makes one: it starts from the configuration file when there is
     // one (else from its defaults) and at its end writes its configuration, with what the
-    // player changed meanwhile, under a temporary name renamed over the file. What it wrote.
-    std::string run_the_game()
+    // player changed meanwhile (the words of `change`), under a temporary name renamed over
+    // the file. What it wrote.
+    std::string run_the_game(const std::string& change = "played")
     {
         const std::string file = config + "config.cfg";
-        const std::string played = (patch_exists(file) ? read_file(file) : std::string("defaults")) + " played";
+        const std::string played = (patch_exists(file) ? read_file(file) : std::string("defaults")) + " " + change;
         write_file(file + ".tmp", played);
         EXPECT_EQ(std::rename((file + ".tmp").c_str(), file.c_str()), 0);
         return played;
@@ -440,17 +441,18 @@ TEST_F(patch_game_between_t, an_undoing_after_the_configuration_was_kept_stopped
         SCOPED_TRACE("the undoing stopped at rename " + std::to_string(k));
         fresh();
         ASSERT_EQ(install_disturbed(0, count, false, true), 0);
-        const std::string first = run_the_game();
+        // The two runs change different things, so that neither's file can pass for the other's.
+        const std::string first = run_the_game("played first");
         ASSERT_EQ(unlink((install + "lib/loaders.so").c_str()), 0);
         if (resume_stopped_at(k, expected) != 0)
             break;  // past the undoing's last rename
-        const std::string second = run_the_game();
+        const std::string second = run_the_game("played second");
         EXPECT_EQ(patch_resume(install, config, files.data(), files.size(), expected, 1),
                   patch_resume_t::rolled_back);
         EXPECT_EQ(state(), "old");
         EXPECT_EQ(strays(), std::vector<std::string>{});
         const std::string now = read_file(config + "config.cfg");
-        EXPECT_TRUE(now == "current" || now == "current played") << now;
+        EXPECT_TRUE(now == "current" || now == "current played second") << now;
         EXPECT_EQ(read_file(config + "config.cfg.old"), "older");
         std::vector<std::string> beside;
         for (const std::string name : {"config.cfg.during-update", "config.cfg.during-update.2"})
