@@ -83,8 +83,8 @@ public:
     // graphics are active and the loading window exists.
     void advance_loading_screen();
     // Asks for the message box with the texts, button set and default answer, which its
-    // handler takes at once; the next frame shows it with the mouse pointer named by the
-    // callback id (-1: the pointer stays). False, with nothing changed,
+    // handler takes at once (its title and text are logged); the next frame shows it with
+    // the mouse pointer named by the callback id (-1: the pointer stays). False, unchanged,
     // without a live message box window, while it is visible or while a request waits.
     bool show_message_box(const string& title, const string& text, uint32_t mode, uint32_t extra,
                           int32_t callback_id);

@@ -205,15 +205,15 @@ void expect_no_offence_and_no_wear(const std::string& saved, bool rested)
     }
 }
 
-// The whole dollars that follow the text in the save, written with thousands commas; -1
-// when the text is not there.
-long long money_after(const std::string& saved, const std::string& text)
+// The whole dollars that follow the label in the text (a save, a box's text), written with
+// thousands commas; -1 when the label is not there.
+long long money_after(const std::string& text, const std::string& label)
 {
-    const size_t at = saved.find(text);
+    const size_t at = text.find(label);
     if (at == std::string::npos)
         return -1;
     std::string digits;
-    for (const char* p = saved.c_str() + at + text.size(); std::isdigit(static_cast<unsigned char>(*p)) || *p == ',';
+    for (const char* p = text.c_str() + at + label.size(); std::isdigit(static_cast<unsigned char>(*p)) || *p == ',';
          ++p)
         if (*p != ',')
             digits += *p;
@@ -225,7 +225,7 @@ long long money_after(const std::string& saved, const std::string& text)
 // nothing wore; after the delivery (save 4, with `paid`) the job is done, the event log holds
 // its reward and the damage penalty, small as the trailer's wear, and the bank rose by the
 // one less the other.
-void expect_delivered(const game_run_t& run, bool paid, bool rested = true)
+void expect_delivered(const game_run_t& run, bool paid, bool rested = true, long long* job_reward = nullptr)
 {
     const std::string job_save = run.home_file("save/2/game.vkt");
     const std::string job = saved_unit(job_save, "player_job", saved_text(job_save, "current_job"));
@@ -233,6 +233,8 @@ void expect_delivered(const game_run_t& run, bool paid, bool rested = true)
     EXPECT_EQ(saved_text(job, "target_company"), "company.volatile.riverworks") << job;
     const long long reward = std::atoll(saved_text(job, "reward").c_str());
     EXPECT_GT(reward, 0) << job;
+    if (job_reward)
+        *job_reward = reward;
 
     const std::string arrived = run.home_file("save/3/game.vkt");
     ASSERT_FALSE(arrived.empty());
@@ -327,7 +329,8 @@ TEST(first_delivery_run, a_career_begun_at_hillcrests_garage_fetches_acmes_job_a
 
 // The single delivery from Testville to Riverton: the truck starts hitched to the job's
 // trailer on acme's trailer spot (save 2), drives it to Riverworks and unloads; the message
-// box ends the game, back to the main menu.
+// box that says the cargo is delivered and what it pays, the run's only box, ends the game,
+// back to the main menu.
 TEST(first_delivery_run, the_single_delivery_from_testville_to_riverton_is_driven_to_its_end)
 {
     game_run_t run("first_delivery");
@@ -345,9 +348,27 @@ TEST(first_delivery_run, the_single_delivery_from_testville_to_riverton_is_drive
     EXPECT_TRUE(host_run_clean(result.status)) << result.status << "\n" << drive_lines(result.log);
     expect_clean_drives(result);
     EXPECT_NE(result.log.find("Trying to create the single delivery game..."), std::string::npos);
-    expect_delivered(run, false);
-    // The box closed, the game went back to the main menu.
-    const size_t boxed = result.log.find("t_wait: window 'msgbox' of class 'dialog' is visible");
+    long long reward = 0;
+    expect_delivered(run, false, true, &reward);
+    // The box (each box's title and text are logged as it is asked for) says the cargo is
+    // delivered, pays the job's reward and takes a damage penalty small as the trailer's wear.
+    const std::string congratulation = "[game] Message box 'Congratulations': ";
+    const size_t asked = result.log.find(congratulation);
+    ASSERT_NE(asked, std::string::npos) << drive_lines(result.log);
+    const size_t other = result.log.find("[game] Message box '");
+    EXPECT_EQ(other, asked) << "a box before the delivery's: " << result.log.substr(other, 160);
+    EXPECT_EQ(result.log.find("[game] Message box '", asked + 1), std::string::npos) << "a box after the delivery's";
+    const size_t text_at = asked + congratulation.size();
+    const std::string text = result.log.substr(text_at, result.log.find('\n', text_at) - text_at);
+    EXPECT_EQ(text.rfind("The cargo is delivered.", 0), 0u) << text;
+    EXPECT_EQ(money_after(text, "Reward: $"), reward) << text;
+    const long long penalty = money_after(text, "Damage penalty: $");
+    EXPECT_GE(penalty, 0) << text;
+    EXPECT_LE(double(penalty), double(reward) * WEAR_MAX) << text;
+    testing::Test::RecordProperty("reward", int(reward));
+    testing::Test::RecordProperty("damage_penalty", int(penalty));
+    // That box showed and closed, and the game went back to the main menu.
+    const size_t boxed = result.log.find("t_wait: window 'msgbox' of class 'dialog' is visible", asked);
     ASSERT_NE(boxed, std::string::npos) << drive_lines(result.log);
     EXPECT_NE(result.log.find("t_wait: window 'main' of class 'menu' is visible", boxed), std::string::npos);
 }
