@@ -202,8 +202,8 @@ public:
     // --- views ---
     // Selects a view mode: 0 the free camera at the truck (developer), 1 behind, 2 the
     // interior (60 degrees, truck sounds and rain from inside), 3 bumper, 4 top, 5 TV;
-    // the camera targets the truck, becomes the world's active camera and is reset. A
-    // mode outside 0..5 is reported and changes nothing.
+    // the camera targets the truck, becomes the world's active camera and is reset, and the
+    // mode taken is logged (verbose). A mode outside 0..5 is reported and changes nothing.
     void set_camera_mode(int32_t mode);
     // The camera keys of a frame: the cycle key alone, else the free camera (with
     // "g_developer" "1") and the five view keys, the last one pressed winning.

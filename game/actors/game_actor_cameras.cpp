@@ -98,6 +98,10 @@ void game_actor_u::set_camera_mode(int32_t mode)
     select_sound_set(inside ? SOUND_SET_INSIDE : SOUND_SET_OUTSIDE);
     if (environment_u* environment = world ? world->environment.get() : nullptr)
         environment->set_inside(inside);
+    // Reported as it is taken (a run's script waits for the view it asked for).
+    static const char* const names[] = {"the free camera", "behind the truck", "the cab", "the bumper", "above the truck",
+                                        "the roadside"};
+    verbose("[Actor] View mode %d: %s.", mode, names[mode]);
 }
 
 void game_actor_u::handle_camera_keys()

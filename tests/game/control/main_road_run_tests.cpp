@@ -209,8 +209,11 @@ void take_a_job(save_t* taken)
     lines.insert(lines.begin() + 1, "100 screenshot");
     lines.insert(lines.end(), {
         "+0.5s phys_info", "+0.1s save 3",
-        // The view from behind the truck (camera2) in a picture, then the cab's again.
-        "+0.1s t_key " + BEHIND_VIEW_KEY, "+0.5s screenshot", "+0.1s t_key " + CAB_VIEW_KEY,
+        // The view from behind the truck (camera2) in a picture once the game shows it standing
+        // still; the cab's again only once the picture is written: on a busy machine a frame
+        // slower than the time between the two would draw the cab's view into the picture.
+        "+0.1s t_key " + BEHIND_VIEW_KEY, "+0s t_wait_view 1", "+0s screenshot", "+0s t_wait_log kivr_00001.png",
+        "+0s t_key " + CAB_VIEW_KEY, "+0s t_wait_view 2",
         // The engine started, forwards up the spur until the truck is 6 m before the yard's
         // gate (z 54), then braked to a stop and the parking brake set: it comes to rest in
         // the yard within acme's circle, near its node 0 (z 65 at twenty frames a second,
@@ -221,7 +224,7 @@ void take_a_job(save_t* taken)
         // Standing there, acme's hint is the display's: once it is up the activate key opens
         // its job offers; the first cargo and destination are taken.
         "+0s t_wait_log Service hint shown: job_offer", "+0s t_key " + ACTIVATE_KEY,
-        "+0s t_wait notebook job_offer", "+0.5s screenshot",
+        "+0s t_wait notebook job_offer", "+0.5s screenshot", "+0s t_wait_log kivr_00002.png",
         click("+1s", CARGO_X, CARGO_Y), click("+1s", DEST_X, DEST_Y), click("+1s", ACCEPT_X, ACCEPT_Y),
         "+1.5s save 2", "+0.5s quit"});
     run.script(lines);
@@ -258,6 +261,10 @@ void take_a_job(save_t* taken)
     // Seen from behind (camera2), the truck stands ahead across the middle of the picture, its
     // lower part partly behind the job offers hint: its paint shows below the middle, and
     // more of it above.
+    const size_t behind = log.find("t_wait_view: view mode 1 at");
+    ASSERT_NE(behind, std::string::npos) << log;
+    EXPECT_NE(log.find("Screenshot written: '/home/screenshot/kivr_00001.png'", behind), std::string::npos) << log;
+    EXPECT_NE(log.find("t_wait_view: view mode 2 at", behind), std::string::npos) << log;
     ASSERT_TRUE(host_run_read_png(run.documents + "/Morva/screenshot/kivr_00001.png", &image)) << log;
     const unsigned lower_paint = paint_pixels(image, image.height / 2, image.height);
     testing::Test::RecordProperty("truck_paint_pixels_lower_half", int(lower_paint));

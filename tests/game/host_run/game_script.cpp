@@ -19,6 +19,7 @@
 #include "tests/game/host_run/log_wait.h"
 #include "tests/game/host_run/truck_drive.h"
 #include "tests/game/host_run/truck_wait.h"
+#include "tests/game/host_run/view_wait.h"
 #include "tests/game/host_run/virtual_joystick.h"
 #include "tests/morvane/testmod_panel.h"
 #include "tests/morvane/testmod_script.h"
@@ -246,6 +247,7 @@ cmd_t* const test_commands[] = {&shot_command,
                                  &game_script::truck_wait_command,
                                  &game_script::truck_drive_command,
                                  &game_script::light_wait_command,
+                                 &game_script::view_wait_command,
                                  nullptr};
 
 class game_script_ops_t : public dl_ops_t {
@@ -273,7 +275,8 @@ public:
         // The script file is a native path, so that a run's script can lie outside every
         // mounted folder. Its log waits count the messages from here on.
         testmod::set_script_line_hook(game_script::arm_log_wait);
-        return game_script::start_log_watch() && game_script::attach_virtual_joystick() &&
+        return game_script::start_log_watch() && game_script::start_view_watch() &&
+               game_script::attach_virtual_joystick() &&
                game_script::start_frame_times() && testmod::start_frame_script("game_script", FS_REALM_SYSTEM);
     }
 
@@ -290,6 +293,7 @@ public:
         game_script::stop_truck_wait();
         game_script::stop_truck_drive();
         game_script::stop_light_wait();
+        game_script::stop_view_wait();
         game_script::detach_virtual_joystick();
         // The panel class leaves a bank that outlives this library.
         if (panel_bank && unit_system_t::get_default() && &unit_system_t::get_default()->get_bank() == panel_bank)
