@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -41,6 +42,45 @@ const unit_attribute_t* find_attribute(const unit_descriptor_t* d, const text_vi
     }
     return nullptr;
 }
+
+// Whether every real a value is made of is a finite number; values without reals are.
+template <class V>
+bool finite_reals(const V&)
+{
+    return true;
+}
+bool finite_reals(const float& v) { return std::isfinite(v); }
+template <unsigned N>
+bool finite_reals(const vec_t<float, N>& v)
+{
+    for (unsigned i = 0; i < N; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+bool finite_reals(const mat4& m)
+{
+    for (unsigned i = 0; i < 16; ++i)
+        if (!std::isfinite(m[i]))
+            return false;
+    return true;
+}
+bool finite_reals(const quat_t& q)
+{
+    return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+}
+bool finite_reals(const placement_t& p) { return finite_reals(p.position) && finite_reals(p.orientation); }
+bool finite_reals(const placement_scale_t& p)
+{
+    return finite_reals(p.position) && std::isfinite(p.scale) && finite_reals(p.orientation);
+}
+bool finite_reals(const placement_nonuniform_t& p)
+{
+    return finite_reals(p.position) && finite_reals(p.scale) && finite_reals(p.orientation);
+}
+bool finite_reals(const plane_t& p) { return finite_reals(p.normal) && std::isfinite(p.d); }
+bool finite_reals(const sphere_t& s) { return finite_reals(s.center) && std::isfinite(s.radius); }
+bool finite_reals(const aabox_t& b) { return finite_reals(b.min) && finite_reals(b.max); }
 
 }  // namespace
 
@@ -123,6 +163,17 @@ void unit_load_t::report_rejected(const unit_attribute_t* attr, const char* show
               attr->name, m_unit_name.c_str(), type_of(m_unit));
 }
 
+void unit_load_t::report_non_finite(const unit_attribute_t* attr, const char* shown)
+{
+    m_scanner->report_location();
+    if (shown)
+        error("[unit] The requested value %s of the attribute '%s' of unit '%s' (of type '%s') is not a finite number.",
+              shown, attr->name, m_unit_name.c_str(), type_of(m_unit));
+    else
+        error("[unit] The requested value of the attribute '%s' of unit '%s' (of type '%s') is not a finite number.",
+              attr->name, m_unit_name.c_str(), type_of(m_unit));
+}
+
 template <class V>
 bool unit_load_t::store(const unit_attribute_t* attr, const V& value)
 {
@@ -143,9 +194,16 @@ bool unit_load_t::store(const unit_attribute_t* attr, const V& value)
     return false;
 }
 
+// Every value is checked here or in check_and_store_shown: a real that is no finite number
+// is refused unless the attribute is declared to take one, then the value must lie in the
+// attribute's domain.
 template <class V>
 bool unit_load_t::check_and_store(const unit_attribute_t* attr, const V& value, const char* shown)
 {
+    if (!(attr->flags & UAF_NON_FINITE) && !finite_reals(value)) {
+        report_non_finite(attr, shown);
+        return false;
+    }
     if (m_unit->check_value(attr, value) != UCR_OK) {
         report_rejected(attr, shown);
         return false;
@@ -156,6 +214,12 @@ bool unit_load_t::check_and_store(const unit_attribute_t* attr, const V& value, 
 template <class V, class F>
 bool unit_load_t::check_and_store_shown(const unit_attribute_t* attr, const V& value, F show)
 {
+    if (!(attr->flags & UAF_NON_FINITE) && !finite_reals(value)) {
+        string_dyn_t<> shown;
+        show(&shown);
+        report_non_finite(attr, shown.c_str());
+        return false;
+    }
     if (m_unit->check_value(attr, value) != UCR_OK) {
         string_dyn_t<> shown;
         show(&shown);
