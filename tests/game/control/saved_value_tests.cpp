@@ -114,6 +114,22 @@ TEST_F(saved_value_test_t, reals_no_finite_number_or_out_of_their_domain_refuse_
     EXPECT_TRUE(restore(driven)) << driven << messages.all();
 }
 
+// A refused save is named in the game's box, with the file, line and attribute that were
+// wrong.
+TEST_F(saved_value_test_t, a_refused_save_is_named_in_a_box_with_what_was_wrong)
+{
+    const std::string saved = saved_start();
+    ASSERT_FALSE(saved.empty()) << messages.all();
+    open_message_box();
+    messages.entries.clear();
+    EXPECT_FALSE(restore(with_unit_value(saved, "vehicle_brakes_accessory", "balance", "&7fc00000")));
+    const std::string said = logged("The save /home/save/9 is refused: File '/home/save/9/game.vkt', line ");
+    EXPECT_NE(said.find(": The requested value 'nan' of the attribute 'balance' of unit '"), std::string::npos) << said;
+    EXPECT_NE(said.find("(of type 'vehicle_brakes_accessory') is not a finite number."), std::string::npos) << said;
+    EXPECT_EQ(box_title(), "Error");
+    EXPECT_EQ(box_text(), "The game \"" + shown("start") + "\" could not be loaded:<br>" + shown(said));
+}
+
 // A run that dies of an abort (as the physics engine's failed checks end the program) writes
 // the messages it logged first: the test's output says what the game did before it died.
 TEST_F(saved_value_test_t, a_run_that_aborts_writes_the_messages_logged_before_it)
