@@ -4,7 +4,6 @@
 
 #include <cinttypes>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -16,6 +15,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/strings/token.h"
+#include "mvcore/units/unit_finite.h"
 #include "mvcore/units/unit_proxy.h"
 #include "mvcore/units/unit_resource_tie.h"
 #include "mvcore/units/unit_scanner.h"
@@ -42,45 +42,6 @@ const unit_attribute_t* find_attribute(const unit_descriptor_t* d, const text_vi
     }
     return nullptr;
 }
-
-// Whether every real a value is made of is a finite number; values without reals are.
-template <class V>
-bool finite_reals(const V&)
-{
-    return true;
-}
-bool finite_reals(const float& v) { return std::isfinite(v); }
-template <unsigned N>
-bool finite_reals(const vec_t<float, N>& v)
-{
-    for (unsigned i = 0; i < N; ++i)
-        if (!std::isfinite(v[i]))
-            return false;
-    return true;
-}
-bool finite_reals(const mat4& m)
-{
-    for (unsigned i = 0; i < 16; ++i)
-        if (!std::isfinite(m[i]))
-            return false;
-    return true;
-}
-bool finite_reals(const quat_t& q)
-{
-    return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
-}
-bool finite_reals(const placement_t& p) { return finite_reals(p.position) && finite_reals(p.orientation); }
-bool finite_reals(const placement_scale_t& p)
-{
-    return finite_reals(p.position) && std::isfinite(p.scale) && finite_reals(p.orientation);
-}
-bool finite_reals(const placement_nonuniform_t& p)
-{
-    return finite_reals(p.position) && finite_reals(p.scale) && finite_reals(p.orientation);
-}
-bool finite_reals(const plane_t& p) { return finite_reals(p.normal) && std::isfinite(p.d); }
-bool finite_reals(const sphere_t& s) { return finite_reals(s.center) && std::isfinite(s.radius); }
-bool finite_reals(const aabox_t& b) { return finite_reals(b.min) && finite_reals(b.max); }
 
 }  // namespace
 
@@ -200,7 +161,7 @@ bool unit_load_t::store(const unit_attribute_t* attr, const V& value)
 template <class V>
 bool unit_load_t::check_and_store(const unit_attribute_t* attr, const V& value, const char* shown)
 {
-    if (!(attr->flags & UAF_NON_FINITE) && !finite_reals(value)) {
+    if (!unit_finite::reals_held(attr, value)) {
         report_non_finite(attr, shown);
         return false;
     }
@@ -214,7 +175,7 @@ bool unit_load_t::check_and_store(const unit_attribute_t* attr, const V& value, 
 template <class V, class F>
 bool unit_load_t::check_and_store_shown(const unit_attribute_t* attr, const V& value, F show)
 {
-    if (!(attr->flags & UAF_NON_FINITE) && !finite_reals(value)) {
+    if (!unit_finite::reals_held(attr, value)) {
         string_dyn_t<> shown;
         show(&shown);
         report_non_finite(attr, shown.c_str());

@@ -110,6 +110,7 @@ TEST_F(unit_load_test_t, failures_destroy_every_unit_of_the_file)
         {"node : a { size: 1 }\n}", "[unit] The unit 'a' of type 'node' has no attribute named 'size'."},
         {"kinds : a { reals: 1\n reals[1]: 2 }\n}", "must be specified in order - trying to set the element 1 of array of size 0."},
         {"kinds : a { i32: 101 }\n}", "[unit] The requested value 101 of the attribute 'i32' of unit 'a' (of type 'kinds') is out of the attribute domain."},
+        {"kinds : a { real: 2e9 }\n}", "[unit] The requested value '2e+09' of the attribute 'real' of unit 'a' (of type 'kinds') is out of the attribute domain."},
         {"kinds : a { mode: 3 }\n}", "[unit] The requested value '3' is outside the domain of the attribute 'mode'"},
         {"kinds : a { mode: Radio }\n}", "[unit] The requested value 'Radio' is outside the domain of the attribute 'mode'"},
         {"kinds : a { child: k }\nkinds : k { }\n}", "[unit] The requested value 'k' of the attribute 'child' of unit 'a' (of type 'kinds') is out of the attribute domain."},
@@ -332,9 +333,9 @@ TEST_F(unit_load_test_t, non_finite_reals_are_refused_in_every_real_attribute_na
         finish();
     }
     // The largest floats and the smallest steps are finite, and load.
-    ASSERT_TRUE(load(std::string(HEAD) + "kinds : a { real: &7f7fffff\n v2: (-3.4028234e38, &00000001) }\n}\n"))
+    ASSERT_TRUE(load(std::string(HEAD) + "kinds : a { reals[]: &7f7fffff\n v2: (-3.4028234e38, &00000001) }\n}\n"))
         << messages.all();
-    EXPECT_EQ(static_cast<kinds_u*>(root(0))->real, std::numeric_limits<float>::max());
+    EXPECT_EQ(static_cast<kinds_u*>(root(0))->reals[0], std::numeric_limits<float>::max());
 }
 
 TEST_F(unit_load_test_t, an_attribute_declared_for_non_finite_reals_takes_them)
