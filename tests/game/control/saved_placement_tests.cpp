@@ -5,6 +5,7 @@
 
 #include "game/actors/game_actor.h"
 #include "game/control/game_ctrl.h"
+#include "game/economy/company.h"
 #include "game/economy/economy.h"
 #include "game/economy/player.h"
 #include "game/management/item/kdop_item.h"
@@ -86,36 +87,58 @@ TEST_F(saved_placement_test_t, placements_turned_by_no_rotation_in_a_save_are_re
 // A saved job whose unload point is no place and whose target company has none on the map
 // in the job's city (no company, or one of another city) cannot be delivered: it is called
 // off, said in the log and in the box, rather than kept with its unload point at the
-// origin. The player's own trailer stays hitched; the save written then holds no job.
+// origin. The player's own trailer stays hitched; a company's lent for the job goes back.
+// The save written then holds no job.
 TEST_F(saved_placement_test_t, a_job_that_no_unload_point_on_the_map_takes_is_called_off_in_a_box)
 {
     const std::string saved = saved_start();
     ASSERT_FALSE(saved.empty()) << messages.all();
     const std::string at = truck_position(saved);
     ASSERT_FALSE(at.empty()) << saved;
+    // The same save with its trailer lent by Acme for the job: the company owns it.
+    std::string lent = saved;
+    const std::string trailer = lent.substr(lent.find(" assigned_trailer: ") + 19,
+                                            lent.find('\n', lent.find(" assigned_trailer: ")) - lent.find(" assigned_trailer: ") - 19);
+    ASSERT_FALSE(trailer.empty()) << saved;
+    lent = with_value(lent, "trailers", "0");
+    lent.erase(lent.find(" trailers[0]: " + trailer + "\n"), trailer.size() + 15);
+    lent = with_unit_value(lent, "company", "trailer", trailer);
+    const size_t unit_at = lent.find("\nvehicle : " + trailer + " {");
+    ASSERT_NE(unit_at, std::string::npos) << lent;
+    lent.replace(lent.find(" company_owned: false", unit_at), 21, " company_owned: true");
     const struct {
         const char* city;
         const char* company;  // the target company's line, or none
+        const std::string* economy;
     } jobs[] = {
-        {"Riverton", ""},
-        {"Hillcrest", " target_company: company.volatile.riverworks\n"},
+        {"Riverton", "", &saved},
+        {"Hillcrest", " target_company: company.volatile.riverworks\n", &saved},
+        {"Riverton", "", &lent},
     };
     open_message_box();
     for (const auto& job : jobs) {
-        SCOPED_TRACE(std::string(job.city) + " " + job.company);
+        SCOPED_TRACE(std::string(job.city) + " " + job.company + (job.economy == &lent ? "lent" : ""));
         messages.entries.clear();
         const std::string unit = std::string("player_job : _nameless.0000.0999 {\n cargo: \"Machinery\"\n target_city: \"") +
                                  job.city + "\"\n" + job.company + " target_placement: " + at +
                                  " (1e30; 0, 0, 0)\n reward: 1000\n}\n";
-        ASSERT_TRUE(restore_and_run(with_unit(with_value(saved, "current_job", "_nameless.0000.0999"), unit)))
+        ASSERT_TRUE(restore_and_run(with_unit(with_value(*job.economy, "current_job", "_nameless.0000.0999"), unit)))
             << messages.all();
         const std::string said = std::string("The save /home/save/9 has a job for Machinery in ") + job.city +
                                  ", whose target company has no unload point on the map; the job is called off.";
         EXPECT_TRUE(messages.has(said)) << messages.all();
         ASSERT_TRUE(game->economy && game->economy->player);
         EXPECT_EQ(game->economy->player->current_job.get(), nullptr);
-        ASSERT_TRUE(game->actor && game->actor->trailer);
-        EXPECT_TRUE(game->actor->trailer->is_attached());
+        ASSERT_TRUE(game->actor);
+        if (job.economy == &lent) {
+            EXPECT_EQ(game->economy->player->assigned_trailer.get(), nullptr);
+            EXPECT_EQ(game->actor->trailer.get(), nullptr);
+            for (unsigned i = 0; i < game->economy->companies.count(); ++i)
+                EXPECT_EQ(game->economy->companies.get(i)->trailer.get(), nullptr) << i;
+        } else {
+            ASSERT_TRUE(game->actor->trailer);
+            EXPECT_TRUE(game->actor->trailer->is_attached());
+        }
         EXPECT_EQ(box_title(), "Warning");
         EXPECT_EQ(box_text(), "The game \"" + shown("start") + "\" was changed so that it could be loaded:<br>" +
                                   shown(logged("The save /home/save/9 places the job's unload point")) + "<br>" +
