@@ -1,4 +1,4 @@
-// game controller start reports: what a restored save had wrong, logged and shown to the player in a box naming the save
+// game controller start reports: what a restored save had wrong, in the log and in a box naming the save
 #include <cstdarg>
 
 #include "game/control/game_ctrl.h"
