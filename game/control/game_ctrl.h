@@ -103,7 +103,9 @@ public:
     // placement that is no place on the map starts the truck there too (reported). False
     // when the start was abandoned (container, economy or the named city's headquarters
     // link missing): the caller goes back to the menu. A missing or unreadable map is not
-    // abandoned: true, with the controller left without a world.
+    // abandoned: true, with the controller left without a world. A save whose economy file
+    // was refused, or that had to be changed to load, asks for the message box that names
+    // the save and says what was wrong (start_report).
     bool restore_game(const string& map_override, const string& folder, const string& hq_city,
                       const string& player_name);
     // A single delivery on a template save: the truck of the definition in the colour and
@@ -309,6 +311,9 @@ public:
     // The name the player gave the save the last world start read, for the player's
     // messages; empty until a save record was read, or when it has none.
     string_dyn_t<> save_name;
+    // What the last world start found wrong in its save, a line for each as it was logged:
+    // why the save was refused, or each change that let it load. Empty when nothing was.
+    string_dyn_t<> start_report;
 
     // The menu's part (the menu controller uses them): its windows and the logo sequence.
     owner_ptr_t<ui::window_u> main_menu_window;
@@ -327,13 +332,20 @@ protected:
     // placement for a new career, else at the player's saved truck placement.
     void setup_player_actor(const placement_t& start);
     // A saved career's placements (the truck's, its trailers', a chasing police car's, the
-    // job's unload point) that are not numbers, lie off the map or turn by no rotation
-    // (stored_rotation.h) are refused, each reported with the save's folder: the truck takes
-    // the start placement, the trailers are hitched behind it, the chase is called off, the
-    // unload point is taken from the map. The orientations kept are made unit rotations.
-    // True when the truck's was refused. A new career keeps its placements: it starts at
-    // the start.
+    // job's unload point) that lie off the map or turn by no rotation (stored_rotation.h)
+    // are refused, each reported with the save's folder and what is wrong (start_problem):
+    // the truck takes the start placement, the trailers are hitched behind it, the chase is
+    // called off, the unload point is taken from the map, and a job whose target company has
+    // no unload point on the map is called off. The orientations kept are made unit
+    // rotations. True when the truck's was refused. A new career keeps its placements: it
+    // starts at the start.
     bool refuse_broken_placements(const string& folder, const placement_t& start);
+    // Logs the formatted line as an error and adds it to start_report.
+    void start_problem(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Asks for the message box that names the save (the name its player gave it, else its
+    // folder) and shows start_report: refused, the save could not be loaded ("ui_save_refused"),
+    // else it was changed to load ("ui_save_repaired"). False when no box could be asked for.
+    bool show_start_report(const string& folder, bool refused);
     // The steps after the start placement: reflections, police, visibility, the truck of a
     // new career or of a refused placement on the ground, the truck held where it stands
     // until the player drives, a new career's player name, the last step.

@@ -57,17 +57,24 @@ bool game_ctrl_u::refuse_broken_placements(const string& folder, const placement
     if (!player || career->new_game)
         return false;
     // A placement is taken when it lies on the map and turns by a rotation, which is made a
-    // unit one, as the game's rotations in float need it; anything else is reported.
+    // unit one, as the game's rotations in float need it; anything else is reported, saying
+    // which of the two is wrong.
     auto take = [this, &folder](placement_t& at, const char* what, const char* instead) {
-        if (is_stored_rotation(at.orientation) && position_on_map(at.position)) {
+        const bool on_map = position_on_map(at.position);
+        const bool turned = is_stored_rotation(at.orientation);
+        if (on_map && turned) {
             at.orientation = unit_rotation(at.orientation);
             return true;
         }
         const vec3& p = at.position;
         const quat_t& q = at.orientation;
-        error("The save %s places the %s at (%g, %g, %g) (%g; %g, %g, %g), which is no place on the map; %s.",
-              folder.c_str(), what, double(p.x), double(p.y), double(p.z), double(q.w), double(q.x), double(q.y),
-              double(q.z), instead);
+        string_dyn_t<> place, turn;
+        place.printf("(%g, %g, %g)%s", double(p.x), double(p.y), double(p.z), on_map ? "" : ", which is off the map");
+        if (!turned)
+            turn.printf("%sturned by (%g; %g, %g, %g), which is no rotation", on_map ? " " : ", ", double(q.w),
+                        double(q.x), double(q.y), double(q.z));
+        start_problem("The save %s places the %s at %s%s; %s.", folder.c_str(), what, place.c_str(), turn.c_str(),
+                      instead);
         return false;
     };
     const bool truck_refused = !take(player->truck_placement, "truck", "the truck starts at its garage");
@@ -91,13 +98,17 @@ bool game_ctrl_u::refuse_broken_placements(const string& folder, const placement
         career->police_chase = false;
         career->police_vehicle_placement = IDENTITY_PLACEMENT;
     }
-    // The unload marker stands at the job's unload point, and the trailer is delivered there.
+    // The unload marker stands at the job's unload point, and the trailer is delivered there;
+    // a job whose unload point the map does not hold either cannot be delivered.
     if (player_job_u* job = player->current_job.get())
         if (!take(job->target_placement, "job's unload point", "the unload point is taken from the map")) {
             job->target_placement = IDENTITY_PLACEMENT;
-            if (!unload_point_on_map(*job, &job->target_placement))
-                error("The save %s has a job for %s in %s, whose unload point is not on the map.", folder.c_str(),
-                      job->cargo.c_str(), job->target_city.c_str());
+            if (!unload_point_on_map(*job, &job->target_placement)) {
+                start_problem("The save %s has a job for %s in %s, whose target company has no unload point on the "
+                              "map; the job is called off.",
+                              folder.c_str(), job->cargo.c_str(), job->target_city.c_str());
+                player->call_off_job();
+            }
         }
     return truck_refused;
 }

@@ -4,6 +4,7 @@
 #include "game/actors/game_actor.h"
 #include "game/commands/game_cvars.h"
 #include "game/control/game_ctrl.h"
+#include "game/control/load_failure.h"
 #include "game/control/save_container.h"
 #include "game/economy/economy.h"
 #include "game/economy/economy_file.h"
@@ -170,6 +171,7 @@ bool game_ctrl_u::start_world_common(const string& folder, const string* map_ove
                                      owner_ptr_t<save_container_u>* container, bool* without_world)
 {
     *without_world = false;
+    start_report.copy(string::EMPTY);
     start();
     advance_loading();
 
@@ -231,8 +233,15 @@ bool game_ctrl_u::start_world_common(const string& folder, const string* map_ove
     environment.set(create_environment());
     actor.set(create_actor());
 
-    if (!load_economy(record->economy_path))
-        return false;
+    {
+        // What the career file had wrong is the first error its load reports.
+        load_failure_t failure;
+        if (!load_economy(record->economy_path)) {
+            start_problem("The save %s is refused: %s", folder.c_str(),
+                          failure.text().is_empty() ? "its career file could not be read" : failure.text().c_str());
+            return false;
+        }
+    }
     if (economy_u* career = economy.get())
         if (const resource_server_u* server = resource_server.get())
             for (unsigned i = 0; i < server->cargoes.count(); ++i)
@@ -306,8 +315,11 @@ bool game_ctrl_u::restore_game(const string& map_override, const string& folder,
     message("Trying to restore game state from (%s)...", folder.c_str());
     owner_ptr_t<save_container_u> container;
     bool without_world = false;
-    if (!start_world_common(folder, &map_override, &container, &without_world))
+    if (!start_world_common(folder, &map_override, &container, &without_world)) {
+        if (!start_report.is_empty())
+            show_start_report(folder, true);
         return false;
+    }
     if (without_world)
         return true;
 
@@ -347,6 +359,8 @@ bool game_ctrl_u::restore_game(const string& map_override, const string& folder,
     const bool refused = refuse_broken_placements(folder, start);
     setup_player_actor(start);
     finish_world_start(start, &player_name, refused);
+    if (!start_report.is_empty())
+        show_start_report(folder, false);
     return true;
 }
 

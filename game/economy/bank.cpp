@@ -16,6 +16,10 @@ namespace morva {
 namespace {
 
 const unit_attr_t<UA_OWNED> loan_domain = {{&bank_loan_u::unit_descriptor, 0}};
+// A loan's yearly rate in percent, its age in months and the part of its running month.
+const unit_attr_t<UA_REAL> rate_domain = {0.0f, BANK_LOAN_RATE_MAX};
+const unit_attr_t<UA_REAL> age_domain = {0.0f, BANK_LOAN_AGE_MAX};
+const unit_attr_t<UA_REAL> month_domain = {0.0f, 1.0f};
 
 const char COIN_SOUND[] = "/sound/ui/coin.ogg";
 constexpr int32_t COIN_TAG = 10;
@@ -42,12 +46,12 @@ const base_vehicle_data_u* vehicle_definition(const vehicle_u* vehicle)
 MV_UNIT_DEFINE(bank_loan_u,
                MV_ATTR(initial_amount, UA_UINT, nullptr),
                MV_ATTR(full_initial_amount, UA_UINT, nullptr),
-               MV_ATTR(interest_rate, UA_REAL, nullptr),
+               MV_ATTR(interest_rate, UA_REAL, &rate_domain),
                MV_ATTR(paid_amount, UA_UINT, nullptr),
                MV_ATTR(unpaid_amount, UA_UINT, nullptr),
-               MV_ATTR(age_months, UA_REAL, nullptr),
+               MV_ATTR(age_months, UA_REAL, &age_domain),
                MV_ATTR(length_months, UA_UINT, nullptr),
-               MV_ATTR(current_month, UA_REAL, nullptr))
+               MV_ATTR(current_month, UA_REAL, &month_domain))
 
 MV_UNIT_DEFINE(bank_u,
                MV_ATTR(money_account, UA_UINT, nullptr),
@@ -77,6 +81,9 @@ bool bank_loan_u::advance(double months)
     if (float(m_month) != current_month)
         m_month = current_month;
     m_age += months;
+    // Past every term the age stops, within what a save takes back.
+    if (m_age > double(BANK_LOAN_AGE_MAX))
+        m_age = double(BANK_LOAN_AGE_MAX);
     m_month += months;
     bool completed = false;
     if (m_month >= 1.0) {
@@ -254,6 +261,10 @@ bool bank_u::take_loan(uint32_t amount)
     if (amount > credit_limit())
         return false;
     const float rate = next_loan_rate();
+    if (rate > BANK_LOAN_RATE_MAX) {
+        error("[bank] A loan at %g %% would pass the highest rate a loan has; it is not granted.", double(rate));
+        return false;
+    }
     const uint64_t full = loan_full_amount(amount, rate, BANK_LOAN_MONTHS);
     if (full > UINT32_MAX) {
         error("[bank] A loan of %u would owe more than the bank can book; it is not granted.", amount);

@@ -14,6 +14,12 @@ class sound_u;
 constexpr uint32_t BANK_MONTH_MINUTES = 40320;
 // The term of every loan the bank grants, in months.
 constexpr uint32_t BANK_LOAN_MONTHS = 12;
+// A loan's age never passes this many months: far past every term, as a loan is due in full
+// from its twelfth month on.
+constexpr float BANK_LOAN_AGE_MAX = 1200.0f;
+// The highest yearly rate a loan can have, in percent: the bank's rates are 20 and 10 more
+// for each running loan, and a loan above about 6,400 % would owe more than the bank books.
+constexpr float BANK_LOAN_RATE_MAX = 10000.0f;
 
 // One running loan.
 class bank_loan_u : public unit_t {
@@ -22,9 +28,10 @@ public:
     // Logs "@@ui_loan_repaid@@" in the economy's event log and books the amount: `paid_amount`
     // grows by it and `unpaid_amount` falls by it, not below 0 (both limited to u32).
     void pay(uint32_t amount, game_log_u* log);
-    // The loan's age advanced by d months; true when a month has just been completed.
-    // The age and the month fraction run in double precision and are kept in the
-    // attributes as floats; a float changed from outside (a file, a page) is taken over.
+    // The loan's age advanced by d months (at most to BANK_LOAN_AGE_MAX); true when a month
+    // has just been completed. The age and the month fraction run in double precision and
+    // are kept in the attributes as floats; a float changed from outside (a file, a page)
+    // is taken over.
     bool advance(double months);
     double get_age_months() const;
 
@@ -68,8 +75,8 @@ public:
     // 20 % and 10 % more for every running loan.
     float next_loan_rate() const;
     // A new 12-month loan at next_loan_rate, logged and paid out; false, nothing logged,
-    // above the credit limit, when the total owed would not fit u32, or when the account
-    // could not hold the money.
+    // above the credit limit, when the rate would pass BANK_LOAN_RATE_MAX, when the total
+    // owed would not fit u32, or when the account could not hold the money.
     bool take_loan(uint32_t amount);
     // Removes a loan of the bank's that owes nothing.
     bool remove_paid_loan(bank_loan_u* loan);

@@ -24,6 +24,9 @@ const unit_attr_t<UA_REF> vehicle_link_domain = {{&vehicle_u::unit_descriptor, 0
 const unit_attr_t<UA_REF> company_definition_domain = {{&company_permanent_u::unit_descriptor, 0}};
 const unit_attr_t<UA_OWNED> contract_domain = {{&contract_u::unit_descriptor, 0}};
 const unit_attr_t<UA_OWNED> vehicle_domain = {{&vehicle_u::unit_descriptor, 0}};
+// The company's rating, 0 to 1, and the rating each contract with it needs: a company
+// allows rating / rating_per_contract contracts (none for 0).
+const unit_attr_t<UA_REAL> rating_domain = {0.0f, 1.0f};
 
 bool list_holds(const ref_array_t<cargo_permanent_u>& list, const cargo_permanent_u* cargo)
 {
@@ -46,7 +49,7 @@ MV_UNIT_DEFINE(cargo_trailer_param_u,
 MV_UNIT_DEFINE(cargo_permanent_u,
                MV_ATTR(name, UA_TEXT, nullptr),
                MV_ATTR(trailer_params, UA_OWNED_ARRAY, &trailer_param_domain),
-               MV_ATTR(fragility, UA_REAL, nullptr),
+               MV_ATTR(fragility, UA_REAL, &CARGO_FRAGILITY_DOMAIN),
                MV_ATTR(price_coef, UA_REAL, nullptr),
                MV_ATTR(can_overweight, UA_BOOL, nullptr))
 
@@ -63,8 +66,8 @@ MV_UNIT_DEFINE(contract_u,
 MV_UNIT_DEFINE(company_u,
                MV_ATTR(city_names, UA_TOKEN_ARRAY, nullptr),
                MV_ATTR(permanent_data, UA_REF, &company_definition_domain),
-               MV_ATTR(rating_per_contract, UA_REAL, nullptr),
-               MV_ATTR(rating, UA_REAL, nullptr),
+               MV_ATTR(rating_per_contract, UA_REAL, &rating_domain),
+               MV_ATTR(rating, UA_REAL, &rating_domain),
                MV_ATTR(contracts, UA_OWNED_ARRAY, &contract_domain),
                MV_ATTR(trailer, UA_OWNED, &vehicle_domain),
                MV_ATTR(trailer_double, UA_OWNED, &vehicle_domain),

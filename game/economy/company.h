@@ -26,6 +26,10 @@ public:
     token_t player_variant = 0;
 };
 
+// A cargo's fragility, and that of the job carrying it: 0 to 1. The trailer's wear from an
+// impact is (1 + fragility) times the impact's speed, times 0.0001.
+inline constexpr unit_attr_t<UA_REAL> CARGO_FRAGILITY_DOMAIN = {0.0f, 1.0f};
+
 // A cargo definition ("cargo.permanent." and its token), read from the cargo storage file
 // by the resource server; never saved with the career.
 class cargo_permanent_u : public unit_t {

@@ -13,6 +13,10 @@ const unit_attr_t<UA_OWNED> event_domain = {{&driving_log_item_u::unit_descripto
 const unit_attr_t<UA_OWNED> page_domain = {{&driving_log_u::unit_descriptor, 0}};
 const unit_attr_t<UA_REF> company_domain = {{&company_u::unit_descriptor, 0}};
 const unit_attr_t<UA_REF> cargo_domain = {{&cargo_permanent_u::unit_descriptor, 0}};
+// The driver's quality, 0 to 1: its stars (1 + 5 × quality) and how fast its trips wear the
+// truck (a unit of damage every ((1 − quality) × 3 + 2) × 3024 ticks), and the damage.
+const unit_attr_t<UA_REAL> quality_domain = {0.0f, 1.0f};
+const unit_attr_t<UA_REAL> damage_domain = {0.0f, DRIVER_DAMAGE_LIMIT};
 
 }  // namespace
 
@@ -34,7 +38,7 @@ MV_UNIT_DEFINE(driver_u,
                MV_ATTR(salary, UA_UINT, nullptr),
                MV_ATTR(total_income, UA_UINT, nullptr),
                MV_ATTR(total_expences, UA_UINT, nullptr),
-               MV_ATTR(quality, UA_REAL, nullptr),
+               MV_ATTR(quality, UA_REAL, &quality_domain),
                MV_ATTR(driving_log, UA_OWNED_ARRAY, &page_domain),
                MV_ATTR(current_log_idx, UA_UINT, nullptr),
                MV_ATTR(driver_state, UA_UINT, nullptr),
@@ -53,7 +57,7 @@ MV_UNIT_DEFINE(driver_u,
                MV_ATTR(target_company, UA_REF, &company_domain),
                MV_ATTR(hauled_cargo, UA_REF, &cargo_domain),
                MV_ATTR(target_reward, UA_UINT, nullptr),
-               MV_ATTR(accumulated_damage, UA_REAL, nullptr),
+               MV_ATTR(accumulated_damage, UA_REAL, &damage_domain),
                MV_ATTR(previous_game_hour, UA_UINT, nullptr))
 
 bool driving_log_u::add_event(uint32_t state, uint32_t hour)

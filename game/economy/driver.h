@@ -68,6 +68,10 @@ driving_log_u* driving_log_today(const driving_log_cursor_t& log, uint32_t first
 driving_log_u* driving_log_hour_step(const driving_log_cursor_t& log, uint32_t ticks, const economy_u* economy,
                                      uint32_t* hour);
 
+// The damage a driver's trips collect for the truck: past this much it is put on the truck
+// as wear and starts again from 0.
+constexpr float DRIVER_DAMAGE_LIMIT = 3.0f;
+
 // A hired driver (or the candidate waiting to be hired): who it is, what it earned and
 // cost, and where its trips stand.
 class driver_u : public unit_t {
@@ -107,7 +111,7 @@ public:
     ref_ptr_t<company_u> target_company;
     ref_ptr_t<cargo_permanent_u> hauled_cargo;
     uint32_t target_reward = 0;
-    float accumulated_damage = 0.0f;
+    float accumulated_damage = 0.0f;  // 0 to DRIVER_DAMAGE_LIMIT
     uint32_t previous_game_hour = 0;
 
     // Not saved: the driver's company without cities was reported once.

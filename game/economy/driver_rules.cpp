@@ -25,7 +25,6 @@ constexpr uint32_t WARNING_TICKS = 9000;       // five hours between truck warni
 constexpr uint32_t TRIP_SPEED = 45;            // route units per game hour
 constexpr uint32_t FALLBACK_ROUTE = 50;        // a trip within one place
 constexpr uint32_t DAMAGE_STEP_TICKS = 3024;
-constexpr float DAMAGE_LIMIT = 3.0f;
 constexpr float DAMAGE_WEAR = 0.01f;
 constexpr uint32_t MAINTENANCE_DIVISOR = 3;
 
@@ -97,7 +96,7 @@ bool check_truck(economy_u& economy, driver_u& driver, vehicle_u* truck, uint32_
     if (truck) {
         const double per_tick = ((1.0 - double(driver.quality)) * 3.0 + 2.0) * DAMAGE_STEP_TICKS;
         driver.accumulated_damage = float(double(driver.accumulated_damage) + double(ticks) / per_tick);
-        if (driver.accumulated_damage > DAMAGE_LIMIT) {
+        if (driver.accumulated_damage > DRIVER_DAMAGE_LIMIT) {
             truck->set_accessories_wear(std::fmin(1.0f, truck->get_wear() + driver.accumulated_damage * DAMAGE_WEAR));
             driver.accumulated_damage = 0.0f;
         }

@@ -20,6 +20,10 @@ const unit_attr_t<UA_OWNED> company_domain = {{&company_u::unit_descriptor, 0}};
 const unit_attr_t<UA_OWNED> pound_domain = {{&vehicle_pound_u::unit_descriptor, 0}};
 const unit_attr_t<UA_REF> pound_link_domain = {{&vehicle_pound_u::unit_descriptor, 0}};
 const unit_attr_t<UA_OWNED> log_domain = {{&game_log_u::unit_descriptor, 0}};
+// The weather's shares (the rain's and snow's drops, the strength they change to) and the
+// police meters, which fill to full and drain to empty.
+const unit_attr_t<UA_REAL> weather_domain = {0.0f, SAVED_WEATHER_MAX};
+const unit_attr_t<UA_REAL> meter_domain = {0.0f, SAVED_POLICE_METER_MAX};
 
 // The roadside help: the part of the price that grows with wear and with the empty tank.
 constexpr double EMERGENCY_BASE_PRICE = 1500.0;
@@ -98,11 +102,11 @@ MV_UNIT_DEFINE(economy_u,
                MV_ATTR(stored_light_state, UA_BOOL, nullptr),
                MV_ATTR(stored_weather_change_status, UA_UINT, nullptr),
                MV_ATTR(stored_current_weather, UA_UINT, nullptr),
-               MV_ATTR(bad_weather_intensity, UA_REAL, nullptr),
-               MV_ATTR(stored_rain_intensity, UA_REAL, nullptr),
-               MV_ATTR(stored_snow_intensity, UA_REAL, nullptr),
-               MV_ATTR(police_offences_meter, UA_REAL_ARRAY, nullptr),
-               MV_ATTR(police_offence_meter, UA_REAL, nullptr),
+               MV_ATTR(bad_weather_intensity, UA_REAL, &weather_domain),
+               MV_ATTR(stored_rain_intensity, UA_REAL, &weather_domain),
+               MV_ATTR(stored_snow_intensity, UA_REAL, &weather_domain),
+               MV_ATTR(police_offences_meter, UA_REAL_ARRAY, &meter_domain),
+               MV_ATTR(police_offence_meter, UA_REAL, &meter_domain),
                MV_ATTR(police_chase, UA_BOOL, nullptr),
                MV_ATTR(police_vehicle_placement, UA_PLACEMENT, nullptr))
 

@@ -26,6 +26,10 @@ constexpr uint32_t MINUTES_PER_DAY = 1440;
 constexpr uint32_t MINUTES_PER_WEEK = 10080;
 // One tick is this much scaled frame time: a game minute passes in a second of play.
 constexpr float TICK_SECONDS = 1.0f / 30.0f;
+// What a save keeps of the world: rain, snow and the weather's strength as shares from 0 to
+// 1, the police meters from empty (0) to full (100).
+constexpr float SAVED_WEATHER_MAX = 1.0f;
+constexpr float SAVED_POLICE_METER_MAX = 100.0f;
 
 // How time passes for the player's rules during a tick.
 enum economy_time_mode_t : uint32_t {

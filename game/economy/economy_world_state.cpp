@@ -3,6 +3,17 @@
 
 namespace morva {
 
+namespace {
+
+// The weather's share within 0 and 1, what the save takes back; NaN, which no rule of the
+// world should give, as 0.
+float weather_share(float value)
+{
+    return !(value > 0.0f) ? 0.0f : (value < SAVED_WEATHER_MAX ? value : SAVED_WEATHER_MAX);
+}
+
+}  // namespace
+
 economy_weather_t economy_u::stored_weather() const
 {
     economy_weather_t weather;
@@ -35,9 +46,11 @@ void economy_u::capture_world_state()
     if (m_world->get_weather(&weather)) {
         stored_weather_change_status = weather.change_status;
         stored_current_weather = weather.current;
-        stored_rain_intensity = weather.rain;
-        stored_snow_intensity = weather.snow;
-        bad_weather_intensity = weather.strength;
+        // Blends of the weather's shares may round a step past 1: the save keeps them within
+        // what it reads back. (The police meters keep themselves within 0 and full.)
+        stored_rain_intensity = weather_share(weather.rain);
+        stored_snow_intensity = weather_share(weather.snow);
+        bad_weather_intensity = weather_share(weather.strength);
     }
     economy_police_state_t police;
     if (m_world->get_police_state(&police)) {

@@ -61,7 +61,7 @@ MV_UNIT_DEFINE(player_job_u,
                MV_ATTR(over_weight, UA_BOOL, nullptr),
                MV_ATTR(timed, UA_BOOL, nullptr),
                MV_ATTR(time_limit, UA_UINT, nullptr),
-               MV_ATTR(fragility, UA_REAL, nullptr))
+               MV_ATTR(fragility, UA_REAL, &CARGO_FRAGILITY_DOMAIN))
 
 void player_job_u::show_cargo_panel(economy_world_t& world) const
 {

@@ -79,6 +79,11 @@ public:
     // The assigned trailer left behind before a new job: a company's costs the abandoned
     // job fee, the player's own goes to the headquarters for its fee unless silent.
     void drop_trailer(bool silent);
+    // The current job ends undelivered, without pay or fee (a restored save's job that no
+    // unload point on the map can take): a company's trailer lent for it goes back to the
+    // companies, the player's own stays assigned, emptied. The rig in the world is the
+    // caller's: this is for a start, before the world sets it up.
+    void call_off_job();
     // False, nothing logged, when the driver is hired already (or none); else logged and
     // appended. The player takes the driver over.
     bool hire_driver(owner_ptr_ret_t<driver_u> driver);

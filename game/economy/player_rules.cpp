@@ -232,6 +232,26 @@ void player_u::check_delivery()
     }
 }
 
+void player_u::call_off_job()
+{
+    economy_u* economy = m_economy.get();
+    current_job.clear();
+    vehicle_u* front = assigned_trailer.get();
+    if (front && front->company_owned) {
+        // The links go before the company lets go of its trailer.
+        assigned_trailer.clear();
+        assigned_double_trailer.clear();
+        for (unsigned i = 0; economy && i < economy->companies.count(); ++i)
+            if (company_u* company = economy->companies.get(i)) {
+                company->trailer.clear();
+                company->trailer_double.clear();
+            }
+    } else if (front) {
+        front->variant = front->empty_variant;
+        front->look = front->empty_look;
+    }
+}
+
 void player_u::run_game_over()
 {
     economy_u* economy = m_economy.get();

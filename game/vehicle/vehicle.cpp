@@ -12,6 +12,9 @@ namespace {
 
 const unit_attr_t<UA_REF> definition_domain = {{&base_vehicle_data_u::unit_descriptor, 0}};
 const unit_attr_t<UA_OWNED> accessory_domain = {{&vehicle_accessory_u::unit_descriptor, 0}};
+// The tank's share, the kilometre the odometer has not yet counted and the vehicle's own
+// wear, each 0 to 1 (the wear of impacts stops at 1).
+const unit_attr_t<UA_REAL> share_domain = {0.0f, 1.0f};
 
 // A vehicle past this wear may not be driven.
 constexpr float USABLE_WEAR_LIMIT = 0.9f;
@@ -33,16 +36,16 @@ MV_UNIT_DEFINE(vehicle_u,
                MV_ATTR(accessories, UA_OWNED_ARRAY, &accessory_domain),
                MV_ATTR(odometer, UA_UINT, nullptr),
                MV_ATTR(color, UA_UINT2, nullptr),
-               MV_ATTR(fuel, UA_REAL, nullptr),
+               MV_ATTR(fuel, UA_REAL, &share_domain),
                MV_ATTR(look, UA_TOKEN, nullptr),
                MV_ATTR(empty_look, UA_TOKEN, nullptr),
                MV_ATTR(variant, UA_TOKEN, nullptr),
                MV_ATTR(empty_variant, UA_TOKEN, nullptr),
-               MV_ATTR(odometer_float_part, UA_REAL, nullptr),
+               MV_ATTR(odometer_float_part, UA_REAL, &share_domain),
                MV_ATTR(stored_ticks, UA_UINT, nullptr),
                MV_ATTR(busy_ticks, UA_UINT, nullptr),
                MV_ATTR(company_owned, UA_BOOL, nullptr),
-               MV_ATTR(trailer_wear, UA_REAL, nullptr),
+               MV_ATTR(trailer_wear, UA_REAL, &share_domain),
                MV_ATTR(overweighted, UA_BOOL, nullptr))
 
 float vehicle_u::get_wear() const

@@ -1,5 +1,7 @@
 // attribute checks: would a value be accepted by an attribute and its domain
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "mvcore/units/unit_fields.h"
 #include "mvcore/units/unit_system.h"
@@ -27,9 +29,13 @@ unit_check_result_t check_prologue(const unit_base_t* unit, const unit_attribute
     return UCR_OK;
 }
 
+// NaN compares false with every bound, so it is refused before them: it lies in no range.
 template <class T>
 unit_check_result_t check_range(T value, T min, T max)
 {
+    if constexpr (std::is_floating_point_v<T>)
+        if (std::isnan(value))
+            return UCR_TYPE_RANGE;
     if (value < min)
         return UCR_BELOW_MINIMUM;
     if (value > max)

@@ -18,8 +18,8 @@ unsigned g_release_depth = 0;
 // Units whose owner let go of them past the depth: still counted, not destroyed yet.
 array_dyn_t<unit_base_t*> g_release_pending;
 
-const unit_attribute_t UNIT_BASE_ATTRIBUTES[] = {{&unit_base_t::unit_descriptor, 0, UA_END, nullptr, nullptr}};
-const unit_attribute_t UNIT_ATTRIBUTES[] = {{&unit_t::unit_descriptor, 0, UA_END, nullptr, nullptr}};
+const unit_attribute_t UNIT_BASE_ATTRIBUTES[] = {{&unit_base_t::unit_descriptor, 0, UA_END, nullptr, nullptr, 0}};
+const unit_attribute_t UNIT_ATTRIBUTES[] = {{&unit_t::unit_descriptor, 0, UA_END, nullptr, nullptr, 0}};
 }  // namespace
 
 // ---- unit_base_t

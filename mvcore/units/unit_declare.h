@@ -18,13 +18,15 @@
 //
 //   MV_UNIT_DEFINE(truck_u,
 //       MV_ATTR(model, UA_TEXT, &model_length),
-//       MV_ATTR(mass, UA_REAL, nullptr))
+//       MV_ATTR(mass, UA_REAL, &mass_domain))
 //
 // The class piece inherits the parent's constructors and declares the static members,
 // create and destroy functions, clone, destroy and get_descriptor. The definition
 // piece (in one source file) writes the type name ("truck"), the fingerprint of
 // "truck_u", the descriptor and the attribute table. MV_ATTR checks the field's type
-// against the type code and the domain record's type against its kind.
+// against the type code and the domain record's type against its kind. The loader refuses a
+// real that is no finite number in any attribute; one declared with MV_ATTR_NON_FINITE in
+// place of MV_ATTR takes such reals as well.
 
 namespace morva {
 
@@ -130,9 +132,18 @@ struct domain_of<C> {
     using type = unit_attr_t<ua_element(C) == UA_INT2 ? UA_INT : ua_element(C) == UA_UINT2 ? UA_UINT : ua_element(C)>;
 };
 
-template <uint32_t C, class F, class D>
+// Whether values of code C are made of reals.
+constexpr bool holds_reals(uint32_t code)
+{
+    const uint32_t c = ua_element(code);
+    return c >= UA_REAL && c <= UA_BOX;
+}
+
+// The attribute record; with NON_FINITE it may hold reals that are no finite numbers.
+template <uint32_t C, class F, bool NON_FINITE = false, class D>
 constexpr unit_attribute_t attribute(const unit_descriptor_t* owner, size_t offset, D domain, const char* name)
 {
+    static_assert(!NON_FINITE || holds_reals(C), "only an attribute of reals can take reals that are not finite");
     static_assert(C >= 1 && C <= UA_CODE_MAX, "unknown attribute type code");
     static_assert(field_fits<C, F>(), "the field's type does not fit the attribute type code");
     static_assert(std::is_same_v<D, std::nullptr_t> ||
@@ -140,7 +151,7 @@ constexpr unit_attribute_t attribute(const unit_descriptor_t* owner, size_t offs
                        std::is_convertible_v<D, const typename domain_of<C>::type*>),
                   "the domain record does not fit the attribute type code");
     return unit_attribute_t{owner, static_cast<uint32_t>(offset), static_cast<unit_attr_type_t>(C),
-                            static_cast<const void*>(domain), name};
+                            static_cast<const void*>(domain), name, NON_FINITE ? uint32_t(UAF_NON_FINITE) : 0u};
 }
 
 }  // namespace unit_decl
@@ -222,6 +233,12 @@ public:
                                                                        offsetof(unit_self_t, field), \
                                                                        (domain), #field)
 
+// An attribute that may hold reals that are no finite numbers (NaN, infinities), which the
+// loader refuses in every other attribute. Only for codes whose values are made of reals.
+#define MV_ATTR_NON_FINITE(field, code, domain)                                                       \
+    ::morva::unit_decl::attribute<(code), decltype(unit_self_t::field), true>(                        \
+        &unit_descriptor, offsetof(unit_self_t, field), (domain), #field)
+
 // Offsets come from offsetof: unit classes have a virtual table, which the compiler
 // supports for offsetof (single inheritance, no virtual bases) but warns about.
 #define MV_UNIT_DEFINE_WITH(cls, full_name, create_fn, ...)                                           \
@@ -230,7 +247,7 @@ public:
     const ::morva::string cls::class_name(cls##_type_name_text.text);                                 \
     const uint32_t cls::fingerprint = ::morva::unit_fingerprint(full_name);                           \
     const ::morva::unit_attribute_t cls::unit_attributes[] = {                                        \
-        __VA_OPT__(__VA_ARGS__, )::morva::unit_attribute_t{&unit_descriptor, 0, ::morva::UA_END, nullptr, nullptr}}; \
+        __VA_OPT__(__VA_ARGS__, )::morva::unit_attribute_t{&unit_descriptor, 0, ::morva::UA_END, nullptr, nullptr, 0}}; \
     const ::morva::unit_descriptor_t cls::unit_descriptor = {                                         \
         &cls::class_name, create_fn, &cls::destroy_instance, &cls::unit_parent_t::unit_descriptor,   \
         cls::unit_attributes, &cls::fingerprint};                                                      \

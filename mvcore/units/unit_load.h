@@ -68,6 +68,8 @@ private:
     template <class V, class F>
     bool check_and_store_shown(const unit_attribute_t* attr, const V& value, F show);
     void report_rejected(const unit_attribute_t* attr, const char* shown);
+    // A real of the value (shown, when not null) is no finite number.
+    void report_non_finite(const unit_attribute_t* attr, const char* shown);
     bool accept_resolved(unit_base_t* unit, const unit_attribute_t* attr, unit_base_t* placeholder, unit_base_t* value);
     void report_dangling(unit_base_t* unit, const unit_attribute_t* attr, unit_base_t* placeholder);
     // The name a placeholder was made for ("" for none of this load's).

@@ -15,6 +15,7 @@
 #include "mvcore/messages.h"
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/strings/token.h"
+#include "mvcore/units/unit_finite.h"
 #include "mvcore/units/unit_proxy.h"
 #include "mvcore/units/unit_resource_tie.h"
 #include "mvcore/units/unit_scanner.h"
@@ -123,6 +124,17 @@ void unit_load_t::report_rejected(const unit_attribute_t* attr, const char* show
               attr->name, m_unit_name.c_str(), type_of(m_unit));
 }
 
+void unit_load_t::report_non_finite(const unit_attribute_t* attr, const char* shown)
+{
+    m_scanner->report_location();
+    if (shown)
+        error("[unit] The requested value %s of the attribute '%s' of unit '%s' (of type '%s') is not a finite number.",
+              shown, attr->name, m_unit_name.c_str(), type_of(m_unit));
+    else
+        error("[unit] The requested value of the attribute '%s' of unit '%s' (of type '%s') is not a finite number.",
+              attr->name, m_unit_name.c_str(), type_of(m_unit));
+}
+
 template <class V>
 bool unit_load_t::store(const unit_attribute_t* attr, const V& value)
 {
@@ -143,9 +155,16 @@ bool unit_load_t::store(const unit_attribute_t* attr, const V& value)
     return false;
 }
 
+// Every value is checked here or in check_and_store_shown: a real that is no finite number
+// is refused unless the attribute is declared to take one, then the value must lie in the
+// attribute's domain.
 template <class V>
 bool unit_load_t::check_and_store(const unit_attribute_t* attr, const V& value, const char* shown)
 {
+    if (!unit_finite::reals_held(attr, value)) {
+        report_non_finite(attr, shown);
+        return false;
+    }
     if (m_unit->check_value(attr, value) != UCR_OK) {
         report_rejected(attr, shown);
         return false;
@@ -156,6 +175,12 @@ bool unit_load_t::check_and_store(const unit_attribute_t* attr, const V& value, 
 template <class V, class F>
 bool unit_load_t::check_and_store_shown(const unit_attribute_t* attr, const V& value, F show)
 {
+    if (!unit_finite::reals_held(attr, value)) {
+        string_dyn_t<> shown;
+        show(&shown);
+        report_non_finite(attr, shown.c_str());
+        return false;
+    }
     if (m_unit->check_value(attr, value) != UCR_OK) {
         string_dyn_t<> shown;
         show(&shown);

@@ -8,7 +8,7 @@
 namespace morva {
 
 namespace {
-const unit_attribute_t UNIT_PROXY_ATTRIBUTES[] = {{&unit_proxy_u::unit_descriptor, 0, UA_END, nullptr, nullptr}};
+const unit_attribute_t UNIT_PROXY_ATTRIBUTES[] = {{&unit_proxy_u::unit_descriptor, 0, UA_END, nullptr, nullptr, 0}};
 }
 
 const string unit_proxy_u::class_name("unit_proxy");

@@ -12,6 +12,7 @@
 #include "mvcore/math/placement.h"
 #include "mvcore/math/shapes.h"
 #include "mvcore/messages.h"
+#include "mvcore/units/unit_finite.h"
 #include "mvcore/units/unit_resource_tie.h"
 #include "mvcore/units/unit_system.h"
 
@@ -417,6 +418,25 @@ bool read_value(const unit_base_t* unit, const unit_attribute_t* attr, bool elem
     return element ? unit->get_value(attr, index, out) : unit->get_value(attr, out);
 }
 
+// read_value for a value of reals, which is written only when the loader would take it back:
+// its reals finite unless the attribute is declared for others, and within its domain.
+// Anything else is reported and nothing more is written.
+template <class V>
+bool read_reals(const unit_base_t* unit, const unit_attribute_t* attr, bool element, unsigned index, V* out)
+{
+    if (!read_value(unit, attr, element, index, out))
+        return false;
+    const bool finite = unit_finite::reals_held(attr, *out);
+    if (finite && unit->check_value(attr, *out) == UCR_OK)
+        return true;
+    string_dyn_t<> name;
+    unit->get_name(&name);
+    error("[unit] The value of the attribute '%s' of unit '%s' (of type '%s') is %s, which the unit files do not "
+          "take back; the units are not written.",
+          attr->name, name.c_str(), type_of(unit), finite ? "out of the attribute domain" : "not a finite number");
+    return false;
+}
+
 }  // namespace
 
 bool unit_save_t::write_value(unit_base_t* unit, const unit_attribute_t* attr, bool element, unsigned index)
@@ -428,27 +448,27 @@ bool unit_save_t::write_value(unit_base_t* unit, const unit_attribute_t* attr, b
         return read_value(unit, attr, element, index, static_cast<mstring_t*>(&m_name)) && put_text(m_name, false);
     case UA_REAL: {
         float v;
-        return read_value(unit, attr, element, index, &v) && put_real(v);
+        return read_reals(unit, attr, element, index, &v) && put_real(v);
     }
     case UA_VEC2: {
         vec2 v;
-        return read_value(unit, attr, element, index, &v) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
+        return read_reals(unit, attr, element, index, &v) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
                put(")");
     }
     case UA_VEC3: {
         vec3 v;
-        return read_value(unit, attr, element, index, &v) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
+        return read_reals(unit, attr, element, index, &v) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
                put(", ") && put_real(v.z) && put(")");
     }
     case UA_VEC4: {
         vec4 v;
-        return read_value(unit, attr, element, index, &v) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
+        return read_reals(unit, attr, element, index, &v) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
                put(", ") && put_real(v.z) && put(", ") && put_real(v.w) && put(")");
     }
     case UA_MATRIX: {
         // Four lines, each a column of the row-major matrix.
         mat4 m;
-        if (!read_value(unit, attr, element, index, &m))
+        if (!read_reals(unit, attr, element, index, &m))
             return false;
         for (unsigned k = 0; k < 4; k++)
             if (!put("\r\n  (") || !put_real(m[k]) || !put(", ") || !put_real(m[4 + k]) || !put(", ") ||
@@ -458,14 +478,14 @@ bool unit_save_t::write_value(unit_base_t* unit, const unit_attribute_t* attr, b
     }
     case UA_QUAT: {
         quat_t q;
-        return read_value(unit, attr, element, index, &q) && put("(") && put_real(q.w) && put("; ") && put_real(q.x) &&
+        return read_reals(unit, attr, element, index, &q) && put("(") && put_real(q.w) && put("; ") && put_real(q.x) &&
                put(", ") && put_real(q.y) && put(", ") && put_real(q.z) && put(")");
     }
     case UA_PLACEMENT: {
         placement_t p;
         const vec3& v = p.position;
         const quat_t& q = p.orientation;
-        return read_value(unit, attr, element, index, &p) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
+        return read_reals(unit, attr, element, index, &p) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
                put(", ") && put_real(v.z) && put(") (") && put_real(q.w) && put("; ") && put_real(q.x) && put(", ") &&
                put_real(q.y) && put(", ") && put_real(q.z) && put(")");
     }
@@ -473,7 +493,7 @@ bool unit_save_t::write_value(unit_base_t* unit, const unit_attribute_t* attr, b
         placement_scale_t p;
         const vec3& v = p.position;
         const quat_t& q = p.orientation;
-        return read_value(unit, attr, element, index, &p) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
+        return read_reals(unit, attr, element, index, &p) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
                put(", ") && put_real(v.z) && put(") ") && put_real(p.scale) && put(" (") && put_real(q.w) && put("; ") &&
                put_real(q.x) && put(", ") && put_real(q.y) && put(", ") && put_real(q.z) && put(")");
     }
@@ -482,7 +502,7 @@ bool unit_save_t::write_value(unit_base_t* unit, const unit_attribute_t* attr, b
         const vec3& v = p.position;
         const vec3& s = p.scale;
         const quat_t& q = p.orientation;
-        return read_value(unit, attr, element, index, &p) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
+        return read_reals(unit, attr, element, index, &p) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
                put(", ") && put_real(v.z) && put(") (") && put_real(s.x) && put(", ") && put_real(s.y) && put(", ") &&
                put_real(s.z) && put(") (") && put_real(q.w) && put("; ") && put_real(q.x) && put(", ") && put_real(q.y) &&
                put(", ") && put_real(q.z) && put(")");
@@ -490,18 +510,18 @@ bool unit_save_t::write_value(unit_base_t* unit, const unit_attribute_t* attr, b
     case UA_PLANE: {
         plane_t p;
         const vec3& v = p.normal;
-        return read_value(unit, attr, element, index, &p) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
+        return read_reals(unit, attr, element, index, &p) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
                put(", ") && put_real(v.z) && put(") ") && put_real(p.d);
     }
     case UA_SPHERE: {
         sphere_t s;
         const vec3& v = s.center;
-        return read_value(unit, attr, element, index, &s) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
+        return read_reals(unit, attr, element, index, &s) && put("(") && put_real(v.x) && put(", ") && put_real(v.y) &&
                put(", ") && put_real(v.z) && put(") ") && put_real(s.radius);
     }
     case UA_BOX: {
         aabox_t b;
-        return read_value(unit, attr, element, index, &b) && put("(") && put_real(b.min.x) && put(", ") &&
+        return read_reals(unit, attr, element, index, &b) && put("(") && put_real(b.min.x) && put(", ") &&
                put_real(b.min.y) && put(", ") && put_real(b.min.z) && put(") (") && put_real(b.max.x) && put(", ") &&
                put_real(b.max.y) && put(", ") && put_real(b.max.z) && put(")");
     }

@@ -172,6 +172,13 @@ struct unit_attr_t<UA_REF> : unit_attr_class_t {};
 template <>
 struct unit_attr_t<UA_RESOURCE> : unit_attr_class_t {};
 
+// Declaration options of an attribute (unit_attribute_t::flags).
+enum unit_attr_flag_t : uint32_t {
+    // The attribute may hold reals that are no finite numbers (NaN, infinities); without it
+    // the loader refuses any such real in the attribute's value.
+    UAF_NON_FINITE = 1,
+};
+
 // One attribute of a unit class: the field at offset inside objects of the owner class.
 struct unit_attribute_t {
     const unit_descriptor_t* owner;
@@ -179,6 +186,7 @@ struct unit_attribute_t {
     unit_attr_type_t type;
     const void* domain;
     const char* name;
+    uint32_t flags = 0;  // unit_attr_flag_t bits
 
     template <uint32_t CODE>
     const unit_attr_t<CODE>* get_domain() const

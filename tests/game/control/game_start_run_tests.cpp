@@ -213,9 +213,10 @@ TEST_P(new_career_run_t, starts_facing_the_yard_and_drives_forward_on_the_forwar
 
 INSTANTIATE_TEST_SUITE_P(game_start_run, new_career_run_t, testing::Values("easy", "medium", "hard"));
 
-// Saves loaded one after the other: a truck placement that is no number, lies far off the
-// map or has no orientation is refused with the save's name and the truck starts at its
-// garage, on the ground; nothing stops the program. A placement on the map stays: there the
+// Saves loaded one after the other: a truck placement that lies far off the map or turns by
+// no rotation is refused with the save's name and the truck starts at its garage, on the
+// ground; the game's box says so over the loading screen and holds the world until it is
+// closed; nothing stops the program. A placement on the map stays: there the
 // truck stands across the depot spur's end and the yard, its front wheels on the yard and
 // the rest on the spur, and stands level on both.
 TEST(game_start_run, saved_placements_off_the_map_or_without_numbers_start_the_truck_at_its_garage)
@@ -226,17 +227,21 @@ TEST(game_start_run, saved_placements_off_the_map_or_without_numbers_start_the_t
         const char* placement;
         bool refused;
     } saves[] = {
-        {"(&7FC00000, 0, 62) (1; 0, 0, 0)", true},
+        {"(120, 0, 62) (1e30; 0, 0, 0)", true},
         {"(1e30, 0, 0) (1; 0, 0, 0)", true},
         {"(120, 0, 62) (0; 0, 0, 0)", true},
         {"(120, 0, 58) (0; 0, 1, 0)", false},
     };
-    std::vector<std::string> lines = {"1 t_wait splash loading", "2 t_await_gone loading", "+2s save 11"};
+    // The box's Close button, in the interface's reference units.
+    constexpr float BOX_CLOSE_X = 512, BOX_CLOSE_Y = 314;
+    std::vector<std::string> lines = {"1 t_wait splash loading"};
     for (int slot = 1; slot <= 4; ++slot) {
         ASSERT_TRUE(run.write_easy_career(slot, saves[slot - 1].placement));
         if (slot > 1)
-            lines.insert(lines.end(), {"+0.1s map /home/save/" + std::to_string(slot), "+0s t_wait splash loading",
-                                       "+0s t_await_gone loading", "+2s save " + std::to_string(10 + slot)});
+            lines.insert(lines.end(), {"+0.1s map /home/save/" + std::to_string(slot), "+0s t_wait splash loading"});
+        if (saves[slot - 1].refused)
+            lines.insert(lines.end(), {"+0s t_wait dialog msgbox", run_script::click("+0.5s", BOX_CLOSE_X, BOX_CLOSE_Y)});
+        lines.insert(lines.end(), {"+0s t_await_gone loading", "+2s save " + std::to_string(10 + slot)});
     }
     lines.push_back("+0.5s quit");
     run.script(lines);
@@ -244,6 +249,11 @@ TEST(game_start_run, saved_placements_off_the_map_or_without_numbers_start_the_t
     const std::string log = run.log_text();
     EXPECT_TRUE(host_run_clean(status)) << status << "\n" << log;
     EXPECT_EQ(log.find("ODE internal error"), std::string::npos) << log;
+    size_t boxes = 0;
+    for (size_t at = log.find("t_wait: window 'msgbox' of class 'dialog' is visible"); at != std::string::npos;
+         at = log.find("t_wait: window 'msgbox' of class 'dialog' is visible", at + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, 3u) << "a box for each save changed to load";
     for (int slot = 1; slot <= 4; ++slot) {
         SCOPED_TRACE(saves[slot - 1].placement);
         const std::string refused = "The save /home/save/" + std::to_string(slot) + " places the truck at (";
@@ -258,8 +268,7 @@ TEST(game_start_run, saved_placements_off_the_map_or_without_numbers_start_the_t
             continue;
         }
         ASSERT_NE(said, std::string::npos) << log;
-        EXPECT_NE(log.find("which is no place on the map; the truck starts at its garage.", said), std::string::npos)
-            << log.substr(said, 200);
+        EXPECT_NE(log.find("; the truck starts at its garage.", said), std::string::npos) << log.substr(said, 200);
         expect_at_the_garage(at);
     }
 }

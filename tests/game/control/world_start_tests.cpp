@@ -105,28 +105,32 @@ TEST_F(world_start_test_t, a_restore_without_a_city_starts_at_the_career_garage_
     }
 }
 
-// A saved truck placement that is no number, has no orientation or lies off the map is
-// refused with the save's name, and the truck starts at its garage; one on the map stays.
-// The map holds its garage 15 m around (40, 2, -70); 100 m beyond still count as on it.
+// A saved truck placement that turns by no rotation or lies off the map is refused with the
+// save's name and what is wrong, and the truck starts at its garage; one on the map stays.
+// One that is no number refuses the save. The map holds its garage 15 m around (40, 2, -70);
+// 100 m beyond still count as on it.
 TEST_F(world_start_test_t, a_saved_placement_off_the_map_or_without_numbers_is_refused_and_the_truck_starts_at_its_garage)
 {
     write_map("/map/test.mbd");
     const struct {
         const char* truck;
         const char* trailer;  // the trailer's saved placement, or empty for none
-        bool truck_refused;
+        const char* truck_refused;  // what the report says is wrong, or null
         bool trailer_refused;
+        bool loads = true;
     } cases[] = {
-        {"(&7FC00000, 2, -70) (1; 0, 0, 0)", "", true, false},
-        {"(1e30, 2, -70) (1; 0, 0, 0)", "", true, false},
-        {"(40, &7F800000, -70) (1; 0, 0, 0)", "", true, false},
-        {"(40, 2, -70) (0; 0, 0, 0)", "", true, false},
-        {"(40, 2, -70) (2.5; 0, 0, 0)", "", true, false},
-        {"(40, 2, 46) (1; 0, 0, 0)", "", true, false},
-        {"(154, -112, -184) (0.70710677; 0, -0.70710677, 0)", "", false, false},
-        {"(50, 2, -70) (1; 0, 0, 0)", "(50, 2, &FFC00000) (1; 0, 0, 0)", false, true},
-        {"(50, 2, -70) (1; 0, 0, 0)", "(50, 2, -78) (0; 0, 0, 0)", false, true},
-        {"(50, 2, -70) (1; 0, 0, 0)", "(50, 2, -78) (1; 0, 0, 0)", false, false},
+        {"(&7FC00000, 2, -70) (1; 0, 0, 0)", "", nullptr, false, false},
+        {"(1e30, 2, -70) (1; 0, 0, 0)", "", "(1e+30, 2, -70), which is off the map;", false},
+        {"(40, &7F800000, -70) (1; 0, 0, 0)", "", nullptr, false, false},
+        {"(40, 2, -70) (0; 0, 0, 0)", "", "(40, 2, -70) turned by (0; 0, 0, 0), which is no rotation;", false},
+        {"(40, 2, -70) (2.5; 0, 0, 0)", "", "(40, 2, -70) turned by (2.5; 0, 0, 0), which is no rotation;", false},
+        {"(40, 2, 46) (1; 0, 0, 0)", "", "(40, 2, 46), which is off the map;", false},
+        {"(40, 2, 1e20) (3; 0, 0, 0)", "",
+         "(40, 2, 1e+20), which is off the map, turned by (3; 0, 0, 0), which is no rotation;", false},
+        {"(154, -112, -184) (0.70710677; 0, -0.70710677, 0)", "", nullptr, false},
+        {"(50, 2, -70) (1; 0, 0, 0)", "(50, 2, &FFC00000) (1; 0, 0, 0)", nullptr, false, false},
+        {"(50, 2, -70) (1; 0, 0, 0)", "(50, 2, -78) (0; 0, 0, 0)", nullptr, true},
+        {"(50, 2, -70) (1; 0, 0, 0)", "(50, 2, -78) (1; 0, 0, 0)", nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.truck) + " " + c.trailer);
@@ -144,12 +148,29 @@ TEST_F(world_start_test_t, a_saved_placement_off_the_map_or_without_numbers_is_r
                                     "player : _nameless.0000.0003 {\n truck_placement: " +
                                         std::string(c.truck) + "\n" + trailer + "}\n" + trailer_unit + "}\n");
         game_ctrl_u* game = make<game_ctrl_u>();
+        if (!c.loads) {
+            EXPECT_FALSE(game->restore_game(string::EMPTY, string("/save/1"), string::EMPTY, string::EMPTY));
+            EXPECT_TRUE(m_messages.has("The save /save/1 is refused: File '/save/1/game.vkt', line ")) << m_messages.all();
+            EXPECT_TRUE(m_messages.has(*c.trailer ? "of the attribute 'trailer_placement' of unit '_nameless.0000.0003' "
+                                                    "(of type 'player') is not a finite number."
+                                                  : "of the attribute 'truck_placement' of unit '_nameless.0000.0003' "
+                                                    "(of type 'player') is not a finite number."))
+                << m_messages.all();
+            held.clear();
+            unit_system_t::clean_garbage();
+            continue;
+        }
         ASSERT_TRUE(game->restore_game(string::EMPTY, string("/save/1"), string::EMPTY, string::EMPTY))
             << m_messages.all();
         ASSERT_TRUE(game->economy && game->economy->player);
         const player_u* player = game->economy->player.get();
-        EXPECT_EQ(m_messages.has("The save /save/1 places the truck at ("), c.truck_refused) << m_messages.all();
-        EXPECT_EQ(m_messages.has("which is no place on the map; the truck starts at its garage."), c.truck_refused);
+        EXPECT_EQ(m_messages.has("The save /save/1 places the truck at ("), c.truck_refused != nullptr)
+            << m_messages.all();
+        if (c.truck_refused) {
+            EXPECT_TRUE(m_messages.has(std::string("The save /save/1 places the truck at ") + c.truck_refused +
+                                       " the truck starts at its garage."))
+                << m_messages.all();
+        }
         if (c.truck_refused) {
             EXPECT_EQ(player->truck_placement.position, test_hq_t::spot);
             EXPECT_EQ(player->truck_placement.orientation, game->start_placement.orientation);
@@ -194,8 +215,8 @@ TEST_F(world_start_test_t, saved_orientations_become_unit_rotations_and_a_second
     const quat_t& q = player->trailer_placement.orientation;
     EXPECT_NEAR(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1.0f, 1e-6f);
     EXPECT_NEAR(q.w, q.y, 1e-6f);
-    EXPECT_TRUE(m_messages.has("The save /save/1 places the second trailer at (50, 2, -90) (1e+30; 0, 0, 0), which "
-                               "is no place on the map; it is hitched behind the first."))
+    EXPECT_TRUE(m_messages.has("The save /save/1 places the second trailer at (50, 2, -90) turned by (1e+30; 0, 0, 0), "
+                               "which is no rotation; it is hitched behind the first."))
         << m_messages.all();
     EXPECT_EQ(player->trailer_double_placement.position, vec3(0.0f, 0.0f, 0.0f));
 }

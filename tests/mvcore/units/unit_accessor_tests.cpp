@@ -222,6 +222,13 @@ TEST_F(unit_accessors, check_results)
         {"v3", [](probe_u* p, const unit_attribute_t* a) { return p->check_value(a, vec3(0, 2, -2)); }, UCR_ABOVE_MAXIMUM},
         {"v2", [](probe_u* p, const unit_attribute_t* a) { return p->check_value(a, vec2(0.5f, -1)); }, UCR_BELOW_MINIMUM},
         {"v4", [](probe_u* p, const unit_attribute_t* a) { return p->check_value(a, vec4(0, 1, 2, 0)); }, UCR_OK},
+        // NaN lies in no range: below no minimum and above no maximum, it is refused all the same.
+        {"real", [](probe_u* p, const unit_attribute_t* a) { return p->check_value(a, std::nanf("")); }, UCR_TYPE_RANGE},
+        {"real", [](probe_u* p, const unit_attribute_t* a) { return p->check_value(a, -std::nanf("")); }, UCR_TYPE_RANGE},
+        {"v3", [](probe_u* p, const unit_attribute_t* a) { return p->check_value(a, vec3(0, std::nanf(""), 0)); }, UCR_TYPE_RANGE},
+        {"v4", [](probe_u* p, const unit_attribute_t* a) { return p->check_value(a, vec4(0, 1, 2, std::nanf(""))); }, UCR_TYPE_RANGE},
+        {"real", [](probe_u* p, const unit_attribute_t* a) { return p->check_value(a, INFINITY); }, UCR_ABOVE_MAXIMUM},
+        {"v2", [](probe_u* p, const unit_attribute_t* a) { return p->check_value(a, vec2(0, -INFINITY)); }, UCR_BELOW_MINIMUM},
         {"i32", [](probe_u* p, const unit_attribute_t* a) { return p->check_value(a, -6); }, UCR_BELOW_MINIMUM},
         {"i32", [](probe_u* p, const unit_attribute_t* a) { return p->check_value(a, int64_t(1) << 40); }, UCR_TYPE_RANGE},
         {"i32s", [](probe_u* p, const unit_attribute_t* a) { return p->check_value(a, 1000); }, UCR_OK},

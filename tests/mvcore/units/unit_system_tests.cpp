@@ -6,7 +6,7 @@ using namespace test_units;
 namespace {
 
 // A second class that claims the type name "item".
-const unit_attribute_t impostor_attributes[] = {{nullptr, 0, UA_END, nullptr, nullptr}};
+const unit_attribute_t impostor_attributes[] = {{nullptr, 0, UA_END, nullptr, nullptr, 0}};
 const string impostor_name("item");
 const uint32_t impostor_fingerprint = 1;
 const unit_descriptor_t impostor = {&impostor_name, nullptr, nullptr, &unit_t::unit_descriptor, impostor_attributes,

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -107,6 +110,7 @@ TEST_F(unit_load_test_t, failures_destroy_every_unit_of_the_file)
         {"node : a { size: 1 }\n}", "[unit] The unit 'a' of type 'node' has no attribute named 'size'."},
         {"kinds : a { reals: 1\n reals[1]: 2 }\n}", "must be specified in order - trying to set the element 1 of array of size 0."},
         {"kinds : a { i32: 101 }\n}", "[unit] The requested value 101 of the attribute 'i32' of unit 'a' (of type 'kinds') is out of the attribute domain."},
+        {"kinds : a { real: 2e9 }\n}", "[unit] The requested value '2e+09' of the attribute 'real' of unit 'a' (of type 'kinds') is out of the attribute domain."},
         {"kinds : a { mode: 3 }\n}", "[unit] The requested value '3' is outside the domain of the attribute 'mode'"},
         {"kinds : a { mode: Radio }\n}", "[unit] The requested value 'Radio' is outside the domain of the attribute 'mode'"},
         {"kinds : a { child: k }\nkinds : k { }\n}", "[unit] The requested value 'k' of the attribute 'child' of unit 'a' (of type 'kinds') is out of the attribute domain."},
@@ -270,6 +274,78 @@ TEST_F(unit_load_test_t, file_checks)
     }
     EXPECT_TRUE(load("VktNunit{}"));
     EXPECT_EQ(root_count(), 0u);
+}
+
+// Every spelling of a real the scanner takes that is no finite float: NaN and infinity
+// bits, decimals past the float range, exponents and digit strings no float holds.
+const char* const NON_FINITE_SPELLINGS[] = {
+    "&7fc00000", "&7f800000", "&ff800000", "&ffc00000", "&7f800001", "&ffffffff", "&7fbfffff",
+    "1e39", "-1e39", "1e99999", "-1e99999", "3.4028236e38", ".5e40", "-100000000000000000000000000000000000000000",
+    "1000000000000000000000000000000000000000000000000000000000000.5",
+};
+
+TEST_F(unit_load_test_t, non_finite_reals_are_refused_in_every_real_attribute_naming_file_and_attribute)
+{
+    // Each attribute with X where the spelling goes: every kind that holds reals.
+    const struct {
+        const char* attribute;
+        const char* line;
+    } places[] = {
+        {"real", "real: X"},
+        {"reals", "reals: 2\n reals[0]: 1\n reals[1]: X"},
+        {"v2", "v2: (1, X)"},
+        {"v3", "v3: (X, 0, 0)"},
+        {"quat", "quat: (1; 0, X, 0)"},
+        {"place", "place: (0, X, 0) (1; 0, 0, 0)"},
+        {"place", "place: (0, 0, 0) (X; 0, 0, 0)"},
+        {"place_scale", "place_scale: (0, 0, 0) X (1; 0, 0, 0)"},
+        {"place_axes", "place_axes: (0, 0, 0) (1, X, 1) (1; 0, 0, 0)"},
+        {"plane", "plane: (0, 1, 0) X"},
+        {"sphere", "sphere: (0, 0, 0) X"},
+        {"box", "box: (0, 0, 0) (1, 1, X)"},
+        {"matrix", "matrix:\n  (1, 0, 0, 0)\n  (0, 1, 0, 0)\n  (0, 0, 1, 0)\n  (0, 0, X, 1)"},
+        {"matrices", "matrices: 1\n matrices[0]:\n  (1, 0, 0, 0)\n  (0, 1, 0, 0)\n  (0, 0, 1, 0)\n  (X, 0, 0, 1)"},
+    };
+    for (const auto& place : places) {
+        for (const char* spelling : NON_FINITE_SPELLINGS) {
+            std::string line = place.line;
+            line.replace(line.find('X'), 1, spelling);
+            const std::string body = "kinds : a {\n i32: 1\n " + line + "\n}\n}\n";
+            message_capture_t local;
+            EXPECT_FALSE(load(std::string(HEAD) + body)) << body;
+            // The line of the value, then the attribute and the unit.
+            const unsigned at = 5 + unsigned(std::count(line.begin(), line.begin() + line.find(spelling), '\n'));
+            EXPECT_TRUE(local.has("[unit] File 't.vkt', line " + std::to_string(at) + ":")) << body << local.all();
+            EXPECT_TRUE(local.has(std::string("of the attribute '") + place.attribute +
+                                  "' of unit 'a' (of type 'kinds') is not a finite number."))
+                << body << local.all();
+            EXPECT_EQ(root_count(), 0u);
+            EXPECT_EQ(unit_system_t::find_unit("a"), nullptr) << body;
+            finish();
+        }
+    }
+    // Words are no numbers at all: the scanner refuses them where a real stands.
+    for (const char* word : {"nan", "NaN", "inf", "-inf", "infinity", "-nan"}) {
+        message_capture_t local;
+        EXPECT_FALSE(load(std::string(HEAD) + "kinds : a {\n real: " + word + "\n}\n}\n")) << word;
+        EXPECT_TRUE(local.has("[unit] File 't.vkt', line 4:")) << word << local.all();
+        EXPECT_TRUE(local.has("Expecting real number, found '")) << word << local.all();
+        finish();
+    }
+    // The largest floats and the smallest steps are finite, and load.
+    ASSERT_TRUE(load(std::string(HEAD) + "kinds : a { reals[]: &7f7fffff\n v2: (-3.4028234e38, &00000001) }\n}\n"))
+        << messages.all();
+    EXPECT_EQ(static_cast<kinds_u*>(root(0))->reals[0], std::numeric_limits<float>::max());
+}
+
+TEST_F(unit_load_test_t, an_attribute_declared_for_non_finite_reals_takes_them)
+{
+    for (const char* spelling : NON_FINITE_SPELLINGS) {
+        ASSERT_TRUE(load(std::string(HEAD) + "kinds : a { v4: (1, 2, 3, " + spelling + ") }\n}\n"))
+            << spelling << messages.all();
+        EXPECT_FALSE(std::isfinite(static_cast<kinds_u*>(root(0))->v4.w)) << spelling;
+        finish();
+    }
 }
 
 TEST_F(unit_load_test_t, single_and_named_trees)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <string>
 
@@ -93,6 +95,46 @@ TEST_F(unit_save_test_t, reals_and_texts_take_their_canonical_forms)
         k->text.copy(string(c.value));
         EXPECT_EQ(line_of(save({k}, UTM_UNIT_ONLY), " text:"), std::string(" text: ") + c.text) << c.value;
     }
+}
+
+// The writer writes no real the loader would refuse: one that is no finite number in an
+// attribute not declared for it, or one outside the attribute's domain, fails the save with
+// the attribute named; an attribute declared for them writes them.
+TEST_F(unit_save_test_t, reals_the_loader_would_refuse_are_not_written)
+{
+    kinds_u* k = make<kinds_u>("k");
+    const struct {
+        void (*set)(kinds_u*);
+        const char* attribute;
+        const char* why;
+    } cases[] = {
+        {[](kinds_u* u) { u->real = std::nanf(""); }, "real", "not a finite number"},
+        {[](kinds_u* u) { u->real = 2e9f; }, "real", "out of the attribute domain"},
+        {[](kinds_u* u) { u->place.position.y = INFINITY; }, "place", "not a finite number"},
+        {[](kinds_u* u) { u->reals.append(-INFINITY); }, "reals", "not a finite number"},
+        {[](kinds_u* u) { u->matrix[7] = std::nanf(""); }, "matrix", "not a finite number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        k->real = 0.0f;
+        k->place = placement_t(vec3(0, 0, 0), quat_t(1, 0, 0, 0));
+        k->reals.resize(0);
+        k->matrix = mat4(1.0f);
+        c.set(k);
+        message_capture_t local;
+        bool ok = true;
+        save({k}, UTM_UNIT_ONLY, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(local.has(std::string("[unit] The value of the attribute '") + c.attribute +
+                              "' of unit 'k' (of type 'kinds') is " + c.why +
+                              ", which the unit files do not take back; the units are not written."))
+            << local.all();
+    }
+    k->matrix = mat4(1.0f);
+    k->v4 = vec4(1, INFINITY, -INFINITY, std::nanf(""));
+    bool ok = false;
+    EXPECT_EQ(line_of(save({k}, UTM_UNIT_ONLY, &ok), " v4:"), " v4: (1, &7f800000, &ff800000, &7fc00000)");
+    EXPECT_TRUE(ok) << messages.all();
 }
 
 TEST_F(unit_save_test_t, integers_nil_and_enumerations)

@@ -11,6 +11,7 @@ const unit_enum_symbol_t MODE_BY_VALUE[] = {{0, "normal"}, {1, "check"}, {2, "ra
 const unit_enum_symbol_t MODE_BY_NAME[] = {{1, "check"}, {7, "menu"}, {0, "normal"}, {2, "radio"}};
 const unit_attr_t<UA_ENUM> MODE_DOMAIN = {0, 4, MODE_BY_VALUE, MODE_BY_NAME};
 const unit_attr_t<UA_INT> SMALL_INT = {-100, 100};
+const unit_attr_t<UA_REAL> BILLION = {-1e9f, 1e9f};
 const unit_attr_t<UA_OWNED> OWNED_NODE = {{&node_u::unit_descriptor, 0}};
 
 std::string tag_of(const hook_u* unit) { return std::to_string(unit->tag); }
@@ -114,10 +115,10 @@ using namespace vkt_test;
 MV_UNIT_DEFINE(kinds_u,
     MV_ATTR(text, UA_TEXT, nullptr),
     MV_ATTR(token, UA_TOKEN, nullptr),
-    MV_ATTR(real, UA_REAL, nullptr),
+    MV_ATTR(real, UA_REAL, &BILLION),
     MV_ATTR(v2, UA_VEC2, nullptr),
     MV_ATTR(v3, UA_VEC3, nullptr),
-    MV_ATTR(v4, UA_VEC4, nullptr),
+    MV_ATTR_NON_FINITE(v4, UA_VEC4, nullptr),
     MV_ATTR(matrix, UA_MATRIX, nullptr),
     MV_ATTR(quat, UA_QUAT, nullptr),
     MV_ATTR(place, UA_PLACEMENT, nullptr),

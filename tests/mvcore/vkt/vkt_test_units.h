@@ -14,7 +14,8 @@ namespace vkt_test {
 
 using namespace morva;
 
-// Every value kind the unit text format knows, with defined start values.
+// Every value kind the unit text format knows, with defined start values; real lies within
+// a billion either way, v4 may hold reals that are no finite numbers.
 class kinds_u : public unit_t {
     MV_UNIT_CLASS(kinds_u, unit_t)
 public:
