@@ -77,9 +77,19 @@ bool game_ctrl_u::refuse_broken_placements(const string& folder, const placement
                       instead);
         return false;
     };
-    const bool truck_refused = !take(player->truck_placement, "truck", "the truck starts at its garage");
-    if (truck_refused)
+    // A hitched trailer goes to the garage with the truck: left at its saved place, far from
+    // the truck, the hitch would let go of it at the first frame ("The trailer is lost!").
+    const bool hitched = player->assigned_trailer.get() && player->assigned_trailer_connected;
+    const bool truck_refused =
+        !take(player->truck_placement, "truck",
+              hitched ? "the truck starts at its garage, its trailer hitched behind it" : "the truck starts at its garage");
+    if (truck_refused) {
         player->truck_placement = start;
+        if (hitched) {
+            player->trailer_placement = IDENTITY_PLACEMENT;
+            player->trailer_double_placement = IDENTITY_PLACEMENT;
+        }
+    }
     if (player->assigned_trailer.get()) {
         const bool saved = placement_saved(player->trailer_placement);
         if (saved && !take(player->trailer_placement, "trailer", "the trailer is hitched behind the truck")) {

@@ -268,7 +268,8 @@ TEST(game_start_run, saved_placements_off_the_map_or_without_numbers_start_the_t
             continue;
         }
         ASSERT_NE(said, std::string::npos) << log;
-        EXPECT_NE(log.find("; the truck starts at its garage.", said), std::string::npos) << log.substr(said, 200);
+        EXPECT_NE(log.find("; the truck starts at its garage, its trailer hitched behind it.", said), std::string::npos)
+            << log.substr(said, 200);
         expect_at_the_garage(at);
     }
 }

@@ -24,9 +24,10 @@ using saved_placement_test_t = saved_start_fixture_t;
 }  // namespace
 
 // Placements of the README's start whose orientations are numbers but of a length no float
-// can square, or that no map holds: the save is named, the truck starts at its garage, the
-// trailer is hitched behind it, a chase is called off, the job's unload point is taken from
-// the map; the world runs on. A box names the save and says what was changed.
+// can square, or that no map holds: the save is named, the truck starts at its garage with
+// its hitched trailer, a trailer's own refused placement hitches it behind the truck, a
+// chase is called off, the job's unload point is taken from the map; the world runs on. A
+// box names the save and says what was changed.
 TEST_F(saved_placement_test_t, placements_turned_by_no_rotation_in_a_save_are_refused_naming_the_save)
 {
     const std::string saved = saved_start();
@@ -41,9 +42,16 @@ TEST_F(saved_placement_test_t, placements_turned_by_no_rotation_in_a_save_are_re
         std::string economy;
         const char* says;
     } cases[] = {
-        {"truck", with_orientation(saved, "truck_placement", "(1e30; 0, 0, 0)"), "the truck starts at its garage."},
+        {"truck", with_orientation(saved, "truck_placement", "(1e30; 0, 0, 0)"),
+         "the truck starts at its garage, its trailer hitched behind it."},
         {"truck", with_orientation(saved, "truck_placement", "(0.7071068e20; 0, -0.7071068e20, 0)"),
-         "the truck starts at its garage."},
+         "the truck starts at its garage, its trailer hitched behind it."},
+        // Saved on the road: the hitched trailer goes to the garage with the truck rather
+        // than stay a kilometre away and be torn off the hitch.
+        {"truck",
+         with_value(with_value(saved, "truck_placement", "(1e30, 2, 0) (1; 0, 0, 0)"), "trailer_placement",
+                    "(1000, 2, 0) (1; 0, 0, 0)"),
+         "the truck starts at its garage, its trailer hitched behind it."},
         {"trailer", with_orientation(saved, "trailer_placement", "(1e30; 0, 0, 0)"),
          "the trailer is hitched behind the truck."},
         {"chasing police car",
