@@ -11,6 +11,7 @@
 #include "game/game_proc.h"
 #include "game/management/item/kdop_item.h"
 #include "game/vehicle/physics_vehicle_4wheel.h"
+#include "host_api/host_api_exports.h"
 #include "morvane/inp_host.h"
 #include "mvcore/units/unit_system.h"
 
@@ -45,6 +46,23 @@ void stop_run()
     inp_teardown();
     delete g_run;
     g_run = nullptr;
+}
+
+// The impulses of one frame of a driving script: a held key's value 1, a press activated
+// in its frame (the actor takes it once), every other impulse cleared, as the input
+// process's frame leaves them.
+void set_keys(std::span<const game_run_key_t> keys, unsigned frame)
+{
+    inp_reset_impulses();
+    for (const game_run_key_t& key : keys) {
+        inp_impulse_t* impulse = _inp_get_impulse_code(key.impulse);
+        if (!impulse)
+            continue;
+        if (key.press && frame == key.from)
+            impulse->activated = 1;
+        else if (!key.press && frame >= key.from && frame < key.to)
+            impulse->value = 1.0f;
+    }
 }
 
 }  // namespace
@@ -93,10 +111,11 @@ game_ctrl_u* game_run_restore(const std::string& folder, const std::string& map_
     return game;
 }
 
-void game_run_frames(game_ctrl_u& game, unsigned frames)
+void game_run_frames(game_ctrl_u& game, unsigned frames, std::span<const game_run_key_t> keys)
 {
     g_run->process->last_delta = FRAME;
     for (unsigned i = 0; i < frames; ++i) {
+        set_keys(keys, i);
         game.pre_update();
         game.update();
         if ((i + 1) % VIEW_FRAMES != 0)
@@ -105,6 +124,8 @@ void game_run_frames(game_ctrl_u& game, unsigned frames)
             if (physics_vehicle_4wheel_u* truck = held->live_truck())
                 game.prime_visibility(truck->get_placement().position);
     }
+    // A press the game did not take is not left for the next input.
+    inp_reset_impulses();
 }
 
 void game_run_end()
