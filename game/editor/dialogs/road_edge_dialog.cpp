@@ -109,10 +109,16 @@ int64_t clamp(int64_t value, int64_t low, int64_t high)
     return value < low ? low : value > high ? high : value;
 }
 
-// A spacing of roadside models widened, where needed, so that a row along the road holds
-// at most what a side holds (ROAD_MAX_ROW_MODELS), said when it is.
+// A spacing of roadside models widened, where needed, to what a roadside model needs
+// (ROAD_MIN_MODEL_DISTANCE) and so that a row along the road holds at most what a side
+// holds (ROAD_MAX_ROW_MODELS), said when it is.
 int16_t row_spacing(const road_item_u& road, int16_t spacing)
 {
+    if (spacing < ROAD_MIN_MODEL_DISTANCE) {
+        warning("[editor] Roadside models %g m apart would stand inside each other: they stand %g m apart.",
+                double(spacing) * 0.01, double(ROAD_MIN_MODEL_DISTANCE) * 0.01);
+        spacing = ROAD_MIN_MODEL_DISTANCE;
+    }
     const double least = std::ceil(double(road.length) * 100.0 / double(ROAD_MAX_ROW_MODELS));
     if (!(double(spacing) < least) || !(least <= double(INT16_MAX)))
         return spacing;
@@ -312,11 +318,13 @@ void road_edge_dialog_t::store()
                 int16_t value = int16_t(clamp(centimetres, INT16_MIN, INT16_MAX));
                 if (length.field == &road_side_t::model_distance && value < MIN_MODEL_DISTANCE)
                     value = SHORT_MODEL_DISTANCE;
-                if (length.field == &road_side_t::model_distance)
-                    value = row_spacing(road, value);
                 write_side(road, left, length.field, value);
                 mask |= length.bits[side];
             }
+        // A side that stands roadside models spaces them as the map keeps them.
+        road_side_t& models = left ? road.left : road.right;
+        if (models.model != ROAD_NONE16)
+            models.model_distance = row_spacing(road, models.model_distance);
         int32_t quads = 0;
         if (get_int(side_quads.ids[side], &quads)) {
             write_side(road, left, side_quads.field, uint16_t(clamp(quads, 0, MAX_QUADS)));
