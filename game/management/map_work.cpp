@@ -36,11 +36,7 @@ work_t work_of(const kdop_item_u& item)
     work_t work;
     kdop_item_u& any = const_cast<kdop_item_u&>(item);
     if (const road_item_u* road = as_road(&item)) {
-        for (const road_side_t* side : {&road->right, &road->left})
-            if (side->model_distance >= ROAD_MIN_MODEL_DISTANCE)
-                work.bodies += std::ceil(road->row_model_count(*side) - ROW_COUNT_SLACK);
-        if (!road->is_terrain_only())
-            work.bodies += double(road->signs.count()) + double(road->automatic_sign_limit());
+        work.bodies = map_road_bodies(*road);
         const uint32_t steps = road->get_build_step_count();
         if (steps <= ROAD_MAX_STEPS)
             work.quads = double(steps) * double(road->terrain_quads(false) + road->terrain_quads(true));
@@ -102,6 +98,17 @@ bool describe(map_work_fault_t* fault, uint32_t item, const square_t& s, double 
 }
 
 }  // namespace
+
+double map_road_bodies(const road_item_u& road, const road_side_t* without)
+{
+    double bodies = 0.0;
+    for (const road_side_t* side : {&road.right, &road.left})
+        if (side != without && side->model_distance >= ROAD_MIN_MODEL_DISTANCE)
+            bodies += std::ceil(road.row_model_count(*side) - ROW_COUNT_SLACK);
+    if (!road.is_terrain_only())
+        bodies += double(road.signs.count()) + double(road.automatic_sign_limit());
+    return bodies;
+}
 
 bool map_work_holds(const owner_array_t<kdop_item_u>& items, map_work_fault_t* fault)
 {

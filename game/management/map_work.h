@@ -7,6 +7,8 @@
 namespace morva {
 
 class kdop_item_u;
+class road_item_u;
+struct road_side_t;
 
 // An item builds the whole of what it stands once any part of it is in view or near a
 // vehicle: its segment with its terrain, its buildings, its roadside models and signs. The
@@ -44,6 +46,12 @@ struct map_work_fault_t {
     // to (1000, 1000) to 501 roadside models and road signs, more than ...").
     char text[224] = "";
 };
+
+// The roadside models and road signs a road stands, as a square counts them: each side's
+// row (its length over its spacing, rounded up; none closer than a model needs), the
+// designer's signs and the most automatic signs its build stands. Without the side given,
+// when one is.
+double map_road_bodies(const road_item_u& road, const road_side_t* without = nullptr);
 
 // Whether every square kilometre stays within the bounds above with the items' work added
 // in their order. When not, false, with the first item whose work takes a square past a
