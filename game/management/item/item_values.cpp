@@ -18,6 +18,7 @@
 #include "game/management/resource_server.h"
 #include "game/models/model_desc.h"
 #include "game/models/model_geom.h"
+#include "game/segments/road_build.h"
 #include "game/segments/segment.h"
 #include "mvcore/units/unit_system.h"
 
@@ -143,6 +144,25 @@ bool empty_build_bounds(const kdop_item_u& item)
     return true;
 }
 
+// Whether the item's build may hold nothing, so that the world bounds it around its first
+// node alone: a road of no steps a segment holds, or whose look the world lacks; a row
+// without buildings; any item the world cannot tell of without its definitions.
+bool may_build_nothing(const kdop_item_u& item)
+{
+    const resource_server_u* server = current_server();
+    if (!server)
+        return true;
+    if (const road_item_u* road = as_road(&item)) {
+        const uint32_t steps = road->get_build_step_count();
+        if (steps == 0 || steps > ROAD_MAX_STEPS)
+            return true;
+        return !road->is_terrain_only() && !server->get_road_look(road->look);
+    }
+    if (const buildings_item_u* row = as_buildings_item(&const_cast<kdop_item_u&>(item)))
+        return row->slots.count() == 0;
+    return true;
+}
+
 bool bounds_hold(item_value_fault_t* fault, const kdop_item_u& item)
 {
     const kdop_node_t& bounds = item.bounds;
@@ -165,7 +185,8 @@ bool bounds_hold(item_value_fault_t* fault, const kdop_item_u& item)
     node_margin_t margin;
     if (!node_margin(item, &margin))
         return true;
-    const uint32_t nodes = item.get_tree_index() == 0 && !empty_build_bounds(item) ? item.get_node_count() : 1;
+    const bool built_nothing = empty_build_bounds(item) && may_build_nothing(item);
+    const uint32_t nodes = item.get_tree_index() == 0 && !built_nothing ? item.get_node_count() : 1;
     for (uint32_t i = 0; i < nodes; ++i) {
         const node_item_u* node = item.get_node(i);
         if (!node)

@@ -525,6 +525,15 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
         box_bounds(road.bounds, low, high);
         return one_item(road);
     };
+    // A road of 100 m with a look the world has, whose bounds are those of a road that built
+    // nothing (50 m around its first node).
+    const auto far_end_in_empty_box = [&]() {
+        map_item_t road = item_with(KIT_road, road_body(100));
+        box_bounds(road.bounds, {-50, -50, -50}, {50, 50, 50});
+        return map_bytes({road}, {node_of({0, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE),
+                                  node_of({100, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE)},
+                         {});
+    };
     const std::string road_item = "Road item 0 of the map file '/map/broken.mbd' has ";
     const std::string longer = ", more than the 140 m allowed for a curve between nodes 10 m apart.";
 
@@ -641,6 +650,8 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
          "Buildings item 0 of the map file '/map/broken.mbd' takes the square kilometre from (0, 0) to (1000, 1000) to "
          "1001 buildings, more than the 1000 a square kilometre stands.",
          ""},
+        {"a road of 100 m with a look bounded as one that built nothing", far_end_in_empty_box(),
+         road_item + "bounds from -50 to 50 on axis 0, more than 1 m from its node 1 at (100, 0, 0).", ""},
         {"a road's bounds moved 2,000 m along x", road_within({2000, -1, -5}, {2010, 1, 5}, 0),
          road_item + "bounds from 2000 to 2010 on axis 0, more than 1 m from its node 0 at (0, 0, 0).", ""},
         {"a road's bounds moved 30 m beside it", road_within({0, -1, 30}, {10, 1, 40}, 0),
@@ -659,6 +670,8 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
     world->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
     ASSERT_TRUE(world->resource_server);
     ASSERT_TRUE(world->resource_server->prefabs.resize(2));
+    // The roads' look, of no width.
+    ASSERT_TRUE(world->resource_server->road_looks.resize(1));
     const struct {
         const char* path;
         float w;
