@@ -18,14 +18,14 @@ struct road_side_t;
 constexpr float MAP_AREA_SIDE = 1000.0f;
 
 // Roadside models and road signs (the designer's and the automatic ones) a square
-// kilometre stands. Each is an object of its own with a body, built at about 0.1 ms apiece
-// (a lamp post's light pool three times that), and every body is met by every physics
-// step: the world's step tests each static piece of ground near a vehicle against every
-// body built, about 50 ns a pair. 250 is a city with lamps every 40 m along both sides of
-// 5 km of its streets, or a road of 125 m with a model every metre on both sides (a 20 m
-// road with one every centimetre stood 4,000). At the bound in every square, the world
-// builds some 250 at the start and holds some 3,300 once the camera has looked every way
-// (segments stay built up to 2 km away): see the README's Benchmarks for what that costs.
+// kilometre stands. Each is an object of its own with a body (a lamp post with its light
+// pool takes about 0.25 ms to build), and every body is met by every physics step: the
+// world's step tests each static piece of ground near a vehicle against every body built,
+// about 40 ns a pair. 250 is a city with lamps every 40 m along both sides of 5 km of its
+// streets, or a road of 125 m with a model every metre on both sides (a 20 m road with one
+// every centimetre stood 4,000). At the bound in every square, the world builds some 250 at
+// the start and holds some 3,300 once the camera has looked every way (segments stay built
+// up to 2 km away), which takes a physics step about 6 ms: see the README's Benchmarks.
 constexpr uint32_t MAP_AREA_BODIES = 250;
 
 // The buildings of building rows a square kilometre stands: houses of 10 m along both sides
