@@ -101,12 +101,13 @@ bool describe(map_work_fault_t* fault, uint32_t item, const square_t& s, double 
 
 double map_road_bodies(const road_item_u& road, const road_side_t* without)
 {
-    double bodies = 0.0;
+    // A terrain-only road stands no signs.
+    if (road.is_terrain_only())
+        return 0.0;
+    double bodies = double(road.signs.count()) + double(road.automatic_sign_limit());
     for (const road_side_t* side : {&road.right, &road.left})
         if (side != without && side->model_distance >= ROAD_MIN_MODEL_DISTANCE)
             bodies += std::ceil(road.row_model_count(*side) - ROW_COUNT_SLACK);
-    if (!road.is_terrain_only())
-        bodies += double(road.signs.count()) + double(road.automatic_sign_limit());
     return bodies;
 }
 

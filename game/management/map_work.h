@@ -49,8 +49,8 @@ struct map_work_fault_t {
 
 // The roadside models and road signs a road stands, as a square counts them: each side's
 // row (its length over its spacing, rounded up; none closer than a model needs), the
-// designer's signs and the most automatic signs its build stands. Without the side given,
-// when one is.
+// designer's signs and the most automatic signs its build stands; none for a terrain-only
+// road. Without the side given, when one is.
 double map_road_bodies(const road_item_u& road, const road_side_t* without = nullptr);
 
 // Whether every square kilometre stays within the bounds above with the items' work added
