@@ -745,7 +745,8 @@ TEST_F(map_file_test_t, a_map_at_the_world_s_edge_loads_and_an_offset_past_it_is
 // 1 m apart and its right half 1 km above its nodes; a row stretched 1000 times; a model
 // scaled -1000 times; a mover at -1000 m/s; a road half 1 km below its nodes, its bounds
 // around that half alone; bounds 1000 km from the origin, bounds without extent (an item
-// that built nothing) and bounds 1 m from their item's node.
+// that built nothing), bounds 1 m from their item's node and a road's 5.5 m beside its
+// nodes, its look's halves 4.5 m wide.
 TEST_F(map_file_test_t, item_values_at_their_bounds_load_and_save)
 {
     map_item_t road = item_with(KIT_road, road_body(140, 1000, sign_bytes(-346410, -1, 346410, 1e30f) +
@@ -763,8 +764,17 @@ TEST_F(map_file_test_t, item_values_at_their_bounds_load_and_save)
     map_item_t lifted = item_with(KIT_road, road_body(10, 1, "", 0, {0, 0, -100000}));
     box_bounds(lifted.bounds, {0, -1000.5f, -5}, {10, -999.5f, 5});
     map_item_t aside = item_of(2, {1, 0, 0}, {2, 1, 1}, 0, 1);
-    const std::string bytes = map_bytes({road, row, empty, item_with(KIT_mover, mover_body(-1000, 140)), lifted, aside},
-                                        two_nodes(), {});
+    // The world's road look has halves of 4.5 m: a road's bounds may lie that far and 1 m
+    // beside its nodes.
+    world->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
+    ASSERT_TRUE(world->resource_server);
+    ASSERT_TRUE(world->resource_server->road_looks.resize(1));
+    world->resource_server->road_looks[0].reals[0] = 4.5f;
+    world->resource_server->road_looks[0].reals[1] = 4.5f;
+    map_item_t beside = item_with(KIT_road, road_body(10));
+    box_bounds(beside.bounds, {0, -1, 5.5f}, {10, 1, 14});
+    const std::string bytes =
+        map_bytes({road, row, empty, item_with(KIT_mover, mover_body(-1000, 140)), lifted, aside, beside}, two_nodes(), {});
     ASSERT_TRUE(load(world.get(), bytes, nullptr, "/map/bounds.mbd")) << messages.all();
     EXPECT_EQ(save(world.get()), bytes);
 }
