@@ -5,19 +5,20 @@
 // bounds (map_work.h): every square kilometre within 2.5 km of the start (25 squares, as far
 // as the farthest view class sees and built segments stay) holds, seen from the farthest
 // view class,
-// - MAP_AREA_BODIES roadside models in four spots 500 m apart: roads of 10 m laid 1 cm apart,
+// - MAP_AREA_BODIES roadside models in four spots 500 m apart: roads of 25 m laid 1 cm apart,
 //   each with a lamp post (the sample's costliest roadside model: a collision box, a light
 //   pool and a lamp) every metre on both sides, the closest the spacing allows;
-// - as many 1 km roads with half steps and 63 terrain quads on both sides as stay within
-//   MAP_AREA_TERRAIN_QUADS;
+// - as many 990 m roads with half steps and 63 terrain quads on both sides as stay within
+//   MAP_AREA_TERRAIN_QUADS, the truck's road between two of them;
 // - as many rows of 100 m of the town's houses and sheds as stay within MAP_AREA_BUILDINGS.
 // The easy career of the base archive is restored onto it; without a garage its truck
 // starts on a short road of its own in the middle of the first square. The start is timed
 // from the restore to its first frame and to the end of its loading work (the last frame
 // that built a segment, once sixty frames in a row built none), each frame the game
-// controller's update and main view on a context that records nothing. Then the physics
-// step (one fixed step of the world's physics server) and the whole frame are timed in the
-// started world.
+// controller's update and main view on a context that records nothing. Then one fixed step
+// of the world's physics is timed in the started world, again once every road with lamp
+// posts within 2 km has built its segment (the most bodies the world holds at once), and
+// last the whole frame.
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
