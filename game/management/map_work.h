@@ -25,7 +25,7 @@ constexpr float MAP_AREA_SIDE = 1000.0f;
 // streets, or a road of 125 m with a model every metre on both sides (a 20 m road with one
 // every centimetre stood 4,000). At the bound in every square, the world builds some 250 at
 // the start and holds some 3,300 once the camera has looked every way (segments stay built
-// up to 2 km away), which takes a physics step about 6 ms: see the README's Benchmarks.
+// up to 2 km away), which takes a physics step 4 to 6 ms: see the README's Benchmarks.
 constexpr uint32_t MAP_AREA_BODIES = 250;
 
 // The buildings of building rows a square kilometre stands: houses of 10 m along both sides
