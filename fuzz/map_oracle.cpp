@@ -33,6 +33,7 @@ constexpr double SIGN_PLACE = 10.0;          // a sign's place along its road (0
 constexpr double REACH = 1.0e6;              // offsets and heights of signs, in metres
 constexpr double HEIGHT_OFFSET = 1.0e6;      // a road half above its nodes, in centimetres
 constexpr double ROW_MODELS = 250000.0;      // roadside models on one side of a road
+constexpr double ROW_SPACING = 10.0;         // centimetres between roadside models (above 0)
 constexpr double SPEED = 1.0e4;              // a mover's metres a second
 
 constexpr double CENTIMETRE = 0.01;
@@ -149,6 +150,12 @@ const item_value_t ITEM_VALUES[] = {
      [](const kdop_item_u& item, unsigned i) { return double(side(item, i).height_offset); }},
     {"a road side's count of roadside models", 0.0, ROW_MODELS, road_sides,
      [](const kdop_item_u& item, unsigned i) { return row_models(*road(item), side(item, i)); }},
+    // A spacing of nothing or less stands no row.
+    {"a road side's spacing of roadside models in centimetres", ROW_SPACING, HUGE_VAL, road_sides,
+     [](const kdop_item_u& item, unsigned i) {
+         const road_side_t& s = side(item, i);
+         return s.model == ROAD_NONE16 || s.model_distance <= 0 ? ROW_SPACING : double(s.model_distance);
+     }},
     {"a road sign's place along its road", -SIGN_PLACE, SIGN_PLACE, road_signs,
      [](const kdop_item_u& item, unsigned i) { return sign_or_zero(item, i, &sign_item_u::position); }},
     {"a road sign's offset", -REACH, REACH, road_signs,

@@ -8,6 +8,7 @@
 #include "game/management/item/item_values.h"
 #include "game/management/item/items.h"
 #include "game/management/item/road_network.h"
+#include "game/management/map_work.h"
 #include "game/management/world_extent.h"
 #include "game/scene/environment.h"
 #include "mvcore/messages.h"
@@ -87,7 +88,8 @@ void report_damage(file_t& file, uint64_t offset, const char* what, uint32_t ind
 
 // Whether the loader would take every node, the start and the items of the world back: each
 // node in the world with a direction, the start in the world, every item's values within
-// their bounds (item_values_hold). The first that is not is reported.
+// their bounds (item_values_hold) and every square kilometre within what it may stand
+// (map_work_holds). The first that is not is reported.
 bool map_readable(const base_ctrl_u& world)
 {
     for (unsigned i = 0; i < world.nodes.count(); ++i) {
@@ -120,6 +122,13 @@ bool map_readable(const base_ctrl_u& world)
             error("[game] %s item %u %s: the map is NOT saved.", item->get_type_name().c_str(), i, fault.text);
             return false;
         }
+    }
+    map_work_fault_t work;
+    if (!map_work_holds(world.items, &work)) {
+        const kdop_item_u* item = world.items.get(work.item);
+        error("[game] %s item %u %s: the map is NOT saved.", item ? item->get_type_name().c_str() : "An", work.item,
+              work.text);
+        return false;
     }
     return true;
 }
@@ -240,6 +249,21 @@ bool base_ctrl_u::read_map_records(file_t& file, uint32_t node_count, uint32_t i
             undo_map_load(item_base, node_base);
             return false;
         }
+    }
+
+    // And what they build where they are seen (with the world's items before them) is
+    // held to what a square kilometre may stand.
+    map_work_fault_t work;
+    if (!map_work_holds(items, &work)) {
+        const kdop_item_u* item = items.get(work.item);
+        if (work.item >= item_base)
+            error("[game] %s item %u of the map file '%s' %s.", item ? item->get_type_name().c_str() : "An",
+                  work.item - item_base, file.get_path().c_str(), work.text);
+        else
+            error("[game] With the map file '%s', %s item %u of the world %s.", file.get_path().c_str(),
+                  item ? item->get_type_name().c_str() : "an", work.item, work.text);
+        undo_map_load(item_base, node_base);
+        return false;
     }
 
     const uint64_t at = file.get_position();

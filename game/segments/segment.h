@@ -58,6 +58,10 @@ enum segment_type_t : uint32_t {
 // Collision shapes are dropped when nothing asked for them for longer than this.
 constexpr uint64_t SEGMENT_COLLISION_LIFE_USEC = 1500000;
 
+// The bounds of an item whose build has no vertex: this many metres around its first node
+// along every axis.
+constexpr float SEGMENT_EMPTY_BOUNDS_MARGIN = 50.0f;
+
 // A light map that darkens the vertices of a segment: texel (i, k) lies at i + width * k,
 // i along x and k along z. The tile holds a reference to the memory-manager item that
 // holds the image and to its resource unit; both go with the tile, and moving a tile

@@ -15,10 +15,9 @@ namespace morva {
 
 namespace {
 
-// Bounds with vertices are widened by this much; empty ones become a box of twice the
-// empty margin around the first node.
+// Bounds with vertices are widened by this much; empty ones become a box of twice
+// SEGMENT_EMPTY_BOUNDS_MARGIN around the first node.
 constexpr float BOUNDS_MARGIN = 0.5f;
-constexpr float EMPTY_MARGIN = 50.0f;
 // Effects flagged so draw see-through surfaces that vehicles do not stand on.
 constexpr uint32_t EFFECT_NOT_SOLID = 0x10;
 // The road flags the segment reads.
@@ -114,7 +113,7 @@ bool segment_t::compute_bounds(kdop_item_u* item) const
     }
     if (const node_item_u* node = item->get_node(0))
         kdop_add_point(&item->bounds, node->position);
-    widen(&item->bounds, EMPTY_MARGIN);
+    widen(&item->bounds, SEGMENT_EMPTY_BOUNDS_MARGIN);
     base_ctrl_u* world = base_ctrl_current();
     warning("Empty edge : %zu", size_t(uint32_t(world ? world->get_item_index(item) : -1)));
     return false;

@@ -160,8 +160,14 @@ TEST_F(mapgen_test_t, a_bad_source_gives_one_located_message_and_leaves_the_outp
         {good + "node b 100 0 0\nitem road_item r nodes=a,b right_height_offset=200000\n",
          ":4: road_item 'r' has the right height offset 200000 cm, outside -100000 to 100000"},
         {good + "node b 100 0 0\nitem road_item r nodes=a,b left_model=0 left_model_distance=1\n",
-         ":4: road_item 'r' has the left roadside models 1 cm apart: 10000 of them along the road, more than the "
+         ":4: road_item 'r' has the left roadside models 1 cm apart, closer than the 100 cm a roadside model needs"},
+        {good + "node b 3000 0 0\nitem road_item r nodes=a,b left_model=0 left_model_distance=100\n",
+         ":4: road_item 'r' has the left roadside models 100 cm apart: 3000 of them along the road, more than the "
          "2048 a side holds"},
+        {good + "node b 200 0 0\nitem road_item r nodes=a,b left_model=0 left_model_distance=100\nnode c 0 0 10\n"
+                "node d 200 0 10\nitem road_item s nodes=c,d right_model=0 right_model_distance=100\n",
+         ":7: road_item 's' takes the square kilometre from (0, 0) to (1000, 1000) to 400 roadside models and road "
+         "signs, more than the 250 a square kilometre stands"},
     };
     const std::string scratch = m_dir + "/mapgen";
     fs::create_directories(scratch);

@@ -9,6 +9,7 @@
 #include "game/management/item/node_item.h"
 #include "game/management/item/registrable_item.h"
 #include "game/management/item/road_item.h"
+#include "game/management/map_work.h"
 #include "mvcore/mvutils/ufs/file.h"
 #include "mvcore/units/unit_system.h"
 #include "tools/mapgen/map_kinds.h"
@@ -144,7 +145,15 @@ bool check_item_values(const map_source_t& source, const base_ctrl_u& world)
             return report(source.path, i.line, i.kind->type_name + " '" + i.name + "' " + fault.text);
         }
     }
-    return true;
+    // What the items build where they are seen, the square kilometre's line the one of the
+    // item that took it past a bound.
+    map_work_fault_t work;
+    if (map_work_holds(world.items, &work))
+        return true;
+    if (work.item >= source.items.size())
+        return report(source.path, 0, "item " + std::to_string(work.item) + " " + work.text);
+    const map_item_source_t& i = source.items[work.item];
+    return report(source.path, i.line, i.kind->type_name + " '" + i.name + "' " + work.text);
 }
 
 bool save_map_bytes(base_ctrl_u& world, std::vector<uint8_t>& out)

@@ -22,8 +22,9 @@ const std::vector<map_kind_t>& known_kinds();
 bool build_map(const map_source_t& source, base_ctrl_u& world);
 
 // Whether the game would read back every item build_map made from the source: each item's
-// values within what the world holds (item_values_hold). False after one report
-// "mapgen: FILE:LINE: what" at the first item that is not.
+// values within what the world holds (item_values_hold), and every square kilometre within
+// what it may stand (map_work_holds). False after one report "mapgen: FILE:LINE: what" at
+// the first item that is not, or that takes a square past its bound.
 bool check_item_values(const map_source_t& source, const base_ctrl_u& world);
 
 // The world saved as a binary map into bytes; false (the save reported it) when a write

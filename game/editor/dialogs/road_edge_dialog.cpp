@@ -7,6 +7,7 @@
 #include "game/editor/dialogs/dialog_lists.h"
 #include "game/management/item/item_values.h"
 #include "game/management/item/road_item.h"
+#include "game/management/map_work.h"
 #include "mvcore/messages.h"
 
 namespace morva {
@@ -109,18 +110,39 @@ int64_t clamp(int64_t value, int64_t low, int64_t high)
     return value < low ? low : value > high ? high : value;
 }
 
-// A spacing of roadside models widened, where needed, so that a row along the road holds
-// at most what a side holds (ROAD_MAX_ROW_MODELS), said when it is.
-int16_t row_spacing(const road_item_u& road, int16_t spacing)
+// A side's spacing of roadside models widened, where needed, to what a roadside model needs
+// (ROAD_MIN_MODEL_DISTANCE), so that its row holds at most what a side holds
+// (ROAD_MAX_ROW_MODELS), and so that the road's models and signs stay within what a square
+// kilometre stands (MAP_AREA_BODIES; the road counts all of them in every square it
+// reaches), said when it is.
+int16_t row_spacing(const road_item_u& road, const road_side_t& side, int16_t spacing)
 {
+    if (spacing < ROAD_MIN_MODEL_DISTANCE) {
+        warning("[editor] Roadside models %g m apart would stand inside each other: they stand %g m apart.",
+                double(spacing) * 0.01, double(ROAD_MIN_MODEL_DISTANCE) * 0.01);
+        spacing = ROAD_MIN_MODEL_DISTANCE;
+    }
     const double least = std::ceil(double(road.length) * 100.0 / double(ROAD_MAX_ROW_MODELS));
-    if (!(double(spacing) < least) || !(least <= double(INT16_MAX)))
-        return spacing;
-    warning("[editor] Roadside models %g m apart would stand %.0f on a side of this %g m road, more than the %u a "
-            "side holds: they stand %g m apart.",
-            double(spacing) * 0.01, double(road.length) * 100.0 / double(spacing), double(road.length),
-            ROAD_MAX_ROW_MODELS, least * 0.01);
-    return int16_t(least);
+    if (double(spacing) < least && least <= double(INT16_MAX)) {
+        warning("[editor] Roadside models %g m apart would stand %.0f on a side of this %g m road, more than the %u a "
+                "side holds: they stand %g m apart.",
+                double(spacing) * 0.01, double(road.length) * 100.0 / double(spacing), double(road.length),
+                ROAD_MAX_ROW_MODELS, least * 0.01);
+        spacing = int16_t(least);
+    }
+    // Where the road's other models and signs leave no room, no spacing helps: the map is
+    // not saved until they go.
+    const double others = map_road_bodies(road, &side);
+    const double room = double(MAP_AREA_BODIES) - others;
+    const double roomy = room >= 1.0 ? std::ceil(double(road.length) * 100.0 / room) : 0.0;
+    if (double(spacing) < roomy && roomy <= double(INT16_MAX)) {
+        warning("[editor] Roadside models %g m apart would stand %.0f beside this %g m road with its %.0f other models "
+                "and signs, more than the %u a square kilometre stands: they stand %g m apart.",
+                double(spacing) * 0.01, std::ceil(double(road.length) * 100.0 / double(spacing)), double(road.length),
+                others, MAP_AREA_BODIES, roomy * 0.01);
+        spacing = int16_t(roomy);
+    }
+    return spacing;
 }
 
 // Whether the look has a centre part; false for a look the store lacks.
@@ -312,11 +334,13 @@ void road_edge_dialog_t::store()
                 int16_t value = int16_t(clamp(centimetres, INT16_MIN, INT16_MAX));
                 if (length.field == &road_side_t::model_distance && value < MIN_MODEL_DISTANCE)
                     value = SHORT_MODEL_DISTANCE;
-                if (length.field == &road_side_t::model_distance)
-                    value = row_spacing(road, value);
                 write_side(road, left, length.field, value);
                 mask |= length.bits[side];
             }
+        // A side that stands roadside models spaces them as the map keeps them.
+        road_side_t& models = left ? road.left : road.right;
+        if (models.model != ROAD_NONE16)
+            models.model_distance = row_spacing(road, models, models.model_distance);
         int32_t quads = 0;
         if (get_int(side_quads.ids[side], &quads)) {
             write_side(road, left, side_quads.field, uint16_t(clamp(quads, 0, MAX_QUADS)));

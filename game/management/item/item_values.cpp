@@ -1,10 +1,13 @@
 // map item values: the numbers of item records that place, turn or scale what an item builds, and the bounds the world holds them to
 #include "game/management/item/item_values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 
+#include "game/management/base_ctrl.h"
 #include "game/management/item/buildings_item.h"
 #include "game/management/item/model_item.h"
 #include "game/management/item/mover_item.h"
@@ -12,6 +15,11 @@
 #include "game/management/item/prefab_item.h"
 #include "game/management/item/road_item.h"
 #include "game/management/item/sign_item.h"
+#include "game/management/resource_server.h"
+#include "game/models/model_desc.h"
+#include "game/models/model_geom.h"
+#include "game/segments/road_build.h"
+#include "game/segments/segment.h"
 #include "mvcore/units/unit_system.h"
 
 namespace morva {
@@ -71,6 +79,90 @@ void node_on_axes(const vec3& p, float (&out)[KDOP_AXES])
         out[axis] = along[axis];
 }
 
+// How far a node of the item may lie outside its bounds beside (along the horizontal axes)
+// and above or below it (along y): what the item's values move its build away from its
+// nodes, and the tolerance. False when that cannot be known (a model item whose model the
+// world does not hold): its nodes are then not held.
+struct node_margin_t {
+    float beside = ITEM_NODE_TOLERANCE;
+    float above = ITEM_NODE_TOLERANCE;
+};
+
+const resource_server_u* current_server()
+{
+    const base_ctrl_u* world = base_ctrl_current();
+    return world ? world->resource_server.get() : nullptr;
+}
+
+bool node_margin(const kdop_item_u& item, node_margin_t* margin)
+{
+    if (const road_item_u* road = as_road(&item)) {
+        const int32_t up = std::max(std::abs(road->right.height_offset), std::abs(road->left.height_offset));
+        margin->above += float(up) * 0.01f;
+        const resource_server_u* server = current_server();
+        if (const road_look_t* look = server ? server->get_road_look(road->look) : nullptr) {
+            const float widest = std::max(std::fabs(look->reals[0]), std::fabs(look->reals[1]));
+            if (std::isfinite(widest) && std::isfinite(look->reals[2]))
+                margin->beside += widest + std::fabs(look->reals[2]);
+        }
+        return true;
+    }
+    if (const model_item_u* model = as_model_item(&const_cast<kdop_item_u&>(item))) {
+        const model_def_t* record = model->definition_record();
+        const model_desc_u* descriptor = record ? record->model.get() : nullptr;
+        const model_geom_u* geometry = descriptor ? descriptor->get_geometry() : nullptr;
+        sphere_t sphere;
+        if (!geometry || !geometry->get_bounding_sphere(-1, &sphere))
+            return false;
+        const float scale =
+            std::max(std::fabs(model->scale.x), std::max(std::fabs(model->scale.y), std::fabs(model->scale.z)));
+        const float reach = (sphere.center.length() + sphere.radius) * scale;
+        if (!std::isfinite(reach))
+            return false;
+        margin->beside += reach;
+        margin->above += reach;
+        return true;
+    }
+    return true;
+}
+
+// Whether the bounds are those the world gives an item whose build held nothing: a box of
+// SEGMENT_EMPTY_BOUNDS_MARGIN around its first node along every axis.
+bool empty_build_bounds(const kdop_item_u& item)
+{
+    const node_item_u* first = item.get_node(0);
+    if (!first)
+        return false;
+    float at[KDOP_AXES];
+    node_on_axes(first->position, at);
+    for (unsigned axis = 0; axis < KDOP_AXES; ++axis) {
+        const float low = item.bounds.minimum[axis] + SEGMENT_EMPTY_BOUNDS_MARGIN;
+        const float high = item.bounds.maximum[axis] - SEGMENT_EMPTY_BOUNDS_MARGIN;
+        if (!(std::fabs(low - at[axis]) <= ITEM_NODE_TOLERANCE && std::fabs(high - at[axis]) <= ITEM_NODE_TOLERANCE))
+            return false;
+    }
+    return true;
+}
+
+// Whether the item's build may hold nothing, so that the world bounds it around its first
+// node alone: a road of no steps a segment holds, or whose look the world lacks; a row
+// without buildings; any item the world cannot tell of without its definitions.
+bool may_build_nothing(const kdop_item_u& item)
+{
+    const resource_server_u* server = current_server();
+    if (!server)
+        return true;
+    if (const road_item_u* road = as_road(&item)) {
+        const uint32_t steps = road->get_build_step_count();
+        if (steps == 0 || steps > ROAD_MAX_STEPS)
+            return true;
+        return !road->is_terrain_only() && !server->get_road_look(road->look);
+    }
+    if (const buildings_item_u* row = as_buildings_item(&const_cast<kdop_item_u&>(item)))
+        return row->slots.count() == 0;
+    return true;
+}
+
 bool bounds_hold(item_value_fault_t* fault, const kdop_item_u& item)
 {
     const kdop_node_t& bounds = item.bounds;
@@ -86,9 +178,15 @@ bool bounds_hold(item_value_fault_t* fault, const kdop_item_u& item)
             return describe(fault, "has bounds from %g to %g on axis %u, reaching more than %.0f m from the map's origin",
                             double(low), double(high), axis, double(ITEM_BOUNDS_REACH));
     }
-    // The bounds reach the item's nodes (every node of an item built into segments, the
-    // first of any other).
-    const uint32_t nodes = item.get_tree_index() == 0 ? item.get_node_count() : 1;
+    // The bounds hold the item's nodes (every node of an item built into segments, the
+    // first of any other), but for what its values move its build away from them. An item
+    // whose build held nothing (a road whose look the world lacks) keeps bounds around its
+    // first node alone: its other nodes stand on nothing to be found.
+    node_margin_t margin;
+    if (!node_margin(item, &margin))
+        return true;
+    const bool built_nothing = empty_build_bounds(item) && may_build_nothing(item);
+    const uint32_t nodes = item.get_tree_index() == 0 && !built_nothing ? item.get_node_count() : 1;
     for (uint32_t i = 0; i < nodes; ++i) {
         const node_item_u* node = item.get_node(i);
         if (!node)
@@ -99,10 +197,11 @@ bool bounds_hold(item_value_fault_t* fault, const kdop_item_u& item)
             const float low = bounds.minimum[axis], high = bounds.maximum[axis];
             if (low > high)
                 continue;
-            if (!(at[axis] >= low - ITEM_NODE_REACH && at[axis] <= high + ITEM_NODE_REACH))
-                return describe(fault, "has bounds from %g to %g on axis %u, more than %.0f m from its node %u at (%g, %g, %g)",
-                                double(low), double(high), axis, double(ITEM_NODE_REACH), i,
-                                double(node->position.x), double(node->position.y), double(node->position.z));
+            const float reach = axis == 1 ? margin.above : margin.beside;
+            if (!(at[axis] >= low - reach && at[axis] <= high + reach))
+                return describe(fault, "has bounds from %g to %g on axis %u, more than %g m from its node %u at (%g, %g, %g)",
+                                double(low), double(high), axis, double(reach), i, double(node->position.x),
+                                double(node->position.y), double(node->position.z));
         }
     }
     return true;
@@ -114,6 +213,10 @@ bool road_side_holds(item_value_fault_t* fault, const road_item_u& road, const r
     if (side.height_offset < -ROAD_HEIGHT_OFFSET_MAX || side.height_offset > ROAD_HEIGHT_OFFSET_MAX)
         return describe(fault, "has the %s height offset %d cm, outside %d to %d", name, int(side.height_offset),
                         int(-ROAD_HEIGHT_OFFSET_MAX), int(ROAD_HEIGHT_OFFSET_MAX));
+    // A spacing of nothing or less stands no row (the road's build says so).
+    if (side.model != ROAD_NONE16 && side.model_distance > 0 && side.model_distance < ROAD_MIN_MODEL_DISTANCE)
+        return describe(fault, "has the %s roadside models %d cm apart, closer than the %d cm a roadside model needs",
+                        name, int(side.model_distance), int(ROAD_MIN_MODEL_DISTANCE));
     const double models = road.row_model_count(side);
     if (!(models <= double(ROAD_MAX_ROW_MODELS)))
         return describe(fault, "has the %s roadside models %d cm apart: %.0f of them along the road, more than the %u a "

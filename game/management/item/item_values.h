@@ -35,14 +35,19 @@ constexpr float MOVER_SPEED_MAX = 1000.0f;
 // bounds may reach well past the world's edge, but not ten times as far from the origin.
 constexpr float ITEM_BOUNDS_REACH = 10.0f * WORLD_EXTENT;
 
-// Bounds kept in a map are those of what the item built around its nodes: a road's halves
-// lie at most a kilometre above or below them, terrain, buildings and models stand beside
-// them. An item's bounds that lie farther than this from its nodes along an axis are not
-// the item's: the world finds an item in view, and the truck its ground, by its bounds, so
-// the item would be missing where it stands. Every node of an item built into segments
-// (roads, prefabs, building rows, models) is held to it; of the others (places, areas,
-// movers, cut planes) the first, since an animated model's trigger may stand anywhere.
-constexpr float ITEM_NODE_REACH = 2000.0f;
+// Bounds kept in a map are those of what the item built around its nodes, and they hold
+// those nodes: the world finds an item in view, and the truck its ground, by its bounds, so
+// an item whose bounds lie elsewhere would be missing where it stands. A node may lie
+// outside them only by what the item's own values move its build away from it: a road's
+// halves up to their height offsets above or below it and up to its look's widths beside
+// it, a model item's model up to its reach (the farthest point of its model from its
+// origin, scaled). ITEM_NODE_TOLERANCE covers the rounding of floats far from the origin
+// and the half metre by which built bounds are grown. Every node of an item built into
+// segments (roads, prefabs, building rows, models) is held to it; of the others (places,
+// areas, movers, cut planes) the first, since an animated model's trigger may stand
+// anywhere; and of an item whose build held nothing the first, around which the world
+// bounds it.
+constexpr float ITEM_NODE_TOLERANCE = 1.0f;
 
 // The longest length an edge between the two nodes may have.
 float edge_length_limit(const node_item_u& a, const node_item_u& b);
@@ -57,10 +62,12 @@ struct item_value_fault_t {
 // multiplies what it builds are numbers within the bounds above: the lengths of roads,
 // building rows and mover segments, a row's stretch, the terrain profile coefficients of
 // roads and prefabs, the height offsets of a road's halves and the roadside models a side
-// asks for (ROAD_HEIGHT_OFFSET_MAX, ROAD_MAX_ROW_MODELS), a model's angles and scale, the
-// place, offset, height and turn of a road's signs, a mover's speed, and bounds that reach
-// the item's nodes (ITEM_NODE_REACH). When one is not, false, and the first such value is
-// described in fault.
+// asks for (ROAD_HEIGHT_OFFSET_MAX, ROAD_MIN_MODEL_DISTANCE, ROAD_MAX_ROW_MODELS), a model's
+// angles and scale, the place, offset, height and turn of a road's signs, a mover's speed,
+// and bounds that hold the item's nodes (ITEM_NODE_TOLERANCE). The widths of a road's look
+// and the reach of a model item's model come from the current world's definitions; without
+// them a road is held to its height offsets alone and a model item's nodes are not held.
+// When one is not, false, and the first such value is described in fault.
 bool item_values_hold(const kdop_item_u& item, item_value_fault_t* fault);
 
 }  // namespace morva

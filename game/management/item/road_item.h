@@ -50,6 +50,14 @@ constexpr uint32_t ROAD_MAX_QUADS = 63;
 // model an object with its light pool (about a tenth of a millisecond apiece), so a denser
 // row would stall the world for seconds and take its memory.
 constexpr uint32_t ROAD_MAX_ROW_MODELS = 2048;
+// Periodic roadside models stand at least this many centimetres (1 m) apart. A row's models
+// face along the road: the sample's roadside models measure at most 0.35 m that way (the
+// lamp post's head; their collision boxes at most 0.3 m), so a metre keeps each clear of
+// the next. Closer models stand inside each other, which no road needs, and every pair of
+// touching bodies is met again by each physics step: a 20 m road spacing them 1 cm apart
+// stood 4,000 of them in one place, and fifty such roads held the world for minutes. (A
+// spacing of nothing or less stands no row.)
+constexpr int16_t ROAD_MIN_MODEL_DISTANCE = 100;
 // A half of a road lies at most this many centimetres (1 km) above or below its nodes:
 // more lifts the road, and what drives on it, out of the world around it.
 constexpr int32_t ROAD_HEIGHT_OFFSET_MAX = 100000;
@@ -188,7 +196,8 @@ public:
     // points); none on the left of a terrain-only road.
     uint32_t terrain_quads(bool left) const;
     // The periodic roadside models a side asks for: the road's length over the side's
-    // spacing; 0 without a model or a spacing above nothing.
+    // spacing; 0 without a model or a spacing above nothing (a spacing below
+    // ROAD_MIN_MODEL_DISTANCE is refused by the map's checks and stands none).
     double row_model_count(const road_side_t& side) const;
 
     // The sign requests of the road, appended to out: speed signs where its nodes' city
@@ -197,6 +206,9 @@ public:
     void speed_sign_requests(array_dyn_t<road_sign_request_t>& out) const;
     void random_sign_requests(array_dyn_t<road_sign_request_t>& out) const;
     void row_model_requests(array_dyn_t<road_sign_request_t>& out) const;
+    // The most automatic signs the road's build stands (speed signs where its nodes' city
+    // flags differ, random signs on a city road), without asking the world's definitions.
+    uint32_t automatic_sign_limit() const;
     // After the segment was built: the automatic signs (outside light zones) and the row
     // models, placed by the sign factory on the triangles of this road and its neighbours.
     void build_sign_objects();
@@ -243,6 +255,9 @@ public:
 private:
     // Lets go of the row models, the automatic signs and the decals.
     void release_sign_objects();
+    // Whether the road stands speed signs, and random signs.
+    bool wants_speed_signs() const;
+    bool wants_random_signs() const;
 };
 
 // The road item behind an item: non-null only for a live unit of the road class.

@@ -100,13 +100,38 @@ void road_set_sign_factory(road_sign_factory_t* factory)
     current_factory = factory;
 }
 
-void road_item_u::speed_sign_requests(array_dyn_t<road_sign_request_t>& out) const
+bool road_item_u::wants_speed_signs() const
 {
     if (flags & ROAD_NO_SPEED_SIGNS)
+        return false;
+    const node_item_u* ends[2] = {nodes[0].get(), nodes[1].get()};
+    return ends[0] && ends[1] && ((ends[0]->flags ^ ends[1]->flags) & NF_IN_CITY) != 0;
+}
+
+bool road_item_u::wants_random_signs() const
+{
+    if (!(flags & ROAD_CITY) || (flags & ROAD_NO_RANDOM_SIGN))
+        return false;
+    if (road_sidewalk_size(flags, false) == ROAD_SIDEWALK_0M || road_sidewalk_size(flags, true) == ROAD_SIDEWALK_0M)
+        return false;
+    for (uint16_t sidewalk : {right.sidewalk, left.sidewalk}) {
+        const int16_t value = int16_t(sidewalk);
+        if (value == NO_SIGN_SIDEWALK || value >= SIGN_SIDEWALK_LIMIT)
+            return false;
+    }
+    return true;
+}
+
+uint32_t road_item_u::automatic_sign_limit() const
+{
+    return (wants_speed_signs() ? 2u : 0u) + (wants_random_signs() ? RANDOM_MIN_COUNT + RANDOM_EXTRA_COUNT - 1 : 0u);
+}
+
+void road_item_u::speed_sign_requests(array_dyn_t<road_sign_request_t>& out) const
+{
+    if (!wants_speed_signs())
         return;
     const node_item_u* ends[2] = {nodes[0].get(), nodes[1].get()};
-    if (!ends[0] || !ends[1] || ((ends[0]->flags ^ ends[1]->flags) & NF_IN_CITY) == 0)
-        return;
     base_ctrl_u* world = base_ctrl_current();
     const road_look_t* record = world ? world->road_record_of(this) : nullptr;
     const resource_server_u* server = world ? world->resource_server.get() : nullptr;
@@ -140,15 +165,8 @@ void road_item_u::speed_sign_requests(array_dyn_t<road_sign_request_t>& out) con
 
 void road_item_u::random_sign_requests(array_dyn_t<road_sign_request_t>& out) const
 {
-    if (!(flags & ROAD_CITY) || (flags & ROAD_NO_RANDOM_SIGN))
+    if (!wants_random_signs())
         return;
-    if (road_sidewalk_size(flags, false) == ROAD_SIDEWALK_0M || road_sidewalk_size(flags, true) == ROAD_SIDEWALK_0M)
-        return;
-    for (uint16_t sidewalk : {right.sidewalk, left.sidewalk}) {
-        const int16_t value = int16_t(sidewalk);
-        if (value == NO_SIGN_SIDEWALK || value >= SIGN_SIDEWALK_LIMIT)
-            return;
-    }
     const resource_server_u* server = world_server();
     if (!server || server->random_signs.is_empty()) {
         report_no_random_signs();
@@ -189,6 +207,14 @@ void road_item_u::row_model_requests(array_dyn_t<road_sign_request_t>& out) cons
             if (report_once(REPORTED_SPACING))
                 error("[game] Road item %u spaces its roadside models %d cm apart: it gets none.", get_item_index(),
                       int(side.model_distance));
+            continue;
+        }
+        if (side.model_distance < ROAD_MIN_MODEL_DISTANCE) {
+            // Models closer than a model needs stand inside each other.
+            if (report_once(REPORTED_SPACING))
+                error("[game] Road item %u spaces its roadside models %d cm apart, closer than the %d cm a roadside "
+                      "model needs: it gets none.",
+                      get_item_index(), int(side.model_distance), int(ROAD_MIN_MODEL_DISTANCE));
             continue;
         }
         // The work of a build stays bounded whatever the values: a row past what a side

@@ -77,12 +77,16 @@ TEST_F(road_dialog_test_t, model_distance_below_ten_centimetres_is_one_metre_and
     EXPECT_EQ(road->left.model_distance, 10);
 }
 
-// A half of a road stands at most 1 km above or below its nodes, and a side at most 2048
-// roadside models: typed values beyond are clamped to them, as the map keeps them.
+// A half of a road stands at most 1 km above or below its nodes, and a side's roadside
+// models at least 1 m apart, at most 2048 along the road and, with the road's other models
+// and signs, at most the 250 a square kilometre stands: typed values beyond are clamped to
+// them, as the map keeps them, and a side given a model keeps its spacing within them
+// whether it was typed or not.
 TEST_F(road_dialog_test_t, height_offsets_past_a_kilometre_and_rows_past_what_a_side_holds_are_clamped)
 {
-    road->length = 1000.0f;
+    road->length = 5000.0f;
     road->look = 1;  // a look with raised halves
+    road->left.model = 0;
     type(ID_HEIGHT_LEFT, "20000000");
     type(ID_HEIGHT_RIGHT, "-1000.01");
     type(ID_MODEL_DIST_LEFT, "0.1");
@@ -90,15 +94,26 @@ TEST_F(road_dialog_test_t, height_offsets_past_a_kilometre_and_rows_past_what_a_
     run();
     EXPECT_EQ(road->left.height_offset, 100000);
     EXPECT_EQ(road->right.height_offset, -100000);
-    EXPECT_EQ(road->left.model_distance, 49) << "1000 m over 2048 models, in whole centimetres up";
-    EXPECT_TRUE(m_messages.has("Roadside models 0.1 m apart would stand 10000 on a side of this 1000 m road, more "
-                               "than the 2048 a side holds: they stand 0.49 m apart.",
-                               message_t::WARNING))
-        << m_messages.all();
-    type(ID_MODEL_DIST_LEFT, "0.5");
+    EXPECT_EQ(road->left.model_distance, 2000) << "5000 m over 250 models";
+    for (const char* said :
+         {"Roadside models 0.1 m apart would stand inside each other: they stand 1 m apart.",
+          "Roadside models 1 m apart would stand 5000 on a side of this 5000 m road, more than the 2048 a side holds: "
+          "they stand 2.45 m apart.",
+          "Roadside models 2.45 m apart would stand 2041 beside this 5000 m road with its 0 other models and signs, "
+          "more than the 250 a square kilometre stands: they stand 20 m apart."})
+        EXPECT_TRUE(m_messages.has(said, message_t::WARNING)) << said << "\n" << m_messages.all();
+    type(ID_MODEL_DIST_LEFT, "25");
     click(EDITOR_ID_OK);
     run();
-    EXPECT_EQ(road->left.model_distance, 50);
+    EXPECT_EQ(road->left.model_distance, 2500);
+
+    // A side given a model keeps the spacing it had, widened to what the map keeps: with
+    // the left side's 200 models, 50 are left for it.
+    road->right.model = 0;
+    road->right.model_distance = 40;
+    click(EDITOR_ID_OK);
+    run();
+    EXPECT_EQ(road->right.model_distance, 10000);
 }
 
 TEST_F(road_dialog_test_t, a_look_without_centre_part_zeroes_both_height_offsets)

@@ -115,8 +115,10 @@ std::string misjoined_map()
     const uint32_t none = 0xFFFFFFFFu;
     std::string map = u32(213) + u32(4) + u32(2);
     for (uint32_t first : {0u, 2u}) {
+        // Each bounded along its two nodes, 20 m apart along z.
+        const float z = first == 0 ? 0.0f : 20.0f;
         map += u32(7);
-        for (float bound : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 0.0f, 0.0f, 20.0f, 20.0f})
+        for (float bound : {0.0f, 0.0f, z, z / 2, -z / 2, 40.0f, 0.0f, z, (40.0f + z) / 2, (40.0f - z) / 2})
             map += f32(bound);
         map += u32(0) + std::string(1, '\0') + u32(first) + u32(first + 1);
     }

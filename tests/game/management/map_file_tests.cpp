@@ -137,22 +137,23 @@ std::vector<map_node_t> four_nodes()
 // Item records whose values place, turn or scale what the item builds, after the base
 // record, on nodes 0 and 1: a road (both sides with the profile coefficient, then the length
 // and the signs), a road sign, a model item (yaw and scale) and a mover (speed, one segment).
-// The right side's settings that stand models beside the road and lift its half.
+// A side's settings that stand models beside the road and lift its half.
 struct right_side_t {
     uint16_t model = 0;
     int16_t model_distance = 0;
     int32_t height_offset = 0;
+    uint16_t quad_count = 0;
 };
 
 std::string road_body(float length, float coef = 1.0f, const std::string& signs = "", uint32_t sign_count = 0,
-                      const right_side_t& right = {})
+                      const right_side_t& right = {}, const right_side_t& left = {}, int32_t a = 0, int32_t b = 1)
 {
     record_bytes_t r;
-    r.u32(0).u32(0).i32(0).i32(1);
+    r.u32(0).u32(0).i32(a).i32(b);
     for (int side = 0; side < 2; ++side) {
-        const right_side_t s = side == 0 ? right : right_side_t();
-        r.u16(0).u16(0).u16(s.model).u16(0).u16(uint16_t(s.model_distance)).u16(0).u16(0).u16(0).f32(coef).u16(0).u16(0)
-            .i32(s.height_offset);
+        const right_side_t s = side == 0 ? right : left;
+        r.u16(0).u16(0).u16(s.model).u16(0).u16(uint16_t(s.model_distance)).u16(0).u16(s.quad_count).u16(0).f32(coef)
+            .u16(0).u16(0).i32(s.height_offset);
     }
     r.u16(0).f32(length).u32(0).u32(sign_count);
     r.bytes += signs;
@@ -216,6 +217,20 @@ map_item_t item_with(uint32_t type, const std::string& body)
     item.type = type;
     item.body = body;
     return item;
+}
+
+// A building row on nodes 0 and 1 whose record holds the given buildings (houses of the
+// town scheme), bounded around its nodes.
+map_item_t row_of(uint32_t buildings)
+{
+    record_bytes_t r;
+    r.u32(0).i32(0).i32(1).i32(-1).i32(-1).f32(10).i32(-1).i32(0).u32(0).f32(1).u32(buildings);
+    for (uint32_t k = 0; k < buildings; ++k)
+        r.u32(0);
+    r.u32(buildings);
+    for (uint32_t k = 0; k < buildings; ++k)
+        r.u32(0);
+    return item_with(KIT_buildings, r.bytes);
 }
 
 // Two nodes 10 m apart that the items above stand on.
@@ -352,7 +367,7 @@ TEST_F(map_file_test_t, an_import_at_an_offset_follows_the_first_map_and_uses_it
 {
     const std::string first = map_bytes(three_items(), four_nodes(), {1, 2, 3});
     ASSERT_TRUE(load(world.get(), first));
-    std::vector<map_item_t> second_items = {item_of(0, {0, 0, 0}, {2, 2, 2}, 1, 0), item_of(1, {4, 0, 4}, {5, 1, 5}, 0, -1)};
+    std::vector<map_item_t> second_items = {item_of(0, {0, 0, 0}, {2, 2, 2}, 1, 0), item_of(1, {0, 0, 0}, {5, 1, 5}, 0, -1)};
     std::vector<map_node_t> second_nodes = {node_of({0, 0, 0}, 0, 1), node_of({2, 0, 2}, ITEM_INDEX_NONE, 0)};
     const vec3 offset(10, 0, 20);
     ASSERT_TRUE(load(world.get(), map_bytes(second_items, second_nodes, {7, 8, 9}), &offset)) << messages.all();
@@ -400,7 +415,7 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
 {
     // Cut planes, whose records are all of one size, so that the places reported are easy
     // to count.
-    const std::vector<map_item_t> five = {item_of(2, {0, 0, 0}, {1, 1, 1}, 0, -1), item_of(2, {2, 0, 0}, {3, 1, 1}, 0, -1),
+    const std::vector<map_item_t> five = {item_of(2, {0, 0, 0}, {1, 1, 1}, 0, -1), item_of(2, {1, 0, 0}, {3, 1, 1}, 0, -1),
                                           item_of(2, {4, 0, 0}, {5, 1, 1}, -1, -1), item_of(2, {6, 0, 0}, {7, 1, 1}, -1, -1),
                                           item_of(2, {8, 0, 0}, {9, 1, 1}, -1, -1)};
     // A record's bytes: the map less its counts (12 bytes) and start position (12).
@@ -479,6 +494,44 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
         return map_bytes({item}, {node_of({-12, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE),
                                   node_of({12, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE),
                                   node_of({0, 0, 12}, ITEM_INDEX_NONE, ITEM_INDEX_NONE)},
+                         {});
+    };
+    // Fifty roads of 20 m in a row, both sides standing models of sign 0 the given
+    // centimetres apart, each bounded around its nodes.
+    const auto short_rows = [&](int16_t spacing) {
+        std::vector<map_item_t> roads;
+        std::vector<map_node_t> nodes;
+        for (int k = 0; k <= 50; ++k)
+            nodes.push_back(node_of({20.0f * float(k), 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE));
+        for (int k = 0; k < 50; ++k) {
+            map_item_t road = item_with(KIT_road, road_body(20, 1, "", 0, {0, spacing, 0}, {0, spacing, 0}, k, k + 1));
+            box_bounds(road.bounds, {20.0f * float(k) - 5, -1, -5}, {20.0f * float(k + 1) + 5, 1, 5});
+            roads.push_back(road);
+        }
+        return map_bytes(roads, nodes, {});
+    };
+    // A road of 40 km laying 63 terrain quads on both sides.
+    const auto wide_terrain = [&]() {
+        map_item_t road = item_with(KIT_road, road_body(40000, 1, "", 0, {0, 0, 0, 63}, {0, 0, 0, 63}));
+        box_bounds(road.bounds, {-300, -1, -300}, {40300, 1, 300});
+        return map_bytes({road}, {node_of({0, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE),
+                                  node_of({40000, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE)},
+                         {});
+    };
+    // A 10 m road between nodes at y = 0 whose right half lies lift centimetres above them,
+    // its bounds the given box.
+    const auto road_within = [&](const vec3& low, const vec3& high, int32_t lift) {
+        map_item_t road = item_with(KIT_road, road_body(10, 1, "", 0, {0, 0, lift}));
+        box_bounds(road.bounds, low, high);
+        return one_item(road);
+    };
+    // A road of 100 m with a look the world has, whose bounds are those of a road that built
+    // nothing (50 m around its first node).
+    const auto far_end_in_empty_box = [&]() {
+        map_item_t road = item_with(KIT_road, road_body(100));
+        box_bounds(road.bounds, {-50, -50, -50}, {50, 50, 50});
+        return map_bytes({road}, {node_of({0, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE),
+                                  node_of({100, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE)},
                          {});
     };
     const std::string road_item = "Road item 0 of the map file '/map/broken.mbd' has ";
@@ -560,8 +613,8 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
          "Cut plane item 0 of the map file '/map/broken.mbd' has bounds from 0 to 1e+18 on axis 0, reaching more than "
          "1000000 m from the map's origin.",
          ""},
-        {"roadside models 1 cm apart on a 40 km road", long_road({7, 1, 0}),
-         road_item + "the right roadside models 1 cm apart: 4000000 of them along the road, more than the 2048 a "
+        {"roadside models 1 m apart on a 40 km road", long_road({7, 100, 0}),
+         road_item + "the right roadside models 100 cm apart: 40000 of them along the road, more than the 2048 a "
                      "side holds.",
          ""},
         {"a road half 20,000 km above its nodes", one_item(item_with(KIT_road, road_body(10, 1, "", 0, {0, 0, 2000000000}))),
@@ -570,17 +623,43 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
          one_item(item_with(KIT_road, road_body(10, 1, "", 0, {0, 0, -100001}))),
          road_item + "the right height offset -100001 cm, outside -100000 to 100000.", ""},
         {"bounds 5 km from the item's nodes", elsewhere(2, {5000, 0, 0}, {5001, 1, 1}, false),
-         "Cut plane item 0 of the map file '/map/broken.mbd' has bounds from 5000 to 5001 on axis 0, more than 2000 m "
+         "Cut plane item 0 of the map file '/map/broken.mbd' has bounds from 5000 to 5001 on axis 0, more than 1 m "
          "from its node 0 at (0, 0, 0).",
          ""},
         {"bounds around the first of two nodes 40 km apart", elsewhere(0, {-10, -1, -10}, {10, 1, 10}, true),
-         "Buildings item 0 of the map file '/map/broken.mbd' has bounds from -10 to 10 on axis 0, more than 2000 m "
+         "Buildings item 0 of the map file '/map/broken.mbd' has bounds from -10 to 10 on axis 0, more than 1 m "
          "from its node 1 at (40000, 0, 0).",
          ""},
         {"bounds 3 km above the item's nodes", elsewhere(0, {0, 3000, 0}, {10, 3010, 1}, false),
-         "Buildings item 0 of the map file '/map/broken.mbd' has bounds from 3000 to 3010 on axis 1, more than 2000 m "
+         "Buildings item 0 of the map file '/map/broken.mbd' has bounds from 3000 to 3010 on axis 1, more than 1 m "
          "from its node 0 at (0, 0, 0).",
          ""},
+        {"fifty 20 m roads with roadside models 1 cm apart", short_rows(1),
+         road_item + "the right roadside models 1 cm apart, closer than the 100 cm a roadside model needs.", ""},
+        {"roadside models 99 cm apart", short_rows(99),
+         road_item + "the right roadside models 99 cm apart, closer than the 100 cm a roadside model needs.", ""},
+        {"fifty 20 m roads with roadside models 1 m apart", short_rows(100),
+         "Road item 6 of the map file '/map/broken.mbd' takes the square kilometre from (0, 0) to (1000, 1000) to 280 "
+         "roadside models and road signs, more than the 250 a square kilometre stands.",
+         ""},
+        {"a 40 km road with 63 terrain quads a side", wide_terrain(),
+         "Road item 0 of the map file '/map/broken.mbd' takes the square kilometre from (0, 0) to (1000, 1000) to "
+         "336042 terrain quads, more than the 250000 a square kilometre stands.",
+         ""},
+        {"a row of 1001 buildings", one_item(row_of(1001)),
+         "Buildings item 0 of the map file '/map/broken.mbd' takes the square kilometre from (0, 0) to (1000, 1000) to "
+         "1001 buildings, more than the 1000 a square kilometre stands.",
+         ""},
+        {"a road of 100 m with a look bounded as one that built nothing", far_end_in_empty_box(),
+         road_item + "bounds from -50 to 50 on axis 0, more than 1 m from its node 1 at (100, 0, 0).", ""},
+        {"a road's bounds moved 2,000 m along x", road_within({2000, -1, -5}, {2010, 1, 5}, 0),
+         road_item + "bounds from 2000 to 2010 on axis 0, more than 1 m from its node 0 at (0, 0, 0).", ""},
+        {"a road's bounds moved 30 m beside it", road_within({0, -1, 30}, {10, 1, 40}, 0),
+         road_item + "bounds from 30 to 40 on axis 2, more than 1 m from its node 0 at (0, 0, 0).", ""},
+        {"a road's bounds 50 m above its nodes", road_within({0, 50, -5}, {10, 51, 5}, 0),
+         road_item + "bounds from 50 to 51 on axis 1, more than 1 m from its node 0 at (0, 0, 0).", ""},
+        {"a road's bounds 50 m above its nodes, its right half 40 m up", road_within({0, 50, -5}, {10, 51, 5}, 4000),
+         road_item + "bounds from 50 to 51 on axis 1, more than 41 m from its node 0 at (0, 0, 0).", ""},
         {"a prefab whose light turns by a quaternion of no length", junction(0), at(12, "item record 0"),
          "names prefab definition 0, which has no prefab descriptor"},
         {"a prefab whose light turns by a quaternion of the length 1e30", junction(1), at(12, "item record 0"),
@@ -591,6 +670,8 @@ TEST_F(map_file_test_t, a_damaged_file_is_refused_with_its_place_and_leaves_the_
     world->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
     ASSERT_TRUE(world->resource_server);
     ASSERT_TRUE(world->resource_server->prefabs.resize(2));
+    // The roads' look, of no width.
+    ASSERT_TRUE(world->resource_server->road_looks.resize(1));
     const struct {
         const char* path;
         float w;
@@ -660,18 +741,19 @@ TEST_F(map_file_test_t, a_map_at_the_world_s_edge_loads_and_an_offset_past_it_is
 
 // Item values at their bounds load and save back unchanged: a road as long as four times the
 // 10 m between its nodes and 100 m, with its profile coefficients at -1000 and 1000, its
-// signs a road's length before and past it, 346 km beside and above it, 2000 roadside models
-// 7 cm apart and its right half 1 km above its nodes; a row stretched 1000 times; a model
-// scaled -1000 times; a mover at -1000 m/s; a road half 1 km below its nodes; bounds 1000 km
-// from the origin, bounds without extent (an item that built nothing) and bounds 2 km from
-// their item's node.
+// signs a road's length before and past it, 346 km beside and above it, 140 roadside models
+// 1 m apart and its right half 1 km above its nodes; a row stretched 1000 times; a model
+// scaled -1000 times; a mover at -1000 m/s; a road half 1 km below its nodes, its bounds
+// around that half alone; bounds 1000 km from the origin, bounds without extent (an item
+// that built nothing), bounds 1 m from their item's node and a road's 5.5 m beside its
+// nodes, its look's halves 4.5 m wide.
 TEST_F(map_file_test_t, item_values_at_their_bounds_load_and_save)
 {
     map_item_t road = item_with(KIT_road, road_body(140, 1000, sign_bytes(-346410, -1, 346410, 1e30f) +
-                                                             sign_bytes(346410, 2, -346410, -720), 2, {7, 7, 100000}));
+                                                             sign_bytes(346410, 2, -346410, -720), 2, {7, 100, 100000}));
     road.bounds[0] = -1e6f;
     road.bounds[5] = 1e6f;
-    map_item_t row = item_of(0, {0, 0, 0}, {1, 1, 1}, 0, 1);
+    map_item_t row = item_of(0, {0, 0, 0}, {10, 1, 1}, 0, 1);
     row.length = 140;
     row.stretch = 1000;
     map_item_t empty = item_with(KIT_model, model_body(-1e30f, {-1000, 1000, 0}));
@@ -680,11 +762,56 @@ TEST_F(map_file_test_t, item_values_at_their_bounds_load_and_save)
         empty.bounds[5 + i] = KDOP_EMPTY_MAX;
     }
     map_item_t lifted = item_with(KIT_road, road_body(10, 1, "", 0, {0, 0, -100000}));
-    map_item_t aside = item_of(2, {2000, 0, 0}, {2001, 1, 1}, 0, 1);
-    const std::string bytes = map_bytes({road, row, empty, item_with(KIT_mover, mover_body(-1000, 140)), lifted, aside},
-                                        two_nodes(), {});
+    box_bounds(lifted.bounds, {0, -1000.5f, -5}, {10, -999.5f, 5});
+    map_item_t aside = item_of(2, {1, 0, 0}, {2, 1, 1}, 0, 1);
+    // The world's road look has halves of 4.5 m: a road's bounds may lie that far and 1 m
+    // beside its nodes.
+    world->resource_server.set(unit_system_t::get_default()->create_unit(resource_server_u::unit_descriptor));
+    ASSERT_TRUE(world->resource_server);
+    ASSERT_TRUE(world->resource_server->road_looks.resize(1));
+    world->resource_server->road_looks[0].reals[0] = 4.5f;
+    world->resource_server->road_looks[0].reals[1] = 4.5f;
+    map_item_t beside = item_with(KIT_road, road_body(10));
+    box_bounds(beside.bounds, {0, -1, 5.5f}, {10, 1, 14});
+    const std::string bytes =
+        map_bytes({road, row, empty, item_with(KIT_mover, mover_body(-1000, 140)), lifted, aside, beside}, two_nodes(), {});
     ASSERT_TRUE(load(world.get(), bytes, nullptr, "/map/bounds.mbd")) << messages.all();
     EXPECT_EQ(save(world.get()), bytes);
+}
+
+// A square kilometre may stand 250 roadside models and road signs, 1000 buildings and
+// 250,000 terrain quads: a 125 m road with a model every metre on both sides, a row of 1000
+// buildings and a road of 29.75 km laying 63 quads a side over 1984 steps, all reaching the
+// square at the origin, load and save back unchanged.
+TEST_F(map_file_test_t, a_square_kilometre_at_its_bounds_loads_and_saves)
+{
+    map_item_t road = item_with(KIT_road, road_body(125, 1, "", 0, {0, 100, 0}, {0, 100, 0}));
+    box_bounds(road.bounds, {-5, -1, -5}, {130, 1, 5});
+    map_item_t row = row_of(1000);
+    box_bounds(row.bounds, {0, 0, 0}, {125, 1, 1});
+    map_item_t terrain = item_with(KIT_road, road_body(29750, 1, "", 0, {0, 0, 0, 63}, {0, 0, 0, 63}, 0, 2));
+    box_bounds(terrain.bounds, {-300, -1, -300}, {30050, 1, 300});
+    const std::string bytes = map_bytes({road, row, terrain},
+                                        {node_of({0, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE),
+                                         node_of({125, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE),
+                                         node_of({29750, 0, 0}, ITEM_INDEX_NONE, ITEM_INDEX_NONE)},
+                                        {});
+    ASSERT_TRUE(load(world.get(), bytes, nullptr, "/map/full.mbd")) << messages.all();
+    const road_item_u* long_road = as_road(world->items.get(2));
+    ASSERT_NE(long_road, nullptr);
+    EXPECT_EQ(long_road->get_build_step_count(), 1984u);
+    EXPECT_EQ(save(world.get()), bytes);
+
+    // One more model on the short road takes the square past its bound: the world holding
+    // it is not saved, naming the item.
+    as_road(world->items.get(0))->signs.resize(1);
+    messages.entries.clear();
+    fs_test::mem_file_t file("");
+    EXPECT_FALSE(world->save_map(file));
+    EXPECT_EQ(file.data, "");
+    EXPECT_TRUE(messages.has("Road item 0 takes the square kilometre from (0, 0) to (1000, 1000) to 251 roadside models "
+                             "and road signs, more than the 250 a square kilometre stands: the map is NOT saved."))
+        << messages.all();
 }
 
 // A world holding an item value the loader would refuse is not written either; the save

@@ -57,14 +57,14 @@ TEST_F(map_oracle_test_t, absurd_values_are_found_past_any_loader_and_values_at_
         const char* found;
     } cases[] = {
         {"a road of the sample's kind", [](map_oracle_test_t& t) { t.add_road(100.0f); }, ""},
-        {"the loader's limits: 100 km out, 1 km up, 2048 roadside models, scale 1000",
+        {"the loader's limits: 100 km out, 1 km up, 500 roadside models 200 m apart, scale 1000",
          [](map_oracle_test_t& t) {
              road_item_u* road = t.add_road(-100000.0f);
              road->length = 100000.0f;
              road->right.height_offset = 100000;
              road->left.height_offset = -100000;
              road->right.model = 0;
-             road->right.model_distance = 4883;
+             road->right.model_distance = 20000;
              t.add<model_item_u>()->scale = vec3(1000.0f, -1000.0f, 1.0f);
              t.world->start_position = vec3(100000.0f, -100000.0f, 0.0f);
          },
@@ -87,6 +87,13 @@ TEST_F(map_oracle_test_t, absurd_values_are_found_past_any_loader_and_values_at_
              road->right.model_distance = 1;
          },
          "item 0 holding a road side's count of roadside models 4e+06"},
+        {"roadside models 5 cm apart on a 20 m road",
+         [](map_oracle_test_t& t) {
+             road_item_u* road = t.add_road(20.0f);
+             road->left.model = 0;
+             road->left.model_distance = 5;
+         },
+         "item 0 holding a road side's spacing of roadside models in centimetres 5"},
         {"a model scaled 1e18 times", [](map_oracle_test_t& t) { t.add<model_item_u>()->scale.y = 1e18f; },
          "item 0 holding a model's scale along an axis 1e+18"},
         {"a model turned by no number", [nan](map_oracle_test_t& t) { t.add<model_item_u>()->yaw = nan; },

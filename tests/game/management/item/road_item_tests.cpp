@@ -320,7 +320,8 @@ TEST_F(road_item_test_t, roadside_models_stand_every_spacing_from_the_middle_out
 }
 
 // A side stands at most 2048 roadside models, whatever its spacing and length: 2048 m at 1 m
-// gives its 2047, 40 km at 10 cm (400,000) none, said once, and the other side keeps its own.
+// gives its 2047, 40 km at 1 m (40,000) none, said once, and the other side keeps its own;
+// models closer than 1 m stand none either.
 TEST_F(road_item_test_t, a_side_asking_more_roadside_models_than_it_holds_gets_none)
 {
     recording_sign_factory_t factory;
@@ -334,7 +335,7 @@ TEST_F(road_item_test_t, a_side_asking_more_roadside_models_than_it_holds_gets_n
 
     road_item_u* long_road = straight(3000, 40000);
     long_road->right.model = 3;
-    long_road->right.model_distance = 10;
+    long_road->right.model_distance = 100;
     long_road->left.model = 4;
     long_road->left.model_distance = 4000;
     for (int build = 0; build < 2; ++build) {
@@ -343,8 +344,22 @@ TEST_F(road_item_test_t, a_side_asking_more_roadside_models_than_it_holds_gets_n
         ASSERT_EQ(factory.placed.size(), 999u) << "the left side's 40 m row";
         EXPECT_EQ(factory.placed.front().request.definition, 4u);
     }
-    EXPECT_EQ(messages.count_of("Road item 1 would stand 400000 roadside models on its right side, more than the "
+    EXPECT_EQ(messages.count_of("Road item 1 would stand 40000 roadside models on its right side, more than the "
                                 "2048 a side holds: it gets none."),
+              1u)
+        << messages.all();
+
+    // Nor does a side stand models closer than a model needs (1 m).
+    road_item_u* dense = straight(50000, 20);
+    dense->right.model = 3;
+    dense->right.model_distance = 99;
+    for (int build = 0; build < 2; ++build) {
+        factory.placed.clear();
+        dense->build_sign_objects();
+        EXPECT_TRUE(factory.placed.empty());
+    }
+    EXPECT_EQ(messages.count_of("Road item 2 spaces its roadside models 99 cm apart, closer than the 100 cm a roadside "
+                                "model needs: it gets none."),
               1u)
         << messages.all();
 }
@@ -468,6 +483,7 @@ TEST_F(road_item_test_t, without_a_sign_factory_a_road_stands_without_signs_and_
 {
     road_item_u* road = straight(0, 100);
     road->right.model = 3;
+    road->right.model_distance = 1000;
     road->build_sign_objects();
     road->build_sign_objects();
     EXPECT_TRUE(road->row_models.is_empty());
