@@ -91,7 +91,7 @@ bool game_proc_t::show_message_box(const string& title, const string& text, uint
     if (ui::msgbox_hdl_u* handler = message_box_handler())
         handler->setup(title, text, mode, extra);
     // What the box says goes into the log too, where a report of the game's run shows it.
-    message("[game] Message box '%s': %s", title.c_str(), text.c_str());
+    message("Message box '%s': %s", title.c_str(), text.c_str());
     message_box_pending = 1;
     message_box_callback = callback_id;
     return true;

@@ -139,7 +139,7 @@ TEST_F(game_screen_test_t, a_message_box_request_shows_on_the_next_frame_and_a_s
 
     EXPECT_TRUE(proc->show_message_box(string("@@ui_title@@"), string("text"), 1, 0, 7));
     EXPECT_EQ(proc->is_message_box_open(), 1u);
-    EXPECT_TRUE(m_messages.has("[game] Message box '@@ui_title@@': text", message_t::MESSAGE)) << m_messages.all();
+    EXPECT_TRUE(m_messages.has("Message box '@@ui_title@@': text", message_t::MESSAGE)) << m_messages.all();
     EXPECT_EQ(proc->message_box_callback, 7);
     EXPECT_FALSE(proc->show_message_box(string("other"), string("text"), 2, 0, 8)) << "one request waits already";
     EXPECT_EQ(proc->message_box_callback, 7);
