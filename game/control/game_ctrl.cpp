@@ -37,6 +37,11 @@ namespace {
 
 const char* const POLICE_UNIT_FILE = "/unit/police/police.vkt";
 
+// The game's own pointer ("/ui/pointer.vkt"), which a box of the world shows while it is
+// open: the world hides the pointer while the truck drives, and a box over it would
+// otherwise ask for a click where the player sees no pointer.
+constexpr int32_t BOX_POINTER = 2;
+
 // The windows a game inserts when it starts.
 constexpr unsigned BUGREPORT_FLAGS = 1;  // modal
 constexpr unsigned NOTEBOOK_FLAGS = 64;  // event filter
@@ -506,7 +511,7 @@ unit_t* game_ctrl_u::driver_names() const
 bool game_ctrl_u::show_message_box(const char* title, const char* text, uint32_t mode)
 {
     game_proc_t* process = game_proc_t::get();
-    return process && process->show_message_box(string(title), string(text), mode, 0, -1);
+    return process && process->show_message_box(string(title), string(text), mode, 0, BOX_POINTER);
 }
 
 uint32_t game_ctrl_u::message_box_state() const

@@ -71,7 +71,11 @@ TEST_F(saved_placement_test_t, placements_turned_by_no_rotation_in_a_save_are_re
         EXPECT_EQ(box_title(), "Warning");
         EXPECT_EQ(box_text(), "The game \"" + shown("start") + "\" was changed so that it could be loaded:<br>" +
                                   shown(logged("The save /home/save/9 places the ")));
+        // The box over the world shows the game's pointer, which the world hides, so that
+        // the player sees where to click; closed, the pointer is hidden again.
+        EXPECT_EQ(ui::pindex(), 2);
         ui::whide(process->message_box_window.get());
+        EXPECT_EQ(ui::pindex(), -1);
         EXPECT_FALSE(messages.has("[phys] Refusing")) << messages.all();
         ASSERT_TRUE(game->actor && game->actor->live_truck());
         ASSERT_TRUE(game->actor->trailer);

@@ -60,6 +60,9 @@ void saved_start_fixture_t::open_message_box()
     ASSERT_TRUE(load_localisation("en")) << messages.all();
     process->message_box_window.set(ui::winsert(string("dialog"), string("msgbox"), 9, string("/ui/dialog/msgbox.vkt")));
     ASSERT_NE(process->message_box_handler(), nullptr) << messages.all();
+    // The game's pointer, hidden as while the truck drives.
+    ASSERT_TRUE(ui::pinsert(2, string("/ui/pointer.vkt"))) << messages.all();
+    ui::pshow(-1);
 }
 
 namespace {
