@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_host.h"
+#include "bench/bench_game_world.h"
 #include "game/actors/game_actor.h"
 #include "game/commands/game_bindings.h"
 #include "game/control/game_ctrl.h"
@@ -102,17 +102,6 @@ constexpr unsigned QUIET_FRAMES = 60;
 constexpr unsigned MAX_FRAMES = 6000;
 // Built segments stay until they lie this far from the camera.
 constexpr float ALL_AROUND = 2000.0f;
-
-// The errors of the run on the standard error stream, so that a world that does not start
-// says why.
-class error_printer_t : public message_handler_t {
-public:
-    void process_message(const string& text, message_t::type_t type) override
-    {
-        if (type == message_t::ERROR)
-            std::fprintf(stderr, "%s\n", text.c_str());
-    }
-};
 
 // A node's or an item's name: the letter and the number.
 std::string name_of(char letter, size_t number)
@@ -232,67 +221,10 @@ mapgen::map_source_t worst_source(const mapgen::map_kind_t& road, const mapgen::
     return source.map;
 }
 
-// The host's resource manager over a scratch folder with the base archive mounted, the
-// game's classes and bindings, the scene, and a game process whose context records
-// nothing.
-class host_t {
-    morva_bench::bench_host_t m_host{"map_bounds_bench"};
-
+// The game's world host with the base archive mounted, and the map it runs on.
+class host_t : public morva_bench::game_world_host_t {
 public:
-    host_t()
-    {
-        const std::string archive = morva_bench::base_archive_path();
-        m_archive = ufs_mount(FS_DEVICE_ZIP, string(archive.c_str()), string::EMPTY, true, 50);
-        if (!m_archive)
-            std::fprintf(stderr, "the sample archive %s cannot be mounted\n", archive.c_str());
-        m_host.start(256 << 20, {&def_u::unit_descriptor},
-                     {{".tobj", &r_texobj_u::unit_descriptor}, {".def", &def_u::unit_descriptor}});
-        register_model_units();
-        model_register_loaders();
-        set_substance_file(string("/material/material.db"));
-        substance_db_request();
-        scene_setup();
-        register_profile_units();
-        {
-            bindery_t bindery(BINDERY_REGISTER);
-            register_game_bindings(bindery);
-            register_segment_units(bindery);
-        }
-        m_host.write_untextured_effect("effect/kivq/bench/b.rfx", "b");
-        r_effect_init(&context, 5);
-        context.recording = false;
-        process = std::make_unique<game_proc_t>();
-        process->context = &context;
-        process->last_delta = FRAME_SECONDS;
-        view.rect = rect_t{0, 1024, 768, 0};
-        view.near_plane = 0.5f;
-        view.far_plane = 1600.0f;
-        view.fov = 57.0f;
-        scene_set_projection(&view, &context);
-        gfx_view_push(&view);
-    }
-
-    ~host_t()
-    {
-        gfx_view_pop();
-        process->context = nullptr;
-        process.reset();
-        unit_system_t::clean_garbage();
-        {
-            bindery_t bindery(BINDERY_UNREGISTER);
-            register_segment_units(bindery);
-            register_game_bindings(bindery);
-        }
-        unregister_profile_units();
-        scene_teardown();
-        substance_db_release();
-        m_host.stop_effects();
-        model_free_unreferenced();
-        model_unregister_loaders();
-        m_host.stop();
-        if (m_archive)
-            ufs_unmount(m_archive);
-    }
+    host_t() : game_world_host_t("map_bounds_bench", 256 << 20) {}
 
     // The map written into the scratch folder, built as mapgen builds maps in a world with
     // the game's definitions: first one row alone, for the buildings a row holds, then the
@@ -329,7 +261,7 @@ public:
                 houses += row->slots.count();
         }
         const double squares = double((2 * REACH + 1) * (2 * REACH + 1));
-        m_host.write(std::string(MAP_PATH).substr(1), std::string(bytes.begin(), bytes.end()));
+        write(std::string(MAP_PATH).substr(1), std::string(bytes.begin(), bytes.end()));
         std::fprintf(stderr,
                      "%zu nodes, %zu items, %zu bytes; a square: %.0f roadside models, %.0f buildings, %.0f terrain "
                      "quads\n",
@@ -337,27 +269,6 @@ public:
                      quads / squares);
         return true;
     }
-
-    error_printer_t errors;
-    morva_test::game_recording_context_t context;
-    std::unique_ptr<game_proc_t> process;
-    viewport_t view;
-    bool has_archive() const { return m_archive != nullptr; }
-
-private:
-    static owner_ptr_t<game_ctrl_u> new_world()
-    {
-        owner_ptr_t<game_ctrl_u> world;
-        world.set(unit_system_t::get_default()->create_unit(game_ctrl_u::unit_descriptor));
-        if (world) {
-            world->load_definitions();
-            world->load_vehicle_storages();
-            world->load_resource_server(true);
-        }
-        return world;
-    }
-
-    fs_device_t* m_archive = nullptr;
 };
 
 host_t* host = nullptr;

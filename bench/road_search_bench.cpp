@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_host.h"
+#include "bench/bench_game_world.h"
 #include "game/actors/game_actor.h"
 #include "game/commands/game_bindings.h"
 #include "game/control/game_ctrl.h"
@@ -66,17 +66,6 @@ const vec3 LONE_ROAD_END(2515.0f, 0.0f, -150.0f);
 // The rescue's search, as the emergency call makes it.
 constexpr float RESCUE_RADIUS = 150.0f;
 constexpr float RESCUE_STEP = 2.0f;
-
-// The errors of the run on the standard error stream, so that a world that does not start
-// says why.
-class error_printer_t : public message_handler_t {
-public:
-    void process_message(const string& text, message_t::type_t type) override
-    {
-        if (type == message_t::ERROR)
-            std::fprintf(stderr, "%s\n", text.c_str());
-    }
-};
 
 // The map source: the rows' nodes and roads in order, each row joined to the next at the
 // end where it turns, then the lone road; the start position on the lone road.
@@ -124,67 +113,10 @@ mapgen::map_source_t network_source(const mapgen::map_kind_t& road)
     return source;
 }
 
-// The host's resource manager over a scratch folder with the base archive mounted, the
-// game's classes and bindings, the scene, and a game process whose context records
-// nothing.
-class host_t {
-    morva_bench::bench_host_t m_host{"road_search_bench"};
-
+// The game's world host with the base archive mounted, and the map it runs on.
+class host_t : public morva_bench::game_world_host_t {
 public:
-    host_t()
-    {
-        const std::string archive = morva_bench::base_archive_path();
-        m_archive = ufs_mount(FS_DEVICE_ZIP, string(archive.c_str()), string::EMPTY, true, 50);
-        if (!m_archive)
-            std::fprintf(stderr, "the sample archive %s cannot be mounted\n", archive.c_str());
-        m_host.start(128 << 20, {&def_u::unit_descriptor},
-                     {{".tobj", &r_texobj_u::unit_descriptor}, {".def", &def_u::unit_descriptor}});
-        register_model_units();
-        model_register_loaders();
-        set_substance_file(string("/material/material.db"));
-        substance_db_request();
-        scene_setup();
-        register_profile_units();
-        {
-            bindery_t bindery(BINDERY_REGISTER);
-            register_game_bindings(bindery);
-            register_segment_units(bindery);
-        }
-        m_host.write_untextured_effect("effect/kivq/bench/b.rfx", "b");
-        r_effect_init(&context, 5);
-        context.recording = false;
-        process = std::make_unique<game_proc_t>();
-        process->context = &context;
-        process->last_delta = FRAME_SECONDS;
-        view.rect = rect_t{0, 1024, 768, 0};
-        view.near_plane = 0.5f;
-        view.far_plane = 1600.0f;
-        view.fov = 57.0f;
-        scene_set_projection(&view, &context);
-        gfx_view_push(&view);
-    }
-
-    ~host_t()
-    {
-        gfx_view_pop();
-        process->context = nullptr;
-        process.reset();
-        unit_system_t::clean_garbage();
-        {
-            bindery_t bindery(BINDERY_UNREGISTER);
-            register_segment_units(bindery);
-            register_game_bindings(bindery);
-        }
-        unregister_profile_units();
-        scene_teardown();
-        substance_db_release();
-        m_host.stop_effects();
-        model_free_unreferenced();
-        model_unregister_loaders();
-        m_host.stop();
-        if (m_archive)
-            ufs_unmount(m_archive);
-    }
+    host_t() : game_world_host_t("road_search_bench", 128 << 20) {}
 
     // The map written into the scratch folder, built as mapgen builds maps: each road
     // placed on its nodes and bounded as the map editor does it, in a world with the
@@ -193,30 +125,17 @@ public:
     {
         const mapgen::map_kind_t road = mapgen::road_kind();
         const mapgen::map_source_t source = network_source(road);
-        owner_ptr_t<game_ctrl_u> world;
-        world.set(unit_system_t::get_default()->create_unit(game_ctrl_u::unit_descriptor));
+        owner_ptr_t<game_ctrl_u> world = new_world();
         if (!world)
             return false;
-        world->load_definitions();
-        world->load_vehicle_storages();
-        world->load_resource_server(true);
         std::vector<uint8_t> bytes;
         if (!mapgen::build_map(source, *world.get()) || !mapgen::save_map_bytes(*world.get(), bytes))
             return false;
-        m_host.write(std::string(MAP_PATH).substr(1), std::string(bytes.begin(), bytes.end()));
+        write(std::string(MAP_PATH).substr(1), std::string(bytes.begin(), bytes.end()));
         std::fprintf(stderr, "%zu nodes, %zu roads, %zu bytes\n", source.nodes.size(), source.items.size(),
                      bytes.size());
         return true;
     }
-
-    error_printer_t errors;
-    morva_test::game_recording_context_t context;
-    std::unique_ptr<game_proc_t> process;
-    viewport_t view;
-    bool has_archive() const { return m_archive != nullptr; }
-
-private:
-    fs_device_t* m_archive = nullptr;
 };
 
 host_t* host = nullptr;
