@@ -148,6 +148,10 @@ public:
     bool game_over_pending = false;
 
 private:
+    // The trailer of a job that ends: a company's trailer lent for it goes back to the
+    // companies (its links let go first), the player's own is emptied. The player's own
+    // trailer, or null.
+    vehicle_u* release_job_trailer();
     // The pending game over: its box asked for until it is shown, then "exit" once it closes.
     void run_game_over();
     void make_unload_marker();

@@ -213,31 +213,24 @@ void player_u::check_delivery()
     const bool has_front = world->get_trailer_placement(false, &kept[0]);
     world->remove_trailer();
     world->clear_trailer_hint();
-    vehicle_u* front = assigned_trailer.get();
-    if (front && front->company_owned) {
-        assigned_trailer.clear();
-        assigned_double_trailer.clear();
-        for (unsigned i = 0; i < economy->companies.count(); ++i) {
-            if (company_u* company = economy->companies.get(i)) {
-                company->trailer.clear();
-                company->trailer_double.clear();
-            }
-        }
-    } else if (front) {
-        // The own trailer is emptied where it stood.
-        front->variant = front->empty_variant;
-        front->look = front->empty_look;
-        if (has_front)
-            world->create_trailer(front, nullptr, kept[0]);
-    }
+    // The own trailer is emptied where it stood.
+    if (vehicle_u* own = release_job_trailer(); own && has_front)
+        world->create_trailer(own, nullptr, kept[0]);
 }
 
 void player_u::call_off_job()
 {
-    economy_u* economy = m_economy.get();
     current_job.clear();
+    release_job_trailer();
+}
+
+vehicle_u* player_u::release_job_trailer()
+{
+    economy_u* economy = m_economy.get();
     vehicle_u* front = assigned_trailer.get();
-    if (front && front->company_owned) {
+    if (!front)
+        return nullptr;
+    if (front->company_owned) {
         // The links go before the company lets go of its trailer.
         assigned_trailer.clear();
         assigned_double_trailer.clear();
@@ -246,10 +239,11 @@ void player_u::call_off_job()
                 company->trailer.clear();
                 company->trailer_double.clear();
             }
-    } else if (front) {
-        front->variant = front->empty_variant;
-        front->look = front->empty_look;
+        return nullptr;
     }
+    front->variant = front->empty_variant;
+    front->look = front->empty_look;
+    return front;
 }
 
 void player_u::run_game_over()
