@@ -5,6 +5,7 @@
 #include "game/screens/preview_image.h"
 #include "game/ui/views/msgbox.h"
 #include "host_api/host_api_binder.h"
+#include "mvshared/lcl/localize.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/ui/ui_manager.h"
@@ -90,8 +91,12 @@ bool game_proc_t::show_message_box(const string& title, const string& text, uint
         return false;
     if (ui::msgbox_hdl_u* handler = message_box_handler())
         handler->setup(title, text, mode, extra);
-    // What the box says goes into the log too, where a report of the game's run shows it.
-    message("Message box '%s': %s", title.c_str(), text.c_str());
+    // What the box says goes into the log too, where a report of the game's run shows it:
+    // as the player reads it, its tags translated.
+    char shown_title[256];
+    char shown_text[2048];
+    message("Message box '%s': %s", lcl_translate(title.c_str(), shown_title, sizeof(shown_title)),
+            lcl_translate(text.c_str(), shown_text, sizeof(shown_text)));
     message_box_pending = 1;
     message_box_callback = callback_id;
     return true;

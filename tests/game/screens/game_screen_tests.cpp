@@ -21,6 +21,7 @@
 #include "mvcore/mvutils/ufs/fs.h"
 #include "mvcore/units/unit_system.h"
 #include "mvshared/render/r_texobj.h"
+#include "mvshared/lcl/localize.h"
 #include "mvshared/render/r_view.h"
 #include "mvshared/ui/ui_manager.h"
 #include "tests/game/module/game_display_test.h"
@@ -137,9 +138,14 @@ TEST_F(game_screen_test_t, a_message_box_request_shows_on_the_next_frame_and_a_s
     ASSERT_NE(box, nullptr) << m_messages.all();
     EXPECT_EQ(proc->is_message_box_open(), 0u);
 
-    EXPECT_TRUE(proc->show_message_box(string("@@ui_title@@"), string("text"), 1, 0, 7));
+    // The log holds what the box shows: its tags translated.
+    lcl_set_callback([](const char* tag) -> const char* {
+        return std::strcmp(tag, "ui_title") == 0 ? "Title" : std::strcmp(tag, "ui_text") == 0 ? "text" : nullptr;
+    });
+    EXPECT_TRUE(proc->show_message_box(string("@@ui_title@@"), string("@@ui_text@@: $5"), 1, 0, 7));
+    lcl_set_callback(nullptr);
     EXPECT_EQ(proc->is_message_box_open(), 1u);
-    EXPECT_TRUE(m_messages.has("Message box '@@ui_title@@': text", message_t::MESSAGE)) << m_messages.all();
+    EXPECT_TRUE(m_messages.has("Message box 'Title': text: $5", message_t::MESSAGE)) << m_messages.all();
     EXPECT_EQ(proc->message_box_callback, 7);
     EXPECT_FALSE(proc->show_message_box(string("other"), string("text"), 2, 0, 8)) << "one request waits already";
     EXPECT_EQ(proc->message_box_callback, 7);
