@@ -36,6 +36,31 @@ public:
     }
 };
 
+// A game process at 60 frames a second drawing into the context, with a 1024 x 768 view of
+// 57 degrees projected and pushed; stop_game_process undoes it.
+inline std::unique_ptr<morva::game_proc_t> start_game_process(morva_test::game_recording_context_t& context,
+                                                             morva::viewport_t& view, double frame_seconds)
+{
+    using namespace morva;
+    auto process = std::make_unique<game_proc_t>();
+    process->context = &context;
+    process->last_delta = frame_seconds;
+    view.rect = rect_t{0, 1024, 768, 0};
+    view.near_plane = 0.5f;
+    view.far_plane = 1600.0f;
+    view.fov = 57.0f;
+    scene_set_projection(&view, &context);
+    gfx_view_push(&view);
+    return process;
+}
+
+inline void stop_game_process(std::unique_ptr<morva::game_proc_t>& process)
+{
+    morva::gfx_view_pop();
+    process->context = nullptr;
+    process.reset();
+}
+
 // The host's resource manager (with the memory given) over a scratch folder with the base
 // archive mounted, the model, profile, binding and segment classes, the scene and an
 // untextured effect, and a game process at 60 frames a second whose context records
@@ -70,23 +95,13 @@ public:
         m_host.write_untextured_effect("effect/kivq/bench/b.rfx", "b");
         r_effect_init(&context, 5);
         context.recording = false;
-        process = std::make_unique<game_proc_t>();
-        process->context = &context;
-        process->last_delta = FRAME_SECONDS;
-        view.rect = rect_t{0, 1024, 768, 0};
-        view.near_plane = 0.5f;
-        view.far_plane = 1600.0f;
-        view.fov = 57.0f;
-        scene_set_projection(&view, &context);
-        gfx_view_push(&view);
+        process = start_game_process(context, view, FRAME_SECONDS);
     }
 
     ~game_world_host_t()
     {
         using namespace morva;
-        gfx_view_pop();
-        process->context = nullptr;
-        process.reset();
+        stop_game_process(process);
         unit_system_t::clean_garbage();
         {
             bindery_t bindery(BINDERY_UNREGISTER);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_game_world.h"
 #include "bench/bench_grid_segment.h"
 #include "bench/bench_grid_world.h"
 #include "bench/bench_host.h"
@@ -74,17 +75,6 @@ using morva_bench::GRID_X;
 using morva_bench::GRID_Z;
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
 
-// The errors of the run on the standard error stream, so that a world that does not load
-// says why.
-class error_printer_t : public message_handler_t {
-public:
-    void process_message(const string& text, message_t::type_t type) override
-    {
-        if (type == message_t::ERROR)
-            std::fprintf(stderr, "%s\n", text.c_str());
-    }
-};
-
 // The host's resource manager over a scratch folder, the game's effects, the scene, the
 // classes, and a game process whose context records nothing.
 class host_t {
@@ -117,22 +107,12 @@ public:
         }
         get_engine_ubank()->register_class(bench_segment_item_u::unit_descriptor);
         morva_bench::load_grid_materials(m_host, context, &materials);
-        process = std::make_unique<game_proc_t>();
-        process->context = &context;
-        process->last_delta = FRAME_SECONDS;
-        view.rect = rect_t{0, 1024, 768, 0};
-        view.near_plane = 0.5f;
-        view.far_plane = 1600.0f;
-        view.fov = 57.0f;
-        scene_set_projection(&view, &context);
-        gfx_view_push(&view);
+        process = morva_bench::start_game_process(context, view, FRAME_SECONDS);
     }
 
     ~host_t()
     {
-        gfx_view_pop();
-        process->context = nullptr;
-        process.reset();
+        morva_bench::stop_game_process(process);
         materials.clear();
         unit_system_t::clean_garbage();
         unit_system_t::get_default()->get_bank().unregister_class(bench_segment_item_u::unit_descriptor);
@@ -156,7 +136,7 @@ public:
             ufs_unmount(m_archive);
     }
 
-    error_printer_t errors;
+    morva_bench::error_printer_t errors;
     morva_test::game_recording_context_t context;
     std::unique_ptr<game_proc_t> process;
     std::vector<resource_tie_t<material_u>> materials;

@@ -5,9 +5,9 @@
 #include "game/screens/preview_image.h"
 #include "game/ui/views/msgbox.h"
 #include "host_api/host_api_binder.h"
-#include "mvshared/lcl/localize.h"
 #include "mvcore/messages.h"
 #include "mvcore/units/unit_system.h"
+#include "mvshared/lcl/localize.h"
 #include "mvshared/ui/ui_manager.h"
 
 namespace morva {

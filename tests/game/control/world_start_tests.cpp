@@ -170,8 +170,6 @@ TEST_F(world_start_test_t, a_saved_placement_off_the_map_or_without_numbers_is_r
             EXPECT_TRUE(m_messages.has(std::string("The save /save/1 places the truck at ") + c.truck_refused +
                                        " the truck starts at its garage."))
                 << m_messages.all();
-        }
-        if (c.truck_refused) {
             EXPECT_EQ(player->truck_placement.position, test_hq_t::spot);
             EXPECT_EQ(player->truck_placement.orientation, game->start_placement.orientation);
         } else {
